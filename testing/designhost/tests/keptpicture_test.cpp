@@ -239,6 +239,46 @@ protected:
         Set().AppendNewSelEleID(PictureId());
     }
 
+    // The job of the opened drawing engraves what it shows, with the path's parameters: as many lines as the
+    // picture element's height gives, each with the data records its line record's pixels and bits need,
+    // and byte for byte the job of an engraving made afresh from the picture element as it now lies. Leaves
+    // that fresh drawing open.
+    void ExpectTheJobOfWhatTheDrawingShows() {
+        CLaserImagePath* engraving = Engraving();
+        ASSERT_NE(engraving, nullptr);
+        CDRect place = PictureItem()->rect;
+        place.NormalizeRect();
+        EXPECT_EQ(engraving->GetImageRect(), place);
+        std::vector<BYTE> job;
+        ASSERT_GT(WriteJob(&job), 0);
+        EXPECT_TRUE(MessageBoxes().empty());
+        // Every line whole: as many lines as the picture element's height gives, each with the data
+        // records its line record's pixels and bits need.
+        const int bits = engraving->LineBits();
+        const long long lines = (long long)(place.Height() / engraving->m_fLineSpace + 0.5);
+        const long long pixels = (long long)(place.Width() / engraving->m_fLineSpace + 0.5);
+        EXPECT_EQ((long long)g_lines.size(), lines);
+        for (const auto& line : g_lines) {
+            ASSERT_GE(line.size(), 2u);
+            EXPECT_EQ(line[0].wPower, pixels);
+            EXPECT_EQ(line[0].wReserved >> 8, bits);
+            EXPECT_EQ((long long)line.size() - 2, (pixels * bits + 127) / 128);
+        }
+        tagLASERIMAGEPARA block;
+        engraving->GetParaBlock(block);
+        const HDIB source = PictureItem()->dib;
+        HDIB copy = GlobalAlloc(GHND, GlobalSize(source));
+        std::memcpy(GlobalLock(copy), GlobalLock(source), GlobalSize(source));
+        GlobalUnlock(copy);
+        GlobalUnlock(source);
+        ASSERT_TRUE(Open(nullptr));
+        Make(copy, place, &block);
+        GlobalFree(copy);
+        std::vector<BYTE> afresh;
+        ASSERT_GT(WriteJob(&afresh), 0);
+        EXPECT_EQ(job, afresh);
+    }
+
     HMODULE m_res = nullptr;
     HINSTANCE m_oldRes = nullptr;
     std::shared_ptr<usbdevsim::SimUsbController> m_sim = std::make_shared<usbdevsim::SimUsbController>();
@@ -364,39 +404,67 @@ TEST_F(KeptPictureTest, EveryEditWhereThePictureCannotBeHeldEndsInTheJobOfWhatTh
         ClearMessageBoxes();
         ASSERT_TRUE(Open("there.dsn"));
         EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
-        CLaserImagePath* engraving = Engraving();
-        ASSERT_NE(engraving, nullptr);
-        CDRect place = PictureItem()->rect;
-        place.NormalizeRect();
-        EXPECT_EQ(engraving->GetImageRect(), place);
-        std::vector<BYTE> job;
-        ASSERT_GT(WriteJob(&job), 0);
-        EXPECT_TRUE(MessageBoxes().empty());
-        // Every line whole: as many lines as the picture element's height gives, each with the data
-        // records its line record's pixels and bits need.
-        const int bits = engraving->LineBits();
-        const long long lines = (long long)(place.Height() / engraving->m_fLineSpace + 0.5);
-        const long long pixels = (long long)(place.Width() / engraving->m_fLineSpace + 0.5);
-        EXPECT_EQ((long long)g_lines.size(), lines);
-        for (const auto& line : g_lines) {
-            ASSERT_GE(line.size(), 2u);
-            EXPECT_EQ(line[0].wPower, pixels);
-            EXPECT_EQ(line[0].wReserved >> 8, bits);
-            EXPECT_EQ((long long)line.size() - 2, (pixels * bits + 127) / 128);
-        }
-        tagLASERIMAGEPARA block;
-        engraving->GetParaBlock(block);
-        const HDIB source = PictureItem()->dib;
-        HDIB copy = GlobalAlloc(GHND, GlobalSize(source));
-        std::memcpy(GlobalLock(copy), GlobalLock(source), GlobalSize(source));
-        GlobalUnlock(copy);
-        GlobalUnlock(source);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheJobOfWhatTheDrawingShows());
+    }
+}
+
+// Drawings saved before engravings were checked against their pictures: an engraving edited where its
+// picture could not be made kept the old picture under its new settings or place. Opened with room it is
+// calculated again without a word; opened where the picture cannot be held, it is kept, named once among
+// the pictures told at the opening, and its job refused.
+TEST_F(KeptPictureTest, ADrawingWhoseEngravingDoesNotMatchItsPictureIsCalculatedAgainWhereThereIsRoom) {
+    winport::FakeClock clock(0x1000);
+    struct Saved {
+        const char* name;
+        std::function<void(CLaserImagePath&, CImageItem&)> change; // without calculating the engraving again
+        const char* reason; // told where the picture cannot be made; null: it can be made there too
+    };
+    const Saved saved[] = {
+        {"image mode grey over the one-bit picture",
+         [](CLaserImagePath& p, CImageItem&) { p.m_nImageMode = IMAGE_MODE_GREY; },
+         "its converted picture has 1 bits a pixel, where its image mode 1 sends lines of 8"},
+        {"line spacing 0.5 mm over the picture made at 0.25 mm",
+         [](CLaserImagePath& p, CImageItem&) { p.m_fLineSpace = 0.5f; }, nullptr},
+        {"the picture element stretched 1 x 2",
+         [](CLaserImagePath&, CImageItem& item) { item.rect = CDRect(20, 20, 40, 40); },
+         "its converted picture was made for (20, 20)-(40, 30) mm, where its picture now lies at (20, "
+         "20)-(40, "
+         "40) mm"},
+    };
+    for (const Saved& c : saved) {
+        SCOPED_TRACE(c.name);
         ASSERT_TRUE(Open(nullptr));
-        Make(copy, place, &block);
-        GlobalFree(copy);
-        std::vector<BYTE> afresh;
-        ASSERT_GT(WriteJob(&afresh), 0);
-        EXPECT_EQ(job, afresh);
+        HDIB picture = GreyPicture();
+        Make(picture, kPlace);
+        GlobalFree(picture);
+        c.change(*Engraving(), *PictureItem());
+        ASSERT_TRUE(doc->OnSaveDocument(File("old.dsn")));
+        {
+            ScopedDibLimits smaller({kConverted - 1, GetDibLimits().bytes});
+            ClearMessageBoxes();
+            ASSERT_TRUE(Open("old.dsn"));
+            if (!c.reason) { // a picture of 40 x 20 pixels fits here: made without a word
+                EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+                EXPECT_GT(WriteJob(), 0);
+            } else {
+                ASSERT_EQ(MessageBoxes().size(), 1u);
+                const std::string told = MessageBoxes()[0].text;
+                EXPECT_NE(
+                    told.find("Some engravings hold a picture made for another place or other settings"),
+                    std::string::npos)
+                    << told;
+                EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+                ClearMessageBoxes();
+                EXPECT_EQ(WriteJob(), 0);
+            }
+            ClearMessageBoxes();
+        }
+        ClearMessageBoxes();
+        ASSERT_TRUE(Open("old.dsn"));
+        EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+        CDRect place = PictureItem()->rect;
+        EXPECT_EQ(Engraving()->PictureMismatch(&place), "");
+        ASSERT_NO_FATAL_FAILURE(ExpectTheJobOfWhatTheDrawingShows());
     }
 }
 
