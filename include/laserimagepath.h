@@ -88,8 +88,31 @@ public:
     // without a converted picture; so does a picture beyond the layer's limits and a conversion that
     // fails (an unreadable source, no memory), each with a message naming the element and the reason.
     // A picture kept as stored (PictureNotHeld) is only replaced by a new one: when none can be made, the
-    // path keeps that picture and its rectangle, so a save still writes them back, and the message says so.
+    // path keeps that picture and its rectangle, so a save still writes them back, and the message says so;
+    // picture settings changed since (spacing, image mode, smoothing, border) go back to those the
+    // kept picture was made for, and the message says that too. A kept picture that a new one replaced is
+    // held aside: a later calculation for its rectangle and settings that makes no picture here (an undo)
+    // takes it back rather than leaving the path without one.
     void Calc(int srcEleId, HDIB source, CDRect rect) override;
+    // Calculates the picture again from the source for the rectangle without a message (the drawing being
+    // opened tells once); true when a new picture replaced the one held. When none can be made the held
+    // picture, its rectangle and its settings stay, and `why` says why none was made.
+    bool Renew(int srcEleId, HDIB source, CDRect rect, CString& why);
+    // Why the converted picture held does not match the path (empty when it does, or none is held): its
+    // bits a pixel are not those its image mode sends; or, given the rectangle of the picture element the
+    // engraving is worked from, it lies elsewhere or its size is not what that rectangle gives at the line
+    // spacing; or it was kept where a calculation for another rectangle could make none. Read from what
+    // is stored, so every machine knows it.
+    CString PictureMismatch(const CDRect* elementRect = nullptr);
+    // Marks the held picture as not matching the path, for the reason given (empty clears it); a job with
+    // it is refused with that reason until a calculation makes a new picture.
+    void SetPictureMismatch(const CString& why) { m_Mismatch = why; }
+    // For an engraving that cannot be calculated again (one carried onto a shape holds no source picture):
+    // picture settings changed since its picture was made go back to those, and the user is told; true
+    // when something went back.
+    bool KeepPictureSettings();
+    // Bits a pixel of the lines the job sends for the image mode (8 for grey levels, else 1).
+    int LineBits() const { return m_nImageMode == IMAGE_MODE_GREY ? 8 : 1; }
     // Why the path has no converted picture to engrave (empty when it has one): a job with it is refused.
     CString MissingOutput() override;
     // Why the converted picture it keeps cannot be held on this machine: a sound picture read from a drawing
@@ -155,11 +178,37 @@ private:
     int WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, SpeedRec& speed, CDWordArray& pulses,
                    CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job);
     void FreeDIB();
-    // Calc's conversion; `tell` shows the reason a picture was not made.
-    void Convert(int srcEleId, HDIB source, CDRect rect, bool tell);
+    // Calc's conversion; returns the message that tells why no picture was made (empty: none to tell).
+    CString Convert(int srcEleId, HDIB source, CDRect rect);
+
+    // The settings a converted picture is made with: a picture made with others is not this path's.
+    struct PictureSettings {
+        float lineSpace = 0;
+        int mode = IMAGE_MODE_BAYER;
+        int stretch = 0;
+        int border = 0;
+        bool operator==(const PictureSettings& o) const;
+        bool operator!=(const PictureSettings& o) const { return !(*this == o); }
+    };
+    PictureSettings Settings();
+    void ApplySettings(const PictureSettings& settings);
+    // A kept picture this machine cannot hold, replaced by a new one: its rectangle and settings.
+    struct Aside {
+        HDIB dib = nullptr;
+        CDRect rect;
+        PictureSettings made;
+    };
+    void FreeAside();
+    // The held picture that a calculation for the rectangle, made no picture, leaves: the one held aside
+    // for it, or the stored one kept where it was (its settings back as they were); the text told.
+    CString KeepWhenNoneMade(int srcEleId, HDIB kept, const CDRect& keptRect, const PictureSettings& keptMade,
+                             const CDRect& rect);
 
     HDIB m_hDIB = nullptr; // the converted picture, owned
     bool m_bStoredPicture = false; // m_hDIB holds the bytes read from the drawing (or a copy of them)
     CString m_NoPicture;   // why the last Calc made none (empty: it made one, or none was asked for yet)
     CDRect m_ImageRect;    // mm, document coordinates
+    PictureSettings m_Made; // the settings m_hDIB was made with
+    CString m_Mismatch;     // why m_hDIB does not match the path, beyond what its bytes show
+    Aside m_Aside;
 };

@@ -77,10 +77,50 @@ void CEdit2DDoc::Serialize(CArchive& ar) {
         }
         LoadBody(ar, m_nFileDocVersion);
     }
+    // Engravings calculated again are drawn as they now are.
+    const CString mismatched = headRead ? RenewMismatchedPictures() : CString();
     UpdateAllViews(nullptr, 0, nullptr);
     if (!headRead)
         AfxThrowArchiveException(CArchiveException::genericException, GetPathName());
-    TellPicturesNotHeld();
+    TellPicturesNotHeld(mismatched);
+}
+
+CString CEdit2DDoc::RenewMismatchedPictures() {
+    CString list;
+    CPathManager* paths = m_EleSet.GetPathManager();
+    CImageSet* images = m_EleSet.GetImageSet();
+    for (int i = 0; i < paths->GetAllPathNumber(); ++i) {
+        auto* image = dynamic_cast<CLaserImagePath*>(paths->GetPath(i));
+        const int id = image ? image->GetSrcEleID() : -1;
+        if (!image || !m_EleSet.IsEleValid(id))
+            continue;
+        // An engraving of a picture element is made from that picture for its rectangle; one carried onto
+        // a shape holds its picture alone.
+        CImageItem* item = m_EleSet.GetEleSetIndex(id) == ELESET_IMAGE
+                               ? images->GetItem(m_EleSet.GetEleTypeID(id))
+                               : nullptr;
+        const CDRect place = item ? item->rect : CDRect();
+        CString why = image->PictureMismatch(item ? &place : nullptr);
+        if (why.IsEmpty())
+            continue;
+        CString none;
+        if (item && item->dib && image->Renew(id, item->dib, place, none))
+            continue;
+        if (!none.IsEmpty()) {
+            none.TrimRight();
+            if (none.Right(1) == ".")
+                none = none.Left(none.GetLength() - 1);
+            why += "; it was not calculated again here: " + none;
+        } else if (!item) {
+            why += "; it cannot be calculated again, as it has no picture of its own to be made from";
+        }
+        image->SetPictureMismatch(why);
+        CString line;
+        line.Format("%s, element %d: %s; its job is not written until it is calculated again\n",
+                    (const char*)image->GetPathName(), id, (const char*)why);
+        list += line;
+    }
+    return list;
 }
 
 CString CEdit2DDoc::PicturesNotHeld() {
@@ -117,15 +157,24 @@ CString CEdit2DDoc::PicturesNotHeld() {
     return list;
 }
 
-void CEdit2DDoc::TellPicturesNotHeld() {
+void CEdit2DDoc::TellPicturesNotHeld(const CString& mismatched) {
     const CString list = PicturesNotHeld();
-    if (list.IsEmpty())
+    if (list.IsEmpty() && mismatched.IsEmpty())
         return;
     CString text;
-    text.Format("The drawing is open, but this machine has too little memory for some of its pictures. They "
-                "stay in the drawing as they were stored and are saved unchanged; a machine with more memory "
-                "uses them again.\n%s",
-                (const char*)list);
+    if (!list.IsEmpty())
+        text.Format(
+            "The drawing is open, but this machine has too little memory for some of its pictures. They "
+            "stay in the drawing as they were stored and are saved unchanged; a machine with more memory "
+            "uses them again.\n%s",
+            (const char*)list);
+    if (!mismatched.IsEmpty()) {
+        CString more;
+        more.Format("%sSome engravings hold a picture made for another place or other settings than they now "
+                    "have:\n%s",
+                    text.IsEmpty() ? "The drawing is open. " : "", (const char*)mismatched);
+        text += more;
+    }
     AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -196,7 +245,7 @@ bool CEdit2DDoc::ReadOlderDesign(const CString& path) {
             CArchive ar(&file, CArchive::load, 4096);
             SerializeOld(ar);
             read = true;
-            TellPicturesNotHeld();
+            TellPicturesNotHeld(RenewMismatchedPictures());
         } catch (CException* e) {
             e->Delete();
             backup.SeekToBegin();

@@ -194,8 +194,15 @@ private:
     bool HasPathTables();
     // The path tables of the file being loaded, as its document version announces them; none empties them.
     void ReadPathTables(CArchive& ar);
-    // Tells the user once, after a drawing was read, which of its pictures this machine cannot hold.
-    void TellPicturesNotHeld();
+    // Tells the user once, after a drawing was read, which of its pictures this machine cannot hold, and
+    // the lines of the engravings whose pictures do not match them (RenewMismatchedPictures).
+    void TellPicturesNotHeld(const CString& mismatched);
+    // After a drawing was read: every engraving whose stored picture was made for another place or other
+    // settings than it now has (read from what is stored: the picture's bits, size and rectangle against
+    // the path's mode and line spacing and its picture element's rectangle) is calculated again where
+    // this machine can make the picture; where it cannot, the picture is kept as stored and the path
+    // refuses its job with the reason. A line each for those, as the message lists them.
+    CString RenewMismatchedPictures();
 
     int32_t m_nFileDocVersion = 0; // document version of the head read last
 };

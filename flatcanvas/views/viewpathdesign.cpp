@@ -4,6 +4,7 @@
 #include "eleset.h"
 #include "flatcanvasmodule.h"
 #include "imageset.h"
+#include "laserimagepath.h"
 #include "measureoperators.h"
 #include "opermainframe.h"
 #include "opersdiframe.h"
@@ -375,7 +376,9 @@ LRESULT CViewPathDesign::OnWMPathDelete(WPARAM wParam, LPARAM lParam) {
 }
 
 // The path edits its own parameters; once confirmed it is worked out again from its element: an image
-// path from the element's picture and rectangle, every other kind from the element's outline.
+// path from the element's picture and rectangle, every other kind from the element's outline. An image path
+// carried onto a shape (a picture combined with shapes) has no picture element to be made from: it keeps its
+// picture, and picture settings that picture was not made with go back (the user is told).
 LRESULT CViewPathDesign::OnWMPathChange(WPARAM, LPARAM lParam) {
     CEdit2DDoc* doc = GetEditDoc();
     CPathManager* manager = GetPathManager();
@@ -391,9 +394,13 @@ LRESULT CViewPathDesign::OnWMPathChange(WPARAM, LPARAM lParam) {
     if (set.IsEleValid(id)) {
         if (path->GetDesignPathType() == DESIGN_PATH_LASER_IMAGE) {
             CImageSet* images = MorGetImageSet(&set);
-            CImageItem* image = images ? images->GetItem(set.GetEleTypeID(id)) : nullptr;
+            CImageItem* image = images && set.GetEleSetIndex(id) == ELESET_IMAGE
+                                    ? images->GetItem(set.GetEleTypeID(id))
+                                    : nullptr;
             if (image && image->dib)
                 path->Calc(id, image->dib, set.GetEleRect(id));
+            else if (auto* engraving = dynamic_cast<CLaserImagePath*>(path); engraving && !image)
+                engraving->KeepPictureSettings();
         } else {
             CRingArray scratch;
             path->CalcOnCover(id, *set.ReadPureGraphRing(id, scratch));

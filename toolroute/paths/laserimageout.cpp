@@ -216,6 +216,26 @@ std::vector<tagSWEEPPARARECORD> LineData(const Picture& pic, int row, bool rever
     return out;
 }
 
+// Why the picture's lines cannot go out under the line records written for them (empty when they can): a
+// record states `pixels` pixels of `bits` bits, and every line after it must carry the data records those
+// take, read from a picture of that depth.
+CString LineRecordMismatch(const Picture& pic, long long pixels, int bits) {
+    CString why;
+    const long long records = (pixels * bits + IMAGE_BITS_PER_RECORD - 1) / IMAGE_BITS_PER_RECORD;
+    const long long sent = ((long long)pic.rowBytes + (long long)sizeof(tagSWEEPPARARECORD) - 1) /
+                           (long long)sizeof(tagSWEEPPARARECORD);
+    if (!pic.ok || pic.height < 1)
+        why = "its converted picture cannot be read";
+    else if (pic.bits != bits)
+        why.Format("its converted picture has %d bits a pixel, where its line records state %d", pic.bits,
+                   bits);
+    else if (pic.width != pixels || sent != records)
+        why.Format("its lines of %d pixels give %lld data records, where its line records state %lld pixels "
+                   "(%lld records)",
+                   pic.width, sent, pixels, records);
+    return why;
+}
+
 } // namespace
 
 C3DDPoint CLaserImagePath::GetStartPoint(CDRect& job, tagDEVICEPARA& device) {
@@ -269,6 +289,12 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
     Picture pic(m_hDIB, (int)cols);
     if (!pic.ok)
         return 0; // no picture: nothing written, and not counted as written
+    if (const CString why = LineRecordMismatch(pic, cols, LineBits()); !why.IsEmpty()) {
+        CString text;
+        text.Format("The engraving of element %d was not written: %s.", GetSrcEleID(), (const char*)why);
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        return 0;
+    }
     auto rowOf = [&](int i) { return (int)((long long)i * pic.height / std::max(lines, 1)); };
     auto nextLine = [&](int from) {
         int i = from;

@@ -115,6 +115,13 @@ CString UnreadableText(HDIB source) {
     return text;
 }
 
+// Rectangles equal within a hair (one stored against one worked out again).
+bool SameRect(const CDRect& a, const CDRect& b) {
+    constexpr double kHair = 1e-6; // mm
+    return std::fabs(a.left - b.left) < kHair && std::fabs(a.top - b.top) < kHair &&
+           std::fabs(a.right - b.right) < kHair && std::fabs(a.bottom - b.bottom) < kHair;
+}
+
 } // namespace
 
 CLaserImagePath::CLaserImagePath() = default;
@@ -123,6 +130,7 @@ CLaserImagePath::CLaserImagePath(int srcEleId, int priority) : CLaserSweepPath(s
 
 CLaserImagePath::~CLaserImagePath() {
     FreeDIB();
+    FreeAside();
 }
 
 void CLaserImagePath::FreeDIB() {
@@ -133,52 +141,215 @@ void CLaserImagePath::FreeDIB() {
 
 // ---- Conversion ----
 
+bool CLaserImagePath::PictureSettings::operator==(const PictureSettings& o) const {
+    return lineSpace == o.lineSpace && mode == o.mode && stretch == o.stretch && border == o.border;
+}
+
+CLaserImagePath::PictureSettings CLaserImagePath::Settings() {
+    PictureSettings s;
+    s.lineSpace = m_fLineSpace;
+    s.mode = m_nImageMode;
+    s.stretch = m_nStretchOption;
+    s.border = m_nBorderOption;
+    return s;
+}
+
+void CLaserImagePath::ApplySettings(const PictureSettings& s) {
+    m_fLineSpace = s.lineSpace;
+    m_nImageMode = s.mode;
+    m_nStretchOption = s.stretch;
+    m_nBorderOption = s.border;
+}
+
+void CLaserImagePath::FreeAside() {
+    if (m_Aside.dib)
+        GlobalFree(m_Aside.dib);
+    m_Aside = Aside{};
+}
+
 void CLaserImagePath::Calc(int srcEleId, HDIB source, CDRect rect) {
-    if (!m_bStoredPicture || PictureNotHeld().IsEmpty()) {
-        Convert(srcEleId, source, rect, true);
+    const bool stored = m_bStoredPicture && !PictureNotHeld().IsEmpty();
+    if (!stored && !m_Aside.dib) {
+        const CString told = Convert(srcEleId, source, rect);
+        if (!told.IsEmpty())
+            AfxMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     // The stored picture this machine cannot hold is set aside while the new one is made; it is the only
-    // copy of it, so it stays (with the rectangle it was made for) unless the new one replaces it.
+    // copy of it, so it stays (with the rectangle and settings it was made for) unless the new one
+    // replaces it, and then it is held aside for a calculation that asks for it again (an undo).
     HDIB kept = m_hDIB;
     const CDRect keptRect = m_ImageRect;
+    const PictureSettings keptMade = m_Made;
     m_hDIB = nullptr;
-    Convert(srcEleId, source, rect, false);
+    const CString told = Convert(srcEleId, source, rect);
     if (m_hDIB) {
-        GlobalFree(kept);
+        if (stored) {
+            FreeAside();
+            m_Aside = Aside{kept, keptRect, keptMade};
+        } else if (kept) {
+            GlobalFree(kept);
+        }
         return;
     }
-    m_hDIB = kept;
-    m_bStoredPicture = true;
-    m_ImageRect = keptRect;
+    const bool takeBack = m_Aside.dib && SameRect(m_Aside.rect, rect) && m_Aside.made == Settings();
+    if (!stored && !takeBack) {
+        if (kept)
+            GlobalFree(kept);
+        if (!told.IsEmpty())
+            AfxMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const CString text = KeepWhenNoneMade(srcEleId, stored ? kept : nullptr, keptRect, keptMade, rect);
+    if (!stored && kept)
+        GlobalFree(kept);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+CString CLaserImagePath::KeepWhenNoneMade(int srcEleId, HDIB kept, const CDRect& keptRect,
+                                          const PictureSettings& keptMade, const CDRect& rect) {
     CString why = m_NoPicture.IsEmpty() ? CString("no picture was made") : m_NoPicture;
     why.TrimRight();
     if (why.Right(1) != ".")
         why += ".";
     CString text;
-    text.Format("The engraving of element %d was not calculated again: %s It keeps the picture stored with the "
-                "drawing, where it was, as this machine cannot hold it: it is saved unchanged, but not engraved "
-                "here.",
-                srcEleId, (const char*)why);
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    m_bStoredPicture = true;
+    if (m_Aside.dib && SameRect(m_Aside.rect, rect) && m_Aside.made == Settings()) {
+        // The picture held aside was made for this rectangle with these settings: the path takes it back.
+        m_hDIB = m_Aside.dib;
+        m_ImageRect = m_Aside.rect;
+        m_Made = m_Aside.made;
+        m_Aside = Aside{};
+        if (kept)
+            m_Aside = Aside{kept, keptRect, keptMade};
+        m_Mismatch.Empty();
+        text.Format(
+            "The engraving of element %d was not calculated again: %s It takes back the picture stored "
+            "with the drawing for this place, as this machine cannot hold it: it is saved unchanged, but "
+            "not engraved here.",
+            srcEleId, (const char*)why);
+        return text;
+    }
+    m_hDIB = kept;
+    m_ImageRect = keptRect;
+    CString settings;
+    if (Settings() != keptMade) {
+        const PictureSettings asked = Settings();
+        ApplySettings(keptMade);
+        settings.Format(
+            " Its picture settings stay those the picture was made with (line spacing %g mm, image "
+            "mode %d), not the line spacing of %g mm and image mode %d asked for.",
+            (double)keptMade.lineSpace, keptMade.mode, (double)asked.lineSpace, asked.mode);
+    }
+    m_Made = keptMade;
+    // Kept where a calculation for another rectangle made none: the path says so until a new picture is made.
+    m_Mismatch.Empty();
+    m_Mismatch = PictureMismatch(&rect);
+    text.Format(
+        "The engraving of element %d was not calculated again: %s It keeps the picture stored with the "
+        "drawing, where it was, as this machine cannot hold it: it is saved unchanged, but not engraved "
+        "here.%s",
+        srcEleId, (const char*)why, (const char*)settings);
+    return text;
 }
 
-void CLaserImagePath::Convert(int srcEleId, HDIB source, CDRect rect, bool tell) {
+bool CLaserImagePath::Renew(int srcEleId, HDIB source, CDRect rect, CString& why) {
+    HDIB kept = m_hDIB;
+    const CDRect keptRect = m_ImageRect;
+    const PictureSettings keptMade = m_Made;
+    const bool keptStored = m_bStoredPicture;
+    const CString keptMismatch = m_Mismatch;
+    const PictureSettings asked = Settings();
+    m_hDIB = nullptr;
+    (void)Convert(srcEleId, source, rect);
+    if (m_hDIB) {
+        if (kept)
+            GlobalFree(kept);
+        return true;
+    }
+    why = m_NoPicture.IsEmpty() ? CString("no picture was made") : m_NoPicture;
+    ApplySettings(asked); // a relief's forced grey mode goes with the picture that was not made
+    m_hDIB = kept;
+    m_ImageRect = keptRect;
+    m_Made = keptMade;
+    m_bStoredPicture = keptStored;
+    m_Mismatch = keptMismatch;
+    return false;
+}
+
+bool CLaserImagePath::KeepPictureSettings() {
+    if (!m_hDIB || Settings() == m_Made)
+        return false;
+    const PictureSettings asked = Settings();
+    ApplySettings(m_Made);
+    CString text;
+    text.Format(
+        "The picture settings of the engraving of element %d were not changed: its picture cannot be "
+        "made again (the engraving was carried onto a shape, without the picture it was made from). It "
+        "keeps the line spacing of %g mm and image mode %d its picture was made with, not the line "
+        "spacing of %g mm and image mode %d asked for; its other parameters are changed.",
+        GetSrcEleID(), (double)m_Made.lineSpace, m_Made.mode, (double)asked.lineSpace, asked.mode);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
+CString CLaserImagePath::PictureMismatch(const CDRect* elementRect) {
+    CString text;
+    const void* data = m_hDIB ? GlobalLock(m_hDIB) : nullptr;
+    if (!data)
+        return text;
+    StoredDibSize size;
+    const StoredDib kind = ClassifyStoredDib(data, GlobalSize(m_hDIB), &size);
+    GlobalUnlock(m_hDIB);
+    if (kind == StoredDib::Damaged)
+        return text; // no picture to send at all (MissingOutput)
+    if (size.bitCount != LineBits()) {
+        text.Format("its converted picture has %d bits a pixel, where its image mode %d sends lines of %d",
+                    size.bitCount, m_nImageMode, LineBits());
+        return text;
+    }
+    if (elementRect) {
+        const CDRect& r = *elementRect;
+        if (!SameRect(r, m_ImageRect)) {
+            text.Format("its converted picture was made for (%g, %g)-(%g, %g) mm, where its picture now lies "
+                        "at (%g, %g)-(%g, %g) mm",
+                        m_ImageRect.left, m_ImageRect.top, m_ImageRect.right, m_ImageRect.bottom, r.left,
+                        r.top, r.right, r.bottom);
+            return text;
+        }
+        if (m_fLineSpace > 0) {
+            const double w = m_ImageRect.Width() / m_fLineSpace + 0.5,
+                         h = m_ImageRect.Height() / m_fLineSpace + 0.5;
+            if (w < (double)INT32_MAX && h < (double)INT32_MAX &&
+                (size.width != (long long)w || size.height != (long long)h)) {
+                text.Format(
+                    "its converted picture of %lld x %lld pixels was not made at its line spacing of %g "
+                    "mm, which gives %lld x %lld",
+                    size.width, size.height, (double)m_fLineSpace, (long long)w, (long long)h);
+                return text;
+            }
+        }
+    }
+    return m_Mismatch;
+}
+
+CString CLaserImagePath::Convert(int srcEleId, HDIB source, CDRect rect) {
     m_ImageRect = rect;
     m_bStoredPicture = false;
+    m_Mismatch.Empty();
     CBasePath::Calc(srcEleId, source, rect);
     FreeDIB();
     m_NoPicture.Empty();
     if (!source) {
         m_NoPicture = "it has no picture to convert";
-        return;
+        return CString();
     }
     const WORD colours = DIBNumColors(GlobalLock(source));
     GlobalUnlock(source);
     // The sizes are divided by the spacing: without one there is no picture to make.
     if (!(m_fLineSpace > 0)) {
         m_NoPicture = "its line spacing is not above 0";
-        return;
+        return CString();
     }
     const bool relief = m_bSlope && colours == 2;
     if (relief)
@@ -188,13 +359,11 @@ void CLaserImagePath::Convert(int srcEleId, HDIB source, CDRect rect, bool tell)
     ResultForm(m_nImageMode, bits, tableEntries);
     if (!(rect.Width() / m_fLineSpace + 0.5 >= 1 && rect.Height() / m_fLineSpace + 0.5 >= 1)) {
         m_NoPicture.Format("its rectangle is smaller than one line spacing of %g mm", (double)m_fLineSpace);
-        return; // less than a pixel: no picture, and nothing to tell while it is drawn
+        return CString(); // less than a pixel: no picture, and nothing to tell while it is drawn
     }
     if (!PictureFits(rect.Width(), rect.Height(), m_fLineSpace, bits, tableEntries)) {
         m_NoPicture = TooLargeText(rect.Width(), rect.Height(), m_fLineSpace, bits, tableEntries);
-        if (tell)
-            AfxMessageBox(m_NoPicture, MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return m_NoPicture;
     }
     const int width = (int)(rect.Width() / m_fLineSpace + 0.5);
     const int height = (int)(rect.Height() / m_fLineSpace + 0.5);
@@ -230,10 +399,12 @@ void CLaserImagePath::Convert(int srcEleId, HDIB source, CDRect rect, bool tell)
         break;
     default:
         m_NoPicture.Format("its image mode %d makes no picture", m_nImageMode);
-        return;
+        return CString();
     }
-    if (m_hDIB)
-        return;
+    if (m_hDIB) {
+        m_Made = Settings();
+        return CString();
+    }
     // The picture passed the limits and still was not made: the user hears which and why.
     if (!PictureReadable(source))
         m_NoPicture = UnreadableText(source);
@@ -244,8 +415,7 @@ void CLaserImagePath::Convert(int srcEleId, HDIB source, CDRect rect, bool tell)
     text.Format("The picture of element %d could not be converted for engraving: %s. The engraving has no "
                 "picture, and a job with it is not written.",
                 srcEleId, (const char*)m_NoPicture);
-    if (tell)
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return text;
 }
 
 CString CLaserImagePath::PictureNotHeld() const {
@@ -266,7 +436,7 @@ CString CLaserImagePath::MissingOutput() {
     if (!(m_fLineSpace > 0))
         return CString("its line spacing is not above 0");
     if (PictureReadable(m_hDIB))
-        return CString();
+        return PictureMismatch();
     if (CString past = PictureNotHeld(); !past.IsEmpty())
         return past;
     if (!m_NoPicture.IsEmpty())
@@ -301,6 +471,7 @@ void CLaserImagePath::MoveEle(double dx, double dy) {
     m_ImageRect.right += dx;
     m_ImageRect.top += dy;
     m_ImageRect.bottom += dy;
+    m_Aside.rect.OffsetRect(dx, dy);
 }
 
 int CLaserImagePath::OutputFile(CFile&, int) {
@@ -356,6 +527,8 @@ void CLaserImagePath::CopyDataToDst(CBasePath* dst) {
     if (auto* image = dynamic_cast<CLaserImagePath*>(dst)) {
         image->CopyDataFromSrc(m_hDIB, m_ImageRect);
         image->m_bStoredPicture = m_bStoredPicture && image->m_hDIB;
+        image->m_Made = m_Made;
+        image->m_Mismatch = m_Mismatch;
         if (image->m_NoPicture.IsEmpty()) // a copy that failed keeps its own reason
             image->m_NoPicture = m_NoPicture;
     }
@@ -367,6 +540,8 @@ void CLaserImagePath::CopyDataFromSrc(HDIB dib, CDRect& rect) {
     FreeDIB();
     m_hDIB = copy;
     m_bStoredPicture = false;
+    m_Made = Settings();
+    m_Mismatch.Empty();
     m_NoPicture.Empty();
     if (dib && !copy)
         m_NoPicture = "there was not enough memory to copy its picture";
@@ -520,5 +695,8 @@ void CLaserImagePath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId,
     FreeDIB();
     m_hDIB = dib;
     m_bStoredPicture = dib != nullptr;
+    m_Made = Settings();
+    m_Mismatch.Empty();
+    FreeAside();
     ReadModeGroupAndFactor(manager, ar, docVersion);
 }

@@ -95,6 +95,13 @@ public:                                                                         
     WINPORT_IMPLEMENT_CLASS(class_name, base_class_name, schema, class_name::CreateObject)
 
 #define ASSERT_KINDOF(class_name, object) ASSERT((object)->IsKindOf(RUNTIME_CLASS(class_name)))
+namespace winport {
+// The object as the class when it is of that class, else null. The object's expression is evaluated once:
+// one that makes it (a document opened by its template, a window created) makes one.
+template <class T, class U> T* DynamicDowncast(U* object, CRuntimeClass* cls) {
+    return object && object->IsKindOf(cls) ? static_cast<T*>(object) : nullptr;
+}
+} // namespace winport
 #define DYNAMIC_DOWNCAST(class_name, object)                                                                 \
-    ((object) && (object)->IsKindOf(RUNTIME_CLASS(class_name)) ? static_cast<class_name*>(object) : nullptr)
+    (::winport::DynamicDowncast<class_name>((object), RUNTIME_CLASS(class_name)))
 #define STATIC_DOWNCAST(class_name, object) (static_cast<class_name*>(object))

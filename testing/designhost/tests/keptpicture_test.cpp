@@ -1,0 +1,536 @@
+// An engraving whose stored picture the smaller of two machines cannot hold, on the design view: made on
+// the larger machine, opened on one whose picture limit is one pixel below it, edited there (its picture
+// element stretched, turned, mirrored or moved, its image mode, line spacing or power changed), each edit
+// undone and done again, saved, and opened on the larger machine again, whose job is written and read back.
+#include "../../../toolroute/tests/devicetestkit.h" // before the host: it declares the host messages
+#include "hostfixture.h"
+#include "imageset.h"
+#include "laserimagepath.h"
+#include "laserpageids.h"
+#include "pathmanager.h"
+#include "pathpageids.h"
+#include "rasterdib.h"
+#include "sheetpathset.h"
+#include "viewpathdesign.h"
+#include "winport/clock.h"
+#include "winport/diblimits.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace winport::user;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KeptFrame : public CDesignHostFrame {
+public:
+    CUSBDevCnnt* cnnt = nullptr;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_GET_USB_DEV_CNNT) {
+            if (lParam && cnnt)
+                *reinterpret_cast<CUSBDevCnnt**>(lParam) = cnnt;
+            return cnnt ? 1 : 0;
+        }
+        return CDesignHostFrame::WindowProc(message, wParam, lParam);
+    }
+};
+
+class KeptApp : public CDesignHostApp {
+protected:
+    CDesignHostFrame* NewHostFrame() override { return new KeptFrame; }
+    CRuntimeClass* DesignViewClass() override { return RUNTIME_CLASS(CViewPathDesign); }
+};
+
+// The picture element: 10 x 5 grey pixels at (20, 20)-(40, 30) mm; engraved at 0.25 mm lines it is a
+// converted picture of 80 x 40 pixels.
+constexpr int kPicW = 10, kPicH = 5;
+const CDRect kPlace(20, 20, 40, 30);
+constexpr unsigned long long kConverted = 80 * 40;
+
+HDIB GreyPicture() {
+    const DWORD row = DibRowBytes(kPicW, 8);
+    HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD) + row * kPicH);
+    BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(p);
+    h->biSize = sizeof(BITMAPINFOHEADER);
+    h->biWidth = kPicW;
+    h->biHeight = kPicH;
+    h->biPlanes = 1;
+    h->biBitCount = 8;
+    auto* table = reinterpret_cast<RGBQUAD*>(p + sizeof(BITMAPINFOHEADER));
+    for (int i = 0; i < 256; ++i)
+        table[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
+    BYTE* bits = reinterpret_cast<BYTE*>(table + 256);
+    for (int r = 0; r < kPicH; ++r)
+        for (int x = 0; x < kPicW; ++x)
+            bits[r * row + x] = (BYTE)((x * 53 + r * 97) % 256);
+    GlobalUnlock(dib);
+    return dib;
+}
+
+std::vector<BYTE> Bytes(HDIB dib) {
+    std::vector<BYTE> out;
+    if (const BYTE* p = dib ? static_cast<const BYTE*>(GlobalLock(dib)) : nullptr) {
+        out.assign(p, p + GlobalSize(dib));
+        GlobalUnlock(dib);
+    }
+    return out;
+}
+
+// The records of each line of the job last written: its line record, its data records, its end record.
+std::vector<std::vector<tagSWEEPPARARECORD>> g_lines;
+void Probe(int kind, int, const CSweepPointArray&, const CWordArray&, const tagSWEEPPARARECORD* records,
+           int count) {
+    if (kind == SWEEP_PROBE_RECORDS && count > 0 && records[0].wCode == IMAGE_REC_LINE_START)
+        g_lines.emplace_back(records, records + count);
+}
+
+class KeptPictureTest : public DesignHostFixture<KeptApp, KeptFrame, CViewPathDesign> {
+protected:
+    void SetUp() override {
+        DesignHostFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        Reset();
+        // The path sheet comes from the tool-path resource library.
+        fs::create_directories(m_native + "/chs");
+        const fs::path built = fs::read_symlink("/proc/self/exe").parent_path();
+        fs::copy_file(built / "chs/libtoolrouteres.so", m_native + "/chs/libtoolrouteres.so");
+        m_res = LoadLibrary(winport::GetProgramFolder() + "chs\\toolrouteres.dll");
+        ASSERT_NE(m_res, nullptr);
+        m_oldRes = AfxGetResourceHandle();
+        AfxSetResourceHandle(m_res);
+        // A simulated USB laser controller, open.
+        tagDEVICEPARA dev = devicetest::LaserDevice();
+        tagSPEEDPARA first = devicetest::LaserSpeed(), second = devicetest::LaserSpeed();
+        WORD block[DEV_PARA_WORDS];
+        FillDevPara(block, dev, first, second);
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(block);
+        m_sim->SetParaBlock(std::vector<BYTE>(bytes, bytes + sizeof block));
+        RegisterUsbDevice(devicetest::kUsbPath, m_sim);
+        m_cnnt.SetCurrentPortType(DEV_PORT_USB);
+        m_cnnt.SetNewDeviceName(devicetest::kUsbPath, 0);
+        ASSERT_EQ(m_cnnt.OpenUSBDevice(static_cast<HWND>(nullptr), 1), 1);
+        frame->cnnt = &m_cnnt;
+    }
+    void TearDown() override {
+        if (frame)
+            frame->cnnt = nullptr;
+        m_cnnt.CloseUSBDevice();
+        RegisterUsbDevice(devicetest::kUsbPath, nullptr);
+        if (m_res) {
+            AfxSetResourceHandle(m_oldRes);
+            FreeLibrary(m_res);
+        }
+        Reset();
+        DesignHostFixture::TearDown();
+    }
+
+    CString File(const char* name) const { return winport::WindowsPath(m_native + "/" + name); }
+
+    // A document opened through the template (null: a new one), made the fixture's document and view.
+    bool Open(const char* name) {
+        auto* opened = DYNAMIC_DOWNCAST(
+            CEdit2DDoc, m_app.GetDesignTemplate()->OpenDocumentFile(name ? (LPCTSTR)File(name) : nullptr));
+        if (!opened)
+            return false;
+        doc = opened;
+        child = DYNAMIC_DOWNCAST(CRulerScrllFrame, frame->MDIGetActive());
+        view = child ? DYNAMIC_DOWNCAST(CViewPathDesign, child->GetActiveView()) : nullptr;
+        return view && view->GetDocument() == doc;
+    }
+    CEleSet& Set() { return doc->m_EleSet; }
+    CPathManager& Paths() { return *Set().GetPathManager(); }
+    // The drawing's engraving (its only path).
+    CLaserImagePath* Engraving() {
+        return Paths().GetAllPathNumber() == 1 ? dynamic_cast<CLaserImagePath*>(Paths().GetPath(0)) : nullptr;
+    }
+    int PictureId() {
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+            if (Set().GetEleSetIndex(ids[i]) == ELESET_IMAGE)
+                return ids[i];
+        return -1;
+    }
+    CImageItem* PictureItem() { return Set().GetImageSet()->GetItem(Set().GetEleTypeID(PictureId())); }
+
+    // The picture element at its place and its engraving (at 0.25 mm lines, ordered dithering, unless a
+    // parameter block is given), calculated from it.
+    void Make(HDIB picture, const CDRect& place, const tagLASERIMAGEPARA* block = nullptr) {
+        const int index = Set().GetImageSet()->AddAnImage(picture, place, 0);
+        const int id = Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
+        ASSERT_GE(id, 0);
+        auto* path = new CLaserImagePath(id, 1);
+        if (block) {
+            path->SetParaBlock(*block);
+        } else {
+            path->SetLayerID(1);
+            path->Speed() = 150;
+            path->MaxPower() = 55;
+            path->m_fLineSpace = 0.25f;
+            tagLASERMODEINFO mode{};
+            std::strncpy(mode.szName, "photo", sizeof mode.szName - 1);
+            mode.nPulseFreq = 1000;
+            mode.nScale = 100;
+            path->SetModeInfoDetail(mode);
+            path->SetModeGroup(4); // beyond the table: the job adds the mode
+        }
+        path->Calc(id, Set().GetImageSet()->GetItem(index)->dib, place);
+        Paths().AddNewPath(path);
+    }
+
+    // The laser job of the drawing, written and run through the controller's simulation; its result.
+    long WriteJob(std::vector<BYTE>* bytes = nullptr) {
+        CWordArray ids;
+        ids.Add((WORD)Engraving()->GetSrcEleID());
+        CFile file;
+        EXPECT_TRUE(file.Open(File("job.dat"), CFile::modeCreate | CFile::modeReadWrite));
+        CString layers("0-9"), header("job"), spare;
+        CWordArray colours;
+        C3DDPoint start;
+        CDRect area(0, 0, 300, 200), used;
+        int maxPower = 0, maxCut = 0, maxSweep = 0;
+        g_lines.clear();
+        SetSweepOutputProbe(&Probe);
+        const long result = Paths().OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start,
+                                                   area, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
+        SetSweepOutputProbe(nullptr);
+        if (result > 0) {
+            EXPECT_EQ(LaserStimulateOut(file), (ULONG)result);
+        }
+        file.Close();
+        if (bytes)
+            *bytes = devicetest::FileBytes(m_native + "/job.dat");
+        return result;
+    }
+
+    // What the path keeps and saves: its archive record.
+    std::vector<BYTE> Record(CLaserImagePath& path) {
+        const std::string name = m_native + "/record.bin";
+        {
+            CFile f(winport::WindowsPath(name), CFile::modeCreate | CFile::modeWrite);
+            CArchive ar(&f, CArchive::store);
+            path.WriteEle(ar);
+            ar.Close();
+        }
+        return devicetest::FileBytes(name);
+    }
+
+    // Edits the engraving's parameters on the path sheet through the view, as the user does.
+    void EditOnSheet(const std::function<void(CSheetPathSet&)>& typeIn) {
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            typeIn(s);
+            s.PressButton(PSBTN_OK);
+        });
+        view->SendMessage(WM_VIEWPATHEDIT, 0, (LPARAM)Engraving());
+    }
+    void SelectPicture() {
+        Set().ClearSelElements();
+        Set().AppendNewSelEleID(PictureId());
+    }
+
+    // The job of the opened drawing engraves what it shows, with the path's parameters: as many lines as the
+    // picture element's height gives, each with the data records its line record's pixels and bits need,
+    // and byte for byte the job of an engraving made afresh from the picture element as it now lies. Leaves
+    // that fresh drawing open.
+    void ExpectTheJobOfWhatTheDrawingShows() {
+        CLaserImagePath* engraving = Engraving();
+        ASSERT_NE(engraving, nullptr);
+        CDRect place = PictureItem()->rect;
+        place.NormalizeRect();
+        EXPECT_EQ(engraving->GetImageRect(), place);
+        std::vector<BYTE> job;
+        ASSERT_GT(WriteJob(&job), 0);
+        EXPECT_TRUE(MessageBoxes().empty());
+        // Every line whole: as many lines as the picture element's height gives, each with the data
+        // records its line record's pixels and bits need.
+        const int bits = engraving->LineBits();
+        const long long lines = (long long)(place.Height() / engraving->m_fLineSpace + 0.5);
+        const long long pixels = (long long)(place.Width() / engraving->m_fLineSpace + 0.5);
+        EXPECT_EQ((long long)g_lines.size(), lines);
+        for (const auto& line : g_lines) {
+            ASSERT_GE(line.size(), 2u);
+            EXPECT_EQ(line[0].wPower, pixels);
+            EXPECT_EQ(line[0].wReserved >> 8, bits);
+            EXPECT_EQ((long long)line.size() - 2, (pixels * bits + 127) / 128);
+        }
+        tagLASERIMAGEPARA block;
+        engraving->GetParaBlock(block);
+        const HDIB source = PictureItem()->dib;
+        HDIB copy = GlobalAlloc(GHND, GlobalSize(source));
+        std::memcpy(GlobalLock(copy), GlobalLock(source), GlobalSize(source));
+        GlobalUnlock(copy);
+        GlobalUnlock(source);
+        ASSERT_TRUE(Open(nullptr));
+        Make(copy, place, &block);
+        GlobalFree(copy);
+        std::vector<BYTE> afresh;
+        ASSERT_GT(WriteJob(&afresh), 0);
+        EXPECT_EQ(job, afresh);
+    }
+
+    HMODULE m_res = nullptr;
+    HINSTANCE m_oldRes = nullptr;
+    std::shared_ptr<usbdevsim::SimUsbController> m_sim = std::make_shared<usbdevsim::SimUsbController>();
+    CUSBDevCnnt m_cnnt;
+};
+
+TEST_F(KeptPictureTest, EveryEditWhereThePictureCannotBeHeldEndsInTheJobOfWhatTheDrawingShows) {
+    winport::FakeClock clock(0x1000);
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+        bool undoable;
+        const char* told; // in the message of the edit on the smaller machine (null: none)
+    };
+    const Edit edits[] = {
+        {"stretched 1 x 2",
+         [&] {
+             SelectPicture();
+             CDPoint base(20, 20);
+             view->StretchAll(base, 1, 2);
+         },
+         true, "It keeps the picture stored with the drawing, where it was"},
+        {"stretched to half (a picture that fits replaces the stored one)",
+         [&] {
+             SelectPicture();
+             CDPoint base(20, 20);
+             view->StretchAll(base, 1, 0.5);
+         },
+         true, nullptr},
+        {"turned",
+         [&] {
+             CMatric m = GetRotateMatric(CDPoint(30, 25), std::acos(-1.0) / 2);
+             view->TransEle2D(PictureId(), m);
+         },
+         true, "It keeps the picture stored with the drawing, where it was"},
+        {"mirrored",
+         [&] {
+             SelectPicture();
+             view->OnTrans2DMirrorVert();
+         },
+         true, nullptr},
+        {"moved",
+         [&] {
+             SelectPicture();
+             CDPoint offset(5, 7);
+             view->MoveAll(offset);
+         },
+         true, nullptr},
+        {"image mode grey",
+         [&] {
+             EditOnSheet([](CSheetPathSet& s) {
+                 s.SetActivePage(1);
+                 Click(s.GetPage(1), IDC_IMAGE_MODE + 1);
+             });
+         },
+         false, "Its picture settings stay those the picture was made with"},
+        {"line spacing 0.5 mm (a picture that fits replaces the stored one)",
+         [&] { EditOnSheet([](CSheetPathSet& s) { Type(s.GetPage(0), IDC_LASER_LINESPACE, "0.5"); }); },
+         false, nullptr},
+        {"power 70", [&] { EditOnSheet([](CSheetPathSet& s) { Type(s.GetPage(0), IDC_MODE_POWER, "70"); }); },
+         false, nullptr},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        // Made on the larger machine.
+        ASSERT_TRUE(Open(nullptr));
+        HDIB picture = GreyPicture();
+        Make(picture, kPlace);
+        GlobalFree(picture);
+        ASSERT_NE(Engraving(), nullptr);
+        ASSERT_NE(Engraving()->GetConvertedDIB(), nullptr);
+        ASSERT_TRUE(doc->OnSaveDocument(File("made.dsn")));
+
+        {
+            // Opened where the rule is one pixel below the converted picture: told once.
+            ScopedDibLimits smaller({kConverted - 1, GetDibLimits().bytes});
+            ClearMessageBoxes();
+            ASSERT_TRUE(Open("made.dsn"));
+            ASSERT_EQ(MessageBoxes().size(), 1u);
+            EXPECT_NE(MessageBoxes()[0].text.find("this machine has too little memory"), std::string::npos);
+            ClearMessageBoxes();
+            const std::vector<BYTE> opened = Record(*Engraving());
+
+            e.apply();
+            ASSERT_NE(Engraving(), nullptr);
+            ASSERT_NE(Engraving()->GetConvertedDIB(), nullptr) << "the picture was lost";
+            if (e.told) {
+                bool said = false;
+                for (const auto& box : MessageBoxes())
+                    said = said || box.text.find(e.told) != std::string::npos;
+                EXPECT_TRUE(said) << (MessageBoxes().empty() ? std::string("nothing told")
+                                                             : MessageBoxes()[0].text);
+            }
+            ClearMessageBoxes();
+            const std::vector<BYTE> edited = Record(*Engraving());
+            if (e.undoable) {
+                view->OnEditUndo();
+                ASSERT_NE(Engraving()->GetConvertedDIB(), nullptr) << "the picture was lost by the undo";
+                EXPECT_EQ(Record(*Engraving()), opened) << "the undo";
+                view->OnEditRedo();
+                EXPECT_EQ(Record(*Engraving()), edited) << "the redo";
+            }
+            // The job of a picture this machine cannot hold is refused, naming the engraving.
+            ClearMessageBoxes();
+            if (!Engraving()->PictureNotHeld().IsEmpty()) {
+                EXPECT_EQ(WriteJob(), 0);
+                ASSERT_FALSE(MessageBoxes().empty());
+                const std::string why = MessageBoxes().back().text;
+                EXPECT_NE(why.find("The job was not written"), std::string::npos) << why;
+                EXPECT_NE(why.find("element " + std::to_string(PictureId()) + ":"), std::string::npos) << why;
+            }
+            ClearMessageBoxes();
+            ASSERT_TRUE(doc->OnSaveDocument(File("there.dsn")));
+            // Opened there again: told once when it holds a picture this machine cannot hold, else not.
+            const size_t tellings = Engraving()->PictureNotHeld().IsEmpty() ? 0 : 1;
+            ASSERT_TRUE(Open("there.dsn"));
+            EXPECT_EQ(MessageBoxes().size(), tellings);
+            ClearMessageBoxes();
+        }
+
+        // Opened with room: nothing to tell; the job engraves what the drawing shows, with the path's
+        // parameters: the job of an engraving made afresh from the picture element as it now lies.
+        ClearMessageBoxes();
+        ASSERT_TRUE(Open("there.dsn"));
+        EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+        ASSERT_NO_FATAL_FAILURE(ExpectTheJobOfWhatTheDrawingShows());
+    }
+}
+
+// Drawings saved before engravings were checked against their pictures: an engraving edited where its
+// picture could not be made kept the old picture under its new settings or place. Opened with room it is
+// calculated again without a word; opened where the picture cannot be held, it is kept, named once among
+// the pictures told at the opening, and its job refused.
+TEST_F(KeptPictureTest, ADrawingWhoseEngravingDoesNotMatchItsPictureIsCalculatedAgainWhereThereIsRoom) {
+    winport::FakeClock clock(0x1000);
+    struct Saved {
+        const char* name;
+        std::function<void(CLaserImagePath&, CImageItem&)> change; // without calculating the engraving again
+        const char* reason; // told where the picture cannot be made; null: it can be made there too
+    };
+    const Saved saved[] = {
+        {"image mode grey over the one-bit picture",
+         [](CLaserImagePath& p, CImageItem&) { p.m_nImageMode = IMAGE_MODE_GREY; },
+         "its converted picture has 1 bits a pixel, where its image mode 1 sends lines of 8"},
+        {"line spacing 0.5 mm over the picture made at 0.25 mm",
+         [](CLaserImagePath& p, CImageItem&) { p.m_fLineSpace = 0.5f; }, nullptr},
+        {"the picture element stretched 1 x 2",
+         [](CLaserImagePath&, CImageItem& item) { item.rect = CDRect(20, 20, 40, 40); },
+         "its converted picture was made for (20, 20)-(40, 30) mm, where its picture now lies at (20, "
+         "20)-(40, "
+         "40) mm"},
+    };
+    for (const Saved& c : saved) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(nullptr));
+        HDIB picture = GreyPicture();
+        Make(picture, kPlace);
+        GlobalFree(picture);
+        c.change(*Engraving(), *PictureItem());
+        ASSERT_TRUE(doc->OnSaveDocument(File("old.dsn")));
+        {
+            ScopedDibLimits smaller({kConverted - 1, GetDibLimits().bytes});
+            ClearMessageBoxes();
+            ASSERT_TRUE(Open("old.dsn"));
+            if (!c.reason) { // a picture of 40 x 20 pixels fits here: made without a word
+                EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+                EXPECT_GT(WriteJob(), 0);
+            } else {
+                ASSERT_EQ(MessageBoxes().size(), 1u);
+                const std::string told = MessageBoxes()[0].text;
+                EXPECT_NE(
+                    told.find("Some engravings hold a picture made for another place or other settings"),
+                    std::string::npos)
+                    << told;
+                EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+                ClearMessageBoxes();
+                EXPECT_EQ(WriteJob(), 0);
+            }
+            ClearMessageBoxes();
+        }
+        ClearMessageBoxes();
+        ASSERT_TRUE(Open("old.dsn"));
+        EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+        CDRect place = PictureItem()->rect;
+        EXPECT_EQ(Engraving()->PictureMismatch(&place), "");
+        ASSERT_NO_FATAL_FAILURE(ExpectTheJobOfWhatTheDrawingShows());
+    }
+}
+
+// An engraving carried onto a shape (a picture combined with it) holds its picture alone: an edit of its
+// parameters never makes it again from the picture whose entry has the shape's number, and settings its
+// picture was not made with stay as they were, told.
+TEST_F(KeptPictureTest, AnEngravingCarriedOntoAShapeKeepsItsPictureThroughAnEdit) {
+    HDIB unrelated = GreyPicture();
+    const int index = Set().GetImageSet()->AddAnImage(unrelated, CDRect(100, 100, 140, 120), 0);
+    GlobalFree(unrelated);
+    const int picture = Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
+    CRingArray rings;
+    rings.AddRectangle(CDPoint(20, 20), CDPoint(40, 30), 0);
+    const int square = AddElement(rings);
+    ASSERT_EQ(Set().GetEleTypeID(square), Set().GetEleTypeID(picture));
+    auto* path = new CLaserImagePath(square, 1);
+    path->SetLayerID(1);
+    path->m_fLineSpace = 0.5f;
+    HDIB own = CreateNullDIB(40, 20, 2, RGB(0, 0, 0));
+    CDRect place(20, 20, 40, 30);
+    path->CopyDataFromSrc(own, place);
+    GlobalFree(own);
+    Paths().AddNewPath(path);
+    const std::vector<BYTE> held = Bytes(path->GetConvertedDIB());
+    ASSERT_FALSE(held.empty());
+    struct Edit {
+        const char* name;
+        std::function<void(CSheetPathSet&)> typeIn;
+        const char* told; // null: nothing told
+    };
+    const Edit edits[] = {
+        {"power 70", [](CSheetPathSet& s) { Type(s.GetPage(0), IDC_MODE_POWER, "70"); }, nullptr},
+        {"line spacing 0.3 mm", [](CSheetPathSet& s) { Type(s.GetPage(0), IDC_LASER_LINESPACE, "0.3"); },
+         "not the line spacing of 0.3 mm and image mode 0 asked for"},
+        {"image mode grey",
+         [](CSheetPathSet& s) {
+             s.SetActivePage(1);
+             Click(s.GetPage(1), IDC_IMAGE_MODE + 1);
+         },
+         "not the line spacing of 0.5 mm and image mode 1 asked for"},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        ClearMessageBoxes();
+        EditOnSheet(e.typeIn);
+        ASSERT_EQ(Engraving(), path);
+        EXPECT_EQ(Bytes(path->GetConvertedDIB()), held);
+        EXPECT_EQ(path->GetImageRect(), place);
+        EXPECT_FLOAT_EQ(path->m_fLineSpace, 0.5f);
+        EXPECT_EQ(path->m_nImageMode, IMAGE_MODE_BAYER);
+        if (e.told) {
+            ASSERT_EQ(MessageBoxes().size(), 1u);
+            EXPECT_NE(MessageBoxes()[0].text.find("The picture settings of the engraving of element " +
+                                                  std::to_string(square) + " were not changed"),
+                      std::string::npos)
+                << MessageBoxes()[0].text;
+            EXPECT_NE(MessageBoxes()[0].text.find(e.told), std::string::npos) << MessageBoxes()[0].text;
+        } else {
+            EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+        }
+        // Its job engraves its own picture: 20 lines of 40 pixels.
+        ClearMessageBoxes();
+        ASSERT_GT(WriteJob(), 0);
+        ASSERT_EQ(g_lines.size(), 20u);
+        EXPECT_EQ(g_lines[0][0].wPower, 40);
+    }
+}
+
+} // namespace
