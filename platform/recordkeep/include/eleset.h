@@ -245,6 +245,19 @@ public:
 
     // ---- Queries ----
 
+    // The element's own extent: a graph element's the union of its figures' extents (CRingArray::
+    // GetExtentRect), which gives an upright or level line no width; a table's, picture's or text's its
+    // rectangle. Unlike the rectangles above, which picking, hit tests and repaints use, it is the size and
+    // place the user reads and the commands that size, place or count copies work with. Four zeros for an
+    // id the set does not hold.
+    CDRect GetEleExtent(int id);
+    // The union of the selected elements' extents; four zeros without a selection.
+    CDRect GetAllSlctExtent();
+    // The unions of extents that GetOutputEleRectOut and GetAllOutRect give of rectangles: what an output
+    // of the page spans and the pitch of its copies.
+    CDRect GetOutputEleExtent(int page, int selectedOnly, int colourIndex);
+    CDRect GetAllExtent(int page) { return GetOutputEleExtent(page, 0, -1); }
+
     // The outline rings with every ring's attribute word set to the element's colour index, curves as
     // lines and Beziers, appended to out (the caller's own copy, to change). A text's is the one its layout
     // keeps (CTextSet::GetKeptPureTextRings), copied.
@@ -409,8 +422,11 @@ private:
     int ExchangeEle(int id, int other);
     int DuplicateEntry(int set, int index);
     int MoveEleToEnd(int id, bool top);
-    // The union of the elements' rectangles; four zeros for none.
-    CDRect UnionOfRects(const std::vector<int>& ids);
+    // The union of the elements' rectangles (extents); four zeros for none.
+    CDRect UnionOfRects(const std::vector<int>& ids, bool extents = false);
+    // The live elements of the page, only the selected ones when selectedOnly is set, of colourIndex (-1
+    // all), in drawing order.
+    std::vector<int> OutputIds(int page, int selectedOnly, int colourIndex);
     // pens: the pens of a drawing pass (one per colour, kept selected between elements); without them the
     // element makes its own pen and restores the DC's.
     void DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int id, const COLORREF* colour,
