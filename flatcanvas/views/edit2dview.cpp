@@ -331,7 +331,9 @@ int CEdit2DView::GetCursorPosition(CDPoint point, CDRect& rect, int& index) {
     const int code = doc->m_EleSet.GetCursorStatus(point, tolerance, GetCurrPage(), index);
     if (code == 0)
         return 0;
-    rect = index >= 0 ? doc->m_EleSet.GetEleRect(index) : doc->m_EleSet.GetAllSlctRectOut();
+    // The hit code comes from the picking frame; the rectangle a drag moves or stretches is the drawing's
+    // own extent, so that an edge dragged onto a point lands there.
+    rect = index >= 0 ? doc->m_EleSet.GetEleExtent(index) : doc->m_EleSet.GetAllSlctExtent();
     return code;
 }
 
