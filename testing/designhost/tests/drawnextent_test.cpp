@@ -7,7 +7,10 @@
 #include "editcommands.h"
 #include "opermainframe.h"
 #include "shapeoperators.h"
+#include "slctrectoperator.h"
+#include "dlgsplittrans.h"
 #include "lengthunit.h"
+#include "moredlgids.h"
 #include "syspara.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +327,43 @@ TEST_F(DrawnExtentTest, MoveMirrorAndPastePlaceTheDrawnCorner) {
     pasted |= Set().GetEleExtent(ids[3]);
     EXPECT_NEAR(pasted.left, 105, 1e-9);
     EXPECT_NEAR(pasted.bottom, 207, 1e-9);
+}
+
+
+// The selection tool's stretches: a frame edge dragged onto a point puts the drawn edge there, and the
+// keyboard entry opens with the drawn width and makes the drawing the width typed.
+TEST_F(DrawnExtentTest, DraggedAndTypedStretchesGiveTheDrawnSize) {
+    const int id = DrawRectangle(1237, 2000, 7229, 4000); // 12.37 .. 72.29
+    Select({id});
+    {
+        CSlctRectOperator tool(view, 0);
+        CDPoint edge(72.29, 30), onto(120, 30);
+        CDRect frameRect;
+        int key = -1;
+        ASSERT_EQ(view->GetCursorPosition(edge, frameRect, key), 7); // the middle of the right edge
+        Drag(&tool, edge, onto);
+    }
+    CDRect r = Set().GetEleExtent(id);
+    EXPECT_NEAR(r.left, 12.37, 1e-9);
+    EXPECT_NEAR(r.right, 120, 1e-9);
+    EXPECT_NEAR(r.Height(), 20, 1e-9);
+
+    Clear();
+    const int typed = DrawRectangle(1237, 2000, 7229, 4000);
+    Select({typed});
+    CSlctRectOperator tool(view, 0);
+    OnNextModal(IDD_DLGSTRETCHPARA, [&](CDialog& d) {
+        EXPECT_FLOAT_EQ(static_cast<CDlgStretchPara&>(d).m_fWidth, 59.92f);
+        EXPECT_FLOAT_EQ(static_cast<CDlgStretchPara&>(d).m_fHeight, 20.0f);
+        Click(&d, IDC_STRETCH_BYSIZE);
+        Type(&d, IDC_STRETCH_WIDTH, "119.84");
+        Click(&d, IDOK);
+    });
+    tool.SetParas();
+    r = Set().GetEleExtent(typed);
+    // The width is the typed float's (119.839996), no more than that float's step from the digits.
+    EXPECT_NEAR(r.Width(), 119.84, 1e-5);
+    EXPECT_NEAR(r.Height(), 40, 1e-5);
 }
 
 } // namespace
