@@ -3,14 +3,15 @@
 // are counted, stepped and placed by their own extent. Expectations are worked in hundredths of a
 // millimetre on the typed digits.
 #include "dlgeditcmd.h"
+#include "dlgsplittrans.h"
 #include "editcmdfixture.h"
 #include "editcommands.h"
+#include "editimport.h"
+#include "lengthunit.h"
+#include "moredlgids.h"
 #include "opermainframe.h"
 #include "shapeoperators.h"
 #include "slctrectoperator.h"
-#include "dlgsplittrans.h"
-#include "lengthunit.h"
-#include "moredlgids.h"
 #include "syspara.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -364,6 +366,22 @@ TEST_F(DrawnExtentTest, DraggedAndTypedStretchesGiveTheDrawnSize) {
     // The width is the typed float's (119.839996), no more than that float's step from the digits.
     EXPECT_NEAR(r.Width(), 119.84, 1e-5);
     EXPECT_NEAR(r.Height(), 40, 1e-5);
+}
+
+
+// A plot drawing comes in upright with its drawn left edge on the page's left and its drawn top on the
+// page's top (y up): an L of a level and an upright line, whose picking rectangle reaches past both.
+TEST_F(DrawnExtentTest, APlotDrawingIsLaidOnThePageByItsDrawnEdges) {
+    SetPage(21000, 29700);
+    const std::string file = m_native + "/l.plt";
+    std::ofstream(file, std::ios::binary) << "IN;SP1;PU400,400;PD800,400,800,1200;"; // (10, 10) (20, 10) (20, 30)
+    ASSERT_EQ(view->ImportDrawingFile(winport::WindowsPath(file), IMPORT_HPGL), 1);
+    ASSERT_EQ(Ids().size(), 1u);
+    const CDRect r = Set().GetEleExtent(Ids()[0]);
+    EXPECT_NEAR(r.left, 0, 1e-9);
+    EXPECT_NEAR(r.bottom, 297, 1e-9);
+    EXPECT_NEAR(r.Width(), 10, 1e-9);
+    EXPECT_NEAR(r.Height(), 20, 1e-9);
 }
 
 } // namespace
