@@ -384,4 +384,34 @@ TEST_F(DrawnExtentTest, APlotDrawingIsLaidOnThePageByItsDrawnEdges) {
     EXPECT_NEAR(r.Height(), 20, 1e-9);
 }
 
+
+// Paste along a path: each copy of a triangle with an upright side is centred on its place on the path by
+// its drawn middle (the picking rectangle's middle lies 0.00001 towards the upright side).
+TEST_F(DrawnExtentTest, PasteAlongAPathCentresTheDrawnCopy) {
+    const int path = DrawRectangle(10000, 10000, 14000, 14000);
+    const int triangle = AddPolyline({CDPoint(0, 0), CDPoint(0, 10), CDPoint(10, 5), CDPoint(0, 0)});
+    Select({triangle});
+    view->OnEditCopy();
+    Select({path});
+    OnNextModal(IDD_DLGPASTEBYLINE, [](CDialog& d) {
+        Check(&d, IDC_PASTELINE_FLAG, BST_UNCHECKED);
+        Check(&d, IDC_PASTELINE_FLAG2, BST_UNCHECKED);
+        Type(&d, IDC_PASTELINE_COUNT, "4");
+        Click(&d, IDOK);
+    });
+    view->OnEditPasteByLine();
+    const std::vector<int> ids = Ids();
+    ASSERT_EQ(ids.size(), 6u);
+    const CDPoint corners[] = {{100, 100}, {140, 100}, {140, 140}, {100, 140}};
+    for (size_t i = 2; i < ids.size(); ++i) {
+        const CDRect r = Set().GetEleExtent(ids[i]);
+        const CDPoint middle((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        double nearest = 1e9;
+        for (const CDPoint& c : corners)
+            nearest = std::min(nearest, std::hypot(middle.x - c.x, middle.y - c.y));
+        EXPECT_LT(nearest, 1e-9) << middle.x << ", " << middle.y;
+        EXPECT_NEAR(r.Width(), 10, 1e-9);
+    }
+}
+
 } // namespace
