@@ -30,7 +30,8 @@ protected:
         CDRect rect = rings.GetOutRect();
         tagELEATTRIBUTE attr;
         CEleSet& set = m_doc->m_EleSet;
-        set.AddAnEle(MorGetGraphSetIndex(&set), MorGetGraphSet(&set)->AddRingArray(0, rings, rect, &attr, 1, 14), 0, 0);
+        set.AddAnEle(MorGetGraphSetIndex(&set),
+                     MorGetGraphSet(&set)->AddRingArray(0, rings, rect, &attr, 1, 14), 0, 0);
     }
     template <typename View> View* Make(CRuntimeClass* rtc) {
         auto* view = dynamic_cast<View*>(rtc->CreateObject());

@@ -405,8 +405,8 @@ void CEdit2DView::OnEditDupliVarible() {
     for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
         const CDRect r = set.GetEleExtent((int)ids[i]);
         unit = i == 0 ? r
-                      : CDRect(std::min(unit.left, r.left), std::min(unit.top, r.top), std::max(unit.right, r.right),
-                               std::max(unit.bottom, r.bottom));
+                      : CDRect(std::min(unit.left, r.left), std::min(unit.top, r.top),
+                               std::max(unit.right, r.right), std::max(unit.bottom, r.bottom));
     }
     unit.NormalizeRect();
     const double width = unit.right - unit.left, height = unit.bottom - unit.top;

@@ -38,7 +38,8 @@ TEST(FigureExtent, SegmentsAndPointsKeepTheirEndsCurvesTheirExactRectangle) {
         EXPECT_LE(out.left, e.left) << c.name;
         EXPECT_GE(out.right, e.right) << c.name;
         if (e.Width() > 0.001 && e.Height() > 0.001) {
-            EXPECT_TRUE(out.left == e.left && out.right == e.right && out.top == e.top && out.bottom == e.bottom)
+            EXPECT_TRUE(out.left == e.left && out.right == e.right && out.top == e.top &&
+                        out.bottom == e.bottom)
                 << c.name;
         }
     }

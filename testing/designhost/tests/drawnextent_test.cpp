@@ -35,10 +35,14 @@ std::string Typed(long long hundredths) {
     std::string text = std::to_string(h / 100) + "." + (h % 100 < 10 ? "0" : "") + std::to_string(h % 100);
     return negative ? "-" + text : text;
 }
-double Mm(long long hundredths) { return std::strtod(Typed(hundredths).c_str(), nullptr); }
+double Mm(long long hundredths) {
+    return std::strtod(Typed(hundredths).c_str(), nullptr);
+}
 
 enum class Shape { Rectangle, Circle, Group };
-const char* Name(Shape s) { return s == Shape::Rectangle ? "rectangle" : s == Shape::Circle ? "circle" : "group"; }
+const char* Name(Shape s) {
+    return s == Shape::Rectangle ? "rectangle" : s == Shape::Circle ? "circle" : "group";
+}
 
 class DrawnExtentTest : public EditCommandTest {
 protected:
@@ -112,8 +116,8 @@ protected:
         for (size_t i = 0; i < ids.size(); ++i) {
             const CDRect r = Set().GetEleExtent(ids[i]);
             all = i == 0 ? r
-                         : CDRect(std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
-                                  std::max(all.bottom, r.bottom));
+                         : CDRect(std::min(all.left, r.left), std::min(all.top, r.top),
+                                  std::max(all.right, r.right), std::max(all.bottom, r.bottom));
         }
         return all;
     }
@@ -172,7 +176,8 @@ TEST_F(DrawnExtentTest, FillCountsAndPlacesCopiesOnTheDrawnExtent) {
                             Type(&d, axis.y ? IDC_MULTICOPY_COUNTX : IDC_MULTICOPY_COUNTY, "1");
                             Click(&d, IDC_MULTICOPY_CHOICE);
                             Click(&d, axis.y ? IDC_MULTICOPY_FILLY : IDC_MULTICOPY_FILLX);
-                            EXPECT_EQ((long long)d.GetDlgItemInt(axis.y ? IDC_MULTICOPY_COUNTY : IDC_MULTICOPY_COUNTX),
+                            EXPECT_EQ((long long)d.GetDlgItemInt(axis.y ? IDC_MULTICOPY_COUNTY
+                                                                        : IDC_MULTICOPY_COUNTX),
                                       copies);
                             Click(&d, IDOK);
                         });
@@ -248,16 +253,18 @@ TEST_F(DrawnExtentTest, AlignSizeAndSpacingTakeTheDrawnEdges) {
     const struct {
         UINT command;
         Check check;
-    } cases[] = {{ID_ALIGN_LEFT, Left}, {ID_ALIGN_RIGHT, Right}, {ID_SAMESIZE_WIDTH, Width}, {ID_SPACE_HORZ, Gaps}};
+    } cases[] = {
+        {ID_ALIGN_LEFT, Left}, {ID_ALIGN_RIGHT, Right}, {ID_SAMESIZE_WIDTH, Width}, {ID_SPACE_HORZ, Gaps}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         Clear();
-        const int rect = DrawRectangle(1237, 2000, 1237 + 5992, 4000);   // 12.37 .. 72.29
-        const int circle = DrawCircle(9045, 6000, 2500);                 // 90.45 .. 115.45
+        const int rect = DrawRectangle(1237, 2000, 1237 + 5992, 4000);            // 12.37 .. 72.29
+        const int circle = DrawCircle(9045, 6000, 2500);                          // 90.45 .. 115.45
         const int line = AddLine(CDPoint(Mm(13000), 10), CDPoint(Mm(13000), 50)); // upright at 130
         Select({rect, circle, line});
         view->OnAlignChange(c.command);
-        const CDRect r = Set().GetEleExtent(rect), e = Set().GetEleExtent(circle), l = Set().GetEleExtent(line);
+        const CDRect r = Set().GetEleExtent(rect), e = Set().GetEleExtent(circle),
+                     l = Set().GetEleExtent(line);
         switch (c.check) {
         case Left:
             EXPECT_NEAR(e.left, 12.37, 1e-9);
@@ -331,7 +338,6 @@ TEST_F(DrawnExtentTest, MoveMirrorAndPastePlaceTheDrawnCorner) {
     EXPECT_NEAR(pasted.bottom, 207, 1e-9);
 }
 
-
 // The selection tool's stretches: a frame edge dragged onto a point puts the drawn edge there, and the
 // keyboard entry opens with the drawn width and makes the drawing the width typed.
 TEST_F(DrawnExtentTest, DraggedAndTypedStretchesGiveTheDrawnSize) {
@@ -368,13 +374,13 @@ TEST_F(DrawnExtentTest, DraggedAndTypedStretchesGiveTheDrawnSize) {
     EXPECT_NEAR(r.Height(), 40, 1e-5);
 }
 
-
 // A plot drawing comes in upright with its drawn left edge on the page's left and its drawn top on the
 // page's top (y up): an L of a level and an upright line, whose picking rectangle reaches past both.
 TEST_F(DrawnExtentTest, APlotDrawingIsLaidOnThePageByItsDrawnEdges) {
     SetPage(21000, 29700);
     const std::string file = m_native + "/l.plt";
-    std::ofstream(file, std::ios::binary) << "IN;SP1;PU400,400;PD800,400,800,1200;"; // (10, 10) (20, 10) (20, 30)
+    std::ofstream(file, std::ios::binary)
+        << "IN;SP1;PU400,400;PD800,400,800,1200;"; // (10, 10) (20, 10) (20, 30)
     ASSERT_EQ(view->ImportDrawingFile(winport::WindowsPath(file), IMPORT_HPGL), 1);
     ASSERT_EQ(Ids().size(), 1u);
     const CDRect r = Set().GetEleExtent(Ids()[0]);
@@ -383,7 +389,6 @@ TEST_F(DrawnExtentTest, APlotDrawingIsLaidOnThePageByItsDrawnEdges) {
     EXPECT_NEAR(r.Width(), 10, 1e-9);
     EXPECT_NEAR(r.Height(), 20, 1e-9);
 }
-
 
 // Paste along a path: each copy of a triangle with an upright side is centred on its place on the path by
 // its drawn middle (the picking rectangle's middle lies 0.00001 towards the upright side).
