@@ -689,7 +689,7 @@ void CSetWordCutPosPath::GetLastRing(CRingArray& out) {
         std::sort(dists.begin(), dists.end());
         CDPoint start(0, 0);
         if (!firstStrip)
-            start = CDPoint(out.GetOutRect().right + STRIP_GAP, 0);
+            start = CDPoint(out.GetExtentRect().right + STRIP_GAP, 0); // the gap from the strip as drawn
         firstStrip = false;
         const CDPoint ref = start;
         CDPoint cur = start;
