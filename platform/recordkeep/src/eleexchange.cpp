@@ -139,7 +139,7 @@ int CEleSet::WriteEps(CFile& file, int page, CDRect& rect) {
     bool any = false;
     CDRect box;
     WritePage(*this, page, height, [&](CRingArray& rings) {
-        const CDRect r = rings.GetOutRect();
+        const CDRect r = rings.GetExtentRect(); // the outlines as drawn: the line width is added below
         if (!(std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom)))
             return true;
         if (!any)
