@@ -378,8 +378,8 @@ public:
     //
     // Reads the paths an EPS, PS or (older) AI file paints, as Ghostscript's interpreter runs it (points,
     // y up; cut by the file's clipping paths; text other than Type 3 glyphs, and images, left out) as one
-    // new graph element on page, coloured with the palette's current colour; added receives its
-    // rectangle. Returns the new element's id, -1 when the file cannot be opened or holds nothing that
+    // new graph element on page, coloured with the palette's current colour; added receives its extent
+    // (GetEleExtent), by which the caller places it and sizes the page. Returns the new element's id, -1 when the file cannot be opened or holds nothing that
     // draws (added left alone). The file comes from outside: what cannot be read is stepped over, never
     // read past, and the interpreter sees none of the user's files. A file that the interpreter stops on
     // (an error, or beyond its time or memory limit), one larger than 256 MiB, one that makes more than
@@ -388,7 +388,7 @@ public:
     int ProcessEpsFile(const CString& path, int page, CDRect& added, double pageHeight);
     // Reads the outlines of a DXF file (its entities and the blocks they insert, in the units its header
     // names) onto page, one new graph element per visible layer, coloured with the palette's current
-    // colour. Pieces whose ends meet are joined. added receives the rectangle of all it added. Returns the
+    // colour. Pieces whose ends meet are joined. added receives the extent of all it added. Returns the
     // id of the first new element, -1 when the file cannot be opened, holds nothing that draws, or is
     // refused (GetImportMessage then says why; nothing is added). Entities of kinds it does not read
     // (text, hatches and the others) are counted by kind in GetImportMessage.

@@ -38,7 +38,7 @@ int AddImported(CEleSet& set, CRingArray& rings, int page, CDRect& added) {
     const int index = set.GetGraphSet()->AddRingArray(page, rings, rect, &attr, 1, 14);
     const int id = set.AddAnEle(MorGetGraphSetIndex(&set), index, page, 0);
     if (id >= 0)
-        added = rect;
+        added = rings.GetExtentRect();
     return id;
 }
 

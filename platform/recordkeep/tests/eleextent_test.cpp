@@ -65,4 +65,26 @@ TEST(EleExtent, EpsBoundingBoxIsTheDrawnOne) {
     EXPECT_NE(eps.find(want), std::string::npos) << want << eps.substr(0, 120);
 }
 
+
+// A DXF drawing read back reports the extent it added (by which the import places it and grows the
+// page): a rectangle's drawn edges, not its picking rectangle's.
+TEST(EleExtent, ImportReportsTheDrawnExtent) {
+    CEleSet source(DefaultPalette());
+    AddSquare(source, 10, 7, 310, 27);
+    TempFile file("extent.dxf");
+    {
+        CFile out(file.path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        out.Write("0\r\nSECTION\r\n2\r\nENTITIES\r\n", 25);
+        ASSERT_EQ(source.WriteDXF(out, 0, 297), 1);
+        out.Write("0\r\nENDSEC\r\n0\r\nEOF\r\n", 19);
+    }
+    CEleSet target(DefaultPalette());
+    CDRect added;
+    ASSERT_GE(target.ProcessDXFFile(file.path.c_str(), 0, added, 297), 0);
+    EXPECT_NEAR(added.left, 10, 1e-9);
+    EXPECT_NEAR(added.top, 7, 1e-9);
+    EXPECT_NEAR(added.right, 310, 1e-9);
+    EXPECT_NEAR(added.bottom, 27, 1e-9);
+}
+
 } // namespace
