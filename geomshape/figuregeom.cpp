@@ -263,6 +263,21 @@ CDRect GetOutRect(const tagFIGURE& f) {
     }
 }
 
+CDRect GetExtentRect(const tagFIGURE& f) {
+    switch (f.type) {
+    case FIG_LINE:
+    case FIG_POINT: {
+        const CDPoint p0 = f.pt[0], p3 = f.pt[3];
+        return CDRect(std::min(p0.x, p3.x), std::min(p0.y, p3.y), std::max(p0.x, p3.x), std::max(p0.y, p3.y));
+    }
+    default: {
+        CDRect r = GetOutRect(f);
+        r.NormalizeRect();
+        return r;
+    }
+    }
+}
+
 CDRect CFigureArray::GetOutRect() {
     CDRect all;
     for (int i = 0; i < GetSizes(); i++) {

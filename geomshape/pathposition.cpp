@@ -178,7 +178,7 @@ void GetPastebyGLineParas(CFigureArray& path, CDPointArray& positions, CDPointAr
     outline.Add(object, nullptr);
     if (follow == 1)
         outline.Rotate(angle * GEOM_PI / 180);
-    const double w = outline.GetOutRect().Width();
+    const double w = outline.GetExtentRect().Width();
     auto width = [&](int i) { return w * std::pow(ratio, i); };
     double taken = w / 2;
     for (int i = 1; i < n; i++)

@@ -373,6 +373,10 @@ CDRect CRingArray::GetQuickOutRect() const {
     return UnionOfFigures(*this, [](const tagFIGURE& f) { return ::GetQuickOutRect(f); });
 }
 
+CDRect CRingArray::GetExtentRect() const {
+    return UnionOfFigures(*this, [](const tagFIGURE& f) { return ::GetExtentRect(f); });
+}
+
 int CRingArray::IsClose() const {
     for (int r = 0; r < GetRingNumbers(); r++) {
         const int n = m_FigureNum[r];

@@ -66,7 +66,8 @@ public:
                           CDRect& job);
     virtual void SetSweepAccPara(tagNETSWEEPACCPARA& para);
     virtual int OutputFile(CFile& file, int flag);
-    // The rectangle the path covers (mm, document coordinates); the least and greatest z of its points.
+    // The rectangle the path covers (mm, document coordinates: its own extent, which places a job's blank and
+    // bounds its travel); the least and greatest z of its points.
     virtual CDRect GetOutRange(double& zMin, double& zMax);
     virtual CDRect GetMoveRange(float extra);
     virtual int GetDesignPathType();

@@ -16,11 +16,11 @@ inline constexpr int CUTPAGE_MAX_PAGES = 10000;
 
 // How far an output may reach past a whole number of sheets and still fit them, mm.
 //
-// A straight side's bounding rectangle is widened by 0.00002 on each side, so a drawing that exactly
-// fills its sheets measures up to 0.00004 more than they do; and a sheet length is kept as a float,
-// whose rounding grows with the length (about 0.00003 at 1 m). Both count as fitting. The result stays
-// well below a plotter's step and below 0.001 mm for sheets up to 7 m, so a drawing that is meant to be
-// larger than its sheets still gets its extra page.
+// An output is measured by its drawing's own extent, whose edges carry the rounding of the moves and
+// stretches that placed them; and a sheet length is kept as a float, whose rounding grows with the length
+// (about 0.00003 at 1 m). Both count as fitting. The result stays well below a plotter's step and below
+// 0.001 mm for sheets up to 7 m, so a drawing that is meant to be larger than its sheets still gets its
+// extra page.
 inline double CutSheetFitTolerance(double step) {
     return 0.0001 + std::fabs(step) * FLT_EPSILON;
 }

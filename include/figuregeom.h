@@ -36,6 +36,11 @@ GEOMSHAPE_API double GetDistPtToFigureBox(const CDPoint& p, const tagFIGURE& f);
 // 0.00002 on each side; unknown types give the rectangle of four zeros.
 GEOMSHAPE_API CDRect GetQuickOutRect(const tagFIGURE& f);
 GEOMSHAPE_API CDRect GetOutRect(const tagFIGURE& f);
+// The figure's own extent, for sizes and places the user reads or a machine gets: a segment or a mark
+// point the rectangle of its ends as they lie (an upright or level one keeps its zero width, which the
+// bounding rectangles give room for picking), any other figure its exact bounding rectangle. Normalised;
+// four zeros for an unknown type.
+GEOMSHAPE_API CDRect GetExtentRect(const tagFIGURE& f);
 
 // Reversal in place: the ends exchange (and a Bezier's handles), arcs and ellipses toggle their flag.
 GEOMSHAPE_API void ReverseFig(tagFIGURE& f);

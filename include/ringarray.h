@@ -187,6 +187,9 @@ public:
     // Union of the exact (quick) bounding rectangles of all figures; four zeros without figures.
     CDRect GetOutRect() const;
     CDRect GetQuickOutRect() const;
+    // Union of the figures' own extents (GetExtentRect of a figure): the drawing's size and place, without
+    // the room the bounding rectangles give an upright or level line; four zeros without figures.
+    CDRect GetExtentRect() const;
     // 0 when a ring with figures ends away from its start; else 1 (also for an empty set).
     int IsClose() const;
     // Appends, per figure of every ring, the length from the ring's start to the figure's end.

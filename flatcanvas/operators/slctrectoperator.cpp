@@ -14,8 +14,7 @@
 namespace {
 
 constexpr double kTiny = 0.00001;
-// A frame axis shorter than this has no extent: the element set pads every frame by a few hundred-
-// thousandths, so a straight line's frame is never exactly 0 wide.
+// A frame axis shorter than this has no extent (a straight line's frame across the line, 0 or nearly).
 constexpr double kNoExtent = 0.001;
 
 bool IsMoveCode(int code) {

@@ -84,7 +84,7 @@ void CTrans2DOperator::OnLButtonDown(CZoom2DView* pView, UINT nFlags, CDPoint po
         if (!m_initialised) {
             m_eleRings.RemoveAll();
             m_pView->GetNearEleGraph(m_eleId, m_eleRings);
-            CDRect rect = m_eleRings.GetOutRect();
+            CDRect rect = m_eleRings.GetExtentRect();
             SetInitIDAndRect(m_eleId, rect);
             CClientDC dc(m_pView);
             OnDraw(&dc);
@@ -182,7 +182,7 @@ void CTrans2DOperator::OnLButtonUp(CZoom2DView*, UINT nFlags, CDPoint) {
         if (DragMatrix(m_lastPt, matrix)) {
             m_eleRings.Change2Dimision(&matrix);
             m_pView->TransEle2D(m_eleId, matrix);
-            m_eleRect = m_eleRings.GetOutRect();
+            m_eleRect = m_eleRings.GetExtentRect();
             m_pView->Invalidate();
         }
     }
@@ -281,7 +281,7 @@ void CTrans2DOperator::ApplyAndReload(CMatric& matrix) {
     m_pView->TransEle2D(m_eleId, matrix);
     m_eleRings.RemoveAll();
     m_pView->GetNearEleGraph(m_eleId, m_eleRings);
-    m_eleRect = m_eleRings.GetOutRect();
+    m_eleRect = m_eleRings.GetExtentRect();
     m_pView->Invalidate();
 }
 

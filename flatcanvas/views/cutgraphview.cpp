@@ -115,7 +115,8 @@ CDRect CCutGraphView::GetRealOutputRect() {
     CEdit2DDoc* doc = GetDocument();
     if (!doc)
         return CDRect();
-    const CDRect ele = doc->m_EleSet.GetOutputEleRectOut(GetCurrPage(), m_OutPara.bCheck1297, m_OutPara.nColorIndex);
+    const CDRect ele =
+        doc->m_EleSet.GetOutputEleExtent(GetCurrPage(), m_OutPara.bCheck1297, m_OutPara.nColorIndex);
     CDRect out;
     if (!out.IntersectRect(ele, GetPageOutRect()))
         out = CDRect();

@@ -206,7 +206,7 @@ int CEdit2DView::GetActiveEleID(CDRect& rect) {
     if (!doc || doc->m_EleSet.GetSelEleNumbers() == 0)
         return -1;
     const int id = doc->m_EleSet.GetSelEleID(0);
-    rect = doc->m_EleSet.GetEleRect(id);
+    rect = doc->m_EleSet.GetEleExtent(id);
     return id;
 }
 
@@ -219,7 +219,7 @@ int CEdit2DView::GetDocSlctRect(CArray<CDRect, CDRect>& rects) {
     CDRect area;
     bool any = false;
     for (int i = 0; i < set.GetSelEleNumbers(); ++i)
-        area = Union(area, set.GetEleRect(set.GetSelEleID(i)), any);
+        area = Union(area, set.GetEleExtent(set.GetSelEleID(i)), any);
     if (any)
         rects.Add(area);
     return (int)rects.GetSize();
@@ -242,7 +242,7 @@ void CEdit2DView::SelectEle(int how, CDPoint from, CDPoint to) {
         set.ChangeSlctStatus(CDRect(from, to), GetCurrPage(), shift, ctrl);
     DrawSelectionMarks(&dc);
     if (set.GetSelEleNumbers() > 0) {
-        CDRect first = set.GetEleRect(set.GetSelEleID(0));
+        CDRect first = set.GetEleExtent(set.GetSelEleID(0));
         if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
             main->SendMessage(WM_SETNEWWORDSIZE, 0, reinterpret_cast<LPARAM>(&first));
     }
@@ -332,7 +332,9 @@ int CEdit2DView::GetCursorPosition(CDPoint point, CDRect& rect, int& index) {
     const int code = doc->m_EleSet.GetCursorStatus(point, tolerance, GetCurrPage(), index);
     if (code == 0)
         return 0;
-    rect = index >= 0 ? doc->m_EleSet.GetEleRect(index) : doc->m_EleSet.GetAllSlctRectOut();
+    // The hit code comes from the picking frame; the rectangle a drag moves or stretches is the drawing's
+    // own extent, so that an edge dragged onto a point lands there.
+    rect = index >= 0 ? doc->m_EleSet.GetEleExtent(index) : doc->m_EleSet.GetAllSlctExtent();
     return code;
 }
 
@@ -521,7 +523,7 @@ void CEdit2DView::AppendNewGraphEle(CRingArray& rings, int kind, int) {
 // The symbol's rings moved to 0, 0, scaled uniformly so that its larger side (relative to the size)
 // takes the size, and moved to the place's smaller corner. A symbol of no extent keeps its size.
 static void FitSymbol(CRingArray& rings, double size, CDPoint corner) {
-    CDRect outer = rings.GetOutRect();
+    CDRect outer = rings.GetExtentRect();
     rings.MoveGraph(-std::min(outer.left, outer.right), -std::min(outer.top, outer.bottom), 0);
     const double width = std::fabs(outer.right - outer.left);
     const double height = std::fabs(outer.bottom - outer.top);

@@ -17,6 +17,7 @@
 //   selected texts. The table file is outside input: its first line gives the number of copies (a
 //   negative or unreadable number makes none), and the copies stop where its rows end.
 #include "dlgduplivariable.h"
+#include "decimalword.h"
 #include "dlgeditcmd.h"
 #include "edit2dview.h"
 #include "opermainframe.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -163,7 +165,7 @@ void CEdit2DView::OnEditPaste() {
     if (clip->GetSelEleNumbers() == 0)
         return;
     CDPoint offset;
-    if (!AskMoveOffset(clip->GetAllSlctRectOut(), false, offset))
+    if (!AskMoveOffset(clip->GetAllSlctExtent(), false, offset))
         return;
 
     doc->SetModifiedFlag(TRUE);
@@ -211,7 +213,7 @@ void CEdit2DView::OnEditPasteByLine() {
     CFigureArray path;
     rings.GetRing(path, 0); // the outline is not read after this: the set changes below
     const int source = clip->GetSelEleID(0);
-    const CDRect box = clip->GetEleRect(source);
+    const CDRect box = clip->GetEleExtent(source);
     const CDPoint centre((box.left + box.right) / 2, (box.top + box.bottom) / 2);
     const int page = GetCurrPage();
 
@@ -253,13 +255,28 @@ void CEdit2DView::OnUpdateEditPasteByLine(CCmdUI* pCmdUI) {
 
 // ---- multiple copy
 
+namespace {
+// The double nearest the decimal a float field stands for (0.1 for 0.1f, decimalword.h): copies stepped
+// by the typed gap end where the typed digits put them, not a float's error further on at every step.
+double TypedLength(float value) {
+    tagDECIMAL d;
+    if (!DecimalOf(value, d))
+        return value;
+    char text[48];
+    std::snprintf(text, sizeof text, "%lldE%d", (long long)d.nDigits, d.nExponent);
+    return std::strtod(text, nullptr);
+}
+} // namespace
+
 void CEdit2DView::OnEditMulticopy() {
     CEdit2DDoc* doc = GetEditDoc();
     if (!doc)
         return;
     CEleSet& set = doc->m_EleSet;
     const CDRect page = GetPageOutRect();
-    CDRect sel = set.GetAllSlctRectOut();
+    // The copies are sized and spaced by the drawing's own extent: the selection's rectangle gives an upright
+    // or level line room for picking, which would count and step the copies by more than was drawn.
+    CDRect sel = set.GetAllSlctExtent();
     sel.NormalizeRect();
     CDlgMultiCopy dlg(this);
     dlg.m_rectPage = page;
@@ -267,6 +284,7 @@ void CEdit2DView::OnEditMulticopy() {
     if (dlg.DoModal() != IDOK)
         return;
     const double width = sel.right - sel.left, height = sel.bottom - sel.top;
+    const double gapX = TypedLength(dlg.m_fGapX), gapY = TypedLength(dlg.m_fGapY);
     const bool upwards = dlg.m_nChoice != 0;
     const CDWordArray ids = SelectedIds();
     const int pageNo = GetCurrPage();
@@ -285,9 +303,9 @@ void CEdit2DView::OnEditMulticopy() {
     if (dlg.m_bFillX || dlg.m_bFillY) {
         CDPoint first(0, 0);
         if (dlg.m_bFillX)
-            first.x = -sel.left;
+            first.x = page.left - sel.left;
         if (dlg.m_bFillY)
-            first.y = upwards ? (page.bottom - page.top) - sel.top - height : -sel.top;
+            first.y = upwards ? page.bottom - sel.bottom : page.top - sel.top;
         for (INT_PTR k = 0; k < ids.GetSize(); ++k)
             moveOrCopy((int)ids[k], first, false);
     }
@@ -295,7 +313,7 @@ void CEdit2DView::OnEditMulticopy() {
         for (int j = 0; j < dlg.m_nCountY; ++j) {
             if (i == 0 && j == 0)
                 continue;
-            const CDPoint offset((width + dlg.m_fGapX) * i, (height + dlg.m_fGapY) * (upwards ? -j : j));
+            const CDPoint offset((width + gapX) * i, (height + gapY) * (upwards ? -j : j));
             for (INT_PTR k = 0; k < ids.GetSize(); ++k)
                 moveOrCopy((int)ids[k], offset, true);
         }
@@ -382,7 +400,14 @@ void CEdit2DView::OnEditDupliVarible() {
     const int page = GetCurrPage();
     CDWordArray ids;
     set.GetAllEleID(ids, page);
-    CDRect unit = set.GetAllOutRect(page);
+    // Each copy is stepped by the page's drawing as drawn (its elements' extents) and the typed gap.
+    CDRect unit;
+    for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
+        const CDRect r = set.GetEleExtent((int)ids[i]);
+        unit = i == 0 ? r
+                      : CDRect(std::min(unit.left, r.left), std::min(unit.top, r.top),
+                               std::max(unit.right, r.right), std::max(unit.bottom, r.bottom));
+    }
     unit.NormalizeRect();
     const double width = unit.right - unit.left, height = unit.bottom - unit.top;
     if (dlg.DoModal() != IDOK)
@@ -431,8 +456,8 @@ void CEdit2DView::OnEditDupliVarible() {
                 more = false;
                 break;
             }
-            const double dx = (width + dlg.m_fGapX) * i;
-            const double dy = (height + dlg.m_fGapY) * (upwards ? -j : j);
+            const double dx = (width + TypedLength(dlg.m_fGapX)) * i;
+            const double dy = (height + TypedLength(dlg.m_fGapY)) * (upwards ? -j : j);
             set.ReplaceCopy(this, progress.get(), ids, blocks, cells, lengths, dx, dy, page);
             ++made;
             // The progress dialog answers 0 once the user has cancelled.

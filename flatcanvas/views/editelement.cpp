@@ -414,6 +414,9 @@ void CEdit2DView::OffsetGraphics() {
 }
 
 // ---- alignment, size match and spacing
+//
+// Edges, middles and sizes are the elements' own extents (CEleSet::GetEleExtent): a line and a circle
+// aligned on their left edges meet there, not where the rectangle picking gives the line begins.
 
 CDPoint CEdit2DView::GetOffset(UINT id, CDRect& reference, CDRect& r) {
     switch (id) {
@@ -442,7 +445,7 @@ int CEdit2DView::OnAlignChange(UINT id) {
     CEleSet& set = doc->m_EleSet;
     CUndoRedo& undo = doc->m_UndoRedo;
     const int n = set.GetSelEleNumbers();
-    CDRect reference = set.GetEleRect(set.GetSelEleID(0));
+    CDRect reference = set.GetEleExtent(set.GetSelEleID(0));
     auto move = [&](int ele, CDPoint offset) {
         set.MoveEle(ele, offset);
         undo.AddMoveUndo(ele, offset.x, offset.y);
@@ -458,7 +461,7 @@ int CEdit2DView::OnAlignChange(UINT id) {
         case ID_ALIGN_CENTER:
             for (int i = 1; i < n; ++i) {
                 const int ele = set.GetSelEleID(i);
-                CDRect r = set.GetEleRect(ele);
+                CDRect r = set.GetEleExtent(ele);
                 move(ele, GetOffset(id, reference, r));
             }
             break;
@@ -468,7 +471,7 @@ int CEdit2DView::OnAlignChange(UINT id) {
             const CDRect page = GetPageOutRect();
             for (int i = 0; i < n; ++i) {
                 const int ele = set.GetSelEleID(i);
-                const double d = Mid(page, vertical) - Mid(set.GetEleRect(ele), vertical);
+                const double d = Mid(page, vertical) - Mid(set.GetEleExtent(ele), vertical);
                 move(ele, vertical ? CDPoint(0, d) : CDPoint(d, 0));
             }
             break;
@@ -484,7 +487,7 @@ int CEdit2DView::OnAlignChange(UINT id) {
         case ID_SAMESIZE_BOTH:
             for (int i = 1; i < n; ++i) {
                 const int ele = set.GetSelEleID(i);
-                const CDRect r = set.GetEleRect(ele);
+                const CDRect r = set.GetEleExtent(ele);
                 const double sx = id == ID_SAMESIZE_HEIGHT ? 1.0 : MatchFactor(reference.Width(), r.Width());
                 const double sy = id == ID_SAMESIZE_WIDTH ? 1.0 : MatchFactor(reference.Height(), r.Height());
                 CDPoint base(Lo(r, false), Lo(r, true));
@@ -532,7 +535,7 @@ void CEdit2DView::SpaceEvenly(bool vertical) {
         return;
     std::vector<CDRect> slots;
     for (int i = 0; i < n; ++i)
-        slots.push_back(set.GetEleRect(set.GetSelEleID(i)));
+        slots.push_back(set.GetEleExtent(set.GetSelEleID(i)));
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             if (Lo(slots[j], vertical) < Lo(slots[i], vertical))
@@ -549,7 +552,7 @@ void CEdit2DView::SpaceEvenly(bool vertical) {
     std::vector<bool> taken(n, false);
     for (int i = 0; i < n; ++i) {
         const int ele = set.GetSelEleID(i);
-        const CDRect r = set.GetEleRect(ele);
+        const CDRect r = set.GetEleExtent(ele);
         for (int k = 0; k < n; ++k) {
             if (taken[k] || !(slots[k] == r))
                 continue;

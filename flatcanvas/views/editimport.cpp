@@ -288,10 +288,11 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
                 CString file = path;
                 if ((kind == IMPORT_HPGL ? GetPlt(rings, file) : GetDst(rings, file)) < 1)
                     break;
-                CDRect box = rings.GetOutRect();
+                // Turned upright and laid on the page's left and lower edges by the drawing's own extent.
+                CDRect box = rings.GetExtentRect();
                 rings.Stretch(CDPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2), 1, -1);
-                box = rings.GetOutRect();
-                rings.MoveGraph(-box.left, page.Height() - box.Height() - box.top, 0);
+                box = rings.GetExtentRect();
+                rings.MoveGraph(-box.left, page.Height() - box.bottom, 0);
                 box = rings.GetOutRect();
                 tagELEATTRIBUTE attr;
                 attr.color = colour;

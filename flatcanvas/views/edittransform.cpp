@@ -1,5 +1,5 @@
 // The edit view's transforms by typed values: a move by a typed position or displacement, and mirrors in
-// the centre lines of the selection's rectangle (a copy left in place while Shift is held). Each is one
+// the centre lines of the selection's extent (a copy left in place while Shift is held). Each is one
 // undo group; the view is then invalidated.
 #include "dlgeditcmd.h"
 #include "edit2dview.h"
@@ -24,7 +24,7 @@ BOOL CEdit2DView::AskMoveOffset(CDRect rect, bool clearRelative, CDPoint& offset
 void CEdit2DView::OnTrans2DMove() {
     CEdit2DDoc* doc = GetEditDoc();
     CDPoint offset;
-    if (!doc || !AskMoveOffset(doc->m_EleSet.GetAllSlctRectOut(), true, offset))
+    if (!doc || !AskMoveOffset(doc->m_EleSet.GetAllSlctExtent(), true, offset))
         return;
     CEleSet& set = doc->m_EleSet;
     doc->SetModifiedFlag(TRUE);
@@ -47,7 +47,7 @@ void CEdit2DView::MirrorSelection(bool topToBottom) {
         return;
     CEleSet& set = doc->m_EleSet;
     const bool keepCopy = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    const CDRect r = set.GetAllSlctRectOut();
+    const CDRect r = set.GetAllSlctExtent();
     const CDPoint mid((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     CMatric m = GetMirrorMatric(mid, topToBottom ? CDPoint(mid.x + 1, mid.y) : CDPoint(mid.x, mid.y + 1));
     const int page = GetCurrPage();

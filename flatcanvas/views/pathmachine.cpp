@@ -144,7 +144,7 @@ void CViewPathDesign::OnMachineOutput() {
             length = file.GetLength();
             // A refused job leaves the file without a header: nothing to patch.
             if (!standardText)
-                PatchPageCopies(file, pages, doc->m_EleSet.GetAllOutRect(GetCurrPage()));
+                PatchPageCopies(file, pages, doc->m_EleSet.GetAllExtent(GetCurrPage()));
             file.Close();
         }))
         return;

@@ -365,7 +365,7 @@ unsigned long CViewPathDesign::OutputDatLaser(int, char* tempName, CWordArray& l
     tempName[0] = 0;
     if (!doc || !manager)
         return 0;
-    const CDRect outRect = doc->m_EleSet.GetAllOutRect(GetCurrPage());
+    const CDRect outRect = doc->m_EleSet.GetAllExtent(GetCurrPage());
 
     char made[MAX_PATH] = {};
     CFile file;
@@ -463,7 +463,7 @@ void CViewPathDesign::PathOutTo2In1Machine(CWordArray& colours) {
     if (!wrote || !jobwrite::Guarded(jobwrite::kJobNotWritten, [&] {
             if (!HasWrittenHeader(file, tempName))
                 return;
-            PatchPageCopies(file, pages, doc->m_EleSet.GetAllOutRect(GetCurrPage()));
+            PatchPageCopies(file, pages, doc->m_EleSet.GetAllExtent(GetCurrPage()));
             length = file.GetLength();
             file.Close();
             whole = true;

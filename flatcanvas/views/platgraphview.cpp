@@ -20,7 +20,7 @@ CDRect CPlatGraphView::GetRealOutputRect() {
     CEdit2DDoc* doc = GetDocument();
     if (!doc)
         return CDRect();
-    const CDRect ele = doc->m_EleSet.GetOutputEleRectOut(GetCurrPage(), m_OutPara.bCheck1297, -1);
+    const CDRect ele = doc->m_EleSet.GetOutputEleExtent(GetCurrPage(), m_OutPara.bCheck1297, -1);
     CDRect out;
     if (!out.IntersectRect(ele, GetPageOutRect()))
         out = CDRect();

@@ -104,9 +104,9 @@ int CEdgeExtendPath::NetOutput(CFile&, C3DDPoint&, tagNETDEVICEPARA, tagNETSPEED
 int CEdgeExtendPath::OutputFile(CFile&, int) { return 1; }
 CDRect CEdgeExtendPath::GetOutRange(double& zMin, double& zMax) {
     zMin = zMax = 0;
-    return m_ResultRings.GetOutRect();
+    return m_ResultRings.GetExtentRect();
 }
-CDRect CEdgeExtendPath::GetMoveRange(float) { return m_ResultRings.GetOutRect(); }
+CDRect CEdgeExtendPath::GetMoveRange(float) { return m_ResultRings.GetExtentRect(); }
 int CEdgeExtendPath::GetDesignPathType() { return DESIGN_PATH_EDGE_EXTEND; }
 CString CEdgeExtendPath::GetPathName() { return CString("A"); }
 int CEdgeExtendPath::SaveDesignToFile(CFile&, int) { return 1; }

@@ -251,11 +251,11 @@ int CLaserCutPath::OutputFile(CFile&, int) {
 
 CDRect CLaserCutPath::GetOutRange(double& zMin, double& zMax) {
     zMin = zMax = 0;
-    return m_CutRings.GetOutRect();
+    return m_CutRings.GetExtentRect();
 }
 
 CDRect CLaserCutPath::GetMoveRange(float) {
-    return m_CutRings.GetOutRect();
+    return m_CutRings.GetExtentRect();
 }
 
 int CLaserCutPath::GetDesignPathType() {

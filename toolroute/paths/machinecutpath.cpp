@@ -202,11 +202,11 @@ void CMachineCutPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorMana
 CDRect CMachineCutPath::GetOutRange(double& zMin, double& zMax) {
     zMin = 0;
     zMax = m_fTotalDepth;
-    return m_ResultRings.GetOutRect();
+    return m_ResultRings.GetExtentRect();
 }
 
 CDRect CMachineCutPath::GetMoveRange(float) {
-    return m_ResultRings.GetOutRect();
+    return m_ResultRings.GetExtentRect();
 }
 
 int CMachineCutPath::GetDesignPathType() {

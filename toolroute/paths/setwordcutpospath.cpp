@@ -95,7 +95,7 @@ int CSetWordCutPosPath::NetOutput(CFile&, C3DDPoint&, tagNETDEVICEPARA, tagNETSP
 int CSetWordCutPosPath::OutputFile(CFile&, int) { return 1; }
 CDRect CSetWordCutPosPath::GetOutRange(double& zMin, double& zMax) {
     zMin = zMax = 0;
-    return m_ResultRings.GetOutRect();
+    return m_ResultRings.GetExtentRect();
 }
 CDRect CSetWordCutPosPath::GetMoveRange(float) { return CDRect(); }
 int CSetWordCutPosPath::GetDesignPathType() { return DESIGN_PATH_SET_WORD_CUT_POS; }
@@ -689,7 +689,7 @@ void CSetWordCutPosPath::GetLastRing(CRingArray& out) {
         std::sort(dists.begin(), dists.end());
         CDPoint start(0, 0);
         if (!firstStrip)
-            start = CDPoint(out.GetOutRect().right + STRIP_GAP, 0);
+            start = CDPoint(out.GetExtentRect().right + STRIP_GAP, 0); // the gap from the strip as drawn
         firstStrip = false;
         const CDPoint ref = start;
         CDPoint cur = start;

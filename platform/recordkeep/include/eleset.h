@@ -245,6 +245,19 @@ public:
 
     // ---- Queries ----
 
+    // The element's own extent: a graph element's the union of its figures' extents (CRingArray::
+    // GetExtentRect), which gives an upright or level line no width; a table's, picture's or text's its
+    // rectangle. Unlike the rectangles above, which picking, hit tests and repaints use, it is the size and
+    // place the user reads and the commands that size, place or count copies work with. Four zeros for an
+    // id the set does not hold.
+    CDRect GetEleExtent(int id);
+    // The union of the selected elements' extents; four zeros without a selection.
+    CDRect GetAllSlctExtent();
+    // The unions of extents that GetOutputEleRectOut and GetAllOutRect give of rectangles: what an output
+    // of the page spans and the pitch of its copies.
+    CDRect GetOutputEleExtent(int page, int selectedOnly, int colourIndex);
+    CDRect GetAllExtent(int page) { return GetOutputEleExtent(page, 0, -1); }
+
     // The outline rings with every ring's attribute word set to the element's colour index, curves as
     // lines and Beziers, appended to out (the caller's own copy, to change). A text's is the one its layout
     // keeps (CTextSet::GetKeptPureTextRings), copied.
@@ -365,8 +378,8 @@ public:
     //
     // Reads the paths an EPS, PS or (older) AI file paints, as Ghostscript's interpreter runs it (points,
     // y up; cut by the file's clipping paths; text other than Type 3 glyphs, and images, left out) as one
-    // new graph element on page, coloured with the palette's current colour; added receives its
-    // rectangle. Returns the new element's id, -1 when the file cannot be opened or holds nothing that
+    // new graph element on page, coloured with the palette's current colour; added receives its extent
+    // (GetEleExtent), by which the caller places it and sizes the page. Returns the new element's id, -1 when the file cannot be opened or holds nothing that
     // draws (added left alone). The file comes from outside: what cannot be read is stepped over, never
     // read past, and the interpreter sees none of the user's files. A file that the interpreter stops on
     // (an error, or beyond its time or memory limit), one larger than 256 MiB, one that makes more than
@@ -375,7 +388,7 @@ public:
     int ProcessEpsFile(const CString& path, int page, CDRect& added, double pageHeight);
     // Reads the outlines of a DXF file (its entities and the blocks they insert, in the units its header
     // names) onto page, one new graph element per visible layer, coloured with the palette's current
-    // colour. Pieces whose ends meet are joined. added receives the rectangle of all it added. Returns the
+    // colour. Pieces whose ends meet are joined. added receives the extent of all it added. Returns the
     // id of the first new element, -1 when the file cannot be opened, holds nothing that draws, or is
     // refused (GetImportMessage then says why; nothing is added). Entities of kinds it does not read
     // (text, hatches and the others) are counted by kind in GetImportMessage.
@@ -409,8 +422,11 @@ private:
     int ExchangeEle(int id, int other);
     int DuplicateEntry(int set, int index);
     int MoveEleToEnd(int id, bool top);
-    // The union of the elements' rectangles; four zeros for none.
-    CDRect UnionOfRects(const std::vector<int>& ids);
+    // The union of the elements' rectangles (extents); four zeros for none.
+    CDRect UnionOfRects(const std::vector<int>& ids, bool extents = false);
+    // The live elements of the page, only the selected ones when selectedOnly is set, of colourIndex (-1
+    // all), in drawing order.
+    std::vector<int> OutputIds(int page, int selectedOnly, int colourIndex);
     // pens: the pens of a drawing pass (one per colour, kept selected between elements); without them the
     // element makes its own pen and restores the DC's.
     void DrawOne(CDC* dc, CDrawOutput* output, const CDRect& visible, int id, const COLORREF* colour,

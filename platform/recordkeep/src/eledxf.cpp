@@ -1176,11 +1176,12 @@ int CEleSet::ProcessDXFFile(const CString& path, int page, CDRect& added, double
             if (id < 0)
                 continue;
             ids.push_back(id);
+            const CDRect drawn = rings->GetExtentRect();
             if (first < 0) {
                 first = id;
-                all = rect;
+                all = drawn;
             } else {
-                all.UnionRect(all, rect);
+                all.UnionRect(all, drawn);
             }
         }
     } catch (const std::bad_alloc&) { // nothing of a drawing that does not come in whole stays

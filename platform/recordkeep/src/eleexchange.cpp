@@ -38,7 +38,7 @@ int AddImported(CEleSet& set, CRingArray& rings, int page, CDRect& added) {
     const int index = set.GetGraphSet()->AddRingArray(page, rings, rect, &attr, 1, 14);
     const int id = set.AddAnEle(MorGetGraphSetIndex(&set), index, page, 0);
     if (id >= 0)
-        added = rect;
+        added = rings.GetExtentRect();
     return id;
 }
 
@@ -139,7 +139,7 @@ int CEleSet::WriteEps(CFile& file, int page, CDRect& rect) {
     bool any = false;
     CDRect box;
     WritePage(*this, page, height, [&](CRingArray& rings) {
-        const CDRect r = rings.GetOutRect();
+        const CDRect r = rings.GetExtentRect(); // the outlines as drawn: the line width is added below
         if (!(std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom)))
             return true;
         if (!any)

@@ -1416,10 +1416,27 @@ CDRect CEleSet::GetEleRect(int id) {
     }
 }
 
-CDRect CEleSet::UnionOfRects(const std::vector<int>& ids) {
+CDRect CEleSet::GetEleExtent(int id) {
+    const Element* e = Find(id);
+    if (!e)
+        return CDRect();
+    if (e->set == ELESET_GRAPH) {
+        const CGraphItem* item = m_graphSet.GetItem(e->index);
+        bool figures = false;
+        for (int r = 0; item && !figures && r < item->rings.GetRingNumbers(); ++r)
+            figures = item->rings.GetRingFigureNumber(r) > 0;
+        if (figures)
+            return item->rings.GetExtentRect();
+    }
+    CDRect r = GetEleRect(id);
+    r.NormalizeRect();
+    return r;
+}
+
+CDRect CEleSet::UnionOfRects(const std::vector<int>& ids, bool extents) {
     CDRect out;
     for (size_t i = 0; i < ids.size(); ++i) {
-        const CDRect r = GetEleRect(ids[i]);
+        const CDRect r = extents ? GetEleExtent(ids[i]) : GetEleRect(ids[i]);
         if (i == 0)
             out = r;
         else
@@ -1430,7 +1447,9 @@ CDRect CEleSet::UnionOfRects(const std::vector<int>& ids) {
 
 CDRect CEleSet::GetAllSlctRectOut() { return UnionOfRects(m_sel); }
 
-CDRect CEleSet::GetOutputEleRectOut(int page, int selectedOnly, int colourIndex) {
+CDRect CEleSet::GetAllSlctExtent() { return UnionOfRects(m_sel, true); }
+
+std::vector<int> CEleSet::OutputIds(int page, int selectedOnly, int colourIndex) {
     std::vector<int> ids;
     for (int id : m_order) {
         const Element* e = Find(id);
@@ -1439,7 +1458,15 @@ CDRect CEleSet::GetOutputEleRectOut(int page, int selectedOnly, int colourIndex)
         if (colourIndex < 0 || GetEleColorIndex(id) == colourIndex)
             ids.push_back(id);
     }
-    return UnionOfRects(ids);
+    return ids;
+}
+
+CDRect CEleSet::GetOutputEleRectOut(int page, int selectedOnly, int colourIndex) {
+    return UnionOfRects(OutputIds(page, selectedOnly, colourIndex));
+}
+
+CDRect CEleSet::GetOutputEleExtent(int page, int selectedOnly, int colourIndex) {
+    return UnionOfRects(OutputIds(page, selectedOnly, colourIndex), true);
 }
 
 CDRect CEleSet::GetAllOutRect(int page) { return GetOutputEleRectOut(page, 0, -1); }

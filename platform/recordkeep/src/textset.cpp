@@ -996,7 +996,8 @@ void CTextSet::BuildLayout(const CTextBlock& b, Kept& k, bool keepRings, bool ke
                 const double cellX = b.origin.x + col;
                 const double cellY = b.info.nAdvDrct == TEXT_ADV_DOWN ? b.origin.y + pos : b.origin.y + longest - pos - g.advance;
                 double advX = 0;
-                CDRect box = rings.GetOutRect();
+                // Centred in its column by the letter's drawn width.
+                CDRect box = rings.GetExtentRect();
                 advX = rings.GetRingNumbers() ? box.right - box.left : 0;
                 const double left = rings.GetRingNumbers() ? box.left : 0;
                 rings.MoveGraph(cellX + (b.info.dCharWidth - advX) / 2 - left, cellY + ascentMm - lift, 0);

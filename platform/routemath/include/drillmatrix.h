@@ -13,8 +13,9 @@ inline constexpr int DRILL_GRID_STAGGERED = 1; // every second row shifted by ha
 inline constexpr double DRILL_GRID_MAX_POSITIONS = 4.0e6;
 
 // Replaces out's contents with the grid positions that lie inside the area (even-odd over its rings,
-// positions on a boundary left out). The grid has one position per whole spacing of the area's bounding
-// rectangle in each direction (at least one) and is centred in it; rows run from
+// positions on a boundary left out). The grid has one position per whole spacing of the area's extent
+// (its figures' own, CRingArray::GetExtentRect) in each direction (at least one) and is centred in it;
+// rows run from
 // the smallest y upwards, alternately left to right and right to left, so that the holes follow one
 // another closely. Modes other than the staggered one are the square grid. A spacing that is not a
 // positive finite number, an empty area and a grid of more than DRILL_GRID_MAX_POSITIONS positions give

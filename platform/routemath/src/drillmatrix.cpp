@@ -11,7 +11,7 @@ int GetDrillMatrix(CDPointArray& out, CRingArray& area, double xSpacing, double 
     if (!(xSpacing > 0) || !(ySpacing > 0) || !std::isfinite(xSpacing) || !std::isfinite(ySpacing) ||
         area.GetRingNumbers() == 0)
         return 0;
-    CDRect box = area.GetOutRect();
+    CDRect box = area.GetExtentRect(); // the area as drawn: its upright and level sides are its edges
     const double width = box.right - box.left, height = box.bottom - box.top;
     if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0)
         return 0;

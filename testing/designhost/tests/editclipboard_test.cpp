@@ -294,6 +294,7 @@ TEST_F(ClipboardTest, MultipleCopyToThePageEdgesMovesTheSourceFirst) {
     Select({source});
     const CDRect page = view->GetPageOutRect();
     const CDRect before = Set().GetAllSlctRectOut();
+    const CDRect drawn = Set().GetAllSlctExtent(); // the line itself, without the picking rectangle's room
     OnNextModal(IDD_DLGMULTICOPY, [](CDialog& d) {
         Click(&d, IDC_MULTICOPY_FILLX);
         Click(&d, IDC_MULTICOPY_FILLY);
@@ -308,9 +309,9 @@ TEST_F(ClipboardTest, MultipleCopyToThePageEdgesMovesTheSourceFirst) {
     view->OnEditMulticopy();
     ASSERT_EQ(Ids().size(), 1u);
     const CDRect after = Set().GetEleRect(source);
-    EXPECT_NEAR(after.left - before.left, -before.left, 1e-9);
+    EXPECT_NEAR(after.left - before.left, page.left - drawn.left, 1e-9);
     // Rows go up: the source's lower edge comes onto the page's lower edge.
-    EXPECT_NEAR(after.top - before.top, (page.bottom - page.top) - before.top - (before.bottom - before.top), 1e-9);
+    EXPECT_NEAR(after.top - before.top, page.bottom - drawn.bottom, 1e-9);
     ASSERT_EQ(doc->m_UndoRedo.GetStepNumber(), 1);
     doc->m_UndoRedo.DoUndo();
     EXPECT_EQ(Set().GetEleRect(source), before);

@@ -94,8 +94,9 @@ protected:
         }
         op.OnLButtonUp(view, keys, to);
     }
+    // The element as drawn: a drag moves or stretches the drawing's own edges to the pointer.
     CDRect Rect(int id) {
-        CDRect r = doc->m_EleSet.GetEleRect(id);
+        CDRect r = doc->m_EleSet.GetEleExtent(id);
         r.NormalizeRect();
         return r;
     }

@@ -1,0 +1,422 @@
+// Sizes, counts and places the edit view's commands take from a drawing: shapes drawn with the drawing
+// tools on the design view, whose upright and level sides the element set's picking rectangles widen,
+// are counted, stepped and placed by their own extent. Expectations are worked in hundredths of a
+// millimetre on the typed digits.
+#include "dlgeditcmd.h"
+#include "dlgsplittrans.h"
+#include "editcmdfixture.h"
+#include "editcommands.h"
+#include "editimport.h"
+#include "lengthunit.h"
+#include "moredlgids.h"
+#include "opermainframe.h"
+#include "shapeoperators.h"
+#include "slctrectoperator.h"
+#include "syspara.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace winport::user;
+
+// A number of hundredths as the decimal a user types ("59.92"), and as the double that decimal reads as.
+std::string Typed(long long hundredths) {
+    const bool negative = hundredths < 0;
+    const long long h = negative ? -hundredths : hundredths;
+    std::string text = std::to_string(h / 100) + "." + (h % 100 < 10 ? "0" : "") + std::to_string(h % 100);
+    return negative ? "-" + text : text;
+}
+double Mm(long long hundredths) {
+    return std::strtod(Typed(hundredths).c_str(), nullptr);
+}
+
+enum class Shape { Rectangle, Circle, Group };
+const char* Name(Shape s) {
+    return s == Shape::Rectangle ? "rectangle" : s == Shape::Circle ? "circle" : "group";
+}
+
+class DrawnExtentTest : public EditCommandTest {
+protected:
+    // One drag of the tool from a to b on the view, as the mouse gives it.
+    void Drag(COperator* tool, CDPoint a, CDPoint b, UINT flags = 0) {
+        tool->OnLButtonDown(view, MK_LBUTTON | flags, a);
+        tool->OnMouseMove(view, MK_LBUTTON | flags, (a + b) * 0.5);
+        tool->OnMouseMove(view, MK_LBUTTON | flags, b);
+        tool->OnLButtonUp(view, flags, b);
+    }
+    int LastId() {
+        const std::vector<int> ids = Ids();
+        return ids.empty() ? -1 : ids.back();
+    }
+    // The rectangle tool dragged from corner to corner (hundredths).
+    int DrawRectangle(long long x0, long long y0, long long x1, long long y1) {
+        auto* tool = new CRectOperator(view, 41101);
+        frame->SetNormal(tool);
+        tool->SetRotateStyle(1);
+        Drag(tool, CDPoint(Mm(x0), Mm(y0)), CDPoint(Mm(x1), Mm(y1)));
+        return LastId();
+    }
+    // The ellipse tool dragged with Shift: a circle of the diameter from the corner.
+    int DrawCircle(long long x0, long long y0, long long diameter) {
+        auto* tool = new CEllipseRectOperator(view, 41103);
+        frame->SetNormal(tool);
+        tool->SetRotateStyle(1);
+        Drag(tool, CDPoint(Mm(x0), Mm(y0)), CDPoint(Mm(x0 + diameter), Mm(y0 + diameter)), MK_SHIFT);
+        return LastId();
+    }
+    // A shape of size by size from (x0, y0), alone in the selection. The group is a square and a circle
+    // combined into one element, the square holding the near corner and the circle the far one.
+    int Draw(Shape shape, long long x0, long long y0, long long size) {
+        int id = -1;
+        if (shape == Shape::Rectangle) {
+            id = DrawRectangle(x0, y0, x0 + size, y0 + size);
+        } else if (shape == Shape::Circle) {
+            id = DrawCircle(x0, y0, size);
+        } else {
+            const long long c = 2 * (size / 4), side = size - c / 2;
+            const int square = DrawRectangle(x0, y0, x0 + side, y0 + side);
+            const int circle = DrawCircle(x0 + size - c, y0 + size - c, c);
+            Select({square, circle});
+            view->OnOperCombine(0);
+            id = LastId();
+            EXPECT_EQ(Ids().size(), 1u) << "the group is one element";
+        }
+        Select({id});
+        return id;
+    }
+    void SetPage(long long width, long long height) {
+        doc->m_PageSet.fSize[0] = std::strtof(Typed(width).c_str(), nullptr);
+        doc->m_PageSet.fSize[1] = std::strtof(Typed(height).c_str(), nullptr);
+    }
+    // The length unit the dialogs and the frame read: millimetres or inches, with the decimals shown.
+    void SetUnit(bool inches, int decimals) {
+        tagLENGTHUNIT unit = MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
+        unit.dFactor = inches ? 25.4 : 1;
+        unit.nDecimals = decimals;
+        std::memset(unit.szLabel, 0, sizeof unit.szLabel);
+        std::strcpy(unit.szLabel, inches ? "in" : "mm");
+        CString file;
+        GetSystemParaFileName(file);
+        ASSERT_TRUE(WriteSystemPara(file, SYSPARA_LENGTH_UNIT_BLOCK, &unit));
+        frame->SendMessage(WM_SYSPARACHANGE, 0, 0);
+    }
+    // The union of the page's elements' extents.
+    CDRect Drawn() {
+        CDRect all;
+        const std::vector<int> ids = Ids();
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const CDRect r = Set().GetEleExtent(ids[i]);
+            all = i == 0 ? r
+                         : CDRect(std::min(all.left, r.left), std::min(all.top, r.top),
+                                  std::max(all.right, r.right), std::max(all.bottom, r.bottom));
+        }
+        return all;
+    }
+    void Clear() {
+        Set().RemoveAll();
+        doc->m_UndoRedo.RemoveAll();
+    }
+};
+
+// ---- the multiple copy's fill
+
+// Every exact fill of the page by copies of a shape with the typed gap, and the page a hundredth narrower
+// and wider: the dialog proposes the count the typed digits give, the copies made are that many, and the
+// last of them ends where n sizes and n - 1 gaps end (on the page's edge for an exact fill). The shapes
+// lie a metre from the origin before the fill, the user origin is away from the page's, and the gap is
+// typed in millimetres or in inches. A rectangle's upright sides made the selection 0.00004 mm wider
+// than drawn, which lost a copy at every exact fill.
+TEST_F(DrawnExtentTest, FillCountsAndPlacesCopiesOnTheDrawnExtent) {
+    struct Axis {
+        bool y;
+        long long page; // hundredths
+    };
+    struct Gap {
+        bool inches;
+        const char* typed;
+        long long hundredths; // in millimetres
+    };
+    const Axis axes[] = {{false, 30000}, {true, 15000}};
+    const Gap gaps[] = {{false, "0.1", 10}, {true, "0.1", 254}, {false, "0", 0}};
+    const long long x0 = 124045, y0 = 93037; // where the shapes are drawn
+    int fills = 0;
+    for (const Axis& axis : axes)
+        for (const Gap& gap : gaps) {
+            SetUnit(gap.inches, 2);
+            for (long long n = 1; n <= 40; ++n) {
+                // n sizes and n - 1 gaps fill the page: size = (page + gap) / n - gap, in whole hundredths of
+                // at least 2 mm.
+                if ((axis.page + gap.hundredths) % n != 0)
+                    continue;
+                const long long size = (axis.page + gap.hundredths) / n - gap.hundredths;
+                if (size < 200)
+                    continue;
+                ++fills;
+                for (const long long off : {0LL, -1LL, 1LL})
+                    for (const Shape shape : {Shape::Rectangle, Shape::Circle, Shape::Group}) {
+                        const long long page = axis.page + off;
+                        SCOPED_TRACE(std::string(Name(shape)) + " of " + Typed(size) + " on " +
+                                     (axis.y ? "height " : "width ") + Typed(page) + ", gap " + gap.typed +
+                                     (gap.inches ? " in" : " mm"));
+                        Clear();
+                        SetPage(axis.y ? 30000 : page, axis.y ? page : 30000);
+                        Draw(shape, x0, y0, size);
+                        const long long copies = (page + gap.hundredths) / (size + gap.hundredths);
+                        OnNextModal(IDD_DLGMULTICOPY, [&](CDialog& d) {
+                            Type(&d, axis.y ? IDC_MULTICOPY_GAPY : IDC_MULTICOPY_GAPX, gap.typed);
+                            Type(&d, axis.y ? IDC_MULTICOPY_COUNTX : IDC_MULTICOPY_COUNTY, "1");
+                            Click(&d, IDC_MULTICOPY_CHOICE);
+                            Click(&d, axis.y ? IDC_MULTICOPY_FILLY : IDC_MULTICOPY_FILLX);
+                            EXPECT_EQ((long long)d.GetDlgItemInt(axis.y ? IDC_MULTICOPY_COUNTY
+                                                                        : IDC_MULTICOPY_COUNTX),
+                                      copies);
+                            Click(&d, IDOK);
+                        });
+                        view->OnEditMulticopy();
+                        // None fits a page narrower than the shape: the shape alone is laid on the edge.
+                        const long long made = std::max(copies, 1LL);
+                        ASSERT_EQ((long long)Ids().size(), made);
+                        const CDRect drawn = Drawn();
+                        const double last = (double)(made * size + (made - 1) * gap.hundredths);
+                        EXPECT_NEAR(axis.y ? drawn.top : drawn.left, 0, 1e-9);
+                        EXPECT_NEAR(axis.y ? drawn.bottom : drawn.right, last / 100, 1e-9);
+                        if (off == 0) {
+                            EXPECT_NEAR(axis.y ? drawn.bottom : drawn.right, page / 100.0, 1e-9);
+                        }
+                        // The other axis keeps its place.
+                        EXPECT_NEAR(axis.y ? drawn.left : drawn.top, Mm(axis.y ? x0 : y0), 1e-9);
+                    }
+            }
+        }
+    EXPECT_GE(fills, 12);
+}
+
+// Rows upwards: the source's lower edge goes onto the page's lower edge and the last copy's upper edge
+// onto its upper edge.
+TEST_F(DrawnExtentTest, FillUpwardsLaysTheDrawingOnThePageBottom) {
+    SetPage(30000, 15000);
+    for (const Shape shape : {Shape::Rectangle, Shape::Circle, Shape::Group}) {
+        SCOPED_TRACE(Name(shape));
+        Clear();
+        Draw(shape, 124045, 93037, 2992); // 5 x 29.92 + 4 x 0.1 = 150
+        OnNextModal(IDD_DLGMULTICOPY, [&](CDialog& d) {
+            Type(&d, IDC_MULTICOPY_GAPY, "0.1");
+            Type(&d, IDC_MULTICOPY_COUNTX, "1");
+            Click(&d, IDC_MULTICOPY_CHOICE + 1);
+            Click(&d, IDC_MULTICOPY_FILLY);
+            EXPECT_EQ(d.GetDlgItemInt(IDC_MULTICOPY_COUNTY), 5u);
+            Click(&d, IDOK);
+        });
+        view->OnEditMulticopy();
+        ASSERT_EQ(Ids().size(), 5u);
+        const CDRect drawn = Drawn();
+        EXPECT_NEAR(drawn.bottom, 150, 1e-9);
+        EXPECT_NEAR(drawn.top, 0, 1e-9);
+    }
+}
+
+// ---- the other commands that size or place by the drawing
+
+// The size pane shows the drawn size of the element picked, in the user's unit (the rectangle's upright
+// sides showed it 0.00004 mm wider).
+TEST_F(DrawnExtentTest, SizePaneShowsTheDrawnSize) {
+    const struct {
+        bool inches;
+        const char* shown;
+    } cases[] = {{false, "59.920000 x 25.400000mm"}, {true, "2.359055 x 1.000000in"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Clear();
+        SetUnit(c.inches, 6);
+        const int id = DrawRectangle(124045, 93037, 124045 + 5992, 93037 + 2540);
+        Set().ClearSelElements();
+        view->SelectEle(0, CDPoint(Mm(124045), Mm(94000)), CDPoint(Mm(124045), Mm(94000)));
+        ASSERT_EQ(Set().GetSelEleNumbers(), 1);
+        ASSERT_EQ(Set().GetSelEleID(0), id);
+        const std::string pane = (LPCTSTR)frame->GetStatusBar().GetPaneText(PANE_WORDSIZE);
+        EXPECT_NE(pane.find(c.shown), std::string::npos) << pane;
+    }
+}
+
+// Alignment, size match and even spacing of a rectangle, a circle and a line by their drawn edges.
+TEST_F(DrawnExtentTest, AlignSizeAndSpacingTakeTheDrawnEdges) {
+    enum Check { Left, Right, Width, Gaps };
+    const struct {
+        UINT command;
+        Check check;
+    } cases[] = {
+        {ID_ALIGN_LEFT, Left}, {ID_ALIGN_RIGHT, Right}, {ID_SAMESIZE_WIDTH, Width}, {ID_SPACE_HORZ, Gaps}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Clear();
+        const int rect = DrawRectangle(1237, 2000, 1237 + 5992, 4000);            // 12.37 .. 72.29
+        const int circle = DrawCircle(9045, 6000, 2500);                          // 90.45 .. 115.45
+        const int line = AddLine(CDPoint(Mm(13000), 10), CDPoint(Mm(13000), 50)); // upright at 130
+        Select({rect, circle, line});
+        view->OnAlignChange(c.command);
+        const CDRect r = Set().GetEleExtent(rect), e = Set().GetEleExtent(circle),
+                     l = Set().GetEleExtent(line);
+        switch (c.check) {
+        case Left:
+            EXPECT_NEAR(e.left, 12.37, 1e-9);
+            EXPECT_NEAR(l.left, 12.37, 1e-9);
+            EXPECT_NEAR(l.right, 12.37, 1e-9);
+            break;
+        case Right:
+            EXPECT_NEAR(e.right, 72.29, 1e-9);
+            EXPECT_NEAR(l.right, 72.29, 1e-9);
+            break;
+        case Width:
+            EXPECT_NEAR(e.Width(), 59.92, 1e-9);
+            EXPECT_NEAR(e.left, 90.45, 1e-9);
+            break;
+        case Gaps:
+            // 130 - 12.37 less the rectangle's 59.92 and the circle's 25 leaves 32.71: two gaps of 16.355.
+            EXPECT_NEAR(r.left, 12.37, 1e-9);
+            EXPECT_NEAR(e.left - r.right, 16.355, 1e-9);
+            EXPECT_NEAR(l.left - e.right, 16.355, 1e-9);
+            EXPECT_NEAR(l.left, 130, 1e-9);
+            break;
+        }
+    }
+}
+
+// The move and paste dialogs show the drawing's lower left corner and put it where the user types; the
+// mirrors keep the drawing's middle.
+TEST_F(DrawnExtentTest, MoveMirrorAndPastePlaceTheDrawnCorner) {
+    const auto draw = [&] {
+        Clear();
+        const int rect = DrawRectangle(1237, 2000, 7229, 4000);
+        const int circle = DrawCircle(9045, 2000, 2500);
+        Select({rect, circle});
+    };
+    // Move to a typed place: the dialog shows the drawing's lower left corner, and the corner goes where
+    // the user typed it (user coordinates).
+    draw();
+    CDPoint corner(12.37, 45), target(25, 37);
+    const CDPoint shown = view->PPtoUP(corner), to = view->PPtoUP(target);
+    OnNextModal(IDD_DLGMOVEDIST, [&](CDialog& d) {
+        auto& dlg = static_cast<CDlgMoveDist&>(d);
+        EXPECT_FLOAT_EQ(dlg.m_fX, (float)shown.x);
+        EXPECT_FLOAT_EQ(dlg.m_fY, (float)shown.y);
+        TypePoint(d, to.x, to.y, false);
+    });
+    view->OnTrans2DMove();
+    CDRect all = Set().GetAllSlctExtent();
+    EXPECT_NEAR(all.left, 25, 1e-9);
+    EXPECT_NEAR(all.bottom, 37, 1e-9);
+    EXPECT_NEAR(all.Width(), 103.08, 1e-9); // 12.37 .. 115.45
+
+    // Mirror left to right about the middle of the drawing: it keeps its place.
+    draw();
+    view->OnTrans2DMirrorHorz();
+    all = Set().GetAllSlctExtent();
+    EXPECT_NEAR(all.left, 12.37, 1e-9);
+    EXPECT_NEAR(all.right, 115.45, 1e-9);
+
+    // Copy and paste at a typed place.
+    draw();
+    view->OnEditCopy();
+    CDPoint place(105, 207);
+    const CDPoint at = view->PPtoUP(place);
+    OnNextModal(IDD_DLGMOVEDIST, [&](CDialog& d) { TypePoint(d, at.x, at.y, false); });
+    view->OnEditPaste();
+    const std::vector<int> ids = Ids();
+    ASSERT_EQ(ids.size(), 4u);
+    CDRect pasted = Set().GetEleExtent(ids[2]);
+    pasted |= Set().GetEleExtent(ids[3]);
+    EXPECT_NEAR(pasted.left, 105, 1e-9);
+    EXPECT_NEAR(pasted.bottom, 207, 1e-9);
+}
+
+// The selection tool's stretches: a frame edge dragged onto a point puts the drawn edge there, and the
+// keyboard entry opens with the drawn width and makes the drawing the width typed.
+TEST_F(DrawnExtentTest, DraggedAndTypedStretchesGiveTheDrawnSize) {
+    const int id = DrawRectangle(1237, 2000, 7229, 4000); // 12.37 .. 72.29
+    Select({id});
+    {
+        CSlctRectOperator tool(view, 0);
+        CDPoint edge(72.29, 30), onto(120, 30);
+        CDRect frameRect;
+        int key = -1;
+        ASSERT_EQ(view->GetCursorPosition(edge, frameRect, key), 7); // the middle of the right edge
+        Drag(&tool, edge, onto);
+    }
+    CDRect r = Set().GetEleExtent(id);
+    EXPECT_NEAR(r.left, 12.37, 1e-9);
+    EXPECT_NEAR(r.right, 120, 1e-9);
+    EXPECT_NEAR(r.Height(), 20, 1e-9);
+
+    Clear();
+    const int typed = DrawRectangle(1237, 2000, 7229, 4000);
+    Select({typed});
+    CSlctRectOperator tool(view, 0);
+    OnNextModal(IDD_DLGSTRETCHPARA, [&](CDialog& d) {
+        EXPECT_FLOAT_EQ(static_cast<CDlgStretchPara&>(d).m_fWidth, 59.92f);
+        EXPECT_FLOAT_EQ(static_cast<CDlgStretchPara&>(d).m_fHeight, 20.0f);
+        Click(&d, IDC_STRETCH_BYSIZE);
+        Type(&d, IDC_STRETCH_WIDTH, "119.84");
+        Click(&d, IDOK);
+    });
+    tool.SetParas();
+    r = Set().GetEleExtent(typed);
+    // The width is the typed float's (119.839996), no more than that float's step from the digits.
+    EXPECT_NEAR(r.Width(), 119.84, 1e-5);
+    EXPECT_NEAR(r.Height(), 40, 1e-5);
+}
+
+// A plot drawing comes in upright with its drawn left edge on the page's left and its drawn top on the
+// page's top (y up): an L of a level and an upright line, whose picking rectangle reaches past both.
+TEST_F(DrawnExtentTest, APlotDrawingIsLaidOnThePageByItsDrawnEdges) {
+    SetPage(21000, 29700);
+    const std::string file = m_native + "/l.plt";
+    std::ofstream(file, std::ios::binary)
+        << "IN;SP1;PU400,400;PD800,400,800,1200;"; // (10, 10) (20, 10) (20, 30)
+    ASSERT_EQ(view->ImportDrawingFile(winport::WindowsPath(file), IMPORT_HPGL), 1);
+    ASSERT_EQ(Ids().size(), 1u);
+    const CDRect r = Set().GetEleExtent(Ids()[0]);
+    EXPECT_NEAR(r.left, 0, 1e-9);
+    EXPECT_NEAR(r.bottom, 297, 1e-9);
+    EXPECT_NEAR(r.Width(), 10, 1e-9);
+    EXPECT_NEAR(r.Height(), 20, 1e-9);
+}
+
+// Paste along a path: each copy of a triangle with an upright side is centred on its place on the path by
+// its drawn middle (the picking rectangle's middle lies 0.00001 towards the upright side).
+TEST_F(DrawnExtentTest, PasteAlongAPathCentresTheDrawnCopy) {
+    const int path = DrawRectangle(10000, 10000, 14000, 14000);
+    const int triangle = AddPolyline({CDPoint(0, 0), CDPoint(0, 10), CDPoint(10, 5), CDPoint(0, 0)});
+    Select({triangle});
+    view->OnEditCopy();
+    Select({path});
+    OnNextModal(IDD_DLGPASTEBYLINE, [](CDialog& d) {
+        Check(&d, IDC_PASTELINE_FLAG, BST_UNCHECKED);
+        Check(&d, IDC_PASTELINE_FLAG2, BST_UNCHECKED);
+        Type(&d, IDC_PASTELINE_COUNT, "4");
+        Click(&d, IDOK);
+    });
+    view->OnEditPasteByLine();
+    const std::vector<int> ids = Ids();
+    ASSERT_EQ(ids.size(), 6u);
+    const CDPoint corners[] = {{100, 100}, {140, 100}, {140, 140}, {100, 140}};
+    for (size_t i = 2; i < ids.size(); ++i) {
+        const CDRect r = Set().GetEleExtent(ids[i]);
+        const CDPoint middle((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        double nearest = 1e9;
+        for (const CDPoint& c : corners)
+            nearest = std::min(nearest, std::hypot(middle.x - c.x, middle.y - c.y));
+        EXPECT_LT(nearest, 1e-9) << middle.x << ", " << middle.y;
+        EXPECT_NEAR(r.Width(), 10, 1e-9);
+    }
+}
+
+} // namespace
