@@ -114,6 +114,12 @@ void CPageUSBDevAttr::GetData(tagDEVICEPARA& device) {
     for (int a = 1; a < 3; ++a)
         device.axis[a].dTravel =
             travels[a - 1] == (float)kept.axis[a].dTravel ? kept.axis[a].dTravel : DecimalOf(travels[a - 1]);
+    // A travel read from the controller keeps the part finer than hundredths beside it (2.504 mm: 2.5 and
+    // its remainder), and the controller is given both. A travel typed anew is the whole travel: the old
+    // remainder belonged to the old one and would move the machine by a travel nobody typed.
+    for (int a = 0; a < 3; ++a)
+        if (device.axis[a].dTravel != kept.axis[a].dTravel)
+            device.axis[a].fTravelRest = 0;
     int32_t* ranges[3] = {&device.nRangeX, &device.nRangeY, &device.nRangeZ};
     const int32_t keptRanges[3] = {kept.nRangeX, kept.nRangeY, kept.nRangeZ};
     for (int a = 0; a < 3; ++a)

@@ -61,6 +61,38 @@ TEST_F(UsbPages, AttributePageRebuildsTheLimitWordsFromTheDialog) {
     EXPECT_EQ(out.nLimitValue1, 77);
 }
 
+// A travel read from the controller holds its part finer than hundredths as a remainder beside it (2.504
+// mm: 2.5 and 0.4). Left as it is, both stay; typed anew on any axis, that axis' old remainder is dropped,
+// so the controller and the job take the travel typed.
+TEST_F(UsbPages, ATypedTravelDropsTheRemainderOfTheTravelItReplaces) {
+    tagDEVICEPARA device{};
+    for (int a = 0; a < 3; ++a)
+        device.axis[a] = {1000, 0.4f, 2.5, 1, {}};
+    const struct {
+        int control; // -1: nothing typed
+        const char* text;
+        int axis;
+        double travel;
+    } cases[] = {{-1, "", -1, 0}, {1001, "3", 0, 3.0}, {1005, "2.75", 1, 2.75}, {1010, "12.005", 2, 12.005}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CPageUSBDevAttr page;
+        page.SetInitData(device);
+        ASSERT_EQ(RunPage(page,
+                          [&](CPropertySheet&) {
+                              if (c.control >= 0)
+                                  winport::user::Type(&page, c.control, c.text);
+                          }),
+                  IDOK);
+        tagDEVICEPARA out = device;
+        page.GetData(out);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_DOUBLE_EQ(out.axis[a].dTravel, a == c.axis ? c.travel : 2.5) << a;
+            EXPECT_FLOAT_EQ(out.axis[a].fTravelRest, a == c.axis ? 0.0f : 0.4f) << a;
+        }
+    }
+}
+
 TEST_F(UsbPages, PortPageShowsAndStoresOneBitPerGroup) {
     tagDEVICEPARA device{};
     device.wPortLevel1 = 0x8001;
