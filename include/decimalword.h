@@ -160,18 +160,32 @@ inline bool DecimalOf(double value, tagDECIMAL& out) {
     return end.ec == std::errc() && decimalword_detail::ParseScientific(text, end.ptr, out);
 }
 
+// The float or double nearest digits x 10^exponent (read as from_chars reads "<digits>e<exponent>"); false,
+// with out unchanged, where there is no such number.
+template <typename T>
+inline bool NearestOfDecimal(int64_t digits, int exponent, T& out) {
+    // Digits, 'e' and the exponent: at most 20 + 1 + 11 characters.
+    char text[48];
+    const std::to_chars_result head = std::to_chars(text, text + 24, digits);
+    if (head.ec != std::errc())
+        return false;
+    char* const mark = head.ptr;
+    mark[0] = 'e';
+    const std::to_chars_result end = std::to_chars(mark + 1, text + sizeof text, exponent);
+    T value{};
+    if (end.ec != std::errc() || std::from_chars(text, end.ptr, value).ec != std::errc())
+        return false;
+    out = value;
+    return true;
+}
+
 // The double nearest the decimal a held number stands for: 2.413 for the float 2.413f (2.41300010681 in
 // binary), 0.55 for the float 0.55f; a value that is not finite as it is.
 inline double DecimalValue(double value) {
     tagDECIMAL d;
-    if (!DecimalOf(value, d))
-        return value;
-    char text[48];
-    std::to_chars_result end = std::to_chars(text, text + sizeof text, d.nDigits);
-    *end.ptr++ = 'e';
-    end = std::to_chars(end.ptr, text + sizeof text, d.nExponent);
     double out = value;
-    std::from_chars(text, end.ptr, out);
+    if (DecimalOf(value, d))
+        NearestOfDecimal(d.nDigits, d.nExponent, out);
     return out;
 }
 

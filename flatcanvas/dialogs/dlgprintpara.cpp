@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -22,12 +21,8 @@ float PrintScaleOf(float percent) {
     tagDECIMAL d;
     if (!(percent > 0) || !DecimalOf(percent, d))
         return percent * 0.01f;
-    char text[48];
-    std::to_chars_result end = std::to_chars(text, text + sizeof text, d.nDigits);
-    *end.ptr++ = 'e';
-    end = std::to_chars(end.ptr, text + sizeof text, d.nExponent - 2);
     float scale = percent * 0.01f;
-    std::from_chars(text, end.ptr, scale);
+    NearestOfDecimal(d.nDigits, d.nExponent - 2, scale);
     return scale;
 }
 
@@ -61,12 +56,8 @@ float FitPercent(double ratio, const std::function<bool(float)>& fits) {
     const double unit = std::pow(10.0, exponent);
     for (long long digits = (long long)std::ceil(ratio / unit) + 1, step = 0; step < kFitSteps && digits > 0;
          digits--, step++) {
-        char text[48];
-        std::to_chars_result end = std::to_chars(text, text + sizeof text, digits);
-        *end.ptr++ = 'e';
-        end = std::to_chars(end.ptr, text + sizeof text, exponent);
         float percent = 0;
-        if (std::from_chars(text, end.ptr, percent).ec != std::errc() || !(percent > 0))
+        if (!NearestOfDecimal(digits, exponent, percent) || !(percent > 0))
             continue;
         char shown[48];
         std::snprintf(shown, sizeof shown, "%.*g", kShownDigits, (double)percent);
