@@ -19,34 +19,7 @@ namespace {
 using pathtest::Loaded;
 using pathtest::Stored;
 
-// A bottom-up picture of w x h pixels of 1 or 8 bits (a grey table), or 24; value(x, r) its pixels.
-HDIB Picture(int w, int h, int bits, const std::function<int(int, int)>& value) {
-    const int colours = bits == 24 ? 0 : 1 << bits;
-    const DWORD row = DibRowBytes(w, (WORD)bits);
-    HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + colours * 4 + (size_t)row * h);
-    BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
-    BITMAPINFOHEADER hdr{sizeof hdr, w, h, 1, (WORD)bits, BI_RGB, row * (DWORD)h, 0, 0, (DWORD)colours, 0};
-    std::memcpy(p, &hdr, sizeof hdr);
-    RGBQUAD* table = reinterpret_cast<RGBQUAD*>(p + sizeof hdr);
-    for (int i = 0; i < colours; ++i) {
-        const BYTE v = (BYTE)(i * 255 / (colours - 1));
-        table[i] = RGBQUAD{v, v, v, 0};
-    }
-    BYTE* at = p + sizeof hdr + colours * 4;
-    for (int r = 0; r < h; ++r)
-        for (int x = 0; x < w; ++x) {
-            BYTE* line = at + (size_t)r * row;
-            const int v = value(x, r);
-            if (bits == 1)
-                line[x / 8] |= (BYTE)((v & 1) << (7 - x % 8));
-            else if (bits == 8)
-                line[x] = (BYTE)v;
-            else
-                line[3 * x] = line[3 * x + 1] = line[3 * x + 2] = (BYTE)v;
-        }
-    GlobalUnlock(dib);
-    return dib;
-}
+using pathtest::Picture;
 
 // The path's output on either device into a scratch file: its result and the bytes written.
 int Output(CLaserImagePath& p, bool net, ULONGLONG& length) {

@@ -5,15 +5,48 @@
 #include "laserbasepath.h"
 #include "machinebasepath.h"
 #include "pathmanager.h"
+#include "winport/dib.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace pathtest {
+
+// A bottom-up picture of w x h pixels with `bits` bits a pixel (1: black and white table; 8: greys;
+// 24: colours). value(x, r) gives the pixel of row r counted from the bottom: the bit or the level.
+inline HDIB Picture(int w, int h, int bits, const std::function<int(int, int)>& value) {
+    const int colours = bits == 24 ? 0 : 1 << bits;
+    const DWORD row = DibRowBytes(w, (WORD)bits);
+    HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + colours * 4 + (size_t)row * h);
+    BYTE* p = static_cast<BYTE*>(GlobalLock(dib));
+    BITMAPINFOHEADER hdr{sizeof hdr, w, h, 1, (WORD)bits, BI_RGB, row * (DWORD)h, 0, 0, (DWORD)colours, 0};
+    std::memcpy(p, &hdr, sizeof hdr);
+    RGBQUAD* table = reinterpret_cast<RGBQUAD*>(p + sizeof hdr);
+    for (int i = 0; i < colours; ++i) {
+        const BYTE v = (BYTE)(i * 255 / (colours - 1));
+        table[i] = RGBQUAD{v, v, v, 0};
+    }
+    BYTE* bitsAt = p + sizeof hdr + colours * 4;
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x) {
+            BYTE* line = bitsAt + (size_t)r * row;
+            const int v = value(x, r);
+            if (bits == 1)
+                line[x / 8] |= (BYTE)((v & 1) << (7 - x % 8));
+            else if (bits == 8)
+                line[x] = (BYTE)v;
+            else
+                line[3 * x] = line[3 * x + 1] = line[3 * x + 2] = (BYTE)v;
+        }
+    GlobalUnlock(dib);
+    return dib;
+}
 
 // A scratch file in the test's temporary folder, removed afterwards.
 class ScratchFile {
