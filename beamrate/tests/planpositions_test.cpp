@@ -3,6 +3,7 @@
 // next pulse, axes geared differently (one counted on a ratio whose distance per pulse is no short
 // decimal), and USB axes decoded from a parameter block whose travel has a remainder word.
 #include "beamrate.h"
+#include "exactpulses.h"
 #include "moveplan.h"
 #include "netplan.h"
 #include "pulseconv.h"
@@ -25,28 +26,8 @@ namespace {
 
 using Position = std::array<int64_t, 3>;
 
-// An axis on which a length of L mm is L x num / den pulses, num and den the axis' words as integers.
-struct ExactAxis {
-    int64_t num = 1, den = 1;
-    // Pulses of a coordinate typed in thousandths of a mm, rounded half away from zero.
-    int64_t Pulses(int64_t thousandths) const {
-        const int64_t n = std::llabs(thousandths) * num, d = 1000 * den;
-        const int64_t r = (2 * n + d) / (2 * d);
-        return thousandths < 0 ? -r : r;
-    }
-    // True when the coordinate lies exactly half-way between two pulses.
-    bool AtHalf(int64_t thousandths) const {
-        return (2 * std::llabs(thousandths) * num) % (2000 * den) == 1000 * den;
-    }
-};
-
-// The number the user typed, read as the program reads it.
-double Typed(int64_t thousandths) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%s%lld.%03lld", thousandths < 0 ? "-" : "",
-                  std::llabs(thousandths) / 1000, std::llabs(thousandths) % 1000);
-    return std::strtod(text, nullptr);
-}
+using exactpulses::ExactAxis;
+using exactpulses::Typed;
 
 // A USB axis as the codec decodes it from the block's words: steps, remainder (thousandths of a
 // hundredth), travel (hundredths), subdivision.

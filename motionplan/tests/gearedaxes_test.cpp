@@ -2,6 +2,7 @@
 // and the axis words: station jobs and machine-tool moves on axes geared differently (one counted on a
 // ratio whose distance per pulse is no short decimal), and a USB axis decoded from a parameter block whose
 // travel has a remainder word.
+#include "exactpulses.h"
 #include "gridjobs.h"
 #include "motionplan.h"
 #include "qdtesttmp.h"
@@ -27,26 +28,8 @@ namespace fs = std::filesystem;
 
 using Position = std::array<int64_t, 3>;
 
-// An axis on which a length of L mm is L x num / den pulses, num and den the axis' words as integers.
-struct ExactAxis {
-    int64_t num = 1, den = 1;
-    // Pulses of a coordinate typed in thousandths of a mm, rounded half away from zero.
-    int64_t Pulses(int64_t thousandths) const {
-        const int64_t n = std::llabs(thousandths) * num, d = 1000 * den;
-        const int64_t r = (2 * n + d) / (2 * d);
-        return thousandths < 0 ? -r : r;
-    }
-    bool AtHalf(int64_t thousandths) const {
-        return (2 * std::llabs(thousandths) * num) % (2000 * den) == 1000 * den;
-    }
-};
-
-double Typed(int64_t thousandths) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%s%lld.%03lld", thousandths < 0 ? "-" : "",
-                  std::llabs(thousandths) / 1000, std::llabs(thousandths) % 1000);
-    return std::strtod(text, nullptr);
-}
+using exactpulses::ExactAxis;
+using exactpulses::Typed;
 
 // Coordinates in hundredths from 0.01 to 6 mm on which the axis has an exact half pulse, then some others.
 std::vector<int64_t> HalvesFirst(const ExactAxis& a) {
