@@ -1,28 +1,19 @@
 // Every job converts on every machine: a square, a circle, a text and the sample job through the station's
 // conversion with Z (and X, Y) of 1000 pulses on every lead from 0.5 to 100 mm, and of the ratios the
 // controller families take; each converted file is followed record by record as the controller runs it.
-#include "gridjobs.h"
-#include "motionplan.h"
-#include "qdtesttmp.h"
+#include "gridconverter.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kStart = 5120;   // bytes before the first move record
 constexpr float kLift = 10;    // mm
@@ -60,63 +51,35 @@ struct Machine {
 class EveryLead : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        std::string tmpl = qdtest::TempPath("motionplan-everylead-XXXXXX");
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        s_root = new fs::path(tmpl);
-        winport::SetDriveRoot('Q', tmpl.c_str());
-        s_library = LoadLibrary("motionplan");
-        ASSERT_NE(s_library, nullptr);
-        s_convert = reinterpret_cast<QNTransDataProc>(GetProcAddress(s_library, "QNTransData"));
-        ASSERT_NE(s_convert, nullptr);
+        s_station = new GridConverter;
+        ASSERT_TRUE(s_station->Open("motionplan-everylead-XXXXXX"));
         s_jobs = new std::vector<GridJob>(GridJobs());
         for (const GridJob& job : *s_jobs)
             Write(job);
     }
-    // Writes the job's move file <root>/<name>/job.structs.
-    static void Write(const GridJob& job) {
-        fs::create_directories(*s_root / job.name);
-        std::ofstream out(*s_root / job.name / "job.structs", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(job.moves.data()),
-                  (std::streamsize)(job.moves.size() * sizeof(tagMOVESTRUCT)));
-    }
+    static void Write(const GridJob& job) { s_station->Write(job); }
     static void TearDownTestSuite() {
-        if (s_library)
-            FreeLibrary(s_library);
-        winport::SetDriveRoot('Q', nullptr);
-        fs::remove_all(*s_root);
-        delete s_root;
+        delete s_station;
         delete s_jobs;
     }
 
     // Converts the job on the machine: the data file's bytes, empty when the conversion failed.
     static std::vector<uint8_t> Convert(const GridJob& job, const Machine& m) {
-        CNC_CONFIG_ENTRY config = StationConfig();
-        for (int a = 0; a < 3; ++a) {
-            config.settings.devPara.axis[a].nLead = (int32_t)m.axis[a].lead;
-            config.settings.devPara.axis[a].wPulses = (uint16_t)m.axis[a].pulses;
-        }
         tagSPEEDRULER rule = StationRule();
         rule.fLiftHeight = kLift;
         rule.fSlowDownDist = kSlowDown;
         rule.nSmooth = job.smoothing > 0;
         rule.fSmoothTol = (float)job.smoothing;
-        const JOB_INFO info = StationJob(4);
-        const std::string path = "Q:\\" + job.name + "\\job.structs";
-        if (s_convert(&info, nullptr, &config, path.c_str(), &rule, nullptr) == 0)
-            return {};
-        std::ifstream in(*s_root / job.name / "job.dat", std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        const int64_t lead[3] = {m.axis[0].lead, m.axis[1].lead, m.axis[2].lead};
+        const int64_t pulses[3] = {m.axis[0].pulses, m.axis[1].pulses, m.axis[2].pulses};
+        return s_station->Convert(job, lead, pulses, rule);
     }
 
-    static fs::path* s_root;
-    static HMODULE s_library;
-    static QNTransDataProc s_convert;
+    static GridConverter* s_station;
     static std::vector<GridJob>* s_jobs;
 };
 
-fs::path* EveryLead::s_root = nullptr;
-HMODULE EveryLead::s_library = nullptr;
-QNTransDataProc EveryLead::s_convert = nullptr;
+GridConverter* EveryLead::s_station = nullptr;
 std::vector<GridJob>* EveryLead::s_jobs = nullptr;
 
 // The positions (pulses, Z positive into the material) the controller reaches record by record from the
@@ -258,7 +221,7 @@ TEST_F(EveryLead, OtherRatios) {
 // A job that cannot be converted says why, naming the axis and the length where one is the cause; a job
 // that converts leaves no reason behind.
 TEST_F(EveryLead, AJobThatCannotBeConvertedSaysWhy) {
-    auto reasonFn = reinterpret_cast<QNTransGetErrorProc>(GetProcAddress(s_library, "QNTransGetError"));
+    auto reasonFn = reinterpret_cast<QNTransGetErrorProc>(GetProcAddress(s_station->Library(), "QNTransGetError"));
     ASSERT_NE(reasonFn, nullptr);
     auto reason = [&] {
         const uint32_t n = reasonFn(nullptr, 0);

@@ -3,28 +3,19 @@
 // ratio whose distance per pulse is no short decimal), and a USB axis decoded from a parameter block whose
 // travel has a remainder word.
 #include "exactpulses.h"
-#include "gridjobs.h"
-#include "motionplan.h"
-#include "qdtesttmp.h"
+#include "gridconverter.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using Position = std::array<int64_t, 3>;
 
@@ -95,52 +86,25 @@ constexpr NetGear kNet40{400000, 3000}, kNet12{120000, 1000}, kNet100{100000, 10
 class GearedAxes : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        std::string tmpl = qdtest::TempPath("motionplan-geared-XXXXXX");
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        s_root = new fs::path(tmpl);
-        winport::SetDriveRoot('Q', tmpl.c_str());
-        s_library = LoadLibrary("motionplan");
-        ASSERT_NE(s_library, nullptr);
-        s_convert = reinterpret_cast<QNTransDataProc>(GetProcAddress(s_library, "QNTransData"));
-        ASSERT_NE(s_convert, nullptr);
+        s_station = new GridConverter;
+        ASSERT_TRUE(s_station->Open("motionplan-geared-XXXXXX"));
     }
-    static void TearDownTestSuite() {
-        if (s_library)
-            FreeLibrary(s_library);
-        winport::SetDriveRoot('Q', nullptr);
-        fs::remove_all(*s_root);
-        delete s_root;
-    }
+    static void TearDownTestSuite() { delete s_station; }
     // Converts the job on the machine: the data file's bytes, empty when the conversion failed.
     static std::vector<uint8_t> Convert(const GridJob& job, const NetGear (&axes)[3]) {
-        fs::create_directories(*s_root / job.name);
-        std::ofstream(*s_root / job.name / "job.structs", std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(job.moves.data()),
-                   (std::streamsize)(job.moves.size() * sizeof(tagMOVESTRUCT)));
-        CNC_CONFIG_ENTRY config = StationConfig();
-        for (int a = 0; a < 3; ++a) {
-            config.settings.devPara.axis[a].nLead = (int32_t)axes[a].lead;
-            config.settings.devPara.axis[a].wPulses = (uint16_t)axes[a].pulses;
-        }
+        s_station->Write(job);
         tagSPEEDRULER rule = StationRule();
         rule.fLiftHeight = 10;
         rule.fSlowDownDist = 2;
-        const JOB_INFO info = StationJob(4);
-        const std::string path = "Q:\\" + job.name + "\\job.structs";
-        if (s_convert(&info, nullptr, &config, path.c_str(), &rule, nullptr) == 0)
-            return {};
-        std::ifstream in(*s_root / job.name / "job.dat", std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        const int64_t lead[3] = {axes[0].lead, axes[1].lead, axes[2].lead};
+        const int64_t pulses[3] = {axes[0].pulses, axes[1].pulses, axes[2].pulses};
+        return s_station->Convert(job, lead, pulses, rule);
     }
 
-    static fs::path* s_root;
-    static HMODULE s_library;
-    static QNTransDataProc s_convert;
+    static GridConverter* s_station;
 };
 
-fs::path* GearedAxes::s_root = nullptr;
-HMODULE GearedAxes::s_library = nullptr;
-QNTransDataProc GearedAxes::s_convert = nullptr;
+GridConverter* GearedAxes::s_station = nullptr;
 
 constexpr int kStart = 5120; // bytes before the first move record
 
