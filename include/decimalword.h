@@ -342,13 +342,8 @@ inline double DecimalMultiple(double value, int64_t n) {
     const decimalword_detail::Wide limit = decimalword_detail::Pow10(DECIMAL_DOUBLE_DIGITS);
     if (product >= limit || -product >= limit)
         return value * (double)n;
-    char text[48];
-    const std::to_chars_result digits = std::to_chars(text, text + sizeof text - 8, (long long)product);
-    char* end = digits.ptr;
-    *end++ = 'e';
-    end = std::to_chars(end, text + sizeof text, d.nExponent).ptr;
     double result = value * (double)n;
-    std::from_chars(text, end, result);
+    NearestOfDecimal((int64_t)product, d.nExponent, result);
     return result;
 }
 

@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -255,19 +254,6 @@ void CEdit2DView::OnUpdateEditPasteByLine(CCmdUI* pCmdUI) {
 
 // ---- multiple copy
 
-namespace {
-// The double nearest the decimal a float field stands for (0.1 for 0.1f, decimalword.h): copies stepped
-// by the typed gap end where the typed digits put them, not a float's error further on at every step.
-double TypedLength(float value) {
-    tagDECIMAL d;
-    if (!DecimalOf(value, d))
-        return value;
-    char text[48];
-    std::snprintf(text, sizeof text, "%lldE%d", (long long)d.nDigits, d.nExponent);
-    return std::strtod(text, nullptr);
-}
-} // namespace
-
 void CEdit2DView::OnEditMulticopy() {
     CEdit2DDoc* doc = GetEditDoc();
     if (!doc)
@@ -284,7 +270,9 @@ void CEdit2DView::OnEditMulticopy() {
     if (dlg.DoModal() != IDOK)
         return;
     const double width = sel.right - sel.left, height = sel.bottom - sel.top;
-    const double gapX = TypedLength(dlg.m_fGapX), gapY = TypedLength(dlg.m_fGapY);
+    // The gaps on the decimals typed (0.1 for 0.1f): copies stepped by them end where the typed digits put
+    // them, not a float's error further on at every step.
+    const double gapX = DecimalValue(dlg.m_fGapX), gapY = DecimalValue(dlg.m_fGapY);
     const bool upwards = dlg.m_nChoice != 0;
     const CDWordArray ids = SelectedIds();
     const int pageNo = GetCurrPage();
@@ -401,13 +389,7 @@ void CEdit2DView::OnEditDupliVarible() {
     CDWordArray ids;
     set.GetAllEleID(ids, page);
     // Each copy is stepped by the page's drawing as drawn (its elements' extents) and the typed gap.
-    CDRect unit;
-    for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
-        const CDRect r = set.GetEleExtent((int)ids[i]);
-        unit = i == 0 ? r
-                      : CDRect(std::min(unit.left, r.left), std::min(unit.top, r.top),
-                               std::max(unit.right, r.right), std::max(unit.bottom, r.bottom));
-    }
+    CDRect unit = set.GetAllExtent(page);
     unit.NormalizeRect();
     const double width = unit.right - unit.left, height = unit.bottom - unit.top;
     if (dlg.DoModal() != IDOK)
@@ -456,8 +438,8 @@ void CEdit2DView::OnEditDupliVarible() {
                 more = false;
                 break;
             }
-            const double dx = (width + TypedLength(dlg.m_fGapX)) * i;
-            const double dy = (height + TypedLength(dlg.m_fGapY)) * (upwards ? -j : j);
+            const double dx = (width + DecimalValue(dlg.m_fGapX)) * i;
+            const double dy = (height + DecimalValue(dlg.m_fGapY)) * (upwards ? -j : j);
             set.ReplaceCopy(this, progress.get(), ids, blocks, cells, lengths, dx, dy, page);
             ++made;
             // The progress dialog answers 0 once the user has cancelled.
