@@ -571,6 +571,11 @@ void SplitForCopy(const std::string& target, size_t tagged, std::string& folder,
     }
 }
 
+// The mark a write in place puts on the file before its first byte and takes off once the file is whole
+// and synced: "<the file's rights, octal> <where its old bytes wait>". Only a process that may write the
+// file sets it, so only a mark names old bytes that may go back into it.
+constexpr const char* kCutMark = "user.quendry.cutwrite";
+
 // Extended attributes (access lists, the hidden and system marks, a user's own) of one file onto the
 // copy; those the process may not set are left. An access list the copy took from its folder and the file
 // does not have is removed: the copy is reached by no one the file was not.
@@ -581,6 +586,8 @@ void CopyExtendedAttributes(const std::string& from, int to) {
     size = size > 0 ? listxattr(from.c_str(), names.data(), names.size()) : 0;
     for (ssize_t at = 0; at < size; at += (ssize_t)strlen(names.data() + at) + 1) {
         const char* name = names.data() + at;
+        if (strcmp(name, kCutMark) == 0) // a mark of the file's own write in place, never of a copy
+            continue;
         const ssize_t n = getxattr(from.c_str(), name, nullptr, 0);
         if (n < 0)
             continue;
@@ -709,7 +716,7 @@ int CopyOver(int in, int out, const std::string& what) {
 
 // The folders of this user's own where old bytes wait when they cannot wait beside their file, in the
 // order they are tried: "quendry/aside" in the user's state folder ($XDG_STATE_HOME, else ~/.local/state),
-// then "quendry-aside-<uid>" in the temporary folder (TMPDIR, else /tmp).
+// then "quendry-aside-<uid>" in the temporary folder (TMPDIR, else /var/tmp).
 std::vector<std::string> AsideFolders() {
     std::vector<std::string> folders;
     const char* state = getenv("XDG_STATE_HOME");
@@ -719,7 +726,8 @@ std::vector<std::string> AsideFolders() {
     else if (home && home[0] == '/')
         folders.push_back(std::string(home) + "/.local/state/quendry/aside");
     const char* tmp = getenv("TMPDIR");
-    folders.push_back(std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/quendry-aside-" +
+    // Without TMPDIR, the folder kept over a restart (/tmp is often emptied then).
+    folders.push_back(std::string(tmp && tmp[0] == '/' ? tmp : "/var/tmp") + "/quendry-aside-" +
                       std::to_string(geteuid()));
     return folders;
 }
@@ -768,18 +776,59 @@ bool BornBefore(const std::string& target, const struct stat& aside) {
            (born.stx_btime.tv_sec == aside.st_mtim.tv_sec && born.stx_btime.tv_nsec <= aside.st_mtim.tv_nsec);
 }
 
-// The old bytes a cut write in place of this file (native path, links followed; st its status) left
-// aside; empty when there are none.
-std::string FindAside(const std::string& target, const struct stat& st) {
+enum class CutMark { None, Set, Unsupported };
+
+// The cut mark of the file (by fd, else by its native path): where its old bytes wait and its rights
+// before the write. Unsupported where the file system keeps no such marks.
+CutMark ReadCutMark(int fd, const std::string& target, std::string& aside, mode_t& mode) {
+    char value[PATH_MAX + 32];
+    const ssize_t n = fd >= 0 ? fgetxattr(fd, kCutMark, value, sizeof value - 1)
+                              : getxattr(target.c_str(), kCutMark, value, sizeof value - 1);
+    if (n < 0)
+        return errno == ENOTSUP || errno == EOPNOTSUPP ? CutMark::Unsupported : CutMark::None;
+    value[n] = 0;
+    char* end = nullptr;
+    const unsigned long rights = strtoul(value, &end, 8);
+    if (end == value || *end != ' ' || rights > 07777)
+        return CutMark::None;
+    aside = end + 1;
+    mode = (mode_t)rights;
+    return CutMark::Set;
+}
+
+// Old bytes at path may go back into the file (st): a plain file of one name, of this user's or of the
+// file's owner (the administrator's save gives the copy the file's owner).
+bool TrustedAside(const std::string& path, const struct stat& st) {
     struct stat at;
-    std::string path = AsideBeside(target, st);
-    if (lstat(path.c_str(), &at) == 0 && S_ISREG(at.st_mode) && BornBefore(target, at))
+    return lstat(path.c_str(), &at) == 0 && S_ISREG(at.st_mode) && at.st_nlink == 1 &&
+           (at.st_uid == geteuid() || at.st_uid == st.st_uid);
+}
+
+// The old bytes a cut write in place of this file (native path, links followed; st its status) left
+// aside, and in mode the file's rights before that write; empty when there are none. The file's cut mark
+// names them; only the names a write in place gives are taken from it. Where the file system keeps no
+// marks, the names alone: beside the file or in this user's own folder, the file born before them.
+std::string FindAside(const std::string& target, const struct stat& st, mode_t* mode = nullptr) {
+    std::string marked;
+    mode_t rights = st.st_mode & 07777;
+    const CutMark mark = ReadCutMark(-1, target, marked, rights);
+    if (mark == CutMark::None)
+        return std::string();
+    std::vector<std::string> names{AsideBeside(target, st)};
+    for (const std::string& folder : AsideFolders())
+        names.push_back(folder + "/" + AsideName(st) + ".~old");
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& path = names[i];
+        if (mark == CutMark::Set ? path != marked
+                                 : !(i == 0 || OwnFolder(path.substr(0, path.rfind('/')))))
+            continue;
+        struct stat at;
+        if (!TrustedAside(path, st) || (mark == CutMark::Unsupported &&
+                                        (lstat(path.c_str(), &at) != 0 || !BornBefore(target, at))))
+            continue;
+        if (mode)
+            *mode = rights;
         return path;
-    for (const std::string& folder : AsideFolders()) {
-        path = folder + "/" + AsideName(st) + ".~old";
-        if (lstat(path.c_str(), &at) == 0 && S_ISREG(at.st_mode) && at.st_uid == geteuid() &&
-            OwnFolder(folder) && BornBefore(target, at))
-            return path;
     }
     return std::string();
 }
@@ -804,8 +853,16 @@ void GiveModeBack(int fd, mode_t mode) {
         fchmod(fd, mode & 07777);
 }
 
-// Writes the old bytes at aside back into the file (fd: read and write, exclusively locked), syncs it and
-// then removes aside, syncing that too. 0 or an errno value; aside stays when the file was not made whole.
+// Takes the cut mark off the file (fd) and syncs that; nothing to do where there is none.
+void ClearCutMark(int fd) {
+    if (fremovexattr(fd, kCutMark) == 0)
+        fsync(fd);
+}
+
+// Writes the old bytes at aside back into the file (fd: read and write, exclusively locked), syncs it,
+// gives it its rights (mode) and takes its cut mark off, then removes aside, syncing that too. 0 or an
+// errno value; aside stays when the file was not made whole. Once the mark is off, old bytes left over
+// (a copy that cannot be removed) are never taken for the file's again: the file is whole.
 int PutBack(int fd, const std::string& aside, mode_t mode) {
     const int in = open(aside.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0)
@@ -815,8 +872,12 @@ int PutBack(int fd, const std::string& aside, mode_t mode) {
     if (err)
         return err;
     GiveModeBack(fd, mode);
+    std::string marked;
+    mode_t ignored = 0;
+    const bool marks = ReadCutMark(fd, std::string(), marked, ignored) != CutMark::Unsupported;
+    ClearCutMark(fd);
     if (unlink(aside.c_str()) != 0)
-        return errno;
+        return marks ? 0 : errno;
     return SyncFolderOf(aside);
 }
 
@@ -832,11 +893,12 @@ int MendCutWrite(const std::string& target) {
     std::string aside;
     if (!err && fstat(fd, &st) != 0)
         err = errno;
-    if (!err && !(aside = FindAside(target, st)).empty()) // another process may have mended it meanwhile
-        err = PutBack(fd, aside, st.st_mode);
+    mode_t mode = st.st_mode;
+    if (!err && !(aside = FindAside(target, st, &mode)).empty()) // another process may have mended it meanwhile
+        err = PutBack(fd, aside, mode);
     if (fd >= 0)
         close(fd);
-    if (err) {
+    if (err && err != EBUSY) { // a save or a reader of it at work is no cut write
         if (aside.empty())
             aside = FindAside(target, st);
         TellKeptAside(target, aside, err, true);
@@ -1039,8 +1101,9 @@ int winport::FileReplacement::WriteInPlace() {
     if (!err && (fstat(out, &st) != 0 || fstat(in, &copy) != 0))
         err = errno;
     std::string aside;
-    if (!err && !(aside = FindAside(m_target, st)).empty()) { // another save of it was cut off meanwhile
-        if ((err = PutBack(out, aside, st.st_mode)) != 0)
+    mode_t before = st.st_mode;
+    if (!err && !(aside = FindAside(m_target, st, &before)).empty()) { // another save of it was cut off meanwhile
+        if ((err = PutBack(out, aside, before)) != 0)
             TellKeptAside(m_target, aside, err, true);
         else if (fstat(out, &st) != 0)
             err = errno;
@@ -1054,11 +1117,28 @@ int winport::FileReplacement::WriteInPlace() {
     if (!err)
         err = KeepAside(out, m_target, st, aside);
     if (!err) {
+        // The mark that names the old bytes goes onto the file, synced, before its first byte changes.
+        char mark[PATH_MAX + 32];
+        const int n = snprintf(mark, sizeof mark, "%o %s", (unsigned)(m_status.st_mode & 07777), aside.c_str());
+        if (n < 0 || (size_t)n >= sizeof mark)
+            err = ENAMETOOLONG;
+        else if (fsetxattr(out, kCutMark, mark, (size_t)n, 0) == 0)
+            err = fsync(out) == 0 ? 0 : errno;
+        else if (errno != ENOTSUP && errno != EOPNOTSUPP)
+            err = errno;
+        if (err) {
+            ClearCutMark(out);
+            unlink(aside.c_str());
+        }
+    }
+    if (!err) {
         err = CopyOver(in, out, "write");
         if (!err) {
             GiveModeBack(out, m_status.st_mode);
             err = DropAside(aside);
         }
+        if (!err)
+            ClearCutMark(out); // a mark left by a cut here names old bytes already gone: it is inert
         if (err) { // the old bytes back, whole; where that fails too, the user learns where they are
             if (const int back = PutBack(out, aside, m_status.st_mode))
                 TellKeptAside(m_target, aside, back, false);
@@ -1497,16 +1577,25 @@ std::atomic<bool> g_failWholeFileMemory{false};
 // exclusive one) is whole to it; a write in place that a killed save cut off is put right first. 0 or an
 // errno value (the user told where the file's whole version is when it cannot be put right).
 int WaitUntilWhole(int fd, const char* native) {
-    if (const int err = LockWithin(fd, LOCK_SH))
-        return err;
-    struct stat st;
-    std::string target = native;
-    if (fstat(fd, &st) != 0 || FollowLinks(target) != 0 || FindAside(target, st).empty())
-        return 0;
-    flock(fd, LOCK_UN);
-    if (const int err = MendCutWrite(target))
-        return err;
-    return LockWithin(fd, LOCK_SH);
+    for (int round = 0;; ++round) {
+        const int locked = LockWithin(fd, LOCK_SH);
+        std::string marked;
+        mode_t mode = 0;
+        const CutMark mark = ReadCutMark(fd, std::string(), marked, mode);
+        // No write in place was cut off: the file is whole (a lock another program holds too long on it
+        // does not keep it from being read).
+        if (mark == CutMark::None)
+            return 0;
+        if (locked)
+            return locked;
+        struct stat st;
+        std::string target = native;
+        if (round == 3 || fstat(fd, &st) != 0 || FollowLinks(target) != 0 || FindAside(target, st).empty())
+            return 0;
+        flock(fd, LOCK_UN);
+        if (const int err = MendCutWrite(target))
+            return err;
+    }
 }
 } // namespace
 

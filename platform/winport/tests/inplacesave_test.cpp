@@ -585,3 +585,46 @@ TEST_F(InPlaceSaveTest, OldBytesOfARemovedFileNeverGoIntoANewOneOfItsInode) {
         ::unlink(aside.c_str());
     }
 }
+
+// Old bytes go back into a file only where the file's own mark (which only a writer of the file can put on
+// it) names them under a name a save gives them, and only from a copy of the user's or of the file's owner:
+// a copy beside the file that no mark names (a save since made the file whole), a mark that names another
+// file, and a copy of another user are all left alone. Where the mark names the user's copy, the old bytes
+// go back with the rights the mark kept, set-ID bits included, and the mark goes.
+TEST_F(InPlaceSaveTest, OldBytesGoBackOnlyWhereTheFilesOwnMarkNamesThem) {
+    const std::string file = Native("new.ini");
+    ASSERT_TRUE(Overwrite(file, kNew));
+    ASSERT_EQ(::chmod(file.c_str(), 0755), 0);
+    if (::setxattr(file.c_str(), "user.quendry.cutwrite", "x", 1, 0) != 0)
+        GTEST_SKIP() << "this file system keeps no marks of a user's";
+    ::removexattr(file.c_str(), "user.quendry.cutwrite");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const std::string beside = file + "." + std::to_string(st.st_ino) + ".~old";
+    const std::string secret = Native("secret");
+    ASSERT_TRUE(Overwrite(secret, "what only its owner may read"));
+    auto mark = [&](const std::string& value) {
+        ASSERT_EQ(::setxattr(file.c_str(), "user.quendry.cutwrite", value.data(), value.size(), 0), 0);
+    };
+    auto opened = [&] {
+        std::string bytes;
+        EXPECT_EQ(winport::ReadWholeFile("T:\\new.ini", bytes, 1 << 20), winport::WholeFile::Read);
+        return bytes;
+    };
+    ASSERT_TRUE(Overwrite(beside, kOld));
+    EXPECT_EQ(opened(), kNew); // no mark
+    mark("755 " + secret);
+    EXPECT_EQ(opened(), kNew); // a mark naming another file
+    ASSERT_EQ(::chown(beside.c_str(), 54321, 54321), 0);
+    mark("755 " + beside);
+    EXPECT_EQ(opened(), kNew); // another user's copy
+    EXPECT_EQ(ReadRaw(beside), kOld);
+    ASSERT_EQ(::chown(beside.c_str(), 0, 0), 0);
+    mark("4755 " + beside);
+    EXPECT_EQ(opened(), kOld); // the mark names the user's copy: the old bytes are back
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 04755u);
+    EXPECT_LT(::getxattr(file.c_str(), "user.quendry.cutwrite", nullptr, 0), 0);
+    EXPECT_NE(::access(beside.c_str(), F_OK), 0);
+    EXPECT_EQ(ReadRaw(secret), "what only its owner may read");
+}
