@@ -241,8 +241,11 @@ void TellUnsavedProfile(const CString& file, DWORD error) {
 } // namespace
 
 BOOL CDevice::SaveProfile() {
-    if (!SetPathOf(m_szName) || m_szFilePath[0] == '\0')
+    if (!SetPathOf(m_szName) || m_szFilePath[0] == '\0') { // a name no profile file can have
+        TellUnsavedProfile(CString(m_szName), ERROR_INVALID_NAME);
+        SetLastError(ERROR_INVALID_NAME);
         return FALSE;
+    }
     const CString target(m_szFilePath);
     if (SaveProfileTo(target))
         return TRUE;
