@@ -318,14 +318,16 @@ CString CLaserImagePath::PictureMismatch(const CDRect* elementRect) {
             return text;
         }
         if (m_fLineSpace > 0) {
-            const double w = m_ImageRect.Width() / m_fLineSpace + 0.5,
-                         h = m_ImageRect.Height() / m_fLineSpace + 0.5;
+            // Spacings in the rectangle as it lies now; the picture was made for it when its pixels are
+            // those spacings rounded (a rectangle moved since may hold a half a last-place unit off it).
+            const double w = m_ImageRect.Width() / m_fLineSpace, h = m_ImageRect.Height() / m_fLineSpace;
+            const double slack = 0.5 + 1e-6;
             if (w < (double)INT32_MAX && h < (double)INT32_MAX &&
-                (size.width != (long long)w || size.height != (long long)h)) {
+                (std::fabs((double)size.width - w) > slack || std::fabs((double)size.height - h) > slack)) {
                 text.Format(
                     "its converted picture of %lld x %lld pixels was not made at its line spacing of %g "
                     "mm, which gives %lld x %lld",
-                    size.width, size.height, (double)m_fLineSpace, (long long)w, (long long)h);
+                    size.width, size.height, (double)m_fLineSpace, (long long)(w + 0.5), (long long)(h + 0.5));
                 return text;
             }
         }
