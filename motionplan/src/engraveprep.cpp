@@ -296,7 +296,13 @@ private:
 
     // Whole pulses of a rise of kLiftStep on Z: the step's pulses rounded up, so that the snapped rise is
     // never shorter than the step (a binary product within 1e-9 of a whole pulse counts as that pulse).
-    int64_t LiftPulses() const { return (int64_t)std::ceil(kLiftStep * m_in.scale[2] * m_ppm - 1e-9); }
+    // The whole Z pulses of kLiftStep, rounded up, on Z's own pulses and lead.
+    int64_t LiftPulses() const {
+        const PulseRatio& z = m_in.own[2];
+        if (z.per > 0 && z.pulses > 0)
+            return (int64_t)-DecimalRatio(-kLiftStep, z.pulses, z.per, DECIMAL_FLOOR);
+        return (int64_t)std::ceil(kLiftStep * m_in.scale[2] * m_ppm - 1e-9);
+    }
 
     // From the tool position to the entry point; a travel that starts where it ends rises a little first,
     // at least kLiftStep above where it starts on the pulse grid.
