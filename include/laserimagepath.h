@@ -187,6 +187,9 @@ private:
         int mode = IMAGE_MODE_BAYER;
         int stretch = 0;
         int border = 0;
+        // The relief (sloped edges) the picture is worked with.
+        int slope = 0;
+        float slopeWidth = 0, slopePower1 = 0, slopePower2 = 0;
         bool operator==(const PictureSettings& o) const;
         bool operator!=(const PictureSettings& o) const { return !(*this == o); }
     };

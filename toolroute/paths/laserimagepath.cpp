@@ -142,7 +142,9 @@ void CLaserImagePath::FreeDIB() {
 // ---- Conversion ----
 
 bool CLaserImagePath::PictureSettings::operator==(const PictureSettings& o) const {
-    return lineSpace == o.lineSpace && mode == o.mode && stretch == o.stretch && border == o.border;
+    return lineSpace == o.lineSpace && mode == o.mode && stretch == o.stretch && border == o.border &&
+           slope == o.slope && slopeWidth == o.slopeWidth && slopePower1 == o.slopePower1 &&
+           slopePower2 == o.slopePower2;
 }
 
 CLaserImagePath::PictureSettings CLaserImagePath::Settings() {
@@ -151,6 +153,10 @@ CLaserImagePath::PictureSettings CLaserImagePath::Settings() {
     s.mode = m_nImageMode;
     s.stretch = m_nStretchOption;
     s.border = m_nBorderOption;
+    s.slope = m_bSlope;
+    s.slopeWidth = m_fSlopeWidth;
+    s.slopePower1 = SlopePower1();
+    s.slopePower2 = GetSlopePower2();
     return s;
 }
 
@@ -159,6 +165,11 @@ void CLaserImagePath::ApplySettings(const PictureSettings& s) {
     m_nImageMode = s.mode;
     m_nStretchOption = s.stretch;
     m_nBorderOption = s.border;
+    m_bSlope = s.slope;
+    m_fSlopeWidth = s.slopeWidth;
+    SlopePower1() = s.slopePower1;
+    if (GetSlopePower2() != s.slopePower2)
+        SetSlopePower2(s.slopePower2);
 }
 
 void CLaserImagePath::FreeAside() {

@@ -132,6 +132,11 @@ TEST(KeptPicture, AStoredPictureComesBackForItsPlaceAndSettingsItCannotBeMadeWit
          true, nullptr},
         {"a finer spacing: too large here, the spacing stays", [&] { p.m_fLineSpace = 0.05f; }, place,
          "not the line spacing of 0.05 mm", true, nullptr},
+        {"a relief asked: too large here, the picture keeps none", [&] {
+             p.m_bSlope = 1;
+             p.m_fSlopeWidth = 0.5f;
+         },
+         place, "Its picture settings stay those the picture was made with", true, nullptr},
         {"stretched wider: kept where it was", [] {}, wider, "It keeps the picture stored with the drawing",
          true, "was made for (0, 0)-(20, 30) mm, where its picture now lies at (0, 0)-(40, 30) mm"},
         {"back in place", [] {}, place, "It keeps the picture stored with the drawing", true, nullptr},
