@@ -104,6 +104,9 @@ public:
     // spacing; or it was kept where a calculation for another rectangle could make none. Read from what
     // is stored, so every machine knows it.
     CString PictureMismatch(const CDRect* elementRect = nullptr);
+    // Why the output cannot read the converted picture as lines of the image mode's depth (its colour
+    // table and bits a pixel disagree, or its depth is not the lines'); empty when it can.
+    CString LinesUnreadable();
     // Marks the held picture as not matching the path, for the reason given (empty clears it); a job with
     // it is refused with that reason until a calculation makes a new picture.
     void SetPictureMismatch(const CString& why) { m_Mismatch = why; }

@@ -238,6 +238,13 @@ CString LineRecordMismatch(const Picture& pic, long long pixels, int bits) {
 
 } // namespace
 
+CString CLaserImagePath::LinesUnreadable() {
+    const Picture pic(m_hDIB, 1);
+    if (!pic.ok)
+        return CString("its converted picture's colour table does not match its bits a pixel");
+    return LineRecordMismatch(pic, 1, LineBits());
+}
+
 C3DDPoint CLaserImagePath::GetStartPoint(CDRect& job, tagDEVICEPARA& device) {
     CalcAccLength(device);
     return C3DDPoint(m_ImageRect.left, job.Height() - m_ImageRect.bottom, 0);

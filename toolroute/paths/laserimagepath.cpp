@@ -448,8 +448,10 @@ CString CLaserImagePath::PictureNotHeld() const {
 CString CLaserImagePath::MissingOutput() {
     if (!(m_fLineSpace > 0))
         return CString("its line spacing is not above 0");
-    if (PictureReadable(m_hDIB))
-        return PictureMismatch();
+    if (PictureReadable(m_hDIB)) {
+        const CString mismatch = PictureMismatch();
+        return mismatch.IsEmpty() ? LinesUnreadable() : mismatch;
+    }
     if (CString past = PictureNotHeld(); !past.IsEmpty())
         return past;
     if (!m_NoPicture.IsEmpty())

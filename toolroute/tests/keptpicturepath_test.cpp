@@ -93,6 +93,19 @@ TEST(KeptPicture, TheOutputRefusesAPictureWhoseBitsAreNotThoseOfItsLineRecords) 
                 << told;
         }
     }
+    // Eight bits a pixel with a table of 16 colours: the output reads no lines of it, so the job refuses it
+    // before writing rather than leaving the engraving out.
+    HDIB pic = Picture(400, 6, 8, [](int x, int r) { return (x + r) % 16; });
+    static_cast<BITMAPINFOHEADER*>(GlobalLock(pic))->biClrUsed = 16;
+    GlobalUnlock(pic);
+    CLaserImagePath p(7, 0);
+    p.m_fLineSpace = 0.05f;
+    p.m_nImageMode = IMAGE_MODE_GREY;
+    CDRect rect(10, 10, 30, 10.3);
+    p.CopyDataFromSrc(pic, rect);
+    GlobalFree(pic);
+    const CString missing = p.MissingOutput();
+    EXPECT_NE(std::string(missing).find("colour table"), std::string::npos) << missing;
     winport::user::ClearMessageBoxes();
 }
 
