@@ -26,16 +26,31 @@ constexpr double kTravelUnitsPerMM = 100000; // the block's travel units: 0.0000
 constexpr double kWholeHundredthEps = 1e-6;  // a travel this close to whole hundredths is whole
 constexpr double kMaxTravelWord = 65535;
 
-// The travel the block gives the controller, in its units, where the record's remainder is part of it
-// (a travel in whole hundredths that a 16-bit word holds, and a remainder word that is not 0); false
-// where the travel is dTravel alone.
+// The travel the block gives the controller, in its units, where it is not dTravel itself: the record's
+// remainder is part of it (a travel in whole hundredths that a 16-bit word holds, and a remainder word that
+// is not 0), or the travel is finer than the block's units and reaches the controller rounded to them (a
+// typed 2.123456 mm goes as 2.12346). False where the travel is dTravel alone.
 bool TravelWithRest(const tagDEVICEAXISPARA& g, double& units) {
     const double t = g.dTravel * 100.0;
     if (!std::isfinite(t))
         return false;
     const double hundredths = std::floor(t + 0.5);
-    if (!(std::fabs(t - hundredths) < kWholeHundredthEps) || hundredths < 0 || hundredths > kMaxTravelWord)
+    if (hundredths < 0 || hundredths > kMaxTravelWord)
         return false;
+    if (!(std::fabs(t - hundredths) < kWholeHundredthEps)) {
+        // The codec's own remainder: thousandths of a hundredth, a half up, one hundredth borrowed when
+        // it falls below 0.
+        const double thousandths = t * 1000.0;
+        if (std::fabs(thousandths - std::floor(thousandths + 0.5)) < kWholeHundredthEps)
+            return false; // the block holds this travel as it is
+        double rest = std::floor((t - hundredths) * 1000.0 + 0.5), travel = hundredths;
+        if (rest < 0) {
+            travel -= 1;
+            rest += 1000;
+        }
+        units = travel * 1000 + rest;
+        return units > 0;
+    }
     // The remainder word as the codec writes it: the stored remainder in thousandths, a half up.
     const uint16_t rest = (uint16_t)TruncToInt(DecimalWord(g.fTravelRest, 3, DECIMAL_ROUND_UP));
     if (rest == 0)

@@ -79,6 +79,31 @@ TEST_F(TravelRemainder, TheJobAndThePanelMakeThePulsesOfTheWords) {
     }
 }
 
+// A travel typed finer than the block's 0.00001 mm reaches the controller rounded to them (2.123456 mm as
+// 212 hundredths and 346 thousandths of one): the job counts on that travel too, and a travel the block
+// holds as it is keeps its own numbers.
+TEST(TravelWords, ATravelFinerThanTheBlockIsCountedAsTheBlockGivesIt) {
+    const struct {
+        double travel;
+        int hundredths, rest;
+    } cases[] = {{2.123456, 212, 346}, {11.999996, 1200, 0}, {2.504, 250, 400}, {12.0, 1200, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.travel);
+        tagDEVICEPARA dev = devicetest::LaserDevice();
+        dev.axis[0] = {1000, 0, c.travel, 1, {}};
+        tagSPEEDPARA first = devicetest::LaserSpeed(), second = devicetest::LaserSpeed();
+        WORD words[DEV_PARA_WORDS];
+        FillDevPara(words, dev, first, second);
+        ASSERT_EQ(words[14], c.hundredths);
+        ASSERT_EQ(words[13], c.rest);
+        const int64_t num = 1000 * 100000LL, den = (int64_t)c.hundredths * 1000 + c.rest;
+        for (int64_t h = 0; h <= 3000; ++h) {
+            const int64_t n = h * 10 * num, d = 1000 * den;
+            ASSERT_EQ(LaserMM2PulseNumber(0, Typed(10 * h), dev), (2 * n + d) / (2 * d)) << h;
+        }
+    }
+}
+
 namespace {
 
 struct Event {
