@@ -129,7 +129,16 @@ int MMToPulses(double mm, const PulseRatio& ratio) {
 int ScaledMMToPulses(double scaled, double scale, const PulseRatio& own, const PulseRatio& coarse) {
     if (scale == 1)
         return MMToPulses(scaled, coarse);
-    return MMToPulses(scaled / scale, own);
+    // The coordinate before scaling, as near as its scaled value gives it back: a float widened (a point
+    // the path held in single precision) comes back a last-place unit or two off, which no longer reads as
+    // the float's decimal; within a few units of a float it is that float. A coordinate held as a double
+    // lies far from any float and is read as its own decimal.
+    double unscaled = scaled / scale;
+    const float held = (float)unscaled;
+    if (std::isfinite(held) && (double)held != unscaled &&
+        std::fabs((double)held - unscaled) <= 4 * DBL_EPSILON * std::fabs(unscaled))
+        unscaled = held;
+    return MMToPulses(unscaled, own);
 }
 
 int SpanToWholePulses(double from, double to, const PulseRatio& ratio) {
