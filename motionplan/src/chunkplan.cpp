@@ -250,20 +250,22 @@ void ChunkPlanner::Merge(std::vector<CV3DDPoint>& pts) const {
             const C3DDPoint a = vec(pts[kept], pts[i]), b = vec(pts[i], pts[i + 1]);
             if (VectorLength(a) < kShortSegment || VectorLength(b) < kShortSegment ||
                 VectorLength(Unit(a) - Unit(b)) < kCollinearTol) {
-                int64_t here[3], next[3];
-                PulsePos(pts[i], here);
-                PulsePos(pts[i + 1], next);
-                const int64_t runReach = std::max(reach, reachOf(here));
                 double bound = worst + RealDistance(pts[i], pts[kept], pts[i + 1]);
                 if (bound > kMergeDeviation) {
                     bound = 0;
                     for (size_t k = run; k <= i && bound <= kMergeDeviation; ++k)
                         bound = std::max(bound, RealDistance(pts[k], pts[kept], pts[i + 1]));
                 }
-                if (bound <= kMergeDeviation && runReach <= reachOf(next)) {
-                    worst = bound;
-                    reach = runReach;
-                    continue;
+                if (bound <= kMergeDeviation) { // the pulses only of a point the deviation would drop
+                    int64_t here[3], next[3];
+                    PulsePos(pts[i], here);
+                    PulsePos(pts[i + 1], next);
+                    const int64_t runReach = std::max(reach, reachOf(here));
+                    if (runReach <= reachOf(next)) {
+                        worst = bound;
+                        reach = runReach;
+                        continue;
+                    }
                 }
             }
         }
