@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qdtest {
 
@@ -30,10 +31,21 @@ struct UnprivilegedRun {
     std::string whyNot;
 };
 
-// Runs body in a child process as the unprivileged user; body returns what it found wrong (empty: nothing).
-// A child that cannot drop its rights or ends without reporting gives ran == false and the reason.
-inline UnprivilegedRun RunUnprivileged(const std::function<std::string()>& body) {
+// A second unprivileged user, for the member of a group who writes another user's files: uid 65533, whose
+// only group besides its own (65533) is the unprivileged user's (65534). Only the administrator can run as it.
+constexpr uid_t kMemberId = 65533;
+
+// Runs body in a child process as user uid of group gid and the further groups; body returns what it found
+// wrong (empty: nothing). Where the test does not run as the administrator, the child stays who it is when
+// uid is the unprivileged user, and cannot run otherwise. A child that cannot drop its rights or ends
+// without reporting gives ran == false and the reason.
+inline UnprivilegedRun RunAsUser(uid_t uid, gid_t gid, std::vector<gid_t> groups,
+                                 const std::function<std::string()>& body) {
     UnprivilegedRun run;
+    if (geteuid() != 0 && uid != kUnprivilegedId) {
+        run.whyNot = "only the administrator can run as user " + std::to_string(uid);
+        return run;
+    }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         run.whyNot = "no pipe";
@@ -49,8 +61,8 @@ inline UnprivilegedRun RunUnprivileged(const std::function<std::string()>& body)
     }
     if (pid == 0) {
         close(fds[0]);
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
-                               setuid(kUnprivilegedId) != 0 || setuid(0) == 0))
+        if (geteuid() == 0 && (setgroups(groups.size(), groups.data()) != 0 || setgid(gid) != 0 ||
+                               setuid(uid) != 0 || setuid(0) == 0))
             _exit(3);
         const std::string found = "ok:" + body();
         for (size_t done = 0; done < found.size();) {
@@ -74,7 +86,7 @@ inline UnprivilegedRun RunUnprivileged(const std::function<std::string()>& body)
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
-        run.whyNot = "the child could not drop to the unprivileged user " + std::to_string(kUnprivilegedId);
+        run.whyNot = "the child could not drop to the unprivileged user " + std::to_string(uid);
     } else if (said.rfind("ok:", 0) != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         run.ran = true;
         run.failures = "the unprivileged child ended without its report (status " + std::to_string(status) + ")";
@@ -83,6 +95,16 @@ inline UnprivilegedRun RunUnprivileged(const std::function<std::string()>& body)
         run.failures = said.substr(3);
     }
     return run;
+}
+
+// Runs body in a child process as the unprivileged user, in its own group alone (RunAsUser).
+inline UnprivilegedRun RunUnprivileged(const std::function<std::string()>& body) {
+    return RunAsUser(kUnprivilegedId, kUnprivilegedId, {}, body);
+}
+
+// Runs body as the member (kMemberId), in its own group and the unprivileged user's.
+inline UnprivilegedRun RunAsMember(const std::function<std::string()>& body) {
+    return RunAsUser(kMemberId, kMemberId, {kMemberId, kUnprivilegedId}, body);
 }
 
 // Gives a folder made by the test to the unprivileged user, so that the child may write in it.

@@ -1,5 +1,8 @@
 #include "filesizelimit.h"
 #include "ingestortest.h"
+#include "killedsave.h"
+
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -262,6 +265,39 @@ TEST_F(RecFileTest, ASaveThatFailsMidwayLeavesTheFileAsItWas) {
     }
     EXPECT_TRUE(SaveThroughCopy(Change::add, -1, 7)); // with room the same save goes through
     EXPECT_EQ(List(), L({{"one", 0}, {"one", 1}, {"one", 2}, {"added", 3}}));
+}
+
+// A record file with a second name is saved by writing into it; a save that adds twenty records of 4 KB is
+// killed at a write of a block, after its last block or before its old bytes are let go: opened again as the
+// dialogs open it (read and write), the file lists the one record it had, never a part of the save.
+TEST_F(RecFileTest, ARecordFileCutMidSaveListsTheOldOrTheNewRecords) {
+    constexpr int kLarge = 4000;
+    Use("large.cfg", kLarge);
+    const int first = m_rec.AddNewRec(m_file);
+    WriteRecord(first, "first", 1, kLarge);
+    m_file.Close();
+    ASSERT_EQ(::link(Native("large.cfg").c_str(), Native("large.2").c_str()), 0);
+    const std::vector<BYTE> before = Bytes("large.cfg");
+    const std::pair<const char*, int> steps[] = {{"write", 1}, {"write", 2}, {"write synced", 1}, {"aside removed", 1}};
+    for (const auto& [step, nth] : steps) {
+        SCOPED_TRACE(testing::Message() << "killed at " << step << " " << nth);
+        const bool killed = KilledAtNamedStep(step, nth, [&] {
+            CSaveFile file;
+            m_rec.OpenRecParaFile(file);
+            for (int i = 0; i < 20; ++i)
+                WriteRecordTo(file, m_rec.AddNewRec(file), "added", (BYTE)(i + 2), kLarge);
+            file.Close();
+        });
+        EXPECT_TRUE(killed);
+        CStringArray names;
+        CWordArray indices;
+        CFile opened;
+        ASSERT_TRUE(m_rec.OpenRecParaFile(opened));
+        const int n = m_rec.GetRecNameIndexArray(opened, names, indices);
+        EXPECT_EQ(n, 1);
+        opened.Close();
+        EXPECT_EQ(Bytes("large.cfg"), before);
+    }
 }
 
 TEST_F(RecFileTest, UserRecordFilesLieInTheLanguageFolder) {

@@ -20,6 +20,7 @@
 #include "winport/dib.h"
 #include "winport/diblimits.h"
 #include "winport/globalmem.h"
+#include "winport/openfile.h"
 #include "winport/paths.h"
 #include "winport/savefile.h"
 
@@ -27,7 +28,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <unistd.h>
 
@@ -622,17 +622,12 @@ bool BmpFileFromPackedDIB(const void* dib, size_t bytes, std::vector<BYTE>& file
 bool ReadBmpFile(LPCTSTR path, std::vector<BYTE>& dib) {
     if (!path)
         return false;
-    std::ifstream in(winport::NativePath(path), std::ios::binary | std::ios::ate);
-    if (!in)
+    // Through the layer's open: only a regular file is read, and one a save left half-written is put right
+    // first or not read at all.
+    std::string file;
+    if (winport::ReadWholeFile(path, file, MaxBmpFileBytes()) != winport::WholeFile::Read || file.empty())
         return false;
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || (unsigned long long)size > MaxBmpFileBytes())
-        return false;
-    std::vector<BYTE> file((size_t)size);
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(file.data()), size))
-        return false;
-    return PackedDIBFromBmpFile(file.data(), file.size(), dib);
+    return PackedDIBFromBmpFile(reinterpret_cast<const BYTE*>(file.data()), file.size(), dib);
 }
 
 bool WriteBmpFile(LPCTSTR path, const void* dib, size_t bytes) {

@@ -4,6 +4,7 @@
 // told, which the next save never removes and puts right before it succeeds; readers of a file four
 // programs save at once read one version whole; a save gives a file no access list it did not have and
 // keeps its set-ID and sticky bits; a new copy takes the source's rights less the process's mask.
+#include "inplacesave.h"
 #include "savecopies.h"
 #include "unprivileged.h"
 #include "wintestdir.h"
@@ -28,33 +29,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Writes bytes into the file that is there (its inode, owner and links stay), or makes it.
-bool Overwrite(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, bytes.data(), bytes.size()) == (ssize_t)bytes.size();
-    return ::close(fd) == 0 && ok;
-}
-
-// Settings lines numbered row by row, so that a piece of one version cannot stand in for another.
-std::string Settings(const std::string& value, size_t rows) {
-    std::string text = "[s]\r\nk=" + value + "\r\n";
-    for (size_t i = 0; i < rows; ++i)
-        text += "p" + std::to_string(i) + "=" + std::string(40, char('a' + i % 26)) + "\r\n";
-    return text + "[end]\r\nz=1\r\n";
-}
-
-const std::string kOld = Settings("old", 2500);                   // about 120 KiB: two blocks
-const std::string kNew = Settings(std::string(20000, 'n'), 3000); // about 165 KiB: three blocks
 
 // The ways the layer saves over a file; each writes its new version of kOld and says whether it did.
 struct Writer {
@@ -120,89 +94,7 @@ std::string NewVersion(size_t writer) {
     }
 }
 
-// Old bytes kept aside for the file at native: beside it or in the user's own folder below state.
-std::vector<std::string> AsideCopies(const std::string& native, const std::string& state) {
-    std::vector<std::string> found;
-    struct stat st {};
-    if (::stat(native.c_str(), &st) != 0)
-        return found;
-    const std::filesystem::path file(native);
-    const std::string beside = native + "." + std::to_string(st.st_ino) + ".~old";
-    const std::string own =
-        state + "/quendry/aside/" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".~old";
-    for (const std::string& path : {beside, own})
-        if (::access(path.c_str(), F_OK) == 0)
-            found.push_back(path);
-    return found;
-}
-
-// Runs save in a child process that is killed (SIGKILL: nothing after it runs) at step `at` of the save;
-// true when it was killed there, false when the save ran to its end first.
-bool KilledAtStep(int at, const std::function<void()>& save) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int seen = 0;
-        winport::SetSaveStepHookForTests([&](const char*) {
-            if (++seen == at)
-                ::raise(SIGKILL);
-            return 0;
-        });
-        save();
-        _exit(0);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
 } // namespace
-
-class InPlaceSaveTest : public WinTestDir {
-protected:
-    // Old versions that wait in the user's own folder wait below the test folder.
-    void SetUp() override {
-        WinTestDir::SetUp();
-        const char* state = getenv("XDG_STATE_HOME");
-        m_state = state ? state : "";
-        m_hadState = state != nullptr;
-        setenv("XDG_STATE_HOME", Native("state").c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_hadState)
-            setenv("XDG_STATE_HOME", m_state.c_str(), 1);
-        else
-            unsetenv("XDG_STATE_HOME");
-        WinTestDir::TearDown();
-    }
-    std::string m_state;
-    bool m_hadState = false;
-
-    // The test folder moved to a file system kept in memory where there is one, for a case that saves
-    // hundreds of times: each save syncs its files, which on a disk under load takes most of a case's time.
-    void InMemory() {
-        std::string folder = "/dev/shm/winport-inplace-XXXXXX";
-        struct stat st {};
-        if (::stat("/dev/shm", &st) != 0 || !S_ISDIR(st.st_mode) || !::mkdtemp(folder.data()))
-            return;
-        std::filesystem::remove_all(m_native);
-        m_native = folder;
-        winport::SetDriveRoot('T', m_native.c_str());
-        setenv("XDG_STATE_HOME", Native("state").c_str(), 1);
-    }
-    void Make(const std::string& name, mode_t mode, uid_t owner, gid_t group,
-              const std::string& bytes = kOld) {
-        ASSERT_TRUE(Overwrite(Native(name), bytes)) << name;
-        ASSERT_EQ(::chown(Native(name).c_str(), owner, group), 0) << name;
-        ASSERT_EQ(::chmod(Native(name).c_str(), mode), 0) << name;
-    }
-    // A folder of the test given to the unprivileged user.
-    void OwnFolder(const std::string& name, mode_t mode = 0700) {
-        ASSERT_EQ(::mkdir(Native(name).c_str(), mode), 0) << name;
-        ASSERT_EQ(::chown(Native(name).c_str(), qdtest::UnprivilegedUser(), qdtest::UnprivilegedGroup()), 0);
-    }
-};
 
 // Every writer on each road where it writes into the file itself, as the unprivileged user: killed at each
 // step of the save (each write of a block into the file or its aside copy, each sync, the naming and the
@@ -586,12 +478,11 @@ TEST_F(InPlaceSaveTest, OldBytesOfARemovedFileNeverGoIntoANewOneOfItsInode) {
     }
 }
 
-// Old bytes go back into a file only where the file's own mark (which only a writer of the file can put on
-// it) names them under a name a save gives them, and only from a copy of the user's or of the file's owner:
-// a copy beside the file that no mark names (a save since made the file whole), a mark that names another
-// file, and a copy of another user are all left alone. Where the mark names the user's copy, the old bytes
-// go back with the rights the mark kept, set-ID bits included, and the mark goes.
-TEST_F(InPlaceSaveTest, OldBytesGoBackOnlyWhereTheFilesOwnMarkNamesThem) {
+// A mark on the file (which anyone who may write the file can set) never puts bytes back nor gives rights,
+// whatever it names: a copy beside the file, another user's copy, another file, with set-ID rights. With the
+// mark and no record of the user's own the open is refused, told, and the file, the named copy and a
+// private file stay exactly as they were; with the mark taken off, the file reads as it is.
+TEST_F(InPlaceSaveTest, AMarkAloneNeverPutsBytesBackNorGivesRights) {
     const std::string file = Native("new.ini");
     ASSERT_TRUE(Overwrite(file, kNew));
     ASSERT_EQ(::chmod(file.c_str(), 0755), 0);
@@ -603,28 +494,38 @@ TEST_F(InPlaceSaveTest, OldBytesGoBackOnlyWhereTheFilesOwnMarkNamesThem) {
     const std::string beside = file + "." + std::to_string(st.st_ino) + ".~old";
     const std::string secret = Native("secret");
     ASSERT_TRUE(Overwrite(secret, "what only its owner may read"));
-    auto mark = [&](const std::string& value) {
-        ASSERT_EQ(::setxattr(file.c_str(), "user.quendry.cutwrite", value.data(), value.size(), 0), 0);
-    };
-    auto opened = [&] {
-        std::string bytes;
-        EXPECT_EQ(winport::ReadWholeFile("T:\\new.ini", bytes, 1 << 20), winport::WholeFile::Read);
-        return bytes;
-    };
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
     ASSERT_TRUE(Overwrite(beside, kOld));
-    EXPECT_EQ(opened(), kNew); // no mark
-    mark("755 " + secret);
-    EXPECT_EQ(opened(), kNew); // a mark naming another file
-    ASSERT_EQ(::chown(beside.c_str(), 54321, 54321), 0);
-    mark("755 " + beside);
-    EXPECT_EQ(opened(), kNew); // another user's copy
-    EXPECT_EQ(ReadRaw(beside), kOld);
-    ASSERT_EQ(::chown(beside.c_str(), 0, 0), 0);
-    mark("4755 " + beside);
-    EXPECT_EQ(opened(), kOld); // the mark names the user's copy: the old bytes are back
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 04755u);
-    EXPECT_LT(::getxattr(file.c_str(), "user.quendry.cutwrite", nullptr, 0), 0);
-    EXPECT_NE(::access(beside.c_str(), F_OK), 0);
-    EXPECT_EQ(ReadRaw(secret), "what only its owner may read");
+    struct Case {
+        const char* what;
+        std::string mark;
+        uid_t copyOwner;
+    };
+    const Case cases[] = {{"no mark", "", 0},
+                          {"a mark naming another file", "755 " + secret, 0},
+                          {"a mark naming another user's copy", "755 " + beside, 54321},
+                          {"a mark naming the user's copy with set-ID rights", "4755 " + beside, 0},
+                          {"a mark naming it with every right", "6777 " + beside, 0},
+                          {"a mark of no form", "x", 0}};
+    std::string found;
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chown(beside.c_str(), c.copyOwner, c.copyOwner), 0);
+        if (!c.mark.empty()) {
+            ASSERT_EQ(::setxattr(file.c_str(), "user.quendry.cutwrite", c.mark.data(), c.mark.size(), 0), 0);
+        }
+        winport::user::ClearMessageBoxes();
+        std::string bytes;
+        const winport::WholeFile read = winport::ReadWholeFile("T:\\new.ini", bytes, 1 << 20);
+        if (c.mark.empty() ? read != winport::WholeFile::Read || bytes != kNew
+                           : read == winport::WholeFile::Read || winport::user::MessageBoxes().size() != 1)
+            found += std::string(c.what) + ": the open read the file or was not told\n";
+        ::stat(file.c_str(), &st);
+        if (ReadRaw(file) != kNew || (st.st_mode & 07777) != 0755 || ReadRaw(beside) != kOld ||
+            ReadRaw(secret) != "what only its owner may read")
+            found += std::string(c.what) + ": a file changed\n";
+        ::removexattr(file.c_str(), "user.quendry.cutwrite");
+        if (winport::ReadWholeFile("T:\\new.ini", bytes, 1 << 20) != winport::WholeFile::Read || bytes != kNew)
+            found += std::string(c.what) + ": without the mark the file was not read as it is\n";
+    }
+    EXPECT_EQ(found, "");
 }

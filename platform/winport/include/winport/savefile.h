@@ -13,6 +13,29 @@ namespace winport {
 
 // Replaces a file whole, as a careful editor saves, keeping what its user set on it.
 //
+// What it promises:
+// - Of two saves, and of a save and a reader, each sees one version whole: the old bytes or the new.
+// - A failed save leaves the file as it was and says so; a save killed at any point leaves a whole version
+//   under the file's name or kept aside, which the saver's next save or open puts back.
+// - Nothing another user or program can write gives rights, bytes or a path to a save or an open: a write
+//   in place is put right only from the saver's own record (kept in a folder of its own that no one else
+//   may enter, written and synced before the file changes), only from the kept copy that record names and
+//   checked against its digest, and only where every page of the file is still the old bytes or the cut
+//   write's new ones and its owner, group and rights are as recorded (less the set-ID bits the write
+//   dropped, which alone are given back); no rights are ever added.
+// - Bytes written into the file since a save was cut (another program, a copy over it, a change of its
+//   rights) are never written over; such a file, and one another user's save cut, is not read as it is:
+//   its open is refused, the user told that a save was cut and where its earlier version waits.
+// - Files and folders are told apart by device and inode, never by the spelling of a path.
+// What it does not promise:
+// - Only writers and readers that go through this layer take its locks; another program writing the file
+//   meanwhile is found only after a cut, by the pages it changed.
+// - A cut write of another user's save is put right only by that user (from their record); its earlier
+//   version waits where that save kept it. Where the file system keeps no user marks, only the saver
+//   learns of a cut write (from its record); other users read the file as it is.
+// - Set-ID bits that a group member's write drops from another owner's file cannot be given back by that
+//   member (only the owner and the administrator may).
+//
 // Begin looks at the target (a native path) and makes the copy the new bytes go to:
 // - a symbolic link is followed to the file it names (a dangling one: to the name it holds): that file is
 //   replaced, the link stays;
@@ -34,12 +57,14 @@ namespace winport {
 // instead writes the copy's bytes into the file itself under an exclusive lock, after reserving the room
 // they need and keeping the file's present bytes aside, synced ("<name>.<inode>.~old" beside the file, or
 // "<device>-<inode>.~old" in the user's own folder "quendry/aside" of $XDG_STATE_HOME or ~/.local/state,
-// else "quendry-aside-<uid>" in the temporary folder); the aside copy goes only once the file is whole
-// and synced. A failed write puts the old bytes back; a save killed half-way leaves them aside, and the
-// next save of the file or open of it for reading (OpenFileDescriptor) writes them back first; where
-// either cannot, the user is told where the old version is kept, and it stays there. Readers hold a shared
-// lock, so they never see a write in place half-done. The file keeps its owner and links, and two such
-// saves still leave one of them whole.
+// else "quendry-aside-<uid>" in the temporary folder), with the saver's record of the write
+// ("<device>-<inode>.~rec" in that own folder) synced before the file changes; the aside copy and the
+// record go only once the file is whole and synced. A failed write puts the old bytes back; a save killed
+// half-way leaves them aside, and the saver's next save of the file or open of it for reading
+// (OpenFileDescriptor, read-only or read-write) writes them back first; where either cannot, the user is
+// told where the old version is kept, and it stays there. Readers hold a shared lock, so they never see a
+// write in place half-done. The file keeps its owner and links, and two such saves still leave one of them
+// whole.
 // Discard and destruction remove the copy and leave the target as it was. A copy that a save ended
 // half-way (a killed program) left is removed by the next save of the file; old bytes kept aside never
 // are. Every call returns 0 or an errno value.
