@@ -7,6 +7,7 @@
 #include "unprivileged.h"
 #include "wintestdir.h"
 #include "winport/savefile.h"
+#include "winport/scripted_user.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -81,6 +82,7 @@ protected:
         setenv("XDG_STATE_HOME", Native("state").c_str(), 1);
     }
     void TearDown() override {
+        winport::user::ClearMessageBoxes(); // what a case was told is not left for the next
         if (m_hadState)
             setenv("XDG_STATE_HOME", m_state.c_str(), 1);
         else
