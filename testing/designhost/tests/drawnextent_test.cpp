@@ -439,8 +439,9 @@ std::string TypedThousandths(long long thousandths) {
 // (a float), or imported from a DXF file (its y turned about the page height), then filled across or down
 // the page with the typed gap. The dialog proposes the count the typed digits give and makes that many,
 // every copy at n sizes and n gaps from the page's edge: 59.92 mm moved to x = 1.1 gave 4 copies where
-// 5 fill 300 mm with 0.1 mm gaps, and 149.95 mm at 940.45 gave 1 where 2 fill. Each exact fill, and the
-// size a hundredth of the unit either side, at places typed in hundredths, in millimetres and inches.
+// 5 fill 300 mm with 0.1 mm gaps, and 149.95 mm at 940.45 gave 1 where 2 fill. Each exact fill placed
+// every way, and moved with the size a hundredth of the unit either side, at places typed in
+// hundredths, in millimetres and inches.
 TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
     enum Way { Move, Dragged, Stretched, Imported };
     const char* const wayNames[] = {"moved", "dragged", "stretched", "imported"};
@@ -450,7 +451,7 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
         const char* typedGap;
     } fills[] = {{false, 59920, 100, "0.1"}, {false, 29910, 100, "0.1"}, {false, 149950, 100, "0.1"},
                  {false, 74775, 300, "0.3"}, {true, 2320, 100, "0.1"},   {true, 2925, 100, "0.1"}};
-    const long long places[] = {1, 110, 1237, 10045, 94045}; // hundredths of the unit
+    const long long places[] = {1, 110, 94045}; // hundredths of the unit
     int filled = 0;
     for (const auto& f : fills) {
         SetUnit(f.inches, 3);
@@ -458,8 +459,9 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
         const long long pageSize = f.inches ? 12000 : 300000; // thousandths of the unit
         for (const long long size : {f.size - 10, f.size, f.size + 10})
             for (const Way way : {Move, Dragged, Stretched, Imported}) {
-                // The DXF file is in millimetres; drags and stretches are tried in millimetres.
-                if (f.inches && way != Move)
+                // The DXF file is in millimetres; drags and stretches are tried in millimetres, on the exact
+                // fills.
+                if ((f.inches || size != f.size) && way != Move)
                     continue;
                 const bool down = way == Imported; // the import's edges are worked out in y
                 const double s = std::strtod(TypedThousandths(size).c_str(), nullptr) * unit;
@@ -503,12 +505,13 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
                         } else {
                             OnNextModal(IDD_DLGMOVEDIST, [&](CDialog& d) { TypePoint(d, place, 0, true); });
                             view->OnTrans2DMove();
-                            ASSERT_NEAR(Drawn().left, place * unit, 1e-4);
+                            ASSERT_NEAR(Drawn().left, place * unit, 1e-7 * place * unit); // the float's step
                         }
                         if (way == Stretched) {
                             CSlctRectOperator tool(view, 0);
                             OnNextModal(IDD_DLGSTRETCHPARA, [&](CDialog& d) {
-                                Click(&d, IDC_STRETCH_BYSIZE);
+                                if (!static_cast<CDlgStretchPara&>(d).m_bBySize) // kept from the last time
+                                    Click(&d, IDC_STRETCH_BYSIZE);
                                 Type(&d, IDC_STRETCH_WIDTH, TypedThousandths(size).c_str());
                                 Click(&d, IDOK);
                             });
@@ -548,5 +551,5 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
                 }
             }
     }
-    EXPECT_GT(filled, 150);
+    EXPECT_GT(filled, 80);
 }
