@@ -8,19 +8,20 @@
 // figure that crosses a piece's end is cut at the point at that distance along it; the piece that is left
 // over goes on into the next piece.
 //
-// Both counts (steps of spacing + w, and of w for the room) are whole steps in the length, taken as the
-// user's numbers would give them: the spacing and the bridge on the decimals they stand for, the length
+// Both counts (steps of spacing + w, and of w for the room) are whole steps in the length (wholesteps.h),
+// taken as the user's numbers would give them: the spacing and the bridge on the decimals they stand for, the length
 // of a straight span along an axis on its ends' coordinates (0.2 in from 12.37 in holds two steps of
 // 0.095 + 0.005 in, where the coordinates' difference in binary is a hair short of 5.08 mm), and any
 // other length, summed in binary from its figures, with its sum's rounding: a count it falls short of by
-// no more than a few units in the last place of the coordinates it was worked from is reached.
+// no more than a few units in the last place of the coordinates it was worked from is reached. A span
+// whose ends were moved, stretched or imported counts as the same span drawn at the origin.
 //
 // Knife engraving writes depth passes of the first contour: the cut pieces at the cutting depth, bridges
 // at the bridge depth, each pass limited to (pass + 1) x step and the whole depth; open contours are cut
 // back and forth, closed ones always forwards.
 #include "cutdrawoutput.h"
 
-#include "decimalword.h"
+#include "wholesteps.h"
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "ringarray.h"
@@ -123,12 +124,9 @@ ContourLength MeasureContour(const Piece& figures) {
 // that is not above 0.
 double StepsIn(const ContourLength& c, double a, double b) {
     if (c.span)
-        return DecimalSumRatio({c.to, -c.from}, {a, b}, DECIMAL_TRUNCATE);
-    double n = DecimalSumRatio({c.total}, {a, b}, DECIMAL_TRUNCATE);
-    const double step = DecimalValue(a) + DecimalValue(b);
-    if (std::isfinite(n) && step > 0 && (n + 1) * step - c.total <= c.rounding)
-        n += 1; // the sum a few units short of a further whole step
-    return n;
+        return WholeSteps({{c.from, c.to}}, {{0, a}, {0, b}});
+    // The summed length a few units short of a further whole step reaches it.
+    return WholeSteps({{0, c.total}}, {{0, a}, {0, b}}, c.rounding);
 }
 
 // The bridge count and cut length for the style; false when the contour stays whole.

@@ -8,7 +8,7 @@
 //
 // The holes are counted before any is appended, so that a spacing too fine for memory is refused whole
 // instead of filling the output halfway.
-#include "decimalword.h"
+#include "wholesteps.h"
 #include "graveringarray.h"
 #include "hatchinternal.h"
 
@@ -37,9 +37,9 @@ long long PlaceHoles(CArray<C3DDPoint, C3DDPoint>* out, CWordArray* counts, CDPo
     const double q = L / spacing;
     if (q >= GRAVE_MAX_HOLES)
         return -1;
-    // Whole spacings along the segment, on the decimals of its ends and of the spacing (0.3 mm at 0.1 mm
-    // holds 3, where the binary quotient is 2.99...).
-    const long long n = L == 0 ? 0 : (long long)DecimalSumRatio({b.x, -a.x}, {spacing}, DECIMAL_TRUNCATE);
+    // Whole spacings between the segment's ends (wholesteps.h): 0.3 mm at 0.1 mm holds 3, where the binary
+    // quotient is 2.99..., also where the area was moved by a float and its ends' decimals part.
+    const long long n = L == 0 ? 0 : (long long)WholeSteps({{a.x, b.x}}, {{0, spacing}});
     const double pitch = n < 1 ? spacing : L / (double)n;
     double margin = (L - (double)n * pitch) / 2;
     if (stagger == 1 && (line & 1))

@@ -213,21 +213,23 @@ inline double DecimalRatio(double value, double times, double per, DecimalRule r
 // as a negative term. Each term is read as its own decimal, so a float gap added to a double length is not
 // read as the sum's binary digits (300 + 0.1f is 300.1000000015 in a double). Near the rule's boundary
 // the terms' decimals are aligned and summed in integers; terms more than DECIMAL_SUM_SPREAD decimal
-// places apart, or sums too wide for the integers, fall back to the binary quotient.
+// places apart, or sums too wide for the integers, fall back to the binary quotient. A count of whole steps
+// between edges that may have come out of arithmetic (moved, stretched, imported) is WholeSteps
+// (wholesteps.h), which reads each pair of edges before it comes here.
 inline constexpr int DECIMAL_SUM_SPREAD = 18;
 
 namespace decimalword_detail {
 
 // The terms' decimals summed at the finest exponent among them: sum x 10^exponent. False when a term is
 // not finite or the terms lie too far apart for the integers.
-inline bool SumOf(std::initializer_list<double> terms, Wide& sum, int& exponent) {
+inline bool SumOf(const double* terms, int count, Wide& sum, int& exponent) {
     tagDECIMAL d[16];
     int n = 0, lowest = 0, highest = 0;
     bool any = false;
-    if (terms.size() > 16)
+    if (count > 16 || count < 0)
         return false;
-    for (const double t : terms) {
-        if (!DecimalOf(t, d[n]))
+    for (int i = 0; i < count; ++i) {
+        if (!DecimalOf(terms[i], d[n]))
             return false;
         if (d[n].nDigits != 0) {
             lowest = any ? std::min(lowest, d[n].nExponent) : d[n].nExponent;
@@ -258,16 +260,17 @@ inline bool TimesTen(Wide& x, int times) {
 
 } // namespace decimalword_detail
 
-inline double DecimalSumRatio(std::initializer_list<double> num, std::initializer_list<double> den,
+// The same on arrays of terms (at most 16 each).
+inline double DecimalSumRatio(const double* num, int numCount, const double* den, int denCount,
                               DecimalRule rule) {
     double top = 0, bottom = 0, spreadTop = 0, spreadBottom = 0;
-    for (const double t : num) {
-        top += t;
-        spreadTop += std::fabs(t);
+    for (int i = 0; i < numCount; ++i) {
+        top += num[i];
+        spreadTop += std::fabs(num[i]);
     }
-    for (const double t : den) {
-        bottom += t;
-        spreadBottom += std::fabs(t);
+    for (int i = 0; i < denCount; ++i) {
+        bottom += den[i];
+        spreadBottom += std::fabs(den[i]);
     }
     const double estimate = top / bottom;
     if (!std::isfinite(estimate) || std::fabs(estimate) >= DECIMAL_PLAIN_FROM)
@@ -282,13 +285,19 @@ inline double DecimalSumRatio(std::initializer_list<double> num, std::initialize
         return decimalword_detail::Plain(estimate, rule);
     decimalword_detail::Wide N, D;
     int eN, eD;
-    if (!decimalword_detail::SumOf(num, N, eN) || !decimalword_detail::SumOf(den, D, eD) || D == 0)
+    if (!decimalword_detail::SumOf(num, numCount, N, eN) || !decimalword_detail::SumOf(den, denCount, D, eD) ||
+        D == 0)
         return decimalword_detail::Plain(estimate, rule);
     if (N == 0)
         return 0.0;
     if (!decimalword_detail::TimesTen(N, eN - eD) || !decimalword_detail::TimesTen(D, eD - eN))
         return decimalword_detail::Plain(estimate, rule);
     return decimalword_detail::RuleQuotient(N, D, rule);
+}
+
+inline double DecimalSumRatio(std::initializer_list<double> num, std::initializer_list<double> den,
+                              DecimalRule rule) {
+    return DecimalSumRatio(num.begin(), (int)num.size(), den.begin(), (int)den.size(), rule);
 }
 
 // (sum of terms) x times / per on the decimals each number stands for, under the rule (per not 0): a span
@@ -315,7 +324,8 @@ inline double DecimalSumTimes(std::initializer_list<double> terms, double times,
     decimalword_detail::Wide N;
     int eN;
     tagDECIMAL b, c;
-    if (!decimalword_detail::SumOf(terms, N, eN) || !DecimalOf(times, b) || !DecimalOf(per, c) || c.nDigits == 0)
+    if (!decimalword_detail::SumOf(terms.begin(), (int)terms.size(), N, eN) || !DecimalOf(times, b) ||
+        !DecimalOf(per, c) || c.nDigits == 0)
         return decimalword_detail::Plain(estimate, rule);
     if (N == 0 || b.nDigits == 0)
         return 0.0;

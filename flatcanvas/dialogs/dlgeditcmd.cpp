@@ -1,6 +1,6 @@
 // The edit command dialogs (dlgeditcmd.h).
 #include "dlgeditcmd.h"
-#include "decimalword.h"
+#include "wholesteps.h"
 
 #include <algorithm>
 #include <climits>
@@ -109,11 +109,12 @@ int CopiesBetween(double from, double to, double selFrom, double selTo, double g
     const double step = (selTo - selFrom) + gap;
     if (!(step > 0))
         return 1;
-    // (space + gap) / (size + gap) on the decimals of each coordinate and of the gap (decimalword.h), never
-    // on their binary sums: 300 mm of copies of 59.92 mm with a gap typed as 0.1 holds 5 of them, where
-    // 300 + 0.1f is 300.1000000015 in a double; a span between two coordinates a metre from the origin
-    // (1240.45 to 1300.37) has no digits to spare either.
-    const double copies = DecimalSumRatio({to, -from, gap}, {selTo, -selFrom, gap}, DECIMAL_FLOOR);
+    // (space + gap) / (size + gap) as whole steps between the edges (wholesteps.h), never on their binary
+    // sums alone: 300 mm of copies of 59.92 mm with a gap typed as 0.1 holds 5 of them, where 300 + 0.1f is
+    // 300.1000000015 in a double; a span between two coordinates a metre from the origin (1240.45 to
+    // 1300.37) has no digits to spare either; and a selection moved by a float (its left edge 1.1f, its
+    // right edge 1.1f + 59.92) is as wide as it was drawn.
+    const double copies = WholeSteps({{from, to}, {0, gap}}, {{selFrom, selTo}, {0, gap}});
     if (!(copies >= 0))
         return 0;
     return copies >= (double)INT_MAX ? INT_MAX : (int)copies;

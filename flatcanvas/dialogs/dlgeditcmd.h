@@ -161,11 +161,11 @@ protected:
 };
 
 // How many copies of a given size with a gap fit into a length: the whole part of (length + gap) /
-// (size + gap) on the decimals of the three (a float gap as the float's own decimal); 1 when size + gap is
-// not above 0.
+// (size + gap) as whole steps (wholesteps.h: on the decimals of the three, a float gap as the float's own
+// decimal, a count reached within rounding taken whole); 1 when size + gap is not above 0.
 FLATCANVAS_API int CopiesToFill(double length, double size, double gap);
-// The same for a space from `from` to `to` and a selection from selFrom to selTo, each coordinate taken
-// as its own decimal.
+// The same for a space from `from` to `to` and a selection from selFrom to selTo, edges typed or worked
+// out (a selection moved, stretched or imported).
 FLATCANVAS_API int CopiesBetween(double from, double to, double selFrom, double selTo, double gap);
 
 class FLATCANVAS_API CDlgOffsetGraphics : public CDlgUnit {

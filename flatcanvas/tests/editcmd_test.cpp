@@ -4,6 +4,7 @@
 #include "dlgeditcmd.h"
 #include "tooldlgtestdir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -69,6 +70,39 @@ TEST(MultipleCopy, ExactFillsWithATypedGapAreCountedWhole) {
             ++fills;
         }
     EXPECT_GT(fills, 400); // the table is not empty by mistake
+}
+
+// Exact fills of a selection drawn at the origin and placed where the user typed (the move dialog moves by
+// its floats, so the left edge is a float and the right edge that float plus the width): 59.92 mm at
+// x = 1.1 gave 4 copies where 5 fill 300 mm with 0.1 mm gaps, 149.95 at 940.45 gave 1 where 2 fill. Every
+// exact fill below, and the size a hundredth either side, at places typed in hundredths 0.01 to 1500.00
+// (every 53rd), also with overlapping copies (a negative gap), against integer arithmetic.
+TEST(MultipleCopy, ExactFillsOfAMovedSelectionAreCountedWhole) {
+    const auto typed = [](long long thousandths) {
+        const long long a = thousandths < 0 ? -thousandths : thousandths;
+        char text[48];
+        std::snprintf(text, sizeof text, "%s%lld.%03lld", thousandths < 0 ? "-" : "", a / 1000, a % 1000);
+        return std::strtod(text, nullptr);
+    };
+    EXPECT_EQ(CopiesBetween(0, 300, (double)1.1f, 59.92 + (double)1.1f, 0.1f), 5);
+    EXPECT_EQ(CopiesBetween(0, 300, (double)940.45f, 149.95 + (double)940.45f, 0.1f), 2);
+    const struct {
+        long long size, gap; // thousandths of a mm
+    } fills[] = {{59920, 100}, {29910, 100}, {149950, 100}, {74775, 300}, {60080, -100}, {30018, -20}};
+    int counted = 0;
+    for (const auto& f : fills)
+        for (const long long size : {f.size - 10, f.size, f.size + 10}) {
+            const long long want = (300000 + f.gap) / (size + f.gap);
+            const float gap = (float)typed(f.gap);
+            for (long long at = 1; at <= 150000; at += 53) {
+                const double x = (double)(float)typed(at * 10), s = typed(size);
+                ASSERT_EQ(CopiesBetween(0, 300, x, x + s, gap), want) << s << " at " << x << " gap " << gap;
+                // Upwards, on a page whose lower edge is at 300 and the selection moved to a negative place.
+                ASSERT_EQ(CopiesBetween(0, 300, -x - s, -x, gap), want) << s << " at " << -x << " gap " << gap;
+                ++counted;
+            }
+        }
+    EXPECT_GT(counted, 50000);
 }
 
 // The fill box counts with the gap as typed: the reported selections on the 300 mm page; in inches, a gap

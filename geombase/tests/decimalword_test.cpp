@@ -1,5 +1,6 @@
 // The decimal-to-word helper (decimalword.h), checked against integer arithmetic on the typed digits.
 #include "decimalword.h"
+#include "wholesteps.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -222,4 +224,72 @@ TEST(DecimalWord, ASumScaledByARatioIsTakenTermByTerm) {
     EXPECT_EQ(DecimalSumTimes({1e20, 1e-20}, 1, 1e5, DECIMAL_TRUNCATE), 1e15); // terms too far apart: binary
     EXPECT_TRUE(std::isnan(DecimalSumTimes({std::numeric_limits<double>::quiet_NaN()}, 1, 1, DECIMAL_ROUND)));
     EXPECT_TRUE(std::isinf(DecimalSumTimes({1}, 1, 0, DECIMAL_ROUND)));
+}
+
+// Whole steps between edges of every origin (wholesteps.h): a shape drawn at the origin and placed by a
+// dialog's float offset, by a drag's offset, stretched to a width typed into a float field or imported from
+// a file in inches counts as many steps as the typed numbers give, and a span a typed digit short of a step
+// stays short of it; the typed edges count as DecimalSumRatio counts them.
+TEST(WholeSteps, EdgesWorkedOutCountAsTheTypedOnes) {
+    // The selection of 59.92 mm moved by the float 1.1f: its edges' decimals are 2.4e-8 mm apart.
+    const double left = (double)1.1f, right = 59.92 + (double)1.1f;
+    EXPECT_EQ(DecimalSumRatio({300.0, 0.1f}, {right, -left, 0.1f}, DECIMAL_FLOOR), 4);
+    EXPECT_EQ(WholeSteps({{0, 300}, {0, 0.1f}}, {{left, right}, {0, 0.1f}}), 5);
+    // 3 mm moved to 0.01 by a float, at a spacing of 0.1 mm: 30 as at the origin.
+    EXPECT_EQ(WholeSteps({{(double)0.01f, 3 + (double)0.01f}}, {{0, 0.1f}}), 30);
+    // Typed edges, also held as floats.
+    EXPECT_EQ(WholeSteps({{5940.45, 6240.45}, {0, 0.1f}}, {{5940.45, 5970.36}, {0, 0.1f}}), 10);
+    EXPECT_EQ(WholeSteps({{940.45, 946.45}}, {{0, 1}}), 6);
+    EXPECT_EQ(WholeSteps({{940.45f, 946.45f}}, {{0, 0.5f}}), 12);
+    EXPECT_EQ(WholeSteps({{12.37f, 87.145f}, {0, 0.3f}}, {{0, 18.55f}, {0, 0.3f}}), 3);
+    EXPECT_EQ(WholeSteps({{0, -0.3}}, {{0, 0.1}}), -3);
+    EXPECT_EQ(WholeSteps({{0, -0.31}}, {{0, 0.1}}), -4);
+    EXPECT_EQ(WholeSteps({{0, 0.3}}, {{0, -0.1}}), -3);
+    EXPECT_EQ(WholeSteps({{0.3, 0.3}}, {{0, 0.1}}), 0);
+    // A summed length a few units short, with its rounding; without, it stays short.
+    EXPECT_EQ(WholeSteps({{0, 3 - 1e-12}}, {{0, 0.1}}, 1e-11), 30);
+    EXPECT_EQ(WholeSteps({{0, 3 - 1e-9}}, {{0, 0.1}}), 29);
+    EXPECT_TRUE(std::isnan(WholeSteps({{0, std::numeric_limits<double>::quiet_NaN()}}, {{0, 1}})));
+    EXPECT_TRUE(std::isinf(WholeSteps({{0, 1}}, {{0, 0.1}, {0, -0.1}})));
+
+    // Fills of a 300 mm and a 12 in page (thousandths of the unit): n shapes of a size and n - 1 gaps, and
+    // the size a hundredth of the unit either side, at every place typed in hundredths of the unit to
+    // 1500 (every 31st), placed five ways. The gap is a dialog's float of the typed value in mm.
+    const struct {
+        bool inches;
+        long long size, gap; // thousandths of the unit
+    } fills[] = {{false, 59920, 100}, {false, 29910, 100}, {false, 149950, 100}, {false, 74775, 300},
+                 {true, 2320, 100},   {true, 5950, 100},   {true, 2925, 100}};
+    const double drag = 25.4 / 96; // a pixel of a drag at 96 dpi, in mm
+    long long counted = 0;
+    for (const auto& f : fills)
+        for (const long long size : {f.size - 10, f.size, f.size + 10}) {
+            const long long page = f.inches ? 12000 : 300000;
+            const long long want = (page + f.gap) / (size + f.gap);
+            const double unit = f.inches ? 25.4 : 1;
+            const double typedSize = std::strtod(Typed(size, 3), nullptr);
+            const double s = typedSize * unit, width = (double)(page / 1000) * unit;
+            const float g = (float)(std::strtod(Typed(f.gap, 3), nullptr) * unit);
+            const auto count = [&](double from, double to) { return WholeSteps({{0, width}, {0, g}}, {{from, to}, {0, g}}); };
+            for (long long at = 1; at <= 150000; at += 31) {
+                const double typed = std::strtod(Typed(at, 2), nullptr);
+                const double moved = (double)(float)(typed * unit), dragged = (double)at * drag;
+                // Stretched: drawn 50 mm wide at the place, then to the typed size (a float) about its
+                // left edge and about its middle.
+                const double factor = (double)(float)s / 50, middle = moved + 25;
+                // Imported: the file's edges typed in the unit, each converted to mm.
+                const double inLeft = typed * unit, inRight = std::strtod(Typed(at * 10 + size, 3), nullptr) * unit;
+                const std::string sizeText = Typed(size, 3);
+                SCOPED_TRACE(sizeText + " at " + Typed(at, 2) + (f.inches ? " in" : " mm"));
+                ASSERT_EQ(count(moved, s + moved), (double)want);
+                ASSERT_EQ(count(dragged, s + dragged), (double)want);
+                ASSERT_EQ(count(moved, moved + 50 * factor), (double)want);
+                ASSERT_EQ(count(middle - 25 * factor, middle + 25 * factor), (double)want);
+                ASSERT_EQ(count(inLeft, inRight), (double)want);
+                // The page moved with it.
+                ASSERT_EQ(WholeSteps({{moved, width + moved}, {0, g}}, {{moved, s + moved}, {0, g}}), (double)want);
+                ++counted;
+            }
+        }
+    EXPECT_GT(counted, 100000);
 }

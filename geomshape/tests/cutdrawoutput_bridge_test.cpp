@@ -318,3 +318,46 @@ TEST(CutDrawOutputBridge, BridgesBySpacingOnACircle) {
         }
     }
 }
+
+// Bridges of contours drawn at the origin and moved as the move dialog moves them (by its float offsets),
+// by spacing and by count, are those of the same contours at the origin: each step fits exactly, the
+// length a unit of its last typed digit short and long, at places typed in hundredths of the unit to 1500
+// (every 2999th). A straight span's moved ends read as the float and the float plus the length parted by
+// the float's error and lost a bridge.
+TEST(CutDrawOutputBridge, MovedContoursKeepTheirBridges) {
+    struct Case {
+        double unit;
+        long length, space, bridge; // thousandths of the unit
+        int mode;                   // 2 by spacing, 1 by count (space is then the count)
+    };
+    const Case cases[] = {{25.4, 200, 95, 5, 2},  {1, 59920, 5892, 100, 2}, {1, 300000, 29900, 100, 2},
+                          {1, 5080, 2413, 127, 2}, {25.4, 762, 5, 127, 1},  {1, 700, 6, 100, 1}};
+    int placed = 0;
+    for (const Case& c : cases)
+        for (const long length : {c.length - 1, c.length, c.length + 1})
+            for (const Shape shape : {kLine, kDownwards, kRectangle, kDiagonal}) {
+                if ((shape == kRectangle && length % 4 != 0) || (shape == kDiagonal && length % 5 != 0))
+                    continue;
+                const Contour atOrigin = MakeContour(shape, 0, 0, length, c.unit);
+                const tagGRAVEKNIFESTYLE style =
+                    c.mode == 2 ? Style(2, (float)Typed(c.space, c.unit), (float)Typed(c.bridge, c.unit), -1)
+                                : Style(1, c.space, (float)Typed(c.bridge, c.unit), -1);
+                const int want = WriteBridges(atOrigin.figs, style).bridges;
+                if (c.mode == 2 && length == c.length)
+                    EXPECT_EQ(want, c.length / (c.space + c.bridge)) << "the exact step at the origin";
+                for (long at = 1; at <= 150000; at += 2999) {
+                    const double dx = (double)(float)(Typed(at * 10, c.unit)),
+                                 dy = (double)(float)(Typed(at * 5, c.unit));
+                    std::vector<tagFIGURE> moved = atOrigin.figs;
+                    for (tagFIGURE& f : moved)
+                        for (int k = 0; k < 4; k++) {
+                            const CDPoint p = f.pt[k];
+                            f.pt[k] = CDPoint(p.x + dx, p.y + dy);
+                        }
+                    ASSERT_EQ(WriteBridges(moved, style).bridges, want)
+                        << "length " << length << " shape " << shape << " at " << dx << ", " << dy;
+                    ++placed;
+                }
+            }
+    EXPECT_GT(placed, 1000);
+}

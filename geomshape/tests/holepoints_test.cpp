@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <set>
@@ -136,6 +137,48 @@ TEST(HolePoints, FillsARectangle) {
             EXPECT_NEAR(holes[j].x, shift + (double)(j % 3) * 10 / 3, kNear);
         }
     }
+}
+
+// The holes of a rectangle moved as the move dialog moves it (by its float offsets) are those of the same
+// rectangle at the origin: one per whole spacing along each scan line, where the moved edges' decimals
+// lie a float's error apart (3 mm at 0.1 mm gave 29 on a line). Typed sizes at places typed in
+// hundredths to 200 mm (every 1009th), at typed spacings held as floats.
+TEST(HolePoints, AMovedRectangleHasTheHolesItHasAtTheOrigin) {
+    const auto typed = [](long long hundredths) {
+        return std::strtod((std::to_string(hundredths / 100) + "." + (hundredths % 100 < 10 ? "0" : "") +
+                            std::to_string(hundredths % 100))
+                               .c_str(),
+                           nullptr);
+    };
+    const auto holes = [](double w, double h, double x, double y, double spacing) {
+        CRingArray drawing;
+        AddBox(drawing, 0, h, w, 0);
+        drawing.MoveGraph((double)(float)x, (double)(float)y, 0);
+        CGraveRingArray g;
+        g.Add(drawing);
+        HoleArray out;
+        CWordArray counts;
+        g.GetHolePoints(out, counts, spacing, 1, -1, 0);
+        return (long long)counts.GetSize();
+    };
+    const struct {
+        long long w; // hundredths
+        long long perLine[3]; // holes on a line at spacings of 0.1, 0.15 and 0.3
+    } sizes[] = {{300, {30, 20, 10}}, {457, {45, 30, 15}}, {120, {12, 8, 4}}};
+    const long long spacings[] = {10, 15, 30};
+    int placed = 0;
+    for (const auto& s : sizes)
+        for (int k = 0; k < 3; ++k) {
+            const double w = typed(s.w), sp = (double)(float)typed(spacings[k]);
+            const long long atOrigin = holes(w, 3, 0, 0, sp);
+            ASSERT_EQ(atOrigin, 3 * s.perLine[k]) << w << " at spacing " << sp; // lines y = 0, 1, 2
+            for (long long at = 1; at <= 20000; at += 1009) {
+                ASSERT_EQ(holes(w, 3, typed(at), typed(at / 2), sp), atOrigin)
+                    << w << " at (" << typed(at) << ", " << typed(at / 2) << "), spacing " << sp;
+                ++placed;
+            }
+        }
+    EXPECT_GT(placed, 150);
 }
 
 TEST(HoleResult, HolesOfTheListedRingsInTheirOwnFrame) {

@@ -5,6 +5,7 @@
 #include "figuregeom.h"
 #include "pathposition.h"
 #include "shapemerge.h"
+#include "wholesteps.h"
 
 #include <cstring>
 
@@ -32,19 +33,23 @@ void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int
         // On a closed ring both ends are one place: a hole that falls on the start again is not drilled
         // twice. An open ring keeps a hole at each end.
         const bool closed = CDPoint(figs[0].pt[0]) == CDPoint(figs[n - 1].pt[3]);
-        double length = GetLineLength(figs);
+        // A hole at the start and one per whole spacing in the length (wholesteps.h), a spacing up to EPS
+        // short of the length counted; counted and stepped on the spacing's decimal, so that a float
+        // spacing's error does not add up over the holes of a long contour and lose the last.
+        const double length = GetLineLength(figs), step = DecimalValue(spacing);
+        double steps = WholeSteps({{0, length}}, {{0, spacing}}, EPS);
+        if (!(steps >= 0))
+            steps = 0;
+        if (closed && steps >= 1 && length - steps * step <= EPS)
+            steps -= 1;
         int figure = 0;
         double used = 0, left = GetLineLength(figs[0]);
         CDPoint point, direction;
         GetWordCenterPos(figs, point, direction, 0, figure, used, left);
         out.Add(point);
-        length -= spacing;
-        while (length >= -EPS) {
-            if (closed && length <= EPS)
-                break;
-            GetWordCenterPos(figs, point, direction, spacing, figure, used, left);
+        for (double k = 0; k < steps; ++k) {
+            GetWordCenterPos(figs, point, direction, step, figure, used, left);
             out.Add(point);
-            length -= spacing;
         }
     }
 }

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 template <typename Base> class Drill : public Base {
@@ -176,6 +180,45 @@ TEST(DrillCalc, PointLineAndRegionHoles) {
     }();
     EXPECT_NEAR(range.left, 4 - 3, 1e-9);
     EXPECT_NEAR(range.right, 6 + 3, 1e-9);
+}
+
+// Region and line drills of shapes the move dialog placed (by its float offsets) make the holes the same
+// shapes make at the origin: the region's grid one hole per whole spacing of its extent (3 x 1 mm at
+// (0.01, 20) at 0.1 mm gave 290 holes, not 300; 6 x 1.2 at (12.37, 33.3) 708, not 720), the line a hole
+// at each end and one per whole spacing between, also where a float spacing's error added up over a
+// long line lost the last hole (1000 mm at 0.1 mm gave 10000, not 10001).
+TEST(DrillCalc, MovedShapesAndLongLinesKeepTheirHoles) {
+    const struct {
+        double w, h, x, y;
+        int holes;
+    } regions[] = {{3, 1, 0.01, 20, 300}, {6, 1.2, 12.37, 33.3, 720}, {6, 1.2, 0, 0, 720}, {3, 1, 0, 0, 300}};
+    for (const auto& c : regions) {
+        Drill<CLaserDrillRegionPath> grid;
+        grid.m_fSpacingX = grid.m_fSpacingY = 0.1f;
+        grid.m_bInset = 0;
+        CRingArray area;
+        area.AddRectangle(CDPoint(0, 0), CDPoint(c.w, c.h), 0);
+        area.MoveGraph((double)(float)c.x, (double)(float)c.y, 0);
+        grid.Calc(1, area);
+        EXPECT_EQ(grid.GetDrillPoints().GetSize(), c.holes) << c.w << " x " << c.h << " at " << c.x << ", " << c.y;
+    }
+    const struct {
+        double length, x;
+        float spacing;
+        int holes;
+    } lines[] = {{1000, 0, 0.1f, 10001}, {1000, 12.37, 0.1f, 10001}, {299.7, 940.45, 0.3f, 1000},
+                 {299.69, 940.45, 0.3f, 999}, {10, 0, 1, 11}};
+    for (const auto& c : lines) {
+        Drill<CLaserDrillLinePath> spaced;
+        spaced.m_nMode = 0, spaced.m_fSpacing = c.spacing;
+        CRingArray line;
+        line.AddLine(CDPoint(0, 0), CDPoint(c.length, 0));
+        line.MoveGraph((double)(float)c.x, 0, 0);
+        spaced.Calc(1, line);
+        ASSERT_EQ(spaced.GetDrillPoints().GetSize(), c.holes) << c.length << " at " << c.x;
+        EXPECT_NEAR(spaced.GetDrillPoints()[c.holes - 1].x - spaced.GetDrillPoints()[0].x,
+                    (c.holes - 1) * std::strtod(std::to_string(c.spacing).c_str(), nullptr), 1e-6);
+    }
 }
 
 TEST(DrillStore, ParameterBlocksAndArchivesByVersion) {

@@ -1,7 +1,7 @@
 // The hole grid of the drill paths.
 #include "drillmatrix.h"
 
-#include "decimalword.h"
+#include "wholesteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +17,11 @@ int GetDrillMatrix(CDPointArray& out, CRingArray& area, double xSpacing, double 
         return 0;
     // One position per whole spacing, at least one, the grid centred so that no row or column lies on
     // the bounding rectangle.
-    // Whole spacings counted on the decimals of the box's edges and of the spacing: a 0.3 mm box at a
-    // 0.1 mm spacing holds 3, where 0.3 / 0.1 in binary is 2.99...
-    const double cols = std::max(1.0, DecimalSumRatio({box.right, -box.left}, {xSpacing}, DECIMAL_FLOOR)),
-                 rows = std::max(1.0, DecimalSumRatio({box.bottom, -box.top}, {ySpacing}, DECIMAL_FLOOR));
+    // Whole spacings between the box's edges (wholesteps.h): a 0.3 mm box at a 0.1 mm spacing holds 3,
+    // where 0.3 / 0.1 in binary is 2.99..., and a 3 mm box moved by a float to 0.01 holds 30 as it did at
+    // the origin, where its edges' decimals differ by the float's error.
+    const double cols = std::max(1.0, WholeSteps({{box.left, box.right}}, {{0, xSpacing}})),
+                 rows = std::max(1.0, WholeSteps({{box.top, box.bottom}}, {{0, ySpacing}}));
     if (cols * rows > DRILL_GRID_MAX_POSITIONS)
         return 0;
     const double x0 = box.left + (width - (cols - 1) * xSpacing) / 2;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -27,3 +30,52 @@ TEST(DrillGrid, ModesAndRefusedSpacings) {
 }
 
 } // namespace
+
+namespace {
+
+// A number of hundredths as the decimal a user types, read as a double.
+double Hundredths(long long n) {
+    const std::string text = std::to_string(n / 100) + "." + (n % 100 < 10 ? "0" : "") + std::to_string(n % 100);
+    return std::strtod(text.c_str(), nullptr);
+}
+
+// A rectangle of w x h drawn at the origin and moved as the move dialog moves it: by its float offsets.
+int HolesOfMovedRectangle(double w, double h, double x, double y, double spacing) {
+    CRingArray area;
+    CDPointArray pts;
+    for (CDPoint p : {CDPoint(0, 0), CDPoint(w, 0), CDPoint(w, h), CDPoint(0, h)})
+        pts.Add(p);
+    area.AddPolygon(pts);
+    area.MoveGraph((double)(float)x, (double)(float)y, 0);
+    CDPointArray out;
+    return GetDrillMatrix(out, area, spacing, spacing, 0, DRILL_GRID_SQUARE);
+}
+
+} // namespace
+
+// One position per whole spacing of the area's extent wherever the area was moved to: the rectangles the
+// float offsets of a move placed lost a column or a row (3 x 1 mm at (0.01, 20) at 0.1 mm gave 290).
+// Rectangles of typed sizes at places typed in hundredths to 200 mm (every 311th), at typed spacings held
+// as floats, against the same rectangle at the origin and against the count of whole spacings.
+TEST(DrillGrid, AMovedAreaHasTheColumnsAndRowsItHasAtTheOrigin) {
+    EXPECT_EQ(HolesOfMovedRectangle(3, 1, 0.01, 20, 0.1f), 300);
+    EXPECT_EQ(HolesOfMovedRectangle(6, 1.2, 12.37, 33.3, 0.1f), 720);
+    const struct {
+        long long w, h; // hundredths
+    } sizes[] = {{300, 100}, {600, 120}, {120, 600}, {457, 233}};
+    int grids = 0;
+    for (const auto& s : sizes)
+        for (const long long spacing : {10LL, 15LL, 20LL, 25LL, 30LL}) {
+            const float sp = (float)Hundredths(spacing);
+            const double w = Hundredths(s.w), h = Hundredths(s.h);
+            const long long want = std::max(1LL, s.w / spacing) * std::max(1LL, s.h / spacing);
+            ASSERT_EQ(HolesOfMovedRectangle(w, h, 0, 0, sp), want) << w << " x " << h << " at " << sp;
+            for (long long at = 1; at <= 20000; at += 311) {
+                const double x = Hundredths(at), y = Hundredths(20000 - at);
+                ASSERT_EQ(HolesOfMovedRectangle(w, h, x, y, sp), want)
+                    << w << " x " << h << " at (" << x << ", " << y << "), spacing " << sp;
+                ++grids;
+            }
+        }
+    EXPECT_GT(grids, 1200);
+}

@@ -420,3 +420,136 @@ TEST_F(DrawnExtentTest, PasteAlongAPathCentresTheDrawnCopy) {
 }
 
 } // namespace
+
+// ---- counts of whole steps between edges that came out of arithmetic
+
+namespace {
+
+// A number of thousandths as the decimal a user types ("74.775"), and as the double that decimal reads as.
+std::string TypedThousandths(long long thousandths) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%03lld", thousandths / 1000, thousandths % 1000);
+    return text;
+}
+
+} // namespace
+
+// Fill after the shape was placed by arithmetic: a rectangle drawn at the origin and moved with the move
+// dialog (whose offsets are floats), dragged with the selection tool, moved and stretched to a typed width
+// (a float), or imported from a DXF file (its y turned about the page height), then filled across or down
+// the page with the typed gap. The dialog proposes the count the typed digits give and makes that many,
+// every copy at n sizes and n gaps from the page's edge: 59.92 mm moved to x = 1.1 gave 4 copies where
+// 5 fill 300 mm with 0.1 mm gaps, and 149.95 mm at 940.45 gave 1 where 2 fill. Each exact fill placed
+// every way, and moved with the size a hundredth of the unit either side, at places typed in
+// hundredths, in millimetres and inches.
+TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
+    enum Way { Move, Dragged, Stretched, Imported };
+    const char* const wayNames[] = {"moved", "dragged", "stretched", "imported"};
+    const struct {
+        bool inches;
+        long long size, gap; // thousandths of the unit
+        const char* typedGap;
+    } fills[] = {{false, 59920, 100, "0.1"}, {false, 29910, 100, "0.1"}, {false, 149950, 100, "0.1"},
+                 {false, 74775, 300, "0.3"}, {true, 2320, 100, "0.1"},   {true, 2925, 100, "0.1"}};
+    const long long places[] = {1, 110, 94045}; // hundredths of the unit
+    int filled = 0;
+    for (const auto& f : fills) {
+        SetUnit(f.inches, 3);
+        const double unit = f.inches ? 25.4 : 1;
+        const long long pageSize = f.inches ? 12000 : 300000; // thousandths of the unit
+        for (const long long size : {f.size - 10, f.size, f.size + 10})
+            for (const Way way : {Move, Dragged, Stretched, Imported}) {
+                // The DXF file is in millimetres; drags and stretches are tried in millimetres, on the exact
+                // fills.
+                if ((f.inches || size != f.size) && way != Move)
+                    continue;
+                const bool down = way == Imported; // the import's edges are worked out in y
+                const double s = std::strtod(TypedThousandths(size).c_str(), nullptr) * unit;
+                const double gap = std::strtod(f.typedGap, nullptr) * unit;
+                const long long want = (pageSize + f.gap) / (size + f.gap);
+                for (const long long at : places) {
+                    if (way == Imported && at * 10 + size > 290000)
+                        continue; // within the page: the import does not grow it
+                    const double place = std::strtod(Typed(at).c_str(), nullptr);
+                    SCOPED_TRACE(TypedThousandths(size) + (f.inches ? " in " : " mm ") + wayNames[way] + " to " +
+                                 Typed(at));
+                    Clear();
+                    // 300 mm or 12 in across, or down for the import.
+                    const long long page = f.inches ? 30480 : 30000; // hundredths of a mm
+                    SetPage(down ? 20000 : page, down ? page : 20000);
+                    if (way == Imported) {
+                        // A rectangle 20 mm wide from x = 10, from y = place to place + size.
+                        const std::string top = TypedThousandths(at * 10 + size), bottom = Typed(at);
+                        std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+                        const std::string corners[5][2] = {
+                            {"10", bottom}, {"30", bottom}, {"30", top}, {"10", top}, {"10", bottom}};
+                        for (int k = 0; k < 4; ++k)
+                            dxf += "0\nLINE\n8\n0\n10\n" + corners[k][0] + "\n20\n" + corners[k][1] + "\n11\n" +
+                                   corners[k + 1][0] + "\n21\n" + corners[k + 1][1] + "\n";
+                        dxf += "0\nENDSEC\n0\nEOF\n";
+                        const std::string file = m_native + "/fill.dxf";
+                        std::ofstream(file, std::ios::binary) << dxf;
+                        ASSERT_EQ(view->ImportDrawingFile(winport::WindowsPath(file), IMPORT_DXF), 1);
+                        ASSERT_NEAR(Drawn().Height(), s, 1e-9);
+                        std::vector<int> all = Ids();
+                        Select(all);
+                    } else {
+                        const double drawnWidth = way == Stretched ? 50 : s;
+                        Select({AddPolyline({CDPoint(0, 0), CDPoint(drawnWidth, 0), CDPoint(drawnWidth, 20),
+                                             CDPoint(0, 20), CDPoint(0, 0)})});
+                        if (way == Dragged) {
+                            CSlctRectOperator tool(view, 0);
+                            const CDPoint from(drawnWidth / 2, 10), to(from.x + place * 25.4 / 96, 10);
+                            Drag(&tool, from, to);
+                            ASSERT_NEAR(Drawn().left, place * 25.4 / 96, 1e-9);
+                        } else {
+                            OnNextModal(IDD_DLGMOVEDIST, [&](CDialog& d) { TypePoint(d, place, 0, true); });
+                            view->OnTrans2DMove();
+                            ASSERT_NEAR(Drawn().left, place * unit, 1e-7 * place * unit); // the float's step
+                        }
+                        if (way == Stretched) {
+                            CSlctRectOperator tool(view, 0);
+                            OnNextModal(IDD_DLGSTRETCHPARA, [&](CDialog& d) {
+                                if (!static_cast<CDlgStretchPara&>(d).m_bBySize) // kept from the last time
+                                    Click(&d, IDC_STRETCH_BYSIZE);
+                                Type(&d, IDC_STRETCH_WIDTH, TypedThousandths(size).c_str());
+                                Click(&d, IDOK);
+                            });
+                            tool.SetParas();
+                            ASSERT_NEAR(Drawn().Width(), s, 1e-5);
+                        }
+                    }
+                    const CDRect before = Drawn();
+                    const long long elements = (long long)Ids().size();
+                    const double width = down ? before.Height() : before.Width();
+                    OnNextModal(IDD_DLGMULTICOPY, [&](CDialog& d) {
+                        Type(&d, down ? IDC_MULTICOPY_GAPY : IDC_MULTICOPY_GAPX, f.typedGap);
+                        Type(&d, down ? IDC_MULTICOPY_COUNTX : IDC_MULTICOPY_COUNTY, "1");
+                        Click(&d, IDC_MULTICOPY_CHOICE);
+                        Click(&d, down ? IDC_MULTICOPY_FILLY : IDC_MULTICOPY_FILLX);
+                        EXPECT_EQ((long long)d.GetDlgItemInt(down ? IDC_MULTICOPY_COUNTY : IDC_MULTICOPY_COUNTX),
+                                  want);
+                        Click(&d, IDOK);
+                    });
+                    view->OnEditMulticopy();
+                    const std::vector<int> ids = Ids();
+                    ASSERT_EQ((long long)ids.size(), want * elements);
+                    // Every copy n sizes and n gaps from the page's edge.
+                    std::vector<double> starts;
+                    for (const int id : ids) {
+                        const CDRect r = Set().GetEleExtent(id);
+                        starts.push_back(down ? r.top : r.left);
+                    }
+                    std::sort(starts.begin(), starts.end());
+                    starts.erase(std::unique(starts.begin(), starts.end(),
+                                             [](double a, double b) { return std::fabs(a - b) < 1e-6; }),
+                                 starts.end());
+                    ASSERT_EQ((long long)starts.size(), want);
+                    for (size_t i = 0; i < starts.size(); ++i)
+                        EXPECT_NEAR(starts[i], (double)i * (width + gap), 1e-9) << "copy " << i;
+                    ++filled;
+                }
+            }
+    }
+    EXPECT_GT(filled, 80);
+}

@@ -1,0 +1,174 @@
+// Whole steps between two edges: how many steps of a length lie in the span from one edge to another, for
+// every edge a drawing can have: typed, read from a file, moved by a dialog's float, dragged, stretched to
+// a typed size, converted on import.
+//
+// Spans and steps are given as pairs of edges, `from` and `to`, a typed length (a gap, a spacing) as the
+// pair from 0. Near a whole count each pair is read as the number it stands for:
+// - in general as the difference of its edges' decimals (decimalword.h): 946.45 - 940.45 is 6, where the
+//   binary difference is a hair less, and a gap of 0.1f is 0.1;
+// - a pair held unlike, one edge a float's value and the other not, carries no common decimal: a shape
+//   drawn from 0 to 59.92 and moved by the float 1.1f has its left edge at that float (read as 1.1) and
+//   its right edge at 61.02000002384186 (read to 15 digits), whose decimals are 2.4e-8 mm apart, where
+//   their binary difference is the width within a few units in the edges' last place. Such a pair is read
+//   as its binary difference;
+// - a binary difference that is a float's value within those few units (a shape stretched to a width
+//   typed into a float field) is read as that float's decimal where that decimal is the shorter one:
+//   edges worked out from floats can be floats themselves, whose own decimals are long (164.105 and
+//   14.154999 for a width of 149.95f), where typed floats give the shorter decimal themselves.
+// The count is taken on those readings, and the next count is taken where the span reaches it within
+// rounding: short of it by no more than a few units in the last place of the edges (and, for a number
+// read to 15 digits, the distance of that reading), plus any rounding the caller knows its span to carry
+// (a length summed from curves). A span a typed digit short of the next count is many orders above that
+// and stays short.
+#pragma once
+
+#include "decimalword.h"
+
+#include <cfloat>
+#include <cmath>
+#include <initializer_list>
+
+// A span from one edge to another; a length as {0, length}.
+struct tagEDGESPAN {
+    double from, to;
+};
+
+namespace wholesteps_detail {
+
+// Units in an edge's last place that an edge worked out in a few operations, and the sums here, carry.
+inline constexpr double kLastPlaces = 8;
+// A quotient farther than this share of the terms' magnitudes from a whole count lies on the same side
+// of it under every reading: a float's error is below 2^-24 of its value.
+inline constexpr double kFar = 1e-6;
+// Pairs of a span or a step at most.
+inline constexpr int kMaxPairs = 8;
+
+enum Held { HELD_WHOLE, HELD_FLOAT, HELD_DOUBLE };
+
+inline Held HeldAs(double v) {
+    if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
+        return HELD_WHOLE;
+    const float single = (float)v;
+    return std::isfinite(single) && (double)single == v ? HELD_FLOAT : HELD_DOUBLE;
+}
+
+// Significant digits of digits x 10^e (trailing zeros dropped); 0 for 0.
+inline int DigitsOf(decimalword_detail::Wide digits) {
+    if (digits < 0)
+        digits = -digits;
+    while (digits != 0 && digits % 10 == 0)
+        digits /= 10;
+    int n = 0;
+    for (; digits != 0; digits /= 10)
+        ++n;
+    return n;
+}
+
+// One pair's reading: the decimal terms it adds (one or two), its value in binary and how far that value
+// may lie from the number the pair stands for.
+struct Reading {
+    double terms[2];
+    int count = 0;
+    double value = 0, slack = 0;
+};
+
+inline Reading Read(const tagEDGESPAN& s) {
+    Reading r;
+    const double difference = s.to - s.from;
+    r.slack = kLastPlaces * DBL_EPSILON * (std::fabs(s.from) + std::fabs(s.to));
+    const Held a = HeldAs(s.from), b = HeldAs(s.to);
+    const bool unlike = (a == HELD_FLOAT && b == HELD_DOUBLE) || (a == HELD_DOUBLE && b == HELD_FLOAT);
+    const float single = (float)difference;
+    const bool floatDifference = std::isfinite(single) && std::fabs((double)single - difference) <= r.slack &&
+                                 HeldAs(difference) != HELD_WHOLE;
+    bool useFloat = floatDifference && unlike;
+    if (floatDifference && !unlike) {
+        // The shorter of the two decimals: the edges' difference and the float's.
+        const double edges[2] = {s.to, -s.from};
+        decimalword_detail::Wide sum;
+        int exponent;
+        tagDECIMAL f;
+        useFloat = DecimalOf((double)single, f) && decimalword_detail::SumOf(edges, 2, sum, exponent) &&
+                   DigitsOf(f.nDigits) < DigitsOf(sum);
+    }
+    if (useFloat) {
+        r.terms[r.count++] = (double)single;
+        r.value = DecimalValue((double)single);
+    } else if (unlike) {
+        r.terms[r.count++] = difference;
+        r.value = difference;
+        r.slack += std::fabs(difference - DecimalValue(difference));
+    } else {
+        r.terms[r.count++] = s.to;
+        if (s.from != 0)
+            r.terms[r.count++] = -s.from;
+        const double to = DecimalValue(s.to), from = DecimalValue(s.from);
+        r.value = to - from;
+        if (b == HELD_DOUBLE)
+            r.slack += std::fabs(s.to - to);
+        if (a == HELD_DOUBLE)
+            r.slack += std::fabs(s.from - from);
+    }
+    return r;
+}
+
+} // namespace wholesteps_detail
+
+// The whole number of steps (the step pairs' sum) in the span (the span pairs' sum), towards minus
+// infinity: copies of a selection with their gaps in a page, (space + gap) / (size + gap), as
+// {{from, to}, {0, gap}} over {{selFrom, selTo}, {0, gap}}; hole columns as {{left, right}} over
+// {{0, spacing}}. `rounding` is what the span may carry beyond its edges' last places (a contour's summed
+// length). A step summing to 0, or edges that are not finite, give a quotient that is not finite; callers
+// check it. More than 8 pairs on a side are counted on their binary sums.
+inline double WholeSteps(std::initializer_list<tagEDGESPAN> span, std::initializer_list<tagEDGESPAN> step,
+                         double rounding = 0) {
+    using namespace wholesteps_detail;
+    double top = 0, bottom = 0, size = 0, stepSize = 0;
+    for (const tagEDGESPAN& s : span) {
+        top += s.to - s.from;
+        size += std::fabs(s.from) + std::fabs(s.to);
+    }
+    for (const tagEDGESPAN& s : step) {
+        bottom += s.to - s.from;
+        stepSize += std::fabs(s.from) + std::fabs(s.to);
+    }
+    rounding = std::fabs(rounding);
+    const double estimate = top / bottom;
+    if (!std::isfinite(estimate) || !std::isfinite(rounding) || std::fabs(estimate) >= DECIMAL_PLAIN_FROM)
+        return std::isfinite(estimate) ? std::floor(estimate) : estimate;
+    // Far from a whole count every reading gives the binary one.
+    const double nearest = std::round(estimate);
+    if (std::fabs(nearest * bottom - top) >
+            kFar * (size + std::fabs(nearest) * stepSize) + 2 * rounding ||
+        span.size() > (size_t)kMaxPairs || step.size() > (size_t)kMaxPairs)
+        return std::floor(estimate);
+
+    Reading spanReads[kMaxPairs], stepReads[kMaxPairs];
+    double num[2 * kMaxPairs], den[2 * kMaxPairs];
+    int numCount = 0, denCount = 0, spanCount = 0, stepCount = 0;
+    for (const tagEDGESPAN& s : span) {
+        const Reading& r = spanReads[spanCount++] = Read(s);
+        for (int k = 0; k < r.count; ++k)
+            num[numCount++] = r.terms[k];
+    }
+    for (const tagEDGESPAN& s : step) {
+        const Reading& r = stepReads[stepCount++] = Read(s);
+        for (int k = 0; k < r.count; ++k)
+            den[denCount++] = r.terms[k];
+    }
+    const double n = DecimalSumRatio(num, numCount, den, denCount, DECIMAL_FLOOR);
+    if (!std::isfinite(n) || std::fabs(n) >= DECIMAL_PLAIN_FROM)
+        return n;
+    // The next count where the span falls short of it, along the step's sign, by no more than rounding.
+    const double next = n + 1;
+    double value = 0, per = 0, slack = rounding;
+    for (int i = 0; i < spanCount; ++i) {
+        value += spanReads[i].value;
+        slack += spanReads[i].slack;
+    }
+    for (int i = 0; i < stepCount; ++i) {
+        per += stepReads[i].value;
+        slack += std::fabs(next) * stepReads[i].slack;
+    }
+    return (next * per - value) * (per > 0 ? 1 : -1) <= slack ? next : n;
+}
