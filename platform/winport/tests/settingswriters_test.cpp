@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -281,39 +282,84 @@ TEST_F(SettingsWritersTest, ProgramsAndThreadsWritingOneFileKeepEveryKey) {
     EXPECT_EQ(run.failures, "");
 }
 
-// A writer that cannot get the file's lock, because another writer holds it (through a link to the
-// folder: the lock is the folder's, however it is named), waits its time on the layer's clock and then
-// fails with ERROR_BUSY, the file as it was; once the lock is let go, the write succeeds. A writer that
-// may not read the folder cannot lock it and fails the same way, changing nothing.
+// Every writer of a settings file that cannot get the file's lock, because another writer holds it
+// (through a link to the folder: the lock is the folder's, however it is named), waits its time on the
+// layer's clock and then fails (the profile calls with ERROR_BUSY), the file as it was; once the lock is let
+// go, the write succeeds. A writer that may not read the folder cannot lock it and fails the same way,
+// changing nothing.
 TEST_F(SettingsWritersTest, AWriterThatCannotLockTheFolderFailsAndChangesNothing) {
-    const std::string before = "[s]\r\nk=old\r\n";
-    std::ofstream(Native("held.ini"), std::ios::binary) << before;
+    winport::SetAppProfileFile("T:\\held.ini");
+    winport::SetRegistryFile("T:\\held.ini");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Held", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                             &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueEx(key, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(WritePrivateProfileString("s", "k", "old", "T:\\held.ini"));
     const auto bytes = [&](const std::string& name) {
         std::ifstream in(Native(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes("held.ini");
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+        bool busy; // tells ERROR_BUSY
+    } writers[] = {
+        {"WritePrivateProfileString",
+         [] { return WritePrivateProfileString("s", "k", "new", "T:\\held.ini"); }, true},
+        {"a section deleted", [] { return WritePrivateProfileString("s", nullptr, nullptr, "T:\\held.ini"); },
+         true},
+        {"WriteProfileString", [] { return WriteProfileString("s", "k2", "new"); }, true},
+        {"RegSetValueEx",
+         [&] {
+             return RegSetValueEx(key, "w", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one) ==
+                    ERROR_SUCCESS;
+         },
+         false},
+        {"RegDeleteValue", [&] { return RegDeleteValue(key, "v") == ERROR_SUCCESS; }, false},
+        {"RegCreateKeyEx",
+         [&] {
+             HKEY sub = nullptr;
+             return RegCreateKeyEx(key, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr) ==
+                    ERROR_SUCCESS;
+         },
+         false},
     };
     ASSERT_EQ(::symlink(m_native.c_str(), Native("alias").c_str()), 0);
     const int other = ::open(Native("alias").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
-    {
+    for (const auto& w : writers) {
         winport::FakeClock clock;
         const ULONGLONG start = GetTickCount64();
         SetLastError(0);
-        EXPECT_FALSE(WritePrivateProfileString("s", "k", "new", "T:\\held.ini"));
-        EXPECT_EQ(GetLastError(), ERROR_BUSY);
-        EXPECT_GE(GetTickCount64() - start, winport::FolderLock::kWaitMs);
-        EXPECT_EQ(bytes("held.ini"), before);
-        EXPECT_EQ(qdtest::SaveCopiesBeside(Native("held.ini")), 0);
+        EXPECT_FALSE(w.write()) << w.what;
+        if (w.busy) {
+            EXPECT_EQ(GetLastError(), ERROR_BUSY) << w.what;
+        }
+        EXPECT_GE(GetTickCount64() - start, winport::FolderLock::kWaitMs) << w.what;
+        EXPECT_EQ(bytes("held.ini"), before) << w.what;
+        EXPECT_EQ(qdtest::SaveCopiesBeside(Native("held.ini")), 0) << w.what;
     }
     ::close(other);
-    EXPECT_TRUE(WritePrivateProfileString("s", "k", "new", "T:\\held.ini"));
-    EXPECT_EQ(bytes("held.ini"), "[s]\r\nk=new\r\n");
+    for (const auto& w : writers)
+        EXPECT_TRUE(w.write()) << w.what;
+    char value[8];
+    EXPECT_EQ(GetPrivateProfileString("s", "k2", "", value, sizeof value, "T:\\held.ini"), 3u);
+    EXPECT_EQ(GetPrivateProfileString("HKEY_CURRENT_USER\\Software\\Held\\Sub", "@", "", value, sizeof value,
+                                      "T:\\held.ini"),
+              3u);
+    RegCloseKey(key);
+    winport::SetAppProfileFile(nullptr);
+    winport::SetRegistryFile(nullptr);
 
     // A folder the writer may pass through and write but not read.
     ASSERT_TRUE(qdtest::GiveFolderToUnprivileged(m_native));
     ASSERT_EQ(::mkdir(Native("dropbox").c_str(), 0700), 0);
-    std::ofstream(Native("dropbox/settings.ini"), std::ios::binary) << before;
+    std::ofstream(Native("dropbox/settings.ini"), std::ios::binary) << "[s]\r\nk=old\r\n";
     for (const char* name : {"dropbox", "dropbox/settings.ini"})
         ASSERT_EQ(::chown(Native(name).c_str(), qdtest::UnprivilegedUser(), qdtest::UnprivilegedGroup()), 0);
     ASSERT_EQ(::chmod(Native("dropbox").c_str(), 0300), 0);
@@ -330,5 +376,5 @@ TEST_F(SettingsWritersTest, AWriterThatCannotLockTheFolderFailsAndChangesNothing
     if (!run.ran)
         GTEST_SKIP() << run.whyNot;
     EXPECT_EQ(run.failures, "");
-    EXPECT_EQ(bytes("dropbox/settings.ini"), before);
+    EXPECT_EQ(bytes("dropbox/settings.ini"), "[s]\r\nk=old\r\n");
 }
