@@ -29,8 +29,6 @@ namespace {
 
 constexpr int kKeys = 60; // each writer's
 
-const char kRegistryKey[] = "HKEY_CURRENT_USER\\Software\\Writers";
-
 std::string KeyName(int writer, int i) {
     return "w" + std::to_string(writer) + "k" + std::to_string(i);
 }
