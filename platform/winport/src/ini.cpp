@@ -161,9 +161,11 @@ BOOL Update(const std::string& path, const std::function<bool(std::vector<Line>&
         }
         for (size_t done = 0; done < all.size();) {
             const ssize_t n = write(replacement.Descriptor(), all.data() + done, all.size() - done);
-            if (n < 0 && errno != EINTR)
-                return fail(errno);
-            done += n > 0 ? size_t(n) : 0;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return fail(n < 0 ? errno : ENOSPC);
+            done += size_t(n);
         }
         if (const int err = replacement.Commit())
             return fail(err);
