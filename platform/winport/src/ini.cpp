@@ -1,5 +1,6 @@
 #include "winport/ini.h"
 #include "winport/file.h"
+#include "winport/folderlock.h"
 #include "winport/savefile.h"
 #include "winport/openfile.h"
 #include "winport/lasterror.h"
@@ -7,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <stdio.h>
 #include <string>
@@ -122,17 +124,53 @@ void SplitLines(const std::string& all, std::vector<Line>& lines) {
     }
 }
 
-// Puts the lines in the INI file's place whole (winport::FileReplacement): a failed write never leaves a
-// half file behind, a link is written through, a read-only file is refused and kept, its rights are kept.
-BOOL Save(const std::string& path, const std::vector<Line>& lines) {
-    std::string all;
-    for (const Line& l : lines)
-        all += l.text + l.end;
-    if (const int err = winport::ReplaceFileWith(path, all.data(), all.size())) {
+// Changes the INI file: reads it, lets change alter its lines (false: nothing to change) and puts the
+// lines in its place whole (winport::FileReplacement: a failed write never leaves a half file behind, a
+// link is written through, a read-only file is refused and kept, its rights are kept). All of it happens
+// under the file's folder lock (winport::FolderLock), which every writer of the file takes, so that a
+// change is made to the bytes the file holds then and no writer's change is lost; a lock that stays held
+// fails the write. A file that is there but cannot be read whole is never written over.
+BOOL Update(const std::string& path, const std::function<bool(std::vector<Line>&)>& change) {
+    const auto fail = [](int err) {
         SetLastError(winport::ErrorFromErrno(err));
         return FALSE;
+    };
+    winport::FolderLock lock; // outlives the replacement below: let go only once the file is in place
+    std::string target = path;
+    for (int tries = 0;; ++tries) {
+        if (const int err = lock.Take(target))
+            return fail(err);
+        std::vector<Line> lines;
+        if (!Load(path, lines))
+            return FALSE;
+        if (!change(lines))
+            return TRUE;
+        std::string all;
+        for (const Line& l : lines)
+            all += l.text + l.end;
+        winport::FileReplacement replacement;
+        if (const int err = replacement.Begin(path))
+            return fail(err);
+        if (!lock.Holds(replacement.TargetPath())) {
+            // A link that leads to a file not there yet, or one changed meanwhile: the folder it leads to
+            // is locked and the file read again.
+            if (tries == 40)
+                return fail(ELOOP);
+            target = replacement.TargetPath();
+            continue;
+        }
+        for (size_t done = 0; done < all.size();) {
+            const ssize_t n = write(replacement.Descriptor(), all.data() + done, all.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return fail(n < 0 ? errno : ENOSPC);
+            done += size_t(n);
+        }
+        if (const int err = replacement.Commit())
+            return fail(err);
+        return TRUE;
     }
-    return TRUE;
 }
 
 // [first, last) lines of the first section of that name; first is the header line. false when missing.
@@ -268,49 +306,48 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    std::vector<Line> lines;
-    if (!Load(path, lines)) // a file that is there but cannot be read whole is never written over
-        return FALSE;
-    size_t first = 0, last = 0, at = 0;
-    std::string old;
-    const bool haveSection = FindSection(lines, section, first, last);
-    if (!key) {
-        if (!haveSection)
-            return TRUE;
-        lines.erase(lines.begin() + first, lines.begin() + last);
-        return Save(path, lines);
-    }
-    const bool haveKey = haveSection && FindKey(lines, first, last, key, at, old);
-    if (!value) {
-        if (!haveKey)
-            return TRUE;
-        lines.erase(lines.begin() + at);
-        return Save(path, lines);
-    }
-    if (haveKey) {
-        std::string name, v;
-        KeyValue(lines[at], name, v);
-        lines[at].text = name + "=" + value;
-        if (lines[at].end.empty())
-            lines[at].end = "\r\n";
-        return Save(path, lines);
-    }
-    const Line entry{std::string(key) + "=" + value, "\r\n"};
-    if (haveSection) {
-        size_t insertAt = first + 1;
-        for (size_t i = first + 1; i < last; ++i)
-            if (!Trim(lines[i].text).empty())
-                insertAt = i + 1;
-        if (lines[insertAt - 1].end.empty())
-            lines[insertAt - 1].end = "\r\n";
-        lines.insert(lines.begin() + insertAt, entry);
-        return Save(path, lines);
-    }
-    if (!lines.empty() && lines.back().end.empty())
-        lines.back().end = "\r\n";
-    lines.push_back(Line{std::string("[") + section + "]", "\r\n"});
-    lines.push_back(entry);
-    return Save(path, lines);
+    return Update(path, [&](std::vector<Line>& lines) {
+        size_t first = 0, last = 0, at = 0;
+        std::string old;
+        const bool haveSection = FindSection(lines, section, first, last);
+        if (!key) {
+            if (!haveSection)
+                return false;
+            lines.erase(lines.begin() + first, lines.begin() + last);
+            return true;
+        }
+        const bool haveKey = haveSection && FindKey(lines, first, last, key, at, old);
+        if (!value) {
+            if (!haveKey)
+                return false;
+            lines.erase(lines.begin() + at);
+            return true;
+        }
+        if (haveKey) {
+            std::string name, v;
+            KeyValue(lines[at], name, v);
+            lines[at].text = name + "=" + value;
+            if (lines[at].end.empty())
+                lines[at].end = "\r\n";
+            return true;
+        }
+        const Line entry{std::string(key) + "=" + value, "\r\n"};
+        if (haveSection) {
+            size_t insertAt = first + 1;
+            for (size_t i = first + 1; i < last; ++i)
+                if (!Trim(lines[i].text).empty())
+                    insertAt = i + 1;
+            if (lines[insertAt - 1].end.empty())
+                lines[insertAt - 1].end = "\r\n";
+            lines.insert(lines.begin() + insertAt, entry);
+            return true;
+        }
+        if (!lines.empty() && lines.back().end.empty())
+            lines.back().end = "\r\n";
+        lines.push_back(Line{std::string("[") + section + "]", "\r\n"});
+        lines.push_back(entry);
+        return true;
+    });
 }
 
 void winport::SetAppProfileFile(LPCSTR windowsPath) {

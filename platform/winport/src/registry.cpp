@@ -53,11 +53,12 @@ std::string File() {
     return S().file ? *S().file : std::string(winport::GetAppProfileFile());
 }
 
-// Marks a key as existing (an empty section keeps no line, so the key's own marker does).
-void TouchKey(const std::string& path) {
+// Marks a key as existing (an empty section keeps no line, so the key's own marker does); false when the
+// registry file could not be written.
+bool TouchKey(const std::string& path) {
     char probe[4];
-    if (!GetPrivateProfileString(path.c_str(), "@", "", probe, sizeof probe, File().c_str()))
-        WritePrivateProfileString(path.c_str(), "@", "key", File().c_str());
+    return GetPrivateProfileString(path.c_str(), "@", "", probe, sizeof probe, File().c_str()) ||
+           WritePrivateProfileString(path.c_str(), "@", "key", File().c_str());
 }
 
 bool KeyExists(const std::string& path) {
@@ -77,8 +78,8 @@ LSTATUS OpenKey(HKEY parent, LPCSTR subKey, HKEY* result, bool create, LPDWORD d
     const bool existed = KeyExists(path);
     if (!existed && !create)
         return ERROR_FILE_NOT_FOUND;
-    if (!existed)
-        TouchKey(path);
+    if (!existed && !TouchKey(path))
+        return ERROR_ACCESS_DENIED;
     HKEY h = reinterpret_cast<HKEY>(S().next += 4);
     S().keys[h] = path;
     *result = h;
@@ -199,8 +200,9 @@ LSTATUS RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
     if (!PathOf(hKey, path))
         return ERROR_INVALID_HANDLE;
     const std::string name = lpValueName && *lpValueName ? lpValueName : "(default)";
-    WritePrivateProfileString(path.c_str(), name.c_str(), nullptr, File().c_str());
-    return ERROR_SUCCESS;
+    return WritePrivateProfileString(path.c_str(), name.c_str(), nullptr, File().c_str())
+               ? ERROR_SUCCESS
+               : ERROR_ACCESS_DENIED;
 }
 
 LSTATUS RegCloseKey(HKEY hKey) {

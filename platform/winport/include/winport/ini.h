@@ -1,12 +1,16 @@
 // INI files with the Windows rules, and the application profile kept in one.
 //
 // A file is read whole on every call and written back whole (to a temporary file that then replaces it),
-// keeping every line it does not change byte for byte. Sections ("[name]") and keys ("key=value") match
-// without regard to ASCII case; the first section and the first key of a name count. Key names and values
-// are trimmed of blanks, and a value enclosed in matching quotes loses them. Writing a key replaces its
-// line where it stands, adds a new key after the last line of its section, and adds a missing section (or
-// file) at the end; lines end in CR LF. A NULL value deletes the key, a NULL key deletes the section. A
-// file name without a folder is taken from the program folder.
+// keeping every line it does not change byte for byte. A write reads, changes and replaces the file under the
+// lock of its folder (folderlock.h) that every writer of the file takes, so two programs or threads writing
+// one file lose none of each other's keys; a writer that cannot get the lock within its time
+// (winport::FolderLock::kWaitMs) fails with ERROR_BUSY and changes nothing, as does one that may not read the
+// folder. Readers take no such lock and read one whole version. Sections ("[name]") and keys ("key=value")
+// match without regard to ASCII case; the first section and the first key of a name count. Key names and
+// values are trimmed of blanks, and a value enclosed in matching quotes loses them. Writing a key replaces
+// its line where it stands, adds a new key after the last line of its section, and adds a missing section (or
+// file) at the end; lines end in CR LF. A NULL value deletes the key, a NULL key deletes the section. A file
+// name without a folder is taken from the program folder.
 //
 // Buffers: a value longer than the buffer is cut to size - 1 characters and size - 1 is returned; a list
 // of names (section NULL: the section names; key NULL: the keys of a section) is a run of zero-terminated
