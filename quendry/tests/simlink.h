@@ -132,8 +132,10 @@ public:
     }
 
     Folder folder;
-    netcncsim::SimController sim;
+    // The store outlives the controller: the controller's thread may be inside one of the store's steps
+    // until the controller is destroyed (and its thread joined), which members in this order make first.
     netcncsim::FileStore store;
+    netcncsim::SimController sim;
 
 private:
     CNetCNConnector& m_connector;

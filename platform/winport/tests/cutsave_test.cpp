@@ -351,6 +351,7 @@ TEST_F(CutSaveTest, ACutIsPutRightByEveryNameOfTheFileAndByReadWriteOpens) {
     if (geteuid() == 0) {
         ASSERT_EQ(::chown(Native("real").c_str(), 0, group), 0);
     }
+    ASSERT_EQ(::chmod(Native("real").c_str(), 0775), 0); // whatever the mask: the group writes there
     ASSERT_EQ(::symlink("real", Native("via").c_str()), 0);
     struct Road {
         const char* saved;

@@ -92,16 +92,10 @@ protected:
     std::string m_state;
     bool m_hadState = false;
 
-    // The test folder moved to a file system kept in memory where there is one, for a case that saves
-    // hundreds of times: each save syncs its files, which on a disk under load takes most of a case's time.
+    // The test folder in memory (WinTestDir::InMemory), for a case that saves hundreds of times: each save
+    // syncs its files, which on a disk under load takes most of a case's time; the user's own folders go along.
     void InMemory() {
-        std::string folder = "/dev/shm/winport-inplace-XXXXXX";
-        struct stat st {};
-        if (::stat("/dev/shm", &st) != 0 || !S_ISDIR(st.st_mode) || !::mkdtemp(folder.data()))
-            return;
-        std::filesystem::remove_all(m_native);
-        m_native = folder;
-        winport::SetDriveRoot('T', m_native.c_str());
+        WinTestDir::InMemory();
         setenv("XDG_STATE_HOME", Native("state").c_str(), 1);
     }
     void Make(const std::string& name, mode_t mode, uid_t owner, gid_t group,
