@@ -258,10 +258,11 @@ CString CLaserImagePath::KeepWhenNoneMade(int srcEleId, HDIB source, bool keepHe
                 "not engraved here.",
                 srcEleId, (const char*)why);
         else
-            text.Format("The engraving of element %d was not calculated again: %s It takes back the picture it "
-                        "held for this place, as this machine cannot make it again from its picture "
-                        "element%s: it is engraved and saved as it was.",
-                        srcEleId, (const char*)why, (const char*)element);
+            text.Format(
+                "The engraving of element %d was not calculated again: %s It takes back the picture it "
+                "held for this place, as this machine cannot make it again from its picture "
+                "element%s: it is engraved and saved as it was.",
+                srcEleId, (const char*)why, (const char*)element);
         return text;
     }
     CString settings;
@@ -420,13 +421,13 @@ CString CLaserImagePath::Convert(int srcEleId, HDIB source, const CDRect& rect, 
         // The ordered dither straight from the source, a row at a time: the same picture as the stretch
         // and then the dither, without the grey picture between them.
         made = StretchDIBBayerBW(source, width, height, m_nStretchOption, m_nBorderOption,
-                                   m_nImageMode == IMAGE_MODE_BAYER ? 1 : 0);
+                                 m_nImageMode == IMAGE_MODE_BAYER ? 1 : 0);
         break;
     case IMAGE_MODE_THRESHOLD:
     case IMAGE_MODE_DIFFUSION:
         if (HDIB stretched = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption)) {
             made = m_nImageMode == IMAGE_MODE_THRESHOLD ? ChangeDIBStretchBW(stretched)
-                                                          : ChangeDIBBW(stretched, width, height, 4, 8, 4);
+                                                        : ChangeDIBBW(stretched, width, height, 4, 8, 4);
             GlobalFree(stretched);
         }
         break;

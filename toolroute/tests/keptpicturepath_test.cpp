@@ -214,22 +214,23 @@ TEST(KeptPicture, APictureWhoseElementThisMachineCannotReadStaysThroughEveryCalc
          "was not calculated again", true, nullptr},
         {"stretched to half: kept where it was", [](CLaserImagePath&) {}, photo, half, "where it was", true,
          madeFor},
-        {"a relief asked at half size: the settings stay", [](CLaserImagePath& p) {
+        {"a relief asked at half size: the settings stay",
+         [](CLaserImagePath& p) {
              p.m_bSlope = 1;
              p.m_fSlopeWidth = 0.5f;
          },
          photo, half, "Its picture settings stay those the picture was made with", true, madeFor},
         {"the stretch undone: its own settings, at its place", [](CLaserImagePath&) {}, photo, place,
          "was not calculated again", true, nullptr},
-        {"a finer spacing: the spacing stays", [](CLaserImagePath& p) { p.m_fLineSpace = 0.5f; }, photo, place,
-         "not the line spacing of 0.5 mm", true, nullptr},
+        {"a finer spacing: the spacing stays", [](CLaserImagePath& p) { p.m_fLineSpace = 0.5f; }, photo,
+         place, "not the line spacing of 0.5 mm", true, nullptr},
         {"stretched twice as large: kept where it was", [](CLaserImagePath&) {}, photo, twice, "where it was",
          true, madeFor},
         {"undone", [](CLaserImagePath&) {}, photo, place, "was not calculated again", true, nullptr},
         {"another picture exchanged in at half size: made from it", [](CLaserImagePath&) {}, small, half,
          nullptr, false, nullptr},
-        {"the photograph back at its place: the picture held aside comes back", [](CLaserImagePath&) {}, photo,
-         place, "It takes back the picture", true, nullptr},
+        {"the photograph back at its place: the picture held aside comes back", [](CLaserImagePath&) {},
+         photo, place, "It takes back the picture", true, nullptr},
     };
     for (const unsigned long long rule : {159999ull, 9999ull}) {
         SCOPED_TRACE(testing::Message() << "rule " << rule);
