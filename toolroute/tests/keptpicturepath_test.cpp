@@ -45,6 +45,25 @@ int Output(CLaserImagePath& p, bool net, ULONGLONG& length) {
     return result;
 }
 
+// The messages of the last calculation: one that holds `told`, or none when it is null.
+void ExpectTold(const char* told) {
+    const auto shown = winport::user::MessageBoxes();
+    if (!told) {
+        EXPECT_TRUE(shown.empty()) << shown[0].text;
+        return;
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(told), std::string::npos) << shown[0].text;
+}
+
+// The text holds `part`, or is empty when it is null.
+void ExpectHolds(const CString& text, const char* part) {
+    if (part)
+        EXPECT_NE(std::string(text).find(part), std::string::npos) << text;
+    else
+        EXPECT_EQ(text, "");
+}
+
 TEST(KeptPicture, TheOutputRefusesAPictureWhoseBitsAreNotThoseOfItsLineRecords) {
     struct Case {
         int mode;
@@ -162,20 +181,10 @@ TEST(KeptPicture, AStoredPictureComesBackForItsPlaceAndSettingsItCannotBeMadeWit
         s.change();
         p.Calc(5, source, s.rect);
         ASSERT_NE(p.GetConvertedDIB(), nullptr);
-        const auto shown = winport::user::MessageBoxes();
-        if (s.told) {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_NE(shown[0].text.find(s.told), std::string::npos) << shown[0].text;
-        } else {
-            EXPECT_TRUE(shown.empty()) << shown[0].text;
-        }
+        ExpectTold(s.told);
         EXPECT_EQ(Stored([&](CArchive& ar) { p.WriteEle(ar); }) == stored, s.asStored);
         EXPECT_EQ(p.PictureNotHeld() == notHeld, s.asStored);
-        const CString mismatch = p.PictureMismatch(&s.rect);
-        if (s.mismatch)
-            EXPECT_NE(std::string(mismatch).find(s.mismatch), std::string::npos) << mismatch;
-        else
-            EXPECT_EQ(mismatch, "");
+        ExpectHolds(p.PictureMismatch(&s.rect), s.mismatch);
         // Here the job is refused for what this machine cannot hold; a new picture is engraved.
         EXPECT_EQ(p.MissingOutput(), s.asStored ? notHeld : CString());
     }
@@ -245,19 +254,10 @@ TEST(KeptPicture, APictureWhoseElementThisMachineCannotReadStaysThroughEveryCalc
             s.change(p);
             p.Calc(5, s.source, s.rect);
             ASSERT_NE(p.GetConvertedDIB(), nullptr) << "the picture was lost";
-            const auto shown = winport::user::MessageBoxes();
-            if (s.told) {
-                ASSERT_EQ(shown.size(), 1u);
-                EXPECT_NE(shown[0].text.find(s.told), std::string::npos) << shown[0].text;
-            } else {
-                EXPECT_TRUE(shown.empty()) << shown[0].text;
-            }
+            ExpectTold(s.told);
             EXPECT_EQ(Stored([&](CArchive& ar) { p.WriteEle(ar); }) == stored, s.asStored);
             const CString mismatch = p.PictureMismatch(&s.rect);
-            if (s.mismatch)
-                EXPECT_NE(std::string(mismatch).find(s.mismatch), std::string::npos) << mismatch;
-            else
-                EXPECT_EQ(mismatch, "");
+            ExpectHolds(mismatch, s.mismatch);
             // The job: refused where the picture cannot be held here or lies elsewhere; else engraved.
             if (s.asStored && !notHeld.IsEmpty())
                 EXPECT_EQ(p.MissingOutput(), notHeld);
