@@ -87,13 +87,19 @@ public:
     // or less, a mode without a converter, or a rectangle smaller than one line spacing leaves the path
     // without a converted picture; so does a picture beyond the layer's limits and a conversion that
     // fails (an unreadable source, no memory), each with a message naming the element and the reason.
-    // A picture kept as stored (PictureNotHeld) is only replaced by a new one: when none can be made, the
-    // path keeps that picture and its rectangle, so a save still writes them back, and the message says so;
-    // picture settings changed since (spacing, image mode, smoothing, border) go back to those the
-    // kept picture was made for, and the message says that too. A kept picture that a new one replaced is
-    // held aside: a later calculation for its rectangle and settings that makes no picture here (an undo)
-    // takes it back rather than leaving the path without one.
+    // The picture held is let go only once a new one has been made. One this machine cannot make again (a
+    // picture past its limits, kept as stored (PictureNotHeld), or any picture where the source cannot be
+    // read here) is only replaced by a new one: when none can be made, the path keeps that picture and its
+    // rectangle, so a save still writes them back, and the message says so; picture settings changed since
+    // (spacing, image mode, smoothing, border, relief) go back to those the kept picture was made for, and
+    // the message says that too; kept for another rectangle it is marked (PictureMismatch). Such a picture
+    // that a new one replaced is held aside: a later calculation for its rectangle and settings that makes
+    // no picture here (an undo) takes it back rather than leaving the path without one.
     void Calc(int srcEleId, HDIB source, CDRect rect) override;
+    // True when the picture held is the one a calculation for the rectangle with the path's picture settings
+    // gives: nothing the picture depends on has changed since it was made, so an edit of the path's other
+    // parameters (power, speed) leaves it as it is.
+    bool HoldsPictureFor(const CDRect& rect);
     // Calculates the picture again from the source for the rectangle without a message (the drawing being
     // opened tells once); true when a new picture replaced the one held. When none can be made the held
     // picture, its rectangle and its settings stay, and `why` says why none was made.
@@ -153,8 +159,9 @@ public:
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
     void MoveEle(double dx, double dy) override;
 
-    // Takes the rectangle and a copy of the picture block (null: no picture).
-    void CopyDataFromSrc(HDIB dib, CDRect& rect);
+    // Takes the rectangle and a copy of the picture block (null: no picture). False when there is no memory
+    // for the copy: the picture held stays, with its rectangle, and MissingOutput says why none was taken.
+    bool CopyDataFromSrc(HDIB dib, CDRect& rect);
 
     void GetParaBlock(tagLASERIMAGEPARA& block);
     void SetParaBlock(const tagLASERIMAGEPARA& block);
@@ -181,8 +188,15 @@ private:
     int WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, SpeedRec& speed, CDWordArray& pulses,
                    CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job);
     void FreeDIB();
-    // Calc's conversion; returns the message that tells why no picture was made (empty: none to tell).
-    CString Convert(int srcEleId, HDIB source, CDRect rect);
+    // Calc's conversion: the new picture for the rectangle in `made` (null: none, m_NoPicture says why),
+    // the picture held untouched; returns the message that tells why none was made (empty: none to tell).
+    CString Convert(int srcEleId, HDIB source, const CDRect& rect, HDIB& made);
+    // False when this machine cannot make the picture held again from the source: it is stored past this
+    // machine's limits, or the source cannot be read here (or there is none).
+    bool CanMakeAgain(HDIB source) const;
+    // Lets the picture held go and holds the one given (null: none) for the rectangle, made with the
+    // path's settings.
+    void Hold(HDIB made, const CDRect& rect);
 
     // The settings a converted picture is made with: a picture made with others is not this path's.
     struct PictureSettings {
@@ -198,17 +212,17 @@ private:
     };
     PictureSettings Settings();
     void ApplySettings(const PictureSettings& settings);
-    // A kept picture this machine cannot hold, replaced by a new one: its rectangle and settings.
+    // A picture this machine cannot make again, replaced by a new one: its rectangle and settings.
     struct Aside {
         HDIB dib = nullptr;
         CDRect rect;
         PictureSettings made;
     };
     void FreeAside();
-    // The held picture that a calculation for the rectangle, made no picture, leaves: the one held aside
-    // for it, or the stored one kept where it was (its settings back as they were); the text told.
-    CString KeepWhenNoneMade(int srcEleId, HDIB kept, const CDRect& keptRect, const PictureSettings& keptMade,
-                             const CDRect& rect);
+    // The held picture that a calculation for the rectangle from the source, made no picture, leaves: the
+    // one held aside for it (the one held put aside in its place when keepHeld, else let go), or the one
+    // held kept where it was (its settings back as they were); the text told.
+    CString KeepWhenNoneMade(int srcEleId, HDIB source, bool keepHeld, const CDRect& rect);
 
     HDIB m_hDIB = nullptr; // the converted picture, owned
     bool m_bStoredPicture = false; // m_hDIB holds the bytes read from the drawing (or a copy of them)
@@ -216,5 +230,8 @@ private:
     CDRect m_ImageRect;    // mm, document coordinates
     PictureSettings m_Made; // the settings m_hDIB was made with
     CString m_Mismatch;     // why m_hDIB does not match the path, beyond what its bytes show
+    // A calculation found that this machine cannot make m_hDIB again (CanMakeAgain): a new picture, even
+    // one made from another source, puts it aside rather than letting it go.
+    bool m_bOnlyCopy = false;
     Aside m_Aside;
 };

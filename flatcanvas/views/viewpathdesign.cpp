@@ -377,7 +377,8 @@ LRESULT CViewPathDesign::OnWMPathDelete(WPARAM wParam, LPARAM lParam) {
 
 // The path edits its own parameters; once confirmed it is worked out again from its element: an image
 // path from the element's picture and rectangle, every other kind from the element's outline. An image path
-// carried onto a shape (a picture combined with shapes) has no picture element to be made from: it keeps its
+// whose picture depends on nothing that changed (its power or speed edited) keeps it as it is. One carried
+// onto a shape (a picture combined with shapes) has no picture element to be made from: it keeps its
 // picture, and picture settings that picture was not made with go back (the user is told).
 LRESULT CViewPathDesign::OnWMPathChange(WPARAM, LPARAM lParam) {
     CEdit2DDoc* doc = GetEditDoc();
@@ -397,10 +398,14 @@ LRESULT CViewPathDesign::OnWMPathChange(WPARAM, LPARAM lParam) {
             CImageItem* image = images && set.GetEleSetIndex(id) == ELESET_IMAGE
                                     ? images->GetItem(set.GetEleTypeID(id))
                                     : nullptr;
-            if (image && image->dib)
-                path->Calc(id, image->dib, set.GetEleRect(id));
-            else if (auto* engraving = dynamic_cast<CLaserImagePath*>(path); engraving && !image)
+            auto* engraving = dynamic_cast<CLaserImagePath*>(path);
+            const CDRect place = set.GetEleRect(id);
+            if (image && image->dib) {
+                if (!engraving || !engraving->HoldsPictureFor(place))
+                    path->Calc(id, image->dib, place);
+            } else if (engraving && !image) {
                 engraving->KeepPictureSettings();
+            }
         } else {
             CRingArray scratch;
             path->CalcOnCover(id, *set.ReadPureGraphRing(id, scratch));

@@ -178,113 +178,135 @@ void CLaserImagePath::FreeAside() {
     m_Aside = Aside{};
 }
 
+bool CLaserImagePath::CanMakeAgain(HDIB source) const {
+    return !(m_bStoredPicture && !PictureNotHeld().IsEmpty()) && PictureReadable(source);
+}
+
+void CLaserImagePath::Hold(HDIB made, const CDRect& rect) {
+    FreeDIB();
+    m_hDIB = made;
+    m_ImageRect = rect;
+    m_Mismatch.Empty();
+    m_bStoredPicture = m_bOnlyCopy = false;
+    if (made)
+        m_Made = Settings();
+}
+
+bool CLaserImagePath::HoldsPictureFor(const CDRect& rect) {
+    return m_hDIB && (PictureReadable(m_hDIB) || !PictureNotHeld().IsEmpty()) && Settings() == m_Made &&
+           PictureMismatch(&rect).IsEmpty();
+}
+
 void CLaserImagePath::Calc(int srcEleId, HDIB source, CDRect rect) {
-    const bool stored = m_bStoredPicture && !PictureNotHeld().IsEmpty();
-    if (!stored && !m_Aside.dib) {
-        const CString told = Convert(srcEleId, source, rect);
-        if (!told.IsEmpty())
-            AfxMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    // The stored picture this machine cannot hold is set aside while the new one is made; it is the only
-    // copy of it, so it stays (with the rectangle and settings it was made for) unless the new one
-    // replaces it, and then it is held aside for a calculation that asks for it again (an undo).
-    HDIB kept = m_hDIB;
-    const CDRect keptRect = m_ImageRect;
-    const PictureSettings keptMade = m_Made;
-    m_hDIB = nullptr;
-    const CString told = Convert(srcEleId, source, rect);
-    if (m_hDIB) {
-        if (stored) {
+    // The new picture is made beside the one held, which is let go only once it is replaced. One this
+    // machine cannot make again (past its limits, or from a picture element it cannot read) is the only
+    // copy of it: a new one puts it aside (with the rectangle and settings it was made for) for a
+    // calculation that asks for it again (an undo), and when none is made it stays.
+    const bool onlyCopy = m_hDIB && (m_bOnlyCopy || !CanMakeAgain(source));
+    HDIB made = nullptr;
+    const CString told = Convert(srcEleId, source, rect, made);
+    if (made) {
+        if (onlyCopy) {
             FreeAside();
-            m_Aside = Aside{kept, keptRect, keptMade};
-        } else if (kept) {
-            GlobalFree(kept);
+            m_Aside = Aside{m_hDIB, m_ImageRect, m_Made};
+            m_hDIB = nullptr;
         }
+        Hold(made, rect);
         return;
     }
     const bool takeBack = m_Aside.dib && SameRect(m_Aside.rect, rect) && m_Aside.made == Settings();
-    if (!stored && !takeBack) {
-        if (kept)
-            GlobalFree(kept);
+    if (!onlyCopy && !takeBack) {
+        // A picture made here from what is here goes with a calculation that makes none.
+        Hold(nullptr, rect);
         if (!told.IsEmpty())
             AfxMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    const CString text = KeepWhenNoneMade(srcEleId, stored ? kept : nullptr, keptRect, keptMade, rect);
-    if (!stored && kept)
-        GlobalFree(kept);
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(KeepWhenNoneMade(srcEleId, source, onlyCopy, rect), MB_OK | MB_ICONEXCLAMATION);
 }
 
-CString CLaserImagePath::KeepWhenNoneMade(int srcEleId, HDIB kept, const CDRect& keptRect,
-                                          const PictureSettings& keptMade, const CDRect& rect) {
+CString CLaserImagePath::KeepWhenNoneMade(int srcEleId, HDIB source, bool keepHeld, const CDRect& rect) {
     CString why = m_NoPicture.IsEmpty() ? CString("no picture was made") : m_NoPicture;
     why.TrimRight();
     if (why.Right(1) != ".")
         why += ".";
+    // Why the picture cannot be made again from its picture element, where the reason told does not say.
+    CString element;
+    if (source && !PictureReadable(source)) {
+        const CString unreadable = UnreadableText(source);
+        if (why.Find(unreadable) < 0)
+            element.Format(" (%s)", (const char*)unreadable);
+    }
     CString text;
-    m_bStoredPicture = true;
     if (m_Aside.dib && SameRect(m_Aside.rect, rect) && m_Aside.made == Settings()) {
         // The picture held aside was made for this rectangle with these settings: the path takes it back.
-        m_hDIB = m_Aside.dib;
-        m_ImageRect = m_Aside.rect;
-        m_Made = m_Aside.made;
+        const Aside back = m_Aside;
         m_Aside = Aside{};
-        if (kept)
-            m_Aside = Aside{kept, keptRect, keptMade};
+        if (keepHeld)
+            m_Aside = Aside{m_hDIB, m_ImageRect, m_Made};
+        else
+            FreeDIB();
+        m_hDIB = back.dib;
+        m_ImageRect = back.rect;
+        m_Made = back.made;
         m_Mismatch.Empty();
-        text.Format(
-            "The engraving of element %d was not calculated again: %s It takes back the picture stored "
-            "with the drawing for this place, as this machine cannot hold it: it is saved unchanged, but "
-            "not engraved here.",
-            srcEleId, (const char*)why);
+        m_bStoredPicture = m_bOnlyCopy = true; // only such pictures are held aside
+        if (!PictureNotHeld().IsEmpty())
+            text.Format(
+                "The engraving of element %d was not calculated again: %s It takes back the picture stored "
+                "with the drawing for this place, as this machine cannot hold it: it is saved unchanged, but "
+                "not engraved here.",
+                srcEleId, (const char*)why);
+        else
+            text.Format(
+                "The engraving of element %d was not calculated again: %s It takes back the picture it "
+                "held for this place, as this machine cannot make it again from its picture "
+                "element%s: it is engraved and saved as it was.",
+                srcEleId, (const char*)why, (const char*)element);
         return text;
     }
-    m_hDIB = kept;
-    m_ImageRect = keptRect;
     CString settings;
-    if (Settings() != keptMade) {
+    if (Settings() != m_Made) {
         const PictureSettings asked = Settings();
-        ApplySettings(keptMade);
+        ApplySettings(m_Made);
         settings.Format(
             " Its picture settings stay those the picture was made with (line spacing %g mm, image "
             "mode %d), not the line spacing of %g mm and image mode %d asked for.",
-            (double)keptMade.lineSpace, keptMade.mode, (double)asked.lineSpace, asked.mode);
+            (double)m_Made.lineSpace, m_Made.mode, (double)asked.lineSpace, asked.mode);
     }
-    m_Made = keptMade;
     // Kept where a calculation for another rectangle made none: the path says so until a new picture is made.
     m_Mismatch.Empty();
     m_Mismatch = PictureMismatch(&rect);
-    text.Format(
-        "The engraving of element %d was not calculated again: %s It keeps the picture stored with the "
-        "drawing, where it was, as this machine cannot hold it: it is saved unchanged, but not engraved "
-        "here.%s",
-        srcEleId, (const char*)why, (const char*)settings);
+    m_bOnlyCopy = true;
+    if (!PictureNotHeld().IsEmpty())
+        text.Format(
+            "The engraving of element %d was not calculated again: %s It keeps the picture stored with the "
+            "drawing, where it was, as this machine cannot hold it: it is saved unchanged, but not engraved "
+            "here.%s",
+            srcEleId, (const char*)why, (const char*)settings);
+    else if (m_Mismatch.IsEmpty())
+        text.Format("The engraving of element %d was not calculated again: %s It keeps the picture it holds, "
+                    "made for this place with these settings, as this machine cannot make it again from its "
+                    "picture element%s: it is engraved and saved as it was.%s",
+                    srcEleId, (const char*)why, (const char*)element, (const char*)settings);
+    else
+        text.Format("The engraving of element %d was not calculated again: %s It keeps the picture it holds, "
+                    "where it was, as this machine cannot make it again from its picture element%s: it is "
+                    "saved unchanged, but its job is not written while its picture element lies elsewhere.%s",
+                    srcEleId, (const char*)why, (const char*)element, (const char*)settings);
     return text;
 }
 
 bool CLaserImagePath::Renew(int srcEleId, HDIB source, CDRect rect, CString& why) {
-    HDIB kept = m_hDIB;
-    const CDRect keptRect = m_ImageRect;
-    const PictureSettings keptMade = m_Made;
-    const bool keptStored = m_bStoredPicture;
-    const CString keptMismatch = m_Mismatch;
     const PictureSettings asked = Settings();
-    m_hDIB = nullptr;
-    (void)Convert(srcEleId, source, rect);
-    if (m_hDIB) {
-        if (kept)
-            GlobalFree(kept);
+    HDIB made = nullptr;
+    (void)Convert(srcEleId, source, rect, made);
+    if (made) {
+        Hold(made, rect);
         return true;
     }
     why = m_NoPicture.IsEmpty() ? CString("no picture was made") : m_NoPicture;
     ApplySettings(asked); // a relief's forced grey mode goes with the picture that was not made
-    m_hDIB = kept;
-    m_ImageRect = keptRect;
-    m_Made = keptMade;
-    m_bStoredPicture = keptStored;
-    m_Mismatch = keptMismatch;
     return false;
 }
 
@@ -346,12 +368,9 @@ CString CLaserImagePath::PictureMismatch(const CDRect* elementRect) {
     return m_Mismatch;
 }
 
-CString CLaserImagePath::Convert(int srcEleId, HDIB source, CDRect rect) {
-    m_ImageRect = rect;
-    m_bStoredPicture = false;
-    m_Mismatch.Empty();
+CString CLaserImagePath::Convert(int srcEleId, HDIB source, const CDRect& rect, HDIB& made) {
+    made = nullptr;
     CBasePath::Calc(srcEleId, source, rect);
-    FreeDIB();
     m_NoPicture.Empty();
     if (!source) {
         m_NoPicture = "it has no picture to convert";
@@ -382,31 +401,33 @@ CString CLaserImagePath::Convert(int srcEleId, HDIB source, CDRect rect) {
     const int height = (int)(rect.Height() / m_fLineSpace + 0.5);
     switch (m_nImageMode) {
     case IMAGE_MODE_GREY:
-        m_hDIB = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption);
-        if (m_hDIB && relief) {
+        made = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption);
+        if (made && relief) {
             // A slope narrower than a line leaves the grey as it is; one that cannot be made (no memory for
             // its distances) leaves no picture, so the relief is never engraved flat without a word.
             // Lines of the slope: the typed width over the typed spacing on their decimals (1.3 mm at 0.1 mm
             // is 13 lines, where the two floats' binary quotient is 12.99...).
             const double lines = DecimalRatio(m_fSlopeWidth, 1.0, m_fLineSpace, DECIMAL_TRUNCATE);
             const int edge = lines >= (double)INT_MAX ? INT_MAX : lines >= 1 ? (int)lines : 0;
-            if (edge >= 1 && !ChangeDIBSlop(m_hDIB, width, height, edge, (int)(SlopePower1() * 255 / 100),
-                                            (int)(GetSlopePower2() * 255 / 100)))
-                FreeDIB();
+            if (edge >= 1 && !ChangeDIBSlop(made, width, height, edge, (int)(SlopePower1() * 255 / 100),
+                                            (int)(GetSlopePower2() * 255 / 100))) {
+                GlobalFree(made);
+                made = nullptr;
+            }
         }
         break;
     case IMAGE_MODE_BAYER:
     case IMAGE_MODE_BAYER_RAW:
         // The ordered dither straight from the source, a row at a time: the same picture as the stretch
         // and then the dither, without the grey picture between them.
-        m_hDIB = StretchDIBBayerBW(source, width, height, m_nStretchOption, m_nBorderOption,
-                                   m_nImageMode == IMAGE_MODE_BAYER ? 1 : 0);
+        made = StretchDIBBayerBW(source, width, height, m_nStretchOption, m_nBorderOption,
+                                 m_nImageMode == IMAGE_MODE_BAYER ? 1 : 0);
         break;
     case IMAGE_MODE_THRESHOLD:
     case IMAGE_MODE_DIFFUSION:
         if (HDIB stretched = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption)) {
-            m_hDIB = m_nImageMode == IMAGE_MODE_THRESHOLD ? ChangeDIBStretchBW(stretched)
-                                                          : ChangeDIBBW(stretched, width, height, 4, 8, 4);
+            made = m_nImageMode == IMAGE_MODE_THRESHOLD ? ChangeDIBStretchBW(stretched)
+                                                        : ChangeDIBBW(stretched, width, height, 4, 8, 4);
             GlobalFree(stretched);
         }
         break;
@@ -414,10 +435,8 @@ CString CLaserImagePath::Convert(int srcEleId, HDIB source, CDRect rect) {
         m_NoPicture.Format("its image mode %d makes no picture", m_nImageMode);
         return CString();
     }
-    if (m_hDIB) {
-        m_Made = Settings();
+    if (made)
         return CString();
-    }
     // The picture passed the limits and still was not made: the user hears which and why.
     if (!PictureReadable(source))
         m_NoPicture = UnreadableText(source);
@@ -540,26 +559,30 @@ CBasePath* CLaserImagePath::CreateNew() {
 void CLaserImagePath::CopyDataToDst(CBasePath* dst) {
     CBasePath::CopyDataToDst(dst);
     if (auto* image = dynamic_cast<CLaserImagePath*>(dst)) {
-        image->CopyDataFromSrc(m_hDIB, m_ImageRect);
-        image->m_bStoredPicture = m_bStoredPicture && image->m_hDIB;
-        image->m_Made = m_Made;
-        image->m_Mismatch = m_Mismatch;
+        if (image->CopyDataFromSrc(m_hDIB, m_ImageRect)) {
+            image->m_Made = m_Made;
+            image->m_Mismatch = m_Mismatch;
+            image->m_bStoredPicture = m_bStoredPicture;
+            image->m_bOnlyCopy = m_bOnlyCopy;
+        }
         if (image->m_NoPicture.IsEmpty()) // a copy that failed keeps its own reason
             image->m_NoPicture = m_NoPicture;
     }
 }
 
-void CLaserImagePath::CopyDataFromSrc(HDIB dib, CDRect& rect) {
-    m_ImageRect = rect;
+bool CLaserImagePath::CopyDataFromSrc(HDIB dib, CDRect& rect) {
     HDIB copy = CopyBlock(dib);
-    FreeDIB();
-    m_hDIB = copy;
-    m_bStoredPicture = false;
-    m_Made = Settings();
-    m_Mismatch.Empty();
-    m_NoPicture.Empty();
-    if (dib && !copy)
+    if (dib && !copy) {
+        // The picture held (if any) stays with its rectangle: it is let go only for its copy.
+        if (!m_hDIB)
+            m_ImageRect = rect;
         m_NoPicture = "there was not enough memory to copy its picture";
+        return false;
+    }
+    Hold(copy, rect);
+    m_Made = Settings();
+    m_NoPicture.Empty();
+    return true;
 }
 
 // ---- Parameter block ----
@@ -678,7 +701,6 @@ void CLaserImagePath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId,
         ar >> m_nImageOptE >> m_fBacklash;
     CDRect rect;
     ar >> rect.left >> rect.top >> rect.right >> rect.bottom;
-    m_ImageRect = rect;
     int32_t size = 0;
     ar >> size;
     // The stored size asks for an allocation: it must fit in what the archive still holds, and the bytes
@@ -707,11 +729,10 @@ void CLaserImagePath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId,
             AfxThrowArchiveException(CArchiveException::badIndex);
         }
     }
-    FreeDIB();
-    m_hDIB = dib;
+    // The picture read replaces the one held only now that it is whole.
+    Hold(dib, rect);
     m_bStoredPicture = dib != nullptr;
     m_Made = Settings();
-    m_Mismatch.Empty();
     FreeAside();
     ReadModeGroupAndFactor(manager, ar, docVersion);
 }

@@ -45,6 +45,25 @@ int Output(CLaserImagePath& p, bool net, ULONGLONG& length) {
     return result;
 }
 
+// The messages of the last calculation: one that holds `told`, or none when it is null.
+void ExpectTold(const char* told) {
+    const auto shown = winport::user::MessageBoxes();
+    if (!told) {
+        EXPECT_TRUE(shown.empty()) << shown[0].text;
+        return;
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(told), std::string::npos) << shown[0].text;
+}
+
+// The text holds `part`, or is empty when it is null.
+void ExpectHolds(const CString& text, const char* part) {
+    if (part)
+        EXPECT_NE(std::string(text).find(part), std::string::npos) << text;
+    else
+        EXPECT_EQ(text, "");
+}
+
 TEST(KeptPicture, TheOutputRefusesAPictureWhoseBitsAreNotThoseOfItsLineRecords) {
     struct Case {
         int mode;
@@ -162,25 +181,93 @@ TEST(KeptPicture, AStoredPictureComesBackForItsPlaceAndSettingsItCannotBeMadeWit
         s.change();
         p.Calc(5, source, s.rect);
         ASSERT_NE(p.GetConvertedDIB(), nullptr);
-        const auto shown = winport::user::MessageBoxes();
-        if (s.told) {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_NE(shown[0].text.find(s.told), std::string::npos) << shown[0].text;
-        } else {
-            EXPECT_TRUE(shown.empty()) << shown[0].text;
-        }
+        ExpectTold(s.told);
         EXPECT_EQ(Stored([&](CArchive& ar) { p.WriteEle(ar); }) == stored, s.asStored);
         EXPECT_EQ(p.PictureNotHeld() == notHeld, s.asStored);
-        const CString mismatch = p.PictureMismatch(&s.rect);
-        if (s.mismatch)
-            EXPECT_NE(std::string(mismatch).find(s.mismatch), std::string::npos) << mismatch;
-        else
-            EXPECT_EQ(mismatch, "");
+        ExpectHolds(p.PictureMismatch(&s.rect), s.mismatch);
         // Here the job is refused for what this machine cannot hold; a new picture is engraved.
         EXPECT_EQ(p.MissingOutput(), s.asStored ? notHeld : CString());
     }
     winport::user::ClearMessageBoxes();
     GlobalFree(source);
+}
+
+// Made where there was room: a photograph of 400 x 400 pixels on (10, 10)-(110, 110) mm, engraved at 1 mm
+// lines (a converted picture of 100 x 100). Opened where the rule is 159 999 pixels the photograph is past it
+// and the engraving's own picture within it; where it is 9 999 both are. No calculation there can make the
+// picture again from the photograph: it stays, with its place and settings, through every step, and a new
+// picture made from another one (the element exchanged) holds it aside until it is asked for again.
+TEST(KeptPicture, APictureWhoseElementThisMachineCannotReadStaysThroughEveryCalculation) {
+    const CDRect place(10, 10, 110, 110), half(10, 10, 60, 60), twice(10, 10, 210, 210);
+    HDIB photo = Picture(400, 400, 24, [](int x, int r) { return (x * 7 + r * 3) % 256; });
+    CLaserImagePath made(5, 9);
+    made.m_fLineSpace = 1;
+    made.m_nImageMode = IMAGE_MODE_BAYER_RAW;
+    made.Calc(5, photo, place);
+    ASSERT_NE(made.GetConvertedDIB(), nullptr);
+    const auto stored = Stored([&](CArchive& ar) { made.WriteEle(ar); });
+    HDIB small = Picture(40, 40, 24, [](int x, int r) { return (x + r) * 3; }); // read everywhere
+
+    const char* const madeFor = "was made for (10, 10)-(110, 110) mm, where its picture now lies at ";
+    struct Step {
+        const char* name;
+        std::function<void(CLaserImagePath&)> change; // of the path's settings before the calculation
+        HDIB source;
+        CDRect rect;
+        const char* told;     // in the message
+        bool asStored;        // the path is the stored one again, byte for byte
+        const char* mismatch; // in PictureMismatch for the rectangle asked (null: none)
+    };
+    const Step steps[] = {
+        {"the same place (mirrored about its middle)", [](CLaserImagePath&) {}, photo, place,
+         "was not calculated again", true, nullptr},
+        {"stretched to half: kept where it was", [](CLaserImagePath&) {}, photo, half, "where it was", true,
+         madeFor},
+        {"a relief asked at half size: the settings stay",
+         [](CLaserImagePath& p) {
+             p.m_bSlope = 1;
+             p.m_fSlopeWidth = 0.5f;
+         },
+         photo, half, "Its picture settings stay those the picture was made with", true, madeFor},
+        {"the stretch undone: its own settings, at its place", [](CLaserImagePath&) {}, photo, place,
+         "was not calculated again", true, nullptr},
+        {"a finer spacing: the spacing stays", [](CLaserImagePath& p) { p.m_fLineSpace = 0.5f; }, photo,
+         place, "not the line spacing of 0.5 mm", true, nullptr},
+        {"stretched twice as large: kept where it was", [](CLaserImagePath&) {}, photo, twice, "where it was",
+         true, madeFor},
+        {"undone", [](CLaserImagePath&) {}, photo, place, "was not calculated again", true, nullptr},
+        {"another picture exchanged in at half size: made from it", [](CLaserImagePath&) {}, small, half,
+         nullptr, false, nullptr},
+        {"the photograph back at its place: the picture held aside comes back", [](CLaserImagePath&) {},
+         photo, place, "It takes back the picture", true, nullptr},
+    };
+    for (const unsigned long long rule : {159999ull, 9999ull}) {
+        SCOPED_TRACE(testing::Message() << "rule " << rule);
+        const ScopedDibLimits narrow(DibLimits{rule, GetDibLimits().bytes});
+        CLaserImagePath p;
+        Loaded(stored, [&](CArchive& ar) { p.ReadEle(nullptr, ar, 5, 216); });
+        const CString notHeld = p.PictureNotHeld();
+        ASSERT_EQ(notHeld.IsEmpty(), rule > 100 * 100);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.name);
+            winport::user::ClearMessageBoxes();
+            s.change(p);
+            p.Calc(5, s.source, s.rect);
+            ASSERT_NE(p.GetConvertedDIB(), nullptr) << "the picture was lost";
+            ExpectTold(s.told);
+            EXPECT_EQ(Stored([&](CArchive& ar) { p.WriteEle(ar); }) == stored, s.asStored);
+            const CString mismatch = p.PictureMismatch(&s.rect);
+            ExpectHolds(mismatch, s.mismatch);
+            // The job: refused where the picture cannot be held here or lies elsewhere; else engraved.
+            if (s.asStored && !notHeld.IsEmpty())
+                EXPECT_EQ(p.MissingOutput(), notHeld);
+            else
+                EXPECT_EQ(p.MissingOutput(), mismatch);
+        }
+    }
+    winport::user::ClearMessageBoxes();
+    GlobalFree(small);
+    GlobalFree(photo);
 }
 
 } // namespace

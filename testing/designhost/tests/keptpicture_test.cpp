@@ -3,6 +3,7 @@
 // element stretched, turned, mirrored or moved, its image mode, line spacing or power changed), each edit
 // undone and done again, saved, and opened on the larger machine again, whose job is written and read back.
 #include "../../../toolroute/tests/devicetestkit.h" // before the host: it declares the host messages
+#include "../../../toolroute/tests/pathtestkit.h"
 #include "hostfixture.h"
 #include "imageset.h"
 #include "laserimagepath.h"
@@ -405,6 +406,175 @@ TEST_F(KeptPictureTest, EveryEditWhereThePictureCannotBeHeldEndsInTheJobOfWhatTh
         ASSERT_TRUE(Open("there.dsn"));
         EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
         ASSERT_NO_FATAL_FAILURE(ExpectTheJobOfWhatTheDrawingShows());
+    }
+}
+
+// A drawing made where there is room, on the road to a smaller machine: a photograph of 400 x 400 pixels on
+// (10, 10)-(110, 110) mm, engraved in mode 3 at 1 mm lines (a converted picture of 100 x 100) at 80 %. Where
+// the rule is 159 999 pixels the photograph alone is past it: the engraving's own picture is engraved there.
+// Where it is 9 999 both are. Each edit there recalculates the engraving from a photograph this machine
+// cannot read: its picture stays, where it was and with its own settings, an edit's undo takes it back,
+// and an edit of its power or speed leaves it untouched, without a word. Saved there, the file is the one
+// opened, byte for byte; opened with room, its job is the original one.
+TEST_F(KeptPictureTest, AnEngravingWhosePhotographCannotBeReadHereKeepsItsPictureThroughEveryEdit) {
+    winport::FakeClock clock(0x1000);
+    const CDRect place(10, 10, 110, 110);
+    const CDPoint corner(10, 10);
+    struct Action {
+        const char* name;
+        std::function<void()> apply;
+        const char* told; // in a message (null: nothing told)
+    };
+    const auto stretch = [&](double by) {
+        return [this, corner, by] {
+            SelectPicture();
+            CDPoint base = corner;
+            view->StretchAll(base, by, by);
+        };
+    };
+    const auto undo = [&] { view->OnEditUndo(); };
+    const auto redo = [&] { view->OnEditRedo(); };
+    const auto sheet = [&](int control, const char* typed) {
+        return [this, control, typed] {
+            EditOnSheet([&](CSheetPathSet& s) { Type(s.GetPage(0), control, typed); });
+        };
+    };
+    const char* const again = "was not calculated again";
+    const char* const whereItWas = "where it was";
+    struct Road {
+        const char* name;
+        std::vector<Action> actions;
+    };
+    const Road roads[] = {
+        {"mirrored twice about its middle",
+         {{"mirrored",
+           [&] {
+               SelectPicture();
+               view->OnTrans2DMirrorVert();
+           },
+           again},
+          {"mirrored back",
+           [&] {
+               SelectPicture();
+               view->OnTrans2DMirrorVert();
+           },
+           again}}},
+        {"turned and undone",
+         {{"turned",
+           [&] {
+               CMatric m = GetRotateMatric(CDPoint(110, 110), std::acos(-1.0) / 2);
+               view->TransEle2D(PictureId(), m);
+           },
+           whereItWas},
+          {"undone", undo, again}}},
+        {"stretched to half and undone", {{"stretched", stretch(0.5), whereItWas}, {"undone", undo, again}}},
+        {"stretched x2, undone, redone, undone",
+         {{"stretched", stretch(2), whereItWas},
+          {"undone", undo, again},
+          {"redone", redo, whereItWas},
+          {"undone again", undo, again}}},
+        {"power 80 -> 40 % and back on the path sheet",
+         {{"40 %", sheet(IDC_MODE_POWER, "40"), nullptr}, {"80 %", sheet(IDC_MODE_POWER, "80"), nullptr}}},
+        {"speed 150 -> 90 mm/s and back on the path sheet",
+         {{"90", sheet(IDC_LASER_SPEED, "90"), nullptr}, {"150", sheet(IDC_LASER_SPEED, "150"), nullptr}}},
+        {"a relief asked at half size, the stretch undone",
+         {{"stretched", stretch(0.5), whereItWas},
+          {"a relief asked",
+           [&] {
+               Engraving()->m_bSlope = 1;
+               Engraving()->m_fSlopeWidth = 0.5f;
+               EditOnSheet([](CSheetPathSet&) {});
+               EXPECT_EQ(Engraving()->m_bSlope, 0) << "the relief stays with the picture that was not made";
+           },
+           "Its picture settings stay those the picture was made with"},
+          {"undone", undo, again}}},
+    };
+
+    // Made with room; its job there.
+    ASSERT_TRUE(Open(nullptr));
+    HDIB photo = pathtest::Picture(400, 400, 24, [](int x, int r) { return (x * 7 + r * 3) % 256; });
+    Make(photo, place);
+    GlobalFree(photo);
+    ASSERT_NE(Engraving(), nullptr);
+    Engraving()->m_fLineSpace = 1;
+    Engraving()->m_nImageMode = IMAGE_MODE_BAYER_RAW;
+    tagLASERMODEINFO mode = Engraving()->GetModeInfoDetail();
+    mode.byKind = 2; // an engraving's mode, shown on its path sheet
+    Engraving()->SetModeInfoDetail(mode);
+    Engraving()->Calc(PictureId(), PictureItem()->dib, place);
+    ASSERT_EQ(DIBSizes(Engraving()->GetConvertedDIB()), CSize(100, 100));
+    sheet(IDC_MODE_POWER, "80")();
+    ASSERT_EQ(Engraving()->GetMaxPower(), 80);
+    // Engraved there first: the job adds the engraving's mode to the drawing's table, as it is saved.
+    ASSERT_GT(WriteJob(), 0);
+    ASSERT_TRUE(doc->OnSaveDocument(File("made.dsn")));
+    const std::vector<BYTE> file = devicetest::FileBytes(m_native + "/made.dsn");
+    ClearMessageBoxes();
+    ASSERT_TRUE(Open("made.dsn"));
+    std::vector<BYTE> original;
+    ASSERT_GT(WriteJob(&original), 0);
+    ClearMessageBoxes();
+
+    for (const unsigned long long rule : {159999ull, 9999ull}) {
+        const bool engravedThere = rule >= 100 * 100;
+        for (const Road& road : roads) {
+            SCOPED_TRACE(testing::Message() << "rule " << rule << ", " << road.name);
+            {
+                ScopedDibLimits smaller({rule, GetDibLimits().bytes});
+                ClearMessageBoxes();
+                ASSERT_TRUE(Open("made.dsn"));
+                ASSERT_EQ(MessageBoxes().size(), 1u);
+                EXPECT_NE(MessageBoxes()[0].text.find("Picture, element " + std::to_string(PictureId()) +
+                                                      ": its picture of 400 x 400 pixels"),
+                          std::string::npos)
+                    << MessageBoxes()[0].text;
+                ClearMessageBoxes();
+                const std::vector<BYTE> opened = Record(*Engraving());
+                const std::vector<BYTE> picture = Bytes(Engraving()->GetConvertedDIB());
+                for (const Action& a : road.actions) {
+                    SCOPED_TRACE(a.name);
+                    a.apply();
+                    ASSERT_NE(Engraving(), nullptr);
+                    ASSERT_EQ(Bytes(Engraving()->GetConvertedDIB()), picture) << "the picture was lost";
+                    EXPECT_EQ(Engraving()->GetImageRect(), place);
+                    if (a.told) {
+                        bool said = false;
+                        for (const auto& box : MessageBoxes())
+                            said = said || box.text.find(a.told) != std::string::npos;
+                        EXPECT_TRUE(said) << (MessageBoxes().empty() ? std::string("nothing told")
+                                                                     : MessageBoxes()[0].text);
+                    } else {
+                        EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+                    }
+                    ClearMessageBoxes();
+                    // Kept where its picture element no longer lies: marked, and its job refused.
+                    if (a.told == whereItWas) {
+                        EXPECT_EQ(WriteJob(), 0);
+                        ClearMessageBoxes();
+                    }
+                }
+                EXPECT_EQ(Record(*Engraving()), opened);
+                // There: the engraving's own picture is engraved as it was made; one past the rule is not.
+                std::vector<BYTE> job;
+                if (engravedThere) {
+                    ASSERT_GT(WriteJob(&job), 0);
+                    EXPECT_EQ(job, original);
+                } else {
+                    EXPECT_EQ(WriteJob(), 0);
+                }
+                ClearMessageBoxes();
+                ASSERT_TRUE(doc->OnSaveDocument(File("there.dsn")));
+                EXPECT_EQ(devicetest::FileBytes(m_native + "/there.dsn"), file);
+            }
+            // With room: the original job.
+            ClearMessageBoxes();
+            ASSERT_TRUE(Open("there.dsn"));
+            EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+            std::vector<BYTE> job;
+            ASSERT_GT(WriteJob(&job), 0);
+            EXPECT_EQ(job, original);
+            ClearMessageBoxes();
+        }
     }
 }
 
