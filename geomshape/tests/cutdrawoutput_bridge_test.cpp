@@ -343,8 +343,9 @@ TEST(CutDrawOutputBridge, MovedContoursKeepTheirBridges) {
                     c.mode == 2 ? Style(2, (float)Typed(c.space, c.unit), (float)Typed(c.bridge, c.unit), -1)
                                 : Style(1, c.space, (float)Typed(c.bridge, c.unit), -1);
                 const int want = WriteBridges(atOrigin.figs, style).bridges;
-                if (c.mode == 2 && length == c.length)
+                if (c.mode == 2 && length == c.length) {
                     EXPECT_EQ(want, c.length / (c.space + c.bridge)) << "the exact step at the origin";
+                }
                 for (long at = 1; at <= 150000; at += 2999) {
                     const double dx = (double)(float)(Typed(at * 10, c.unit)),
                                  dy = (double)(float)(Typed(at * 5, c.unit));

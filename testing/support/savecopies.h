@@ -2,6 +2,8 @@
 // none is left behind.
 #pragma once
 
+#include "winport/savefile.h"
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -26,6 +28,22 @@ inline int SaveCopiesBeside(const std::string& native, bool remove = false) {
         if (remove)
             std::filesystem::remove(copy, error);
     return (int)found.size();
+}
+
+// Writes bytes whole over the file at path (a Windows path) through CSaveFile, as a document is saved; true
+// when the save said it succeeded.
+inline bool SaveWholeThroughCopy(const CString& path, const std::string& bytes) {
+    CSaveFile f;
+    if (!f.Open(path))
+        return false;
+    try {
+        f.Write(bytes.data(), (UINT)bytes.size());
+        f.Close();
+    } catch (CFileException* e) {
+        e->Delete();
+        return false;
+    }
+    return true;
 }
 
 } // namespace qdtest

@@ -4,6 +4,7 @@
 // it is with its place named, a cut made through a link to the folder is found by the folder's own name,
 // a read-write open reads one whole version, and set-ID bits survive a kill at any step.
 #include "inplacesave.h"
+#include "savecopies.h"
 #include "unprivileged.h"
 #include "winport/ini.h"
 #include "winport/openfile.h"
@@ -23,19 +24,7 @@ namespace {
 constexpr const char* kMark = "user.quendry.cutwrite";
 
 // The save these tests cut: kNew written whole over the file through CSaveFile.
-bool SaveNew(const CString& path) {
-    CSaveFile f;
-    if (!f.Open(path))
-        return false;
-    try {
-        f.Write(kNew.data(), (UINT)kNew.size());
-        f.Close();
-    } catch (CFileException* e) {
-        e->Delete();
-        return false;
-    }
-    return true;
-}
+bool SaveNew(const CString& path) { return qdtest::SaveWholeThroughCopy(path, kNew); }
 
 // What an open of the file through the layer reads: the whole file, or "<refused>".
 std::string Opened(const CString& path) {

@@ -41,19 +41,7 @@ struct Writer {
     std::function<bool(const CString& path)> save;
 };
 
-bool SaveWhole(const CString& path) {
-    CSaveFile f;
-    if (!f.Open(path))
-        return false;
-    try {
-        f.Write(kNew.data(), (UINT)kNew.size());
-        f.Close();
-    } catch (CFileException* e) {
-        e->Delete();
-        return false;
-    }
-    return true;
-}
+bool SaveWhole(const CString& path) { return qdtest::SaveWholeThroughCopy(path, kNew); }
 
 bool SaveChange(const CString& path) {
     CSaveFile f;
