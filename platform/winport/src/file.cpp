@@ -1360,19 +1360,22 @@ int PutRightLocked(int fd, const std::string& target) {
     return err;
 }
 
-// The file (reader, else target; st its status) carries the cut mark, or the user has a record of a write
-// in place of it: a cut write may wait to be put right.
-bool MayBeCut(int reader, const std::string& target, const struct stat& st) {
-    const ssize_t marked = reader >= 0 ? fgetxattr(reader, kCutMark, nullptr, 0)
-                                       : getxattr(target.c_str(), kCutMark, nullptr, 0);
-    if (marked >= 0)
-        return true;
+// The user has a record of a write in place of the file (st its status): a record left by a cut write.
+bool OwnRecordExists(const struct stat& st) {
     const std::string name = RecordName(st.st_dev, st.st_ino);
     struct stat record;
     for (const std::string& own : AsideFolders())
         if (lstat((own + "/" + name).c_str(), &record) == 0)
             return true;
     return false;
+}
+
+// The file (reader, else target; st its status) carries the cut mark, or the user has a record of a write
+// in place of it: a cut write may wait to be put right.
+bool MayBeCut(int reader, const std::string& target, const struct stat& st) {
+    const ssize_t marked = reader >= 0 ? fgetxattr(reader, kCutMark, nullptr, 0)
+                                       : getxattr(target.c_str(), kCutMark, nullptr, 0);
+    return marked >= 0 || OwnRecordExists(st);
 }
 
 // Puts right a cut write in place of the file at target (links followed; when reader is an open descriptor
@@ -1398,10 +1401,10 @@ int MendCutWrite(const std::string& target, int reader = -1) {
     }
     if (fd < 0) { // the file may not be written here: a cut write of it cannot be put right
         const int err = errno;
-        const int look = reader >= 0 ? fcntl(reader, F_DUPFD_CLOEXEC, 0) : open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int look = reader >= 0 ? reader : open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         std::string text;
         const bool marked = look >= 0 && ReadCutMark(look, &text) == CutMark::Set;
-        if (look >= 0)
+        if (look >= 0 && look != reader)
             close(look);
         if (!marked)
             return 0;
@@ -2105,7 +2108,7 @@ int WaitUntilWhole(int fd, const char* native, bool keepLock) {
         const bool marked = ReadCutMark(fd) == CutMark::Set;
         // No write in place was cut off: the file is whole (a lock another program holds too long on it
         // does not keep it from being read).
-        if (!marked && (round > 0 || !MayBeCut(fd, native, st))) {
+        if (!marked && (round > 0 || !OwnRecordExists(st))) {
             if (!keepLock && !locked)
                 flock(fd, LOCK_UN);
             return 0;
