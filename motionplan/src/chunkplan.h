@@ -39,7 +39,8 @@ size_t PlanChunkMoves(std::vector<tagNEWMOVELINE>& out, std::vector<CV3DDPoint>&
 
 // The pulse position of a scaled coordinate on one axis: on the axis' own ratio where the input gives one,
 // else on `coarse`; a rotary run's X on its angle.
-int64_t AxisPulsePosition(const ChunkPlanInput& in, int axis, double scaled, const motioncore::PulseRatio& coarse);
+int64_t AxisPulsePosition(const ChunkPlanInput& in, int axis, double scaled,
+                          const motioncore::PulseRatio& coarse);
 
 // The parts of the plan that can be looked at on their own.
 

@@ -881,9 +881,10 @@ EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const Engrav
     // A job that turns needs the rotary axis' pulses: without them every turn would be written as none.
     if (turnPulses == 0 &&
         std::any_of(runs.begin(), runs.end(), [](const AxisRun& run) { return run.rotary; })) {
-        SetTransFailure(FailureWords("the rotary axis has no pulses per revolution in the controller's settings "
-                                     "(%u R pulses at a gear ratio of %.2f)",
-                                     (unsigned)passed.wRotaryPulses, passed.wRotaryGear / 100.0));
+        SetTransFailure(
+            FailureWords("the rotary axis has no pulses per revolution in the controller's settings "
+                         "(%u R pulses at a gear ratio of %.2f)",
+                         (unsigned)passed.wRotaryPulses, passed.wRotaryGear / 100.0));
         return EngraveStatus::BadInput;
     }
     tagNETDEVICEPARA dev = passed;

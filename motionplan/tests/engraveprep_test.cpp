@@ -585,8 +585,8 @@ TEST(Engrave3DRotary, AnAngleAtAnExactHalfPulseRoundsAsTyped) {
     const struct {
         double angle;
         int64_t pulses;
-    } angles[] = {{1.5375, 21}, {-2.2125, -30}, {0.0375, 1}, {-0.0375, -1}, {359.9625, 4800}, {90, 1200},
-                  {1.5, 20},    {0.03, 0}};
+    } angles[] = {{1.5375, 21},     {-2.2125, -30}, {0.0375, 1}, {-0.0375, -1},
+                  {359.9625, 4800}, {90, 1200},     {1.5, 20},   {0.03, 0}};
     for (const uint16_t pulses : xPulses)
         for (const auto& a : angles) {
             SCOPED_TRACE(std::to_string(pulses) + " X pulses on 5.08 mm, " + std::to_string(a.angle) +

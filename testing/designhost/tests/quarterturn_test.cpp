@@ -40,7 +40,8 @@ protected:
         doc->m_UndoRedo.RemoveAll();
         const double x0 = std::strtod(x, nullptr), y0 = std::strtod(y, nullptr);
         const double x1 = x0 + std::strtod(w, nullptr), y1 = y0 + std::strtod(h, nullptr);
-        Select({AddPolyline({CDPoint(x0, y0), CDPoint(x1, y0), CDPoint(x1, y1), CDPoint(x0, y1), CDPoint(x0, y0)})});
+        Select({AddPolyline(
+            {CDPoint(x0, y0), CDPoint(x1, y0), CDPoint(x1, y1), CDPoint(x0, y1), CDPoint(x0, y0)})});
     }
     // The transform dialog's rotation by the typed angle about the selection's centre.
     void Turn(const char* degrees) {
@@ -92,7 +93,8 @@ TEST_F(QuarterTurnTest, ATurnedLabelKeepsItsSizeAndFillsThePageAsTyped) {
     const char* const places[][2] = {{"0", "0"}, {"12.37", "40.05"}, {"140.45", "93.07"}};
     for (const Case& c : cases)
         for (const auto& at : places) {
-            SCOPED_TRACE(std::string(c.w) + " x " + c.h + " at " + at[0] + ", " + at[1] + " turned " + c.degrees);
+            SCOPED_TRACE(std::string(c.w) + " x " + c.h + " at " + at[0] + ", " + at[1] + " turned " +
+                         c.degrees);
             Label(at[0], at[1], c.w, c.h);
             Turn(c.degrees);
             const CDRect r = Drawn();
