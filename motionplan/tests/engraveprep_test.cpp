@@ -616,7 +616,7 @@ TEST(Engrave3DRotary, TurningWithoutRotaryPulsesIsRefused) {
         r.device.wRotaryPulses = rotaryPulses;
         r.device.wRotaryGear = gear;
         Job turning;
-        turning.Line({Turned(5, 0, -1, 0), Turned(5, 0, -1, 90)});
+        turning.Line({Turned(0, 0, -1, 0), Turned(10, 0, -1, 0), Turned(10, 0, -1, 90), Turned(20, 0, -1, 90)});
         tagSPEEDRULER rule = Rule();
         MemFile f;
         EXPECT_EQ(PrepareRotary(f, turning, r, rule), 0u);
