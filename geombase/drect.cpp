@@ -1,5 +1,6 @@
 // CDRect: the operations that go beyond moving single values.
 #include "drect.h"
+#include "quarterturn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,8 @@ CRect CDRect::DRToIR() const {
 
 void CDRect::RotateRect(double t, const CDPoint& c) {
     double l = left - c.x, r = right - c.x, tp = top - c.y, b = bottom - c.y;
-    double cs = std::cos(t), sn = std::sin(t);
+    double cs, sn;
+    GetTurnCosSin(t, cs, sn); // a quarter turn bounds the corners exactly
     const double corners[4][2] = {{l, tp}, {l, b}, {r, tp}, {r, b}};
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     for (int i = 0; i < 4; i++) {

@@ -6,6 +6,7 @@
 // matrix is singular and it stays unchanged.
 #include "matric.h"
 #include "drect.h"
+#include "quarterturn.h"
 
 #include <cmath>
 #include <algorithm>
@@ -143,8 +144,10 @@ CMatric GetOffsetMatric(double dx, double dy) { return Rows(1, 0, 0, 0, 1, 0, dx
 
 CMatric GetOffsetMatric(const CDPoint& d) { return GetOffsetMatric(d.x, d.y); }
 
+// Quarter turns (and so the mirrors in upright lines built on them) are exact.
 CMatric GetBaseRotateMatric(double t) {
-    double c = std::cos(t), s = std::sin(t);
+    double c, s;
+    GetTurnCosSin(t, c, s);
     return Rows(c, -s, 0, s, c, 0, 0, 0, 1);
 }
 

@@ -3,6 +3,7 @@
 #include "dlgrectpara.h"
 #include "dlgsplittrans.h"
 #include "previewpen.h"
+#include "quarterturn.h"
 #include "drawoutput.h"
 #include "ringarray.h"
 #include "zoom2dview.h"
@@ -43,8 +44,10 @@ tagFIGURE Arc(CDPoint a, CDPoint centre, CDPoint b, int dir) {
     return f;
 }
 
+// Counter-clockwise by the angle; the strips of an upright split (a quarter turn) stay exactly upright.
 CDPoint Turn(CDPoint p, double angle) {
-    const double c = std::cos(angle), s = std::sin(angle);
+    double c, s;
+    GetTurnCosSin(angle, c, s);
     return CDPoint(p.x * c - p.y * s, p.x * s + p.y * c);
 }
 

@@ -1,4 +1,5 @@
 #include "geombase.h"
+#include "quarterturn.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,65 @@ TEST(Matric, RectangleBoundsTheTransformedCorners) {
     CDRect m(1, 1, 3, 2);
     m *= GetMirrorYAxleMatric();
     EXPECT_TRUE(m == CDRect(-3, 1, -1, 2));
+}
+
+// A turn within the tolerance of a whole number of quarter turns, either way and in the rounded or the
+// exact constants, is that quarter turn exactly: the rotation builders, the rectangle turn and the
+// mirrors built on them give the points' own coordinates back, where cos (1.570796325) left a 59.92 long
+// side 3.6e-8 off. A turn just outside the tolerance, or any other, takes cos and sin.
+TEST(Matric, QuarterTurnsAreExact) {
+    const double quarter = 1.570796325, exactQuarter = 1.5707963267948966;
+    const struct Case {
+        double t;
+        int quarters; // counter-clockwise, -1 for none
+    } cases[] = {
+        {0, 0},
+        {quarter, 1},
+        {exactQuarter, 1},
+        {2 * quarter, 2},
+        {3 * quarter, 3},
+        {4 * quarter, 0},
+        {-quarter, 3},
+        {-2 * quarter, 2},
+        {-3 * exactQuarter, 1},
+        {5 * quarter, 1},
+        {-7 * quarter, 1},
+        {90 * 0.0174532925, 1},
+        {-270 * 0.0174532925, 1},
+        {quarter + 0.0000099, 1},
+        {-2 * quarter - 0.0000099, 2},
+        {quarter + 0.00002, -1},
+        {0.7853981633974483, -1},
+        {1e7 * exactQuarter, -1},
+        {NAN, -1},
+    };
+    const double c4[4] = {1, 0, -1, 0}, s4[4] = {0, 1, 0, -1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(QuarterTurnOf(c.t), c.quarters);
+        if (c.quarters < 0)
+            continue;
+        // Clockwise: (x, y) -> (x cos + y sin, -x sin + y cos).
+        const CDPoint p(59.92, 20.000000000000004), turned = p * GetBaseRotateMatric(c.t);
+        const double cs = c4[c.quarters], sn = s4[c.quarters];
+        EXPECT_EQ(turned.x, p.x * cs + p.y * sn);
+        EXPECT_EQ(turned.y, -p.x * sn + p.y * cs);
+        CDRect r(12.37, 40.05, 12.37 + 20, 40.05 + 59.92);
+        const double w = r.Width(), h = r.Height();
+        r *= GetBaseRotateMatric(c.t);
+        EXPECT_EQ(r.Width(), c.quarters % 2 ? h : w);
+        EXPECT_EQ(r.Height(), c.quarters % 2 ? w : h);
+        CDRect q(12.37, 40.05, 12.37 + 20, 40.05 + 59.92);
+        q.RotateRect(c.t, CDPoint(0, 0));
+        EXPECT_EQ(q.Width(), c.quarters % 2 ? h : w);
+    }
+    // Off a quarter: plain cos and sin.
+    const CDPoint p = CDPoint(1, 0) * GetBaseRotateMatric(quarter + 0.00002);
+    EXPECT_EQ(p.x, std::cos(quarter + 0.00002));
+    // An upright mirror line is a quarter turn: the mirror is exact.
+    const CDPoint m = CDPoint(59.92, 7.5) * GetMirrorMatric(CDPoint(10, 0), CDPoint(10, 1));
+    EXPECT_EQ(m.x, 20 - 59.92);
+    EXPECT_EQ(m.y, 7.5);
 }
 
 TEST(ThreeD, PointsCarryTheirFurtherValuesByTheRules) {

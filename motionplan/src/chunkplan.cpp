@@ -88,12 +88,7 @@ private:
     std::vector<tagPTLINECURVEATTR> m_attrs; // contours: one per point
     bool m_useAttrs = false;
 
-    // The pulse position of a scaled coordinate: on its axis' own ratio where the input gives it.
-    int64_t Position(int axis, double mm) const {
-        if (m_in.own[axis].pulses == 0)
-            return MMToPulses(mm, m_ppm[axis]);
-        return ScaledMMToPulses(mm, m_in.scale[axis], m_in.own[axis], m_ppm[axis]);
-    }
+    int64_t Position(int axis, double mm) const { return AxisPulsePosition(m_in, axis, mm, m_ppm[axis]); }
     // A point's position in pulses on each axis.
     void PulsePos(const CV3DDPoint& p, int64_t out[3]) const {
         out[0] = Position(0, p.x);
@@ -515,6 +510,14 @@ private:
 };
 
 } // namespace
+
+int64_t AxisPulsePosition(const ChunkPlanInput& in, int axis, double scaled, const PulseRatio& coarse) {
+    if (axis == 0 && in.angleScale > 0)
+        return ScaledMMToPulses(scaled, in.angleScale, in.turn, in.turn);
+    if (in.own[axis].pulses == 0)
+        return MMToPulses(scaled, coarse);
+    return ScaledMMToPulses(scaled, in.scale[axis], in.own[axis], coarse);
+}
 
 bool CheckChunkPlanInput(const ChunkPlanInput& in, const std::vector<CV3DDPoint>& points) {
     if (!CheckPlanTable(in.table) || in.table.size > kMaxIndexField + 1)

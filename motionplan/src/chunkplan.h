@@ -22,6 +22,11 @@ struct ChunkPlanInput {
     double scale[3] = {1, 1, 1}; // the scale factors of X, Y and Z that made one pulse one length
     motioncore::PulseRatio own[3]; // each axis' own ratio before unification: a scaled coordinate's pulse
                                    // position is counted on it (on the unified device where it has none)
+    // A rotary run of the 3D engraving, where the X drive turns the rotary axis: X is the angle (degrees)
+    // times angleScale, and its pulse positions are counted on the angle at `turn` pulses a turn (pulses
+    // per 360 degrees), not on X's length. 0: X is a length like the other axes.
+    double angleScale = 0;
+    motioncore::PulseRatio turn;
     motioncore::PlanTable table; // the 1 MHz period table and its repeat counts
     bool cutting = true;         // cut chunks, and travel pieces when surface mode is off
 };
@@ -31,6 +36,11 @@ struct ChunkPlanInput {
 // piece that yields none and for input that cannot be planned (see CheckChunkPlanInput).
 size_t PlanChunkMoves(std::vector<tagNEWMOVELINE>& out, std::vector<CV3DDPoint>& points,
                       const ChunkPlanInput& in);
+
+// The pulse position of a scaled coordinate on one axis: on the axis' own ratio where the input gives one,
+// else on `coarse`; a rotary run's X on its angle.
+int64_t AxisPulsePosition(const ChunkPlanInput& in, int axis, double scaled,
+                          const motioncore::PulseRatio& coarse);
 
 // The parts of the plan that can be looked at on their own.
 

@@ -93,13 +93,25 @@ void ReportRotaryParasError() {
 
 constexpr char kAxisNames[3] = {'X', 'Y', 'Z'};
 
-void ReportAxisWithoutPulses(const tagNETDEVICEPARA& dev) {
-    for (int k = 0; k < 3; ++k)
-        if (dev.axis[k].wPulses == 0 || dev.axis[k].nLead <= 0)
+// Names every axis group without pulses or travel. `rotaryAxis` is the group (0 or 1) that the rotary
+// axis took over, -1 for none: the user set the rotary axis' own values (its R pulses and rotary value)
+// there, not those of the axis it replaces.
+void ReportAxisWithoutPulses(const tagNETDEVICEPARA& dev, int rotaryAxis = -1) {
+    for (int k = 0; k < 3; ++k) {
+        if (dev.axis[k].wPulses != 0 && dev.axis[k].nLead > 0)
+            continue;
+        if (k == rotaryAxis)
+            SetTransFailure(FailureWords("the rotary axis has no pulses per revolution or no rotary value in "
+                                         "the controller's settings (%u R pulses, a rotary value of %.3f), "
+                                         "where it takes the place of %c",
+                                         (unsigned)dev.axis[k].wPulses, dev.axis[k].nLead / 1000.0,
+                                         kAxisNames[k]));
+        else
             SetTransFailure(
                 FailureWords("the %c axis has no pulses per revolution or no lead in the controller's "
                              "settings (%u pulses on a lead of %.4f mm)",
                              kAxisNames[k], (unsigned)dev.axis[k].wPulses, dev.axis[k].nLead / 10000.0));
+    }
 }
 
 // Percent of the planning pass, sent when it changes.
@@ -283,10 +295,8 @@ private:
         return planned;
     }
 
-    // The pulse position of a scaled coordinate: on its axis' own ratio.
-    int Position(int axis, double mm) const {
-        return ScaledMMToPulses(mm, m_in.scale[axis], m_in.own[axis], m_ppm);
-    }
+    // The pulse position of a scaled coordinate: on its axis' own ratio (a rotary run's X on its angle).
+    int Position(int axis, double mm) const { return (int)AxisPulsePosition(m_in, axis, mm, m_ppm); }
     CV3DDPoint Snap(CV3DDPoint p) const {
         p.x = Position(0, p.x) / m_ppm;
         p.y = Position(1, p.y) / m_ppm;
@@ -772,7 +782,7 @@ EngraveStatus Prepare3DEngrave(CFile& file, const CString& name, const EngraveJo
     const PulseRatio zPpm = NetPulsesPerMM(dev, 2);
     Unification u;
     if (!UnifyAxes(dev, u)) {
-        ReportAxisWithoutPulses(dev);
+        ReportAxisWithoutPulses(dev, rule.nRotary ? (rule.nRotaryOnY ? 1 : 0) : -1);
         return EngraveStatus::BadInput;
     }
     const PulseRatio ppm = NetPulsesPerMM(dev, 0);
@@ -846,7 +856,8 @@ EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const Engrav
         return EngraveStatus::BadInput;
     }
 
-    // One turn of the rotary axis as a length of X.
+    // One turn of the rotary axis as a length of X. The length only places the rotary run's points for
+    // planning (its speeds are those of X); their pulses are counted on the angle itself (AngleScale).
     const uint32_t turnPulses = (uint32_t)passed.wRotaryPulses * passed.wRotaryGear / 100;
     const double turnLength = turnPulses / (double)passed.axis[0].wPulses * passed.axis[0].nLead / 10000.0;
 
@@ -867,6 +878,15 @@ EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const Engrav
         p.z = -p.z;
     const EngraveJob flipped{negated, job.counts, job.ctrls};
     std::vector<AxisRun> runs = SplitIntoRuns(flipped);
+    // A job that turns needs the rotary axis' pulses: without them every turn would be written as none.
+    if (turnPulses == 0 &&
+        std::any_of(runs.begin(), runs.end(), [](const AxisRun& run) { return run.rotary; })) {
+        SetTransFailure(
+            FailureWords("the rotary axis has no pulses per revolution in the controller's settings "
+                         "(%u R pulses at a gear ratio of %.2f)",
+                         (unsigned)passed.wRotaryPulses, passed.wRotaryGear / 100.0));
+        return EngraveStatus::BadInput;
+    }
     tagNETDEVICEPARA dev = passed;
     for (AxisRun& run : runs) {
         if (run.rotary) {
@@ -884,11 +904,16 @@ EngraveStatus PrepareABC3DEngrave(CFile& file, const CString& name, const Engrav
         run.ppm = NetPulsesPerMM(dev, 0);
         if (!PointsUsable(run.points, u, run.ppm))
             return EngraveStatus::BadInput;
+        // A rotary run's X is its angle times one factor, by which its pulses are counted back on the
+        // angle's decimal: A x R / 360, a half away from zero, as every coordinate's pulses.
+        const double angleScale = run.rotary ? turnLength / 360 * u.scale[0] : 0;
         for (CV3DDPoint& p : run.points) {
-            p.x *= u.scale[0];
+            p.x = run.rotary ? p.u1 * angleScale : p.x * u.scale[0];
             p.y *= u.scale[1];
             p.z *= u.scale[2];
         }
+        run.input.angleScale = angleScale;
+        run.input.turn = PulseRatio(turnPulses, 360);
         run.input.device = dev;
         run.input.speed = speed1;
         run.input.job = jobRule;

@@ -554,6 +554,80 @@ TEST(Engrave3DRotary, ALeavingPointThatAlsoTurnsFinishesTheTurnFirst) {
     EXPECT_EQ(xPerRun[2], 10000); // each run plans from its own start: 5 to 15 mm
 }
 
+namespace {
+
+// The X pulses of each run of a rotary job's file, in order.
+std::vector<int64_t> XPulsesPerRun(const MemFile& f) {
+    std::vector<int64_t> x;
+    int64_t y = 0, z = 0;
+    for (const tagNEWMOVELINE& rec : MoveRecords(f)) {
+        if (rec.nX == 0x8200 || rec.nX == 0x8202) {
+            x.push_back(0);
+            continue;
+        }
+        if (rec.nX == 0x8201 || rec.nX == 0x8203 || x.empty())
+            continue;
+        AddPulses(rec, x.back(), y, z);
+    }
+    return x;
+}
+
+} // namespace
+
+// A rotary angle's pulses are the typed angle's: A x R / 360, a half away from zero, wherever the X drive
+// that turns the rotary axis has its lead and pulses (they cancel). On a rotary axis of 3200 x 150 / 100 =
+// 4800 pulses a turn and an X drive of 3000 pulses on a 5.08 mm lead, 1.5375 degrees (20.5 pulses) gave 20
+// and -2.2125 degrees (-29.5) gave -29: the turn was made a binary length of X first, whose angle read
+// back a hair inside the half on X drives with a factor 3 in their pulses, or of 1024 and 4096.
+TEST(Engrave3DRotary, AnAngleAtAnExactHalfPulseRoundsAsTyped) {
+    const uint16_t xPulses[] = {600,  1200, 1800, 2400, 3000, 3600, 4200, 4800,
+                                5400, 6000, 6600, 7200, 1024, 4096, 5000, 200};
+    const struct {
+        double angle;
+        int64_t pulses;
+    } angles[] = {{1.5375, 21},     {-2.2125, -30}, {0.0375, 1}, {-0.0375, -1},
+                  {359.9625, 4800}, {90, 1200},     {1.5, 20},   {0.03, 0}};
+    for (const uint16_t pulses : xPulses)
+        for (const auto& a : angles) {
+            SCOPED_TRACE(std::to_string(pulses) + " X pulses on 5.08 mm, " + std::to_string(a.angle) +
+                         " degrees");
+            Job job;
+            job.Line({Turned(5, 0, -1, 0), Turned(5, 0, -1, a.angle)});
+            Records r = Machine();
+            r.device.axis[0] = {50800, pulses, 1000};
+            r.device.wRotaryPulses = 3200;
+            r.device.wRotaryGear = 150;
+            tagSPEEDRULER rule = Rule();
+            MemFile f;
+            PrepareRotary(f, job, r, rule);
+            const std::vector<int64_t> runs = XPulsesPerRun(f);
+            ASSERT_EQ(runs.size(), 2u);
+            EXPECT_EQ(runs[0], 0);
+            EXPECT_EQ(runs[1], a.pulses);
+        }
+}
+
+// A job that turns on a controller whose rotary axis has no pulses is refused, naming the rotary axis:
+// every turn would have been written as none. A job that keeps its angle needs none.
+TEST(Engrave3DRotary, TurningWithoutRotaryPulsesIsRefused) {
+    for (const auto& [rotaryPulses, gear] : {std::pair<uint16_t, uint16_t>{0, 100}, {3200, 0}}) {
+        SCOPED_TRACE(std::to_string(rotaryPulses) + " x " + std::to_string(gear));
+        Records r = RotaryMachine();
+        r.device.wRotaryPulses = rotaryPulses;
+        r.device.wRotaryGear = gear;
+        Job turning;
+        turning.Line({Turned(0, 0, -1, 0), Turned(10, 0, -1, 0), Turned(10, 0, -1, 90), Turned(20, 0, -1, 90)});
+        tagSPEEDRULER rule = Rule();
+        MemFile f;
+        EXPECT_EQ(PrepareRotary(f, turning, r, rule), 0u);
+        EXPECT_TRUE(f.data.empty());
+        Job level;
+        level.Line({Turned(0, 0, -1, 30), Turned(10, 0, -1, 30)});
+        MemFile g;
+        EXPECT_GE(PrepareRotary(g, level, r, rule), 1u);
+    }
+}
+
 TEST(Engrave3D, ACutThatBeginsAboveTheSurfaceStartsWhereItsTravelEnds) {
     // The first polyline runs at the travel height before it plunges: its cut, trimmed to the surface,
     // starts at X 10, and so does the travel to it.

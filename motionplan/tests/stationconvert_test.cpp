@@ -365,6 +365,50 @@ TEST_F(StationConversion, FailuresLeaveNoDataFile) {
     EXPECT_FALSE(fs::exists(DataFile()));
 }
 
+// A rotary job takes the rotary axis group in place of X (or Y). Where that group has no rotary value or
+// no pulses, the job is refused naming the rotary axis, whose settings the user must mend, not the axis
+// whose place it takes (whose own settings are right). Set right, the same job converts.
+TEST_F(StationConversion, ARotaryJobWithoutRotaryValuesNamesTheRotaryAxis) {
+    const std::string path = WriteMoves(Moves().Square(0, 0, -1));
+    auto reasonFn = reinterpret_cast<QNTransGetErrorProc>(GetProcAddress(m_entry.library, "QNTransGetError"));
+    ASSERT_NE(reasonFn, nullptr);
+    const struct Case {
+        int32_t value;
+        uint16_t pulses;
+        int onY;
+        const char* says;
+    } cases[] = {
+        {0, 3200, 0,
+         "the rotary axis has no pulses per revolution or no rotary value in the controller's settings (3200 "
+         "R pulses, a rotary value of 0.000), where it takes the place of X"},
+        {0, 3200, 1,
+         "the rotary axis has no pulses per revolution or no rotary value in the controller's settings (3200 "
+         "R pulses, a rotary value of 0.000), where it takes the place of Y"},
+        {50000, 0, 0,
+         "the rotary axis has no pulses per revolution or no rotary value in the controller's settings (0 R "
+         "pulses, a rotary value of 50.000), where it takes the place of X"},
+        {50000, 3200, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        CNC_CONFIG_ENTRY config = Config();
+        config.settings.devPara.nRotaryValue = c.value;
+        config.settings.devPara.wRotaryPulses = c.pulses;
+        config.settings.devPara.wRotaryGear = 150;
+        tagSPEEDRULER rule = Rule();
+        rule.nRotary = 1;
+        rule.nRotaryOnY = c.onY;
+        const JOB_INFO job = Job();
+        volatile int32_t noStop = 0;
+        const uint32_t seconds = m_entry.convert(&job, nullptr, &config, path.c_str(), &rule, &noStop);
+        char reason[512] = {};
+        reasonFn(reason, sizeof reason);
+        EXPECT_EQ(std::string(reason), c.says);
+        EXPECT_EQ(seconds != 0, *c.says == 0);
+        EXPECT_EQ(fs::exists(DataFile()), *c.says == 0);
+    }
+}
+
 // The lift goes into its header word (88, 32-bit signed) in pulses and the slow-down distance into its
 // 16-bit word (177) in Z pulses: at their words' ends they are written as they are; past them the job is
 // refused and no data file is left, never a number held to the word's end or cut to its low bits. At 1000

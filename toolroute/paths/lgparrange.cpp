@@ -12,6 +12,7 @@
 // less give no dots; no arrangement places more than LGP_MAX_DOTS nor examines more than LGP_MAX_PLACES
 // places for one source.
 #include "lgpset.h"
+#include "quarterturn.h"
 
 #include <cmath>
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr double LGP_PI = 3.14159265;
 constexpr double LGP_TWO_PI = 6.2831853;
-constexpr double LGP_ANGLE_EPS = 0.00001;
 constexpr int LGP_GROW_BY = 10240;
 
 // True when the spacings stay above LGP_MIN_SPACING however often the growth step runs.
@@ -94,18 +94,10 @@ double EdgeDist(const CDRect& r, int edge, double x, double y) {
     }
 }
 
-// The rotation with exact quarter turns near 0, pi/2, pi, 3pi/2, -pi/2 and 2pi.
+// The rotation with exact quarter turns (the drawing's one rule).
 CDPoint RotateLGP(const CDPoint& v, double t) {
-    auto near = [t](double a) { return std::fabs(t - a) < LGP_ANGLE_EPS; };
-    if (near(0) || near(LGP_TWO_PI))
-        return v;
-    if (near(1.570796325))
-        return CDPoint(-v.y, v.x);
-    if (near(LGP_PI))
-        return CDPoint(-v.x, -v.y);
-    if (near(4.712388975) || near(-1.570796325))
-        return CDPoint(v.y, -v.x);
-    double c = std::cos(t), s = std::sin(t);
+    double c, s;
+    GetTurnCosSin(t, c, s);
     return CDPoint(v.x * c - v.y * s, v.y * c + v.x * s);
 }
 

@@ -2,6 +2,7 @@
 #include "cutgraphset.h"
 
 #include "eleset.h"
+#include "quarterturn.h"
 
 #include <cmath>
 
@@ -16,8 +17,10 @@ CDPoint Unit(CDPoint v) {
     return n < kTiny ? CDPoint(1, 0) : CDPoint(v.x / n, v.y / n);
 }
 
+// Counter-clockwise by the degrees; a lead at a quarter turn to its edge is exactly square to it.
 CDPoint Turn(CDPoint v, double degrees) {
-    const double a = degrees * kDegToRad, c = std::cos(a), s = std::sin(a);
+    double c, s;
+    GetTurnCosSin(degrees * kDegToRad, c, s);
     return CDPoint(v.x * c - v.y * s, v.x * s + v.y * c);
 }
 

@@ -33,6 +33,7 @@
 
 #include "figuregeom.h"
 #include "geomconst.h"
+#include "quarterturn.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
@@ -297,8 +298,10 @@ Affine operator*(const Affine& l, const Affine& r) { // l after r
 }
 Affine Translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
 Affine Scaling(double x, double y) { return {x, 0, 0, y, 0, 0}; }
+// A block inserted at a quarter turn keeps its sizes exactly.
 Affine Rotation(double rad) {
-    const double c = std::cos(rad), s = std::sin(rad);
+    double c, s;
+    GetTurnCosSin(rad, c, s);
     return {c, -s, s, c, 0, 0};
 }
 
