@@ -432,6 +432,81 @@ void ClearCutMark(int fd) {
         fsync(fd);
 }
 
+// ---- the sign of a write in place where the file system keeps no marks
+//
+// A file system without user attributes (ramfs, older network shares) cannot hold the mark. There a write in
+// place puts a sign at the file's end instead, synced before the first byte of the file changes: the text
+// the mark would hold ("<uid> <where the old bytes wait>"), then a fixed tail. It lies past both the old
+// and the new bytes, so no write of the save meets it, and the last step of the write, cutting the file to
+// the new length, takes it off together with any old bytes beyond. Every reader looks for it at the end of
+// the file, as for the mark: a signal only, which anyone who may write the file can make or take off, so
+// nothing is ever taken from it but that a write in place of the file was cut off (and, for telling, what it
+// says of its saver and its place).
+
+constexpr char kSignMagic[16] = {'\0', '\x7f', 'Q', 'D', 'C', 'U', 'T', 'S', 'I', 'G', 'N', '\r', '\n', '\x1a', '\x01', '\0'};
+constexpr size_t kSignCheck = 12;
+constexpr size_t kMostSignText = PATH_MAX + 64;
+
+#pragma pack(push, 1)
+struct CutSignTail {
+    char magic[16];
+    uint64_t at;         // where the sign starts: the greater of the old and the new length
+    uint32_t textLength; // the text before the tail
+    uint8_t check[kSignCheck]; // leading bytes of the SHA-256 of the text, at and textLength
+};
+#pragma pack(pop)
+static_assert(sizeof(CutSignTail) == 40, "the sign's tail is a fixed layout");
+static_assert(offsetof(CutSignTail, at) == 16 && offsetof(CutSignTail, textLength) == 24 &&
+                  offsetof(CutSignTail, check) == 28,
+              "sign fields at their offsets");
+
+bool SignCheck(const std::string& text, const CutSignTail& tail, uint8_t out[kSignCheck]) {
+    Sha256 hash;
+    uint8_t whole[kDigest];
+    hash.Update(text.data(), text.size());
+    hash.Update(&tail.at, sizeof tail.at);
+    hash.Update(&tail.textLength, sizeof tail.textLength);
+    if (!hash.Final(whole))
+        return false;
+    memcpy(out, whole, kSignCheck);
+    return true;
+}
+
+// The sign's bytes for text at offset at; empty where they cannot be made.
+std::string MakeSign(const std::string& text, uint64_t at) {
+    CutSignTail tail{};
+    memcpy(tail.magic, kSignMagic, sizeof kSignMagic);
+    tail.at = at;
+    tail.textLength = (uint32_t)text.size();
+    if (text.size() > kMostSignText || !SignCheck(text, tail, tail.check))
+        return std::string();
+    return text + std::string((const char*)&tail, sizeof tail);
+}
+
+// The mark's text of the user's own write in place that the record describes.
+std::string MarkTextOf(const CutRecord& record) {
+    return std::to_string((unsigned long)geteuid()) + " " + record.keptPath;
+}
+
+// Whether the file (fd, length) ends with a sign; text holds what it says, at where it starts.
+bool ReadCutSign(int fd, uint64_t length, std::string* text = nullptr, uint64_t* at = nullptr) {
+    CutSignTail tail;
+    if (length < sizeof tail || pread(fd, &tail, sizeof tail, (off_t)(length - sizeof tail)) != (ssize_t)sizeof tail ||
+        memcmp(tail.magic, kSignMagic, sizeof kSignMagic) != 0 || tail.textLength > kMostSignText ||
+        tail.at + tail.textLength + sizeof tail != length)
+        return false;
+    std::string said(tail.textLength, '\0');
+    uint8_t check[kSignCheck];
+    if (pread(fd, said.data(), said.size(), (off_t)tail.at) != (ssize_t)said.size() ||
+        !SignCheck(said, tail, check) || memcmp(check, tail.check, kSignCheck) != 0)
+        return false;
+    if (text)
+        *text = said;
+    if (at)
+        *at = tail.at;
+    return true;
+}
+
 // The file (st) is the one the record was made of, with the owner and group it had and its rights less at
 // most the set-ID bits the write dropped: nothing changed them since.
 bool SameFileAsRecorded(int fd, const struct stat& st, const CutRecord& record) {
@@ -502,52 +577,91 @@ bool ReadAt(int fd, char* bytes, size_t count, off_t at) {
 
 enum class CutPages { Changed, Cut, AllNew, AllOld };
 
-// What the file (fd, length) holds against the record: every page the old bytes (old: the checked copy of
-// them, -1 when there is none), the cut write's new ones, or at the new end the new bytes followed by the
-// old; and a length the write can have left. AllNew: the write's new bytes whole.
+bool AllZero(const char* bytes, size_t count) {
+    return std::all_of(bytes, bytes + count, [](char c) { return c == 0; });
+}
+
+// What the file (fd, length) holds against the record: AllOld, exactly the old bytes (checked against
+// their digest, so without a copy of them too; a sign of the write and room it left unwritten may follow
+// them); AllNew, the write's new bytes whole (its sign may follow them, the old bytes beyond); Cut, every
+// page the old bytes (old: the checked copy of them, -1 when there is none), the new ones, at the new end
+// the new bytes followed by the old, or where a sign ends the file, old bytes followed by room not written
+// yet, at a length the write can leave; else Changed.
 CutPages MatchCut(int fd, uint64_t length, int old, const CutRecord& record) {
     const uint64_t oldSize = record.head.oldSize, newSize = record.head.newSize;
-    if (!(length == oldSize || length == newSize ||
-          (newSize > oldSize && length > oldSize && length < newSize && length % kPage == 0)))
+    const uint64_t signAt = std::max(oldSize, newSize);
+    bool hasSign = false;
+    if (length > signAt) {
+        const std::string sign = MakeSign(MarkTextOf(record), signAt);
+        std::string there(sign.size(), '\0');
+        hasSign = !sign.empty() && length == signAt + sign.size() &&
+                  ReadAt(fd, there.data(), there.size(), (off_t)signAt) && there == sign;
+    }
+    const uint64_t end = hasSign ? signAt : length;
+    if (!hasSign && !(length == oldSize || length == newSize ||
+                      (newSize > oldSize && length > oldSize && length < newSize && length % kPage == 0)))
         return CutPages::Changed;
-    bool allNew = length == newSize, allOld = length == oldSize && old >= 0;
+    bool fits = true, newWhole = end >= newSize, restZero = true;
+    Sha256 oldHash;
     std::vector<char> page(kPage), was(kPage);
-    for (uint64_t at = 0; at < length; at += kPage) {
-        const size_t n = (size_t)std::min<uint64_t>(kPage, length - at);
+    for (uint64_t at = 0; at < end; at += kPage) {
+        const size_t n = (size_t)std::min<uint64_t>(kPage, end - at);
         const size_t p = (size_t)(at / kPage);
         if (!ReadAt(fd, page.data(), n, (off_t)at))
             return CutPages::Changed;
+        const size_t newN = at < newSize ? (size_t)std::min<uint64_t>(kPage, newSize - at) : 0;
+        const size_t oldN = at < oldSize ? (size_t)std::min<uint64_t>(kPage, oldSize - at) : 0;
         uint8_t digest[kPageDigest];
-        const bool isNew = at < newSize && at + n == std::min<uint64_t>(at + kPage, newSize) &&
-                           PageDigest(page.data(), n, digest) &&
-                           memcmp(digest, &record.newPages[p * kPageDigest], kPageDigest) == 0;
-        const bool oldPage = old >= 0 && at + n == std::min<uint64_t>(at + kPage, oldSize);
-        if (oldPage && !ReadAt(old, was.data(), n, (off_t)at))
-            return CutPages::Changed;
-        const bool isOld = oldPage && memcmp(page.data(), was.data(), n) == 0;
-        allNew = allNew && isNew;
-        allOld = allOld && isOld;
-        if (isNew || isOld)
-            continue;
+        const bool newHere = newN > 0 && newN <= n && PageDigest(page.data(), newN, digest) &&
+                             memcmp(digest, &record.newPages[p * kPageDigest], kPageDigest) == 0;
+        if (at < newSize)
+            newWhole = newWhole && newHere;
+        const size_t oldPart = std::min(oldN, n);
+        oldHash.Update(page.data(), oldPart);
+        const bool restZeroHere = AllZero(page.data() + oldPart, n - oldPart);
+        restZero = restZero && restZeroHere;
+        const bool wasRead = old >= 0 && oldPart > 0 && ReadAt(old, was.data(), oldPart, (off_t)at);
+        const bool oldHere = wasRead && memcmp(page.data(), was.data(), oldPart) == 0;
+        const bool isNew = newHere && newN == n;
+        const bool isOld = oldHere && oldN == n;
         // The page where the new bytes end, written before the file was cut to their length.
-        const size_t newPart = at < newSize ? (size_t)(newSize - at) : 0;
-        if (oldPage && newPart > 0 && newPart < n && PageDigest(page.data(), newPart, digest) &&
-            memcmp(digest, &record.newPages[p * kPageDigest], kPageDigest) == 0 &&
-            memcmp(page.data() + newPart, was.data() + newPart, n - newPart) == 0)
-            continue;
-        return CutPages::Changed;
+        const bool newThenOld = newHere && newN < n && wasRead && oldN == n &&
+                                memcmp(page.data() + newN, was.data() + newN, n - newN) == 0;
+        // Room past the old bytes that the write had not reached yet.
+        const bool oldThenRoom = hasSign && (oldN == 0 || (oldHere && oldN < n)) && restZeroHere;
+        fits = fits && (isNew || isOld || newThenOld || oldThenRoom);
     }
-    return allOld ? CutPages::AllOld : allNew ? CutPages::AllNew : CutPages::Cut;
+    uint8_t sum[kDigest];
+    if (end >= oldSize && (length == oldSize || (hasSign && restZero)) && oldHash.Final(sum) &&
+        memcmp(sum, record.head.keptDigest, kDigest) == 0)
+        return CutPages::AllOld;
+    if (newWhole && (length == newSize || hasSign))
+        return CutPages::AllNew;
+    return fits ? CutPages::Cut : CutPages::Changed;
 }
 
 // How putting right a cut write ended where it did not.
 enum class CutEnd { Whole, NotOurs, Changed, KeptLost, Failed };
 
+// The file (fd) cut to length and synced, where it is longer: the end of a write that had written all it
+// meant to. 0 or an errno value.
+int CutTo(int fd, uint64_t length) {
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return errno;
+    if ((uint64_t)st.st_size == length)
+        return 0;
+    if (const int err = Step("cut"))
+        return err;
+    return ftruncate(fd, (off_t)length) != 0 ? errno : SyncFile(fd);
+}
+
 // Puts right the cut write the user's own record (at where) describes, in the file at fd (read and write,
-// exclusively locked; st its status): the old bytes back where every page is still old or new and the kept
-// copy is the recorded one, or the write finished where it had written all its bytes and removed its copy;
-// set-ID bits it dropped given back; then the mark, the kept copy and the record go. 0, or an errno value
-// and in end why the file was left as it is.
+// exclusively locked; st its status): nothing to write where the file holds exactly the old bytes (the write
+// never changed it: its sign, if any, is cut off); the old bytes back where every page is still old or new
+// and the kept copy is the recorded one; the write finished where it had written all its bytes and its kept
+// copy is gone; set-ID bits it dropped given back; then the mark, the kept copy and the record go. 0, or an
+// errno value and in end why the file was left as it is.
 int MendFromRecord(int fd, const struct stat& st, const CutRecord& record, const std::string& where, CutEnd& end) {
     end = CutEnd::Whole;
     if (!SameFileAsRecorded(fd, st, record)) {
@@ -558,16 +672,19 @@ int MendFromRecord(int fd, const struct stat& st, const CutRecord& record, const
     const int kept = PrivateCopyOfKept(record, old);
     const CutPages pages = MatchCut(fd, (uint64_t)st.st_size, old, record);
     int err = 0;
-    if (pages == CutPages::Changed) {
+    if (pages == CutPages::AllOld) {
+        if ((err = CutTo(fd, record.head.oldSize)) != 0)
+            end = CutEnd::Failed;
+    } else if (pages == CutPages::AllNew && kept == ESTALE) {
+        if ((err = CutTo(fd, record.head.newSize)) != 0)
+            end = CutEnd::Failed;
+    } else if (pages == CutPages::Changed) {
         end = CutEnd::Changed;
         err = EIO;
-    } else if (old < 0 && kept != ESTALE) { // the kept copy could not be read: nothing is decided now
-        end = CutEnd::Failed;
-        err = kept;
-    } else if (old < 0 && pages != CutPages::AllNew) {
-        end = CutEnd::KeptLost;
-        err = EIO;
-    } else if (old >= 0 && (err = CopyOver(old, fd, "write back")) != 0) {
+    } else if (old < 0) { // ESTALE: the kept copy is gone or another; else it could not be read now
+        end = kept == ESTALE ? CutEnd::KeptLost : CutEnd::Failed;
+        err = kept == ESTALE ? EIO : kept;
+    } else if ((err = CopyOver(old, fd, "write back")) != 0) {
         end = CutEnd::Failed;
     }
     if (old >= 0)
@@ -590,108 +707,248 @@ std::string UserName(uid_t uid) {
     return std::to_string((unsigned long)uid);
 }
 
-// What a mark says of its saver and of where its old bytes wait ("<uid> <path>"), for telling only: the
-// saver's name ("" when the mark names none, "you" when it names this user), and a path that is absolute
-// and has no control characters.
-void MarkSays(const std::string& text, std::string& saver, std::string& place) {
+// What a mark or a sign says of its saver and of where its old bytes wait ("<uid> <path>"), for telling
+// only: the saver's uid (-1 when it names none) and name ("" when it names none, "you" when it names this
+// user), and a path that is absolute and has no control characters.
+void MarkSays(const std::string& text, uid_t& uid, std::string& saver, std::string& place) {
     const size_t space = text.find(' ');
+    uid = (uid_t)-1;
     saver.clear();
     place.clear();
     if (space == std::string::npos)
         return;
-    const std::string uid = text.substr(0, space), path = text.substr(space + 1);
-    if (!uid.empty() && uid.size() < 11 && uid.find_first_not_of("0123456789") == std::string::npos)
-        saver = std::stoul(uid) == (unsigned long)geteuid() ? "you" : UserName((uid_t)std::stoul(uid));
+    const std::string number = text.substr(0, space), path = text.substr(space + 1);
+    if (!number.empty() && number.size() < 11 && number.find_first_not_of("0123456789") == std::string::npos &&
+        std::stoul(number) < (unsigned long)(uid_t)-1) {
+        uid = (uid_t)std::stoul(number);
+        saver = uid == geteuid() ? "you" : UserName(uid);
+    }
     if (!path.empty() && path[0] == '/' &&
         std::none_of(path.begin(), path.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; }))
         place = path;
 }
 
+// What was found where a mark or a sign says a save kept its earlier version.
+enum class Place {
+    Checked,   // a copy that save kept of this file: a plain file of the saver's, named for this file
+    Unchecked, // it could not be looked at here (a folder this user may not enter)
+    NotThere,  // nothing such is there: the place is not told
+};
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    struct stat x, y;
+    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// Looks at the place (absolute, as MarkSays gives it) where the saver uid says the earlier version of the
+// file (target, st) waits: a plain file, no link, the saver's, with one name, named as a save keeps the
+// old bytes of this file: "<name>.<inode>.~old" in the file's own folder, or "<device>-<inode>.~old" in
+// a folder that only its owner, the saver, may enter.
+Place LookAtPlace(const std::string& place, uid_t uid, const std::string& target, const struct stat& st) {
+    if (place.empty() || uid == (uid_t)-1)
+        return Place::NotThere;
+    std::string folder, name, fileFolder, fileName;
+    SplitForCopy(place, 0, folder, name);
+    SplitForCopy(target, 0, fileFolder, fileName);
+    const std::string beside = "." + std::to_string((unsigned long long)st.st_ino) + ".~old";
+    const std::string own = AsideName(st) + ".~old";
+    struct stat at, in;
+    if (lstat(place.c_str(), &at) != 0)
+        return errno == EACCES ? Place::Unchecked : Place::NotThere;
+    if (!S_ISREG(at.st_mode) || at.st_uid != uid || at.st_nlink != 1)
+        return Place::NotThere;
+    if (name.size() > beside.size() && name.compare(name.size() - beside.size(), beside.size(), beside) == 0 &&
+        SameFolder(folder.empty() ? "." : folder, fileFolder.empty() ? "." : fileFolder))
+        return Place::Checked;
+    if (name == own && lstat(folder.c_str(), &in) == 0 && S_ISDIR(in.st_mode) && in.st_uid == uid &&
+        !(in.st_mode & 077))
+        return Place::Checked;
+    return Place::NotThere;
+}
+
+// A native path as a shell command takes it, in single quotes.
+std::string Quoted(const std::string& path) {
+    std::string quoted = "'";
+    for (const char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Why a cut write of a file is not put right here, and what keeps the file refused.
+struct Refusal {
+    CutEnd end = CutEnd::NotOurs;
+    std::string saver;            // "", "you" or the saver's name (NotOurs)
+    std::string place;            // where the earlier version waits, as told
+    Place placeSeen = Place::NotThere;
+    bool marked = false;          // the file carries the mark
+    bool signedAt = false;        // the file ends with the sign, which starts at signAt
+    uint64_t signAt = 0;
+    std::string record;           // the user's own record of the write, which alone keeps the file refused
+};
+
 // Tells the user that the file was not read (nor written) as a cut write of it could not be put right here,
-// and where that write's earlier version waits; each file and reason once in a program's life.
-void TellCutNotMended(const std::string& target, const struct stat& st, CutEnd end, const std::string& kept,
-                      const std::string& saver) {
+// where that write's earlier version waits (only a place looked at here; one that could not be is told as
+// such) and what to do to use the file as it is; each file and reason once in a program's life.
+void TellCutNotMended(const std::string& target, const struct stat& st, const Refusal& r) {
     static std::mutex told;
     static std::set<std::tuple<dev_t, ino_t, long, long, int>> seen;
     {
         std::lock_guard<std::mutex> hold(told);
-        if (!seen.insert({st.st_dev, st.st_ino, (long)st.st_ctim.tv_sec, st.st_ctim.tv_nsec, (int)end}).second)
+        if (!seen.insert({st.st_dev, st.st_ino, (long)st.st_ctim.tv_sec, st.st_ctim.tv_nsec, (int)r.end}).second)
             return;
     }
     const CString file = winport::WindowsPath(target);
-    const CString place = kept.empty() ? CString("where that save put it") : winport::WindowsPath(kept);
+    const CString place = winport::WindowsPath(r.place);
+    const char* whose = r.end == CutEnd::Changed ? "The save's earlier version" : "Its earlier version";
+    CString where;
+    switch (r.placeSeen) {
+    case Place::Checked: where = AfxFormat(" %s is kept as %s.", whose, (const char*)place); break;
+    case Place::Unchecked:
+        where = AfxFormat(" That save says its earlier version is kept as %s, which could not be checked here.",
+                          (const char*)place);
+        break;
+    case Place::NotThere:
+        where = r.end == CutEnd::KeptLost
+                    ? AfxFormat(" Its earlier version is no longer where that save kept it (%s).", (const char*)place)
+                    : CString(" Where that save kept its earlier version could not be found here.");
+        break;
+    }
     CString why;
-    switch (end) {
+    switch (r.end) {
     case CutEnd::NotOurs:
-        why = saver == "you"
+        why = r.saver == "you"
                   ? AfxFormat("%s was left half-written by a save of yours that did not end, and is not read as it "
                               "is: the record of that save is not here (it may have been made with another state "
-                              "folder), so its earlier version is not put back. That version is kept whole as %s.",
-                              (const char*)file, (const char*)place)
-              : saver.empty() ? AfxFormat("%s was left half-written by a save that did not end, and is not read as "
-                                        "it is. Its earlier version is kept whole as %s.",
-                                        (const char*)file, (const char*)place)
-                            : AfxFormat("%s was left half-written by a save of user %s that did not end, and is not "
-                                        "read as it is. Its earlier version is kept whole as %s; that user's next "
-                                        "open of the file puts it back.",
-                                        (const char*)file, saver.c_str(), (const char*)place);
+                              "folder), so its earlier version is not put back.",
+                              (const char*)file)
+              : r.saver.empty()
+                  ? AfxFormat("%s was left half-written by a save that did not end, and is not read as it is.",
+                              (const char*)file)
+                  : AfxFormat("%s was left half-written by a save of user %s that did not end, and is not read as "
+                              "it is; that user's next open of the file puts its earlier version back.",
+                              (const char*)file, r.saver.c_str());
         break;
     case CutEnd::Changed:
         why = AfxFormat("%s was changed after a save of it was cut off, and is not read as it is, as it may still "
-                        "hold part of that save; nothing was written over it. The save's earlier version is kept "
-                        "whole as %s.",
-                        (const char*)file, (const char*)place);
+                        "hold part of that save; nothing was written over it.",
+                        (const char*)file);
         break;
     default:
-        why = AfxFormat("%s was left half-written by a save that did not end, and is not read as it is: its "
-                        "earlier version, kept as %s, is no longer the one that save kept.",
-                        (const char*)file, (const char*)place);
+        why = AfxFormat("%s was left half-written by a save that did not end, and is not read as it is.",
+                        (const char*)file);
         break;
     }
-    why += AfxFormat(" To use the file as it is now, take off its mark %s (setfattr -x %s).", kCutMark, kCutMark);
+    why += where;
+    // The way out: take off exactly what keeps the file refused here.
+    std::vector<std::string> steps;
+    if (r.marked)
+        steps.push_back(std::string("take off its mark (setfattr -x ") + kCutMark + " " + Quoted(target) + ")");
+    if (r.signedAt)
+        steps.push_back("cut the sign that save left off its end (truncate -s " + std::to_string(r.signAt) + " " +
+                        Quoted(target) + ")");
+    if (!r.record.empty() && !r.marked)
+        steps.push_back("remove the record of that save, " + Quoted(r.record));
+    if (!steps.empty()) {
+        std::string all;
+        for (size_t i = 0; i < steps.size(); ++i)
+            all += (i == 0 ? "" : i + 1 == steps.size() ? " and " : ", ") + steps[i];
+        const bool mayWrite = faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+        why += mayWrite || (!r.marked && !r.signedAt)
+                   ? AfxFormat(" To use the file as it is now, %s.", all.c_str())
+                   : AfxFormat(" Only a user who may write the file can let it be read as it is: %s.", all.c_str());
+    }
     AfxMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The file (fd, status st) carries the mark, or ends with the sign: a write in place of it was cut off.
+// text holds what the one found says; signAt is where a sign starts.
+bool CutSignalled(int fd, const struct stat& st, bool& marked, bool& signedAt, uint64_t& signAt,
+                  std::string* text = nullptr) {
+    marked = ReadCutMark(fd, text) == CutMark::Set;
+    signedAt = !marked && S_ISREG(st.st_mode) && ReadCutSign(fd, (uint64_t)st.st_size, text, &signAt);
+    return marked || signedAt;
+}
+
+// A refusal of another user's cut (or one whose record is not here), told from what the mark or sign says.
+Refusal NotOursRefusal(int fd, const std::string& target, const struct stat& st) {
+    Refusal r;
+    std::string text;
+    CutSignalled(fd, st, r.marked, r.signedAt, r.signAt, &text);
+    uid_t uid = (uid_t)-1;
+    MarkSays(text, uid, r.saver, r.place);
+    r.placeSeen = LookAtPlace(r.place, uid, target, st);
+    if (r.placeSeen == Place::NotThere)
+        r.place.clear();
+    return r;
+}
+
+// Removes the copies a killed save of the file (target, st) left while it kept the old bytes aside or wrote
+// its record (locked copies of saves at work stay).
+void RemoveLeftKeptCopies(const std::string& target, const struct stat& st) {
+    for (const std::string& own : AsideFolders()) {
+        RemoveLeftCopies(own + "/", AsideName(st));
+        RemoveLeftCopies(own + "/", RecordName(st.st_dev, st.st_ino));
+    }
+    std::string folder, name;
+    SplitForCopy(target, sizeof ".abcdef.~sav" - 1, folder, name);
+    RemoveLeftCopies(folder, name);
 }
 
 // Puts right a cut write in place of the file at fd (read and write, exclusively locked; target its native
 // path, for telling): with the user's own record, as MendFromRecord; a record left by a write that never
-// marked the file (killed before it) is removed with its copy. A marked file without the user's record
-// (another user's cut, a record lost) or one changed since is left as it is, the user told. 0 when the file
-// is whole; else an errno value.
+// marked the file (killed before it) is removed with its copy where the file still holds exactly the old
+// bytes. A file marked or signed without the user's record (another user's cut, a record lost) or one
+// changed since is left as it is, the user told. 0 when the file is whole; else an errno value.
 int PutRightLocked(int fd, const std::string& target) {
     struct stat st;
     if (fstat(fd, &st) != 0)
         return errno;
-    std::string text;
-    const CutMark mark = ReadCutMark(fd, &text);
     CutRecord record;
     std::string where;
     const bool own = LoadRecord(st.st_dev, st.st_ino, record, where);
-    if (mark == CutMark::None || (mark == CutMark::Unsupported && !own)) {
-        if (own) {
-            // A write that never marked the file never changed it: its kept copy goes where the file still
-            // holds exactly those bytes; else (the mark was taken off by hand) the copy stays for the user.
-            int old = -1;
-            if (PrivateCopyOfKept(record, old) == 0 &&
-                MatchCut(fd, (uint64_t)st.st_size, old, record) == CutPages::AllOld)
-                DropKept(record);
-            if (old >= 0)
-                close(old);
-            DropRecord(where);
-        }
+    const CutMark mark = ReadCutMark(fd);
+    uint64_t signAt = 0;
+    const bool signedAt = mark != CutMark::Set && ReadCutSign(fd, (uint64_t)st.st_size, nullptr, &signAt);
+    if (own && mark == CutMark::None && !signedAt) {
+        // A write that never marked the file never changed it: its kept copy goes where the file still
+        // holds exactly those bytes; else (the mark was taken off by hand) the copy stays for the user.
+        if (MatchCut(fd, (uint64_t)st.st_size, -1, record) == CutPages::AllOld)
+            DropKept(record);
+        DropRecord(where);
+        RemoveLeftKeptCopies(target, st);
         return 0;
     }
-    std::string saver, place;
-    MarkSays(text, saver, place);
-    CutEnd end = CutEnd::NotOurs;
-    const int err = own ? MendFromRecord(fd, st, record, where, end) : EIO;
-    if (err) {
-        if (own)
-            place = record.keptPath;
-        if (end == CutEnd::Failed)
-            TellKeptAside(target, place, err, true);
-        else
-            TellCutNotMended(target, st, end, place, saver);
+    if (!own && mark != CutMark::Set && !signedAt)
+        return 0;
+    if (!own) {
+        TellCutNotMended(target, st, NotOursRefusal(fd, target, st));
+        return EIO;
     }
+    CutEnd end = CutEnd::Whole;
+    const int err = MendFromRecord(fd, st, record, where, end);
+    if (!err) {
+        RemoveLeftKeptCopies(target, st);
+        return 0;
+    }
+    if (end == CutEnd::Failed) {
+        TellKeptAside(target, record.keptPath, err, true);
+        return err;
+    }
+    Refusal r;
+    r.end = end;
+    r.saver = "you";
+    r.place = record.keptPath;
+    struct stat kept;
+    r.placeSeen = lstat(record.keptPath.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) &&
+                          (uint64_t)kept.st_dev == record.head.keptDev && (uint64_t)kept.st_ino == record.head.keptIno &&
+                          (uint64_t)kept.st_size == record.head.oldSize
+                      ? Place::Checked
+                      : Place::NotThere;
+    r.marked = mark == CutMark::Set;
+    r.signedAt = signedAt;
+    r.signAt = signAt;
+    r.record = where;
+    TellCutNotMended(target, st, r);
     return err;
 }
 
@@ -705,12 +962,21 @@ bool OwnRecordExists(const struct stat& st) {
     return false;
 }
 
-// The file (reader, else target; st its status) carries the cut mark, or the user has a record of a write
-// in place of it: a cut write may wait to be put right.
+// The file (reader, else target; st its status) carries the cut mark or ends with the sign, or the user
+// has a record of a write in place of it: a cut write may wait to be put right.
 bool MayBeCut(int reader, const std::string& target, const struct stat& st) {
-    const ssize_t marked = reader >= 0 ? fgetxattr(reader, kCutMark, nullptr, 0)
-                                       : getxattr(target.c_str(), kCutMark, nullptr, 0);
-    return marked >= 0 || OwnRecordExists(st);
+    if (OwnRecordExists(st))
+        return true;
+    const int fd = reader >= 0 ? reader : open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return getxattr(target.c_str(), kCutMark, nullptr, 0) >= 0;
+    bool marked = false, signedAt = false;
+    uint64_t signAt = 0;
+    struct stat now;
+    const bool cut = fstat(fd, &now) == 0 && CutSignalled(fd, now, marked, signedAt, signAt);
+    if (fd != reader)
+        close(fd);
+    return cut;
 }
 
 } // namespace
@@ -739,15 +1005,18 @@ int MendCutWrite(const std::string& target, int reader) {
     if (fd < 0) { // the file may not be written here: a cut write of it cannot be put right
         const int err = errno;
         const int look = reader >= 0 ? reader : open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        std::string text;
-        const bool marked = look >= 0 && ReadCutMark(look, &text) == CutMark::Set;
+        struct stat now;
+        bool marked = false, signedAt = false;
+        uint64_t signAt = 0;
+        const bool cut = look >= 0 && fstat(look, &now) == 0 && CutSignalled(look, now, marked, signedAt, signAt);
+        Refusal refusal;
+        if (cut)
+            refusal = NotOursRefusal(look, target, now);
         if (look >= 0 && look != reader)
             close(look);
-        if (!marked)
+        if (!cut)
             return 0;
-        std::string saver, place;
-        MarkSays(text, saver, place);
-        TellCutNotMended(target, seen, CutEnd::NotOurs, place, saver);
+        TellCutNotMended(target, seen, refusal);
         return err == EACCES || err == EPERM || err == EROFS ? EACCES : EIO;
     }
     int err = LockWithin(fd, LOCK_EX);
@@ -906,11 +1175,25 @@ int winport::FileReplacement::WriteInPlace() {
     if (!err) {
         // The mark goes onto the file, synced, before the file changes at all (room reservation included);
         // it says no more than that a write in place of it is under way, and by whom.
-        const std::string mark = std::to_string((unsigned long)geteuid()) + " " + record.keptPath;
-        if (fsetxattr(out, kCutMark, mark.data(), mark.size(), 0) == 0)
+        const std::string mark = MarkTextOf(record);
+        if (fsetxattr(out, kCutMark, mark.data(), mark.size(), 0) == 0) {
             err = fsync(out) == 0 ? 0 : errno;
-        else if (errno != ENOTSUP && errno != EOPNOTSUPP)
+        } else if (errno != ENOTSUP && errno != EOPNOTSUPP) {
             err = errno;
+        } else {
+            // A file system without marks: the sign at the end, past the old bytes and the new, synced.
+            const uint64_t at = std::max(record.head.oldSize, record.head.newSize);
+            const std::string sign = MakeSign(mark, at);
+            err = sign.empty() ? ENAMETOOLONG : Step("sign");
+            if (!err)
+                err = WriteAll(out, sign.data(), sign.size(), (off_t)at);
+            if (!err)
+                err = Step("sign synced");
+            if (!err)
+                err = SyncFile(out);
+            if (err && ftruncate(out, (off_t)record.head.oldSize) == 0)
+                SyncFile(out);
+        }
         if (err) {
             ClearCutMark(out);
             DropKept(record);
@@ -962,16 +1245,19 @@ int WaitUntilWhole(int fd, const char* native, bool keepLock) {
         return errno;
     for (int round = 0;; ++round) {
         const int locked = LockWithin(fd, LOCK_SH);
-        const bool marked = ReadCutMark(fd) == CutMark::Set;
+        struct stat now;
+        bool marked = false, signedAt = false;
+        uint64_t signAt = 0;
+        const bool cut = fstat(fd, &now) == 0 && CutSignalled(fd, now, marked, signedAt, signAt);
         // No write in place was cut off: the file is whole (a lock another program holds too long on it
         // does not keep it from being read).
-        if (!marked && (round > 0 || !OwnRecordExists(st))) {
+        if (!cut && (round > 0 || !OwnRecordExists(st))) {
             if (!keepLock && !locked)
                 flock(fd, LOCK_UN);
             return 0;
         }
         if (locked)
-            return marked ? locked : 0;
+            return cut ? locked : 0;
         flock(fd, LOCK_UN);
         if (round == 3)
             return EBUSY; // cut again and again meanwhile
