@@ -590,12 +590,15 @@ bool AllZero(const char* bytes, size_t count) {
 CutPages MatchCut(int fd, uint64_t length, int old, const CutRecord& record) {
     const uint64_t oldSize = record.head.oldSize, newSize = record.head.newSize;
     const uint64_t signAt = std::max(oldSize, newSize);
+    // The write's sign, or the room made for it with any part of it written (a write cut off between the two).
     bool hasSign = false;
     if (length > signAt) {
         const std::string sign = MakeSign(MarkTextOf(record), signAt);
         std::string there(sign.size(), '\0');
         hasSign = !sign.empty() && length == signAt + sign.size() &&
-                  ReadAt(fd, there.data(), there.size(), (off_t)signAt) && there == sign;
+                  ReadAt(fd, there.data(), there.size(), (off_t)signAt);
+        for (size_t i = 0; hasSign && i < there.size(); ++i)
+            hasSign = there[i] == sign[i] || there[i] == 0;
     }
     const uint64_t end = hasSign ? signAt : length;
     if (!hasSign && !(length == oldSize || length == newSize ||
@@ -1184,7 +1187,11 @@ int winport::FileReplacement::WriteInPlace() {
             // A file system without marks: the sign at the end, past the old bytes and the new, synced.
             const uint64_t at = std::max(record.head.oldSize, record.head.newSize);
             const std::string sign = MakeSign(mark, at);
+            // The room first, then the sign into it: a write cut off in between leaves no part of a sign that
+            // reads as the file's own bytes to its saver (below) and never a file shorter than the old one.
             err = sign.empty() ? ENAMETOOLONG : Step("sign");
+            if (!err && ftruncate(out, (off_t)(at + sign.size())) != 0)
+                err = errno;
             if (!err)
                 err = WriteAll(out, sign.data(), sign.size(), (off_t)at);
             if (!err)
