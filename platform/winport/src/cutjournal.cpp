@@ -38,17 +38,19 @@ using namespace winport::detail;
 //      "<device>-<inode>.~old" in a folder of the user's own (AsideFolders) when the folder may not be
 //      written or the file has other names;
 //   3. the saver's record of the write (below) is written and synced in its own folder, and only then do
-//      the old bytes get their name and the file its cut mark, synced;
+//      the old bytes get their name and the file its cut mark, synced (where the file system keeps no
+//      marks, a sign at its end instead: below);
 //   4. room for the new bytes is reserved, they are written into the file, which is cut to their length
-//      and synced, and set-ID bits the writing dropped are given back;
+//      (the sign goes with that cut) and synced, and set-ID bits the writing dropped are given back;
 //   5. the aside copy is removed, the mark taken off, the record removed; only now does the save say it
 //      succeeded.
 // A save that fails at 4 or 5 writes the old bytes back from the record; where even that fails, the aside
 // copy stays and the user is told where it is. A save killed half-way leaves the mark, the record and the
 // old bytes: the saver's next save of the file, and its next open of it (for reading, or reading and
-// writing), put them back under the file's lock before anything else. Readers hold a shared lock on the
-// file, so they never see a write in place half-done; a file marked as cut that the opener cannot put
-// right is not read at all.
+// writing), put them back under the file's lock before anything else; a save killed after its record and
+// before the old bytes got their name never changed the file, which its next open finds by the old bytes'
+// digest in the record. Readers hold a shared lock on the file, so they never see a write in place
+// half-done; a file marked or signed as cut that the opener cannot put right is not read at all.
 
 namespace winport::detail {
 

@@ -160,6 +160,17 @@ TEST_F(NoMarksSaveTest, TheSaversOwnCutIsPutRightWhereverItIsKilled) {
             if (qdtest::SaveCopiesBeside(file) != 0)
                 found += std::string(road.what) + ": copies left beside the file\n";
         }
+        // Killed between making the room for the sign and writing it (the room is as the sign's bytes are
+        // zeroed here): the old bytes and the room; the saver's open cuts the room off.
+        const std::string file = Native("ram/s.ini");
+        if (!KilledAtNamedStep("sign synced", 1, [&] { qdtest::SaveWholeThroughCopy(winport::WindowsPath(file), kNew); }))
+            return found + "the save was not cut at its sign\n";
+        const std::string signedFile = ReadRaw(file);
+        if (signedFile.size() <= kNew.size() || signedFile.compare(0, kOld.size(), kOld) != 0)
+            return found + "the sign did not follow the old bytes\n";
+        Overwrite(file, kOld + std::string(signedFile.size() - kOld.size(), '\0'));
+        if (Opened(winport::WindowsPath(file)) != kOld || ReadRaw(file) != kOld || RecordsIn(Native("state")) != 0)
+            found += "the room made for the sign was not cut off\n";
         return found;
     });
     if (!run.ran)
