@@ -757,13 +757,16 @@ Place LookAtPlace(const std::string& place, uid_t uid, const std::string& target
     SplitForCopy(target, 0, fileFolder, fileName);
     const std::string beside = "." + std::to_string((unsigned long long)st.st_ino) + ".~old";
     const std::string own = AsideName(st) + ".~old";
+    const bool besideName = name.size() > beside.size() &&
+                            name.compare(name.size() - beside.size(), beside.size(), beside) == 0;
+    if (!besideName && name != own) // no name a save gives the old bytes of this file
+        return Place::NotThere;
     struct stat at, in;
     if (lstat(place.c_str(), &at) != 0)
         return errno == EACCES ? Place::Unchecked : Place::NotThere;
     if (!S_ISREG(at.st_mode) || at.st_uid != uid || at.st_nlink != 1)
         return Place::NotThere;
-    if (name.size() > beside.size() && name.compare(name.size() - beside.size(), beside.size(), beside) == 0 &&
-        SameFolder(folder.empty() ? "." : folder, fileFolder.empty() ? "." : fileFolder))
+    if (besideName && SameFolder(folder.empty() ? "." : folder, fileFolder.empty() ? "." : fileFolder))
         return Place::Checked;
     if (name == own && lstat(folder.c_str(), &in) == 0 && S_ISDIR(in.st_mode) && in.st_uid == uid &&
         !(in.st_mode & 077))

@@ -396,6 +396,7 @@ TEST_F(NoMarksSaveTest, ARefusalNamesOnlyAPlaceItLookedAt) {
         {"a link of a copy's name to the owner's private file", beside,
          [&] { ::symlink(Native("stateA/private.txt").c_str(), beside.c_str()); }, NotNamed},
         {"no file", Native("team/none.1.~old"), [] {}, NotNamed},
+        {"a folder the owner may not enter, under another name", Native("stateB/secret.txt"), [] {}, NotNamed},
     };
     std::string found;
     for (const Case& c : cases) {
