@@ -1020,6 +1020,8 @@ int MendCutWrite(const std::string& target, int reader) {
         Refusal refusal;
         if (cut)
             refusal = NotOursRefusal(look, target, now);
+        if (cut && OwnRecordExists(now)) // the user's own cut, of a file it may no longer write
+            refusal.end = CutEnd::Changed;
         if (look >= 0 && look != reader)
             close(look);
         if (!cut)
