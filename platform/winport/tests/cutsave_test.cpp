@@ -26,24 +26,6 @@ constexpr const char* kMark = "user.quendry.cutwrite";
 // The save these tests cut: kNew written whole over the file through CSaveFile.
 bool SaveNew(const CString& path) { return qdtest::SaveWholeThroughCopy(path, kNew); }
 
-// What an open of the file through the layer reads: the whole file, or "<refused>".
-std::string Opened(const CString& path) {
-    std::string bytes;
-    return winport::ReadWholeFile(path, bytes, 1 << 20) == winport::WholeFile::Read ? bytes : "<refused>";
-}
-
-std::string AllBoxes() {
-    std::string text;
-    for (const auto& box : winport::user::MessageBoxes())
-        text += box.text + "\n";
-    return text;
-}
-
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 // The regular files below folder whose bytes hold needle.
 std::vector<std::string> FilesHolding(const std::string& folder, const std::string& needle) {
     std::vector<std::string> found;

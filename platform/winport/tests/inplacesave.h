@@ -6,6 +6,7 @@
 #include "killedsave.h"
 #include "unprivileged.h"
 #include "wintestdir.h"
+#include "winport/openfile.h"
 #include "winport/savefile.h"
 #include "winport/scripted_user.h"
 
@@ -67,6 +68,25 @@ inline std::vector<std::string> AsideCopies(const std::string& native, const std
         if (::access(path.c_str(), F_OK) == 0)
             found.push_back(path);
     return found;
+}
+
+// What an open of the file through the layer reads: the whole file, or "<refused>".
+inline std::string Opened(const CString& path) {
+    std::string bytes;
+    return winport::ReadWholeFile(path, bytes, 1 << 20) == winport::WholeFile::Read ? bytes : "<refused>";
+}
+
+// Every message the user was shown, one a line.
+inline std::string AllBoxes() {
+    std::string text;
+    for (const auto& box : winport::user::MessageBoxes())
+        text += box.text + "\n";
+    return text;
+}
+
+inline mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 } // namespace

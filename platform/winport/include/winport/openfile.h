@@ -28,9 +28,10 @@ namespace winport {
 // closes the descriptor and returns -1 with errno ENODEV; a folder gives -1 with errno EISDIR. An open that
 // reads a regular file (read-only, or read-write without truncating it) first waits for a save that writes
 // into the file itself, and puts right one of the user's own that was cut off; a file such a save left
-// half-written that this user cannot put right (another user's save, a file changed since) is not read:
-// -1 with errno EIO (or EACCES where the file may not be written here), the user told where the earlier
-// version waits. A read-only descriptor holds a shared lock on the file while it is open.
+// half-written (marked, or where the file system keeps no marks, signed at its end) that this user cannot
+// put right (another user's save, a file changed since) is not read: -1 with errno EIO (or EACCES where
+// the file may not be written here), the user told where the earlier version waits and how to use the
+// file as it is. A read-only descriptor holds a shared lock on the file while it is open.
 WINPORT_API int OpenFileDescriptor(const char* native, int flags, unsigned mode = 0666);
 
 // fopen(native, mode) through OpenFileDescriptor ("r", "rb", "r+b", "w", "wb", "w+b", "a", "ab", ...): nullptr

@@ -23,16 +23,31 @@ namespace winport {
 //   checked against its digest, and only where every page of the file is still the old bytes or the cut
 //   write's new ones and its owner, group and rights are as recorded (less the set-ID bits the write
 //   dropped, which alone are given back); no rights are ever added.
+// - The saver's own cut write is always put right by its next save or open (same state folder): the old
+//   bytes back, or the write finished where all its new bytes are there and its kept copy is gone, or, where
+//   the write never changed the file (it holds exactly the old bytes, checked against their digest), the
+//   record dropped and the file read. Never is the saver refused for good.
 // - Bytes written into the file since a save was cut (another program, a copy over it, a change of its
 //   rights) are never written over; such a file, and one another user's save cut, is not read as it is:
-//   its open is refused, the user told that a save was cut and where its earlier version waits.
+//   its open is refused, the user told that a save was cut, where its earlier version waits (a place named
+//   only once looked at here: a plain file of that saver's, named for this file; one that cannot be looked
+//   at is told as unchecked) and what alone keeps the file refused, to take off to use it as it is: the
+//   file's mark, its sign, or the saver's own record (named by its path).
+// - Every reader sees a cut write of another user's, whatever the file system: a write in place marks the
+//   file ("user.quendry.cutwrite") before its first byte changes, and where the file system keeps no user
+//   marks (ramfs, some network shares) it leaves a sign at the file's end instead, past the old bytes and
+//   the new, which the cut to the new length at the end of the write takes off. Both are signals only:
+//   anyone who may write the file can make or take them off, so a reader only refuses and tells by them,
+//   and nothing (rights, bytes, a place to trust) is ever taken from them.
 // - Files and folders are told apart by device and inode, never by the spelling of a path.
 // What it does not promise:
-// - Only writers and readers that go through this layer take its locks; another program writing the file
-//   meanwhile is found only after a cut, by the pages it changed.
+// - Only writers and readers that go through this layer take its locks and look for the mark or sign;
+//   another program writing the file meanwhile is found only after a cut, by the pages it changed.
 // - A cut write of another user's save is put right only by that user (from their record); its earlier
-//   version waits where that save kept it. Where the file system keeps no user marks, only the saver
-//   learns of a cut write (from its record); other users read the file as it is.
+//   version waits where that save kept it.
+// - Where the file system keeps no marks, a save killed in the instant between making room for the sign and
+//   writing it leaves the old bytes whole followed by that room (zero bytes), which other users read so;
+//   the saver's own next open cuts the room off.
 // - Set-ID bits that a group member's write drops from another owner's file cannot be given back by that
 //   member (only the owner and the administrator may).
 //
@@ -58,8 +73,9 @@ namespace winport {
 // they need and keeping the file's present bytes aside, synced ("<name>.<inode>.~old" beside the file, or
 // "<device>-<inode>.~old" in the user's own folder "quendry/aside" of $XDG_STATE_HOME or ~/.local/state,
 // else "quendry-aside-<uid>" in the temporary folder), with the saver's record of the write
-// ("<device>-<inode>.~rec" in that own folder) synced before the file changes; the aside copy and the
-// record go only once the file is whole and synced. A failed write puts the old bytes back; a save killed
+// ("<device>-<inode>.~rec" in that own folder) and the file's mark or sign synced before the file changes
+// (the journal: cutjournal.cpp); the aside copy, the mark and the record go only once the file is whole
+// and synced. A failed write puts the old bytes back; a save killed
 // half-way leaves them aside, and the saver's next save of the file or open of it for reading
 // (OpenFileDescriptor, read-only or read-write) writes them back first; where either cannot, the user is
 // told where the old version is kept, and it stays there. Readers hold a shared lock, so they never see a
