@@ -44,6 +44,7 @@ public:
     int m_nChoice2 = -1; // list 20206
     int m_nValue = 0;
     CString m_strName;
+    bool m_bStoring = false; // Change is reading the page: the number must be one the table keeps
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -120,5 +121,11 @@ protected:
     afx_msg void OnBttnChange();
     afx_msg void OnBttnTmpl();
     afx_msg void OnBttnDel();
+    afx_msg void OnLayerOK();
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The pages' values as a record.
+    tagLAYERINFO PagesLayer() const;
+    tagLAYERINFO m_Shown{}; // the pages' values when they last showed (or stored) a layer
 };

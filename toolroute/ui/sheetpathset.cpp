@@ -206,10 +206,11 @@ void CSheetPathSet::OnPathReplace() {
     // A refused value keeps the sheet open: nothing is applied or replaced.
     if (!ExchangePages(TRUE))
         return;
-    m_nReplace = 1;
+    // A page that refuses its apply (it told the user why) keeps the sheet open, as OK does.
     for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i)
-        if (m_arPages[i]->GetSafeHwnd())
-            m_arPages[i]->OnApply();
+        if (m_arPages[i]->GetSafeHwnd() && !m_arPages[i]->OnApply())
+            return;
+    m_nReplace = 1;
     EndDialog(IDOK);
 }
 
