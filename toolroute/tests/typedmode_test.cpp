@@ -4,6 +4,7 @@
 // user's mode file is never written by it.
 #include "colormanage.h"
 #include "dlglaserpath.h"
+#include "dlgpathtmpllist.h"
 #include "laserbasepath.h"
 #include "lasercutpath.h"
 #include "laserdrillpath.h"
@@ -298,6 +299,37 @@ TEST_F(TypedModeTest, ANameTooLongRefusesTheSheet) {
         EXPECT_EQ(memcmp(&path.GetModeInfoDetail(), &modes[0], sizeof modes[0]), 0);
         EXPECT_EQ(FileBytes(), before);
     }
+}
+
+// The sheet's template button on a page that lists no mode: the template takes the power typed, and
+// loading it shows that power again, which OK gives the path.
+TEST_F(TypedModeTest, ATemplateTakesThePowerTypedWhereNoModeIsListed) {
+    LaserModeFileName();
+    const std::vector<char> before = FileBytes();
+    CLaserCutPath path(3, 0);
+    CString shown;
+    OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+        Type(&LaserPage(s), IDC_MODE_POWER, "80");
+        OnNextModal<CDlgPathTmplList>([&](CDlgPathTmplList& d) {
+            Click(&d, IDC_TMPL_SAVENEW);
+            Click(&d, IDCANCEL);
+        });
+        Click(&s, IDC_SHEETPATHSET_TEMPLATES);
+        Type(&LaserPage(s), IDC_MODE_POWER, "50");
+        OnNextModal<CDlgPathTmplList>([&](CDlgPathTmplList& d) {
+            Select(&d, IDC_TMPL_LIST, 0);
+            Click(&d, IDOK);
+        });
+        Click(&s, IDC_SHEETPATHSET_TEMPLATES);
+        shown = Text(LaserPage(s), IDC_MODE_POWER);
+        Click(&s, IDOK);
+    });
+    CString name = "square";
+    ASSERT_EQ(path.EditPara(name, nullptr), 1);
+    EXPECT_EQ(shown, CString("80"));
+    EXPECT_EQ(path.GetMaxPower(), 80);
+    EXPECT_EQ(path.GetModeInfoDetail().byPower, 80);
+    EXPECT_EQ(FileBytes(), before);
 }
 
 // The mode list page with an empty list (a new installation): values typed into its fields refuse OK with

@@ -725,7 +725,11 @@ void CSheetPartColorFill::OnSelchangePathType() {
 void CSheetPartColorFill::OnBttnTmpl() {
     if (m_comboPathType.GetCurSel() < 0)
         return;
-    ExchangePages(TRUE);
+    // The template takes what the pages show, as Add does: a refused value or mode keeps everything.
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (CPropertyPage* page = GetPage(i); page->GetSafeHwnd())
+            if (!page->UpdateData(TRUE) || !page->OnApply())
+                return;
     CString name;
     CBasePath* path = PathFromPages(name);
     if (!path)
