@@ -10,6 +10,11 @@
 // defaults (SetDefaultsPara) remember which of the user's modes was used last: they choose the user's mode
 // of that name as the list holds it now.
 //
+// A page that lists none of the user's modes (no mode file yet, or only modes of the other page kind)
+// chooses none; applying it (OK, Apply, Replace, Templates) makes the values it shows the path's own mode,
+// offered as a path's own mode is and never written to the file, so that what was typed is what the path
+// and its job carry.
+//
 // Whatever chooses the page's mode (a path, a template, the defaults, the mode table, a pick in the list,
 // Add, Change, Delete) chooses it through ChooseMode, which selects its entry and shows its values at once:
 // the fields never hold another mode's values, so that a Change (or Apply, or OK) with nothing typed finds
@@ -108,9 +113,9 @@ protected:
     // The list entry holding the path's mode: the entry of its group when equal byte for byte, else the
     // first equal entry, else its mode offered behind the user's list (in place of one offered before).
     // A path without a mode of its own (a negative group, or a blank record: a new path's) gets its group.
-    // byName (the defaults): the user's mode of the record's name instead, never an offered one.
-    // byName where the page lists none of the user's modes: the record offered, so the defaults keep the
-    // mode typed for the last path.
+    // byName (the defaults): the user's mode of the record's name instead, never an offered one, except
+    // where the page lists none of the user's modes: then the record is offered, so that the defaults keep
+    // the mode typed for the last path.
     int OwnModeEntry(const CLaserBasePath& laser, bool byName = false);
     // Offers the record behind the user's list (in place of one offered before); returns its index.
     int OfferOwnMode(const tagLASERMODEINFO& own);
