@@ -287,6 +287,7 @@ TEST_F(TypedModeTest, ANameTooLongRefusesTheSheet) {
             LaserPage(s).m_comboMode.SetWindowText("woodwoodwood");
             Type(&LaserPage(s), IDC_MODE_POWER, "80");
             Click(&s, button);
+            EXPECT_FALSE(s.HasEnded());
             Click(&s, IDCANCEL);
         });
         CString name = "square";
@@ -352,6 +353,7 @@ TEST_F(TypedModeTest, AnEmptyModeListRefusesOkForTypedValuesUntilTheyAreAdded) {
                 return;
             }
             s.PressButton(PSBTN_OK);
+            EXPECT_FALSE(s.HasEnded());
             ExpectToldOnce(IDS_MODE_NONE_CHOSEN);
             s.PressButton(PSBTN_CANCEL);
         });
@@ -425,6 +427,7 @@ TEST_F(TypedModeTest, TheLayerSheetNeverDropsValuesTypedOnItsPages) {
             c.act(s);
             Click(&s, IDOK);
             shown = MessageBoxes().size();
+            EXPECT_EQ(s.HasEnded() != FALSE, c.result == IDOK);
             if (c.result == IDCANCEL) { // refused: the sheet is still open
                 ExpectToldOnce(c.told);
                 Click(&s, IDCANCEL);
