@@ -1,6 +1,8 @@
 // The layer attribute sheet: the layer table at the left, three pages with the attributes of the layer
 // being edited, Change and Delete buttons, and named templates of a whole table in "layerInfo.tpl" (in the
-// language folder). The sheet edits the caller's copy of the table; the caller takes it back after OK.
+// language folder). The sheet edits the caller's copy of the table; the caller takes it back after OK. The
+// table changes only by Change, so OK is refused (and says so) while the pages hold values they neither
+// showed from the table nor stored into it.
 #pragma once
 
 #include "layerinfo.h"
