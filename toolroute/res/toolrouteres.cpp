@@ -310,9 +310,13 @@ const winport::StringTableEntry kModeStrings[] = {
     {IDS_LAYER_CHOICE1_SECOND, "On"},
     {IDS_LAYER_TMPL, "Template"},
     {IDS_LAYER_TMPLNAME_EMPTY, "Please enter a template name."},
+    {IDS_LAYER_NOT_STORED, "The values on the pages are not stored in the layer table. Press Change to store "
+                           "them, or choose the layer in the list again to drop them."},
     {IDS_MODE_NAME_LONG, "A mode name has at most 10 characters."},
     {IDS_MODE_NAME_TAKEN, "A mode of this name exists already."},
     {IDS_MODE_LIST_FULL, "The list holds at most 16 modes."},
+    {IDS_MODE_NONE_CHOSEN, "The list holds no mode to change. Type a name and press Add to keep these values "
+                           "as a mode."},
     {IDS_MODE_CAPTION, "Laser modes"},
     {IDS_MODE_OPTION_FIRST, "None"},
     {IDS_MODE_OPTION_FIRST + 1, "Number"},

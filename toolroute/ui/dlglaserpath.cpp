@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -51,6 +52,42 @@ float HoldLaserSpeed(float value, bool sweep) {
 
 const auto CutSpeedRule = [](float value) { return HoldLaserSpeed(value, false); };
 const auto SweepSpeedRule = [](float value) { return HoldLaserSpeed(value, true); };
+
+// The cut and drill heads take their beam level, mode-kind flag and power table from the path's mode
+// record, which these dialogs do not choose. So that a path runs at the power its dialog showed, the record
+// follows the dialog: a path without a mode gets one of the dialog's power, minimum power, constant power
+// (kind 1, else 0) and curve; a path with one keeps it where its power and kind agree with the dialog, else
+// its own copy takes the dialog's power and kind.
+void KeepPowerInMode(CLaserBasePath& path, int power, float minPower, int constant,
+                     const tagLASERPOWERCURVE& curve) {
+    constexpr int kPercentMax = 100;
+    constexpr int kLevelMax = 255;
+    static const tagLASERMODEINFO blank{};
+    tagLASERMODEINFO mode = path.GetModeInfoDetail();
+    const uint8_t level = (uint8_t)std::clamp(power, 0, kPercentMax);
+    const uint8_t kind = constant ? 1 : 0;
+    const bool none = std::memcmp(&mode, &blank, sizeof mode) == 0;
+    if (none) {
+        mode.byMinPower = (uint8_t)std::clamp((int)minPower, 0, kPercentMax);
+        mode.nPowerPoints = LASERMODE_POWER_POINTS;
+        for (int i = 0; i < LASERMODE_POWER_POINTS; ++i) {
+            mode.nPowerX[i] = (int16_t)std::clamp((int)curve.nLevel[i], 0, kLevelMax);
+            mode.nPowerY[i] = (int16_t)std::clamp((int)curve.fPercent[i], 0, kPercentMax);
+        }
+        mode.nSpeed = mode.nPowerX[LASERMODE_POWER_POINTS - 1];
+        mode.nScale = kPercentMax;
+    } else if (mode.byPower == level && (mode.byKind > 1 || mode.byKind == kind)) {
+        return;
+    }
+    mode.byPower = level;
+    if (mode.byKind <= 1) {
+        // A kind-1 mode stores a start power of 100; a new kind-0 one starts at its power.
+        if (none || mode.byKind != kind)
+            mode.nStartPower = kind == 1 ? (int16_t)kPercentMax : (int16_t)level;
+        mode.byKind = kind;
+    }
+    path.SetModeInfoDetail(mode);
+}
 
 } // namespace
 
@@ -151,6 +188,7 @@ void CDlgLaserCut::SetLastPara(CLaserCutPath* path) {
     b.nLayer = m_nLayer;
     path->SetParaBlock(b);
     path->SetLayerID(m_nLayer);
+    KeepPowerInMode(*path, m_Para.nPower, m_Para.fMinPower, m_Para.bConstant, m_Para.curve);
 }
 
 void CDlgLaserCut::OnBttnmore() {
@@ -522,6 +560,7 @@ void CDlgPointDrill::SetLastPara(CLaserDrillPointPath* path) {
     path->SetMinPower((float)m_Para.nMinPower);
     path->SetPriority(m_nPriority);
     path->SetLayerID(m_nLayer);
+    KeepPowerInMode(*path, m_Para.nPower, (float)m_Para.nMinPower, m_Para.bConstant, m_Para.curve);
 }
 
 void CDlgPointDrill::PutPower(CPageLaserPower& page) const {

@@ -128,10 +128,15 @@ bool CPageLaserNewBase::ModeFieldsChanged() {
     return GetSafeHwnd() && ShownFields() != m_strShown;
 }
 
-void CPageLaserNewBase::SaveModeIfChanged() {
+bool CPageLaserNewBase::SaveModeIfChanged() {
     if (IsCurrentOwnMode() && !ModeFieldsChanged())
-        return;
-    SaveModeByName();
+        return true;
+    if (SaveModeByName())
+        return true;
+    // Not saved: a refused value, a name too long or a full list (each told), or a file that could not be
+    // written (told; the mode stays in the page's list and is the chosen one). Only in the last case does
+    // the chosen mode hold what the page shows.
+    return IsCurrentOwnMode() && !ModeFieldsChanged();
 }
 
 void CPageLaserNewBase::OnSelchangeCmbmodeslct() {

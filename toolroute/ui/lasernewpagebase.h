@@ -86,8 +86,9 @@ protected:
     bool SaveModeByName();
     // On writing a path: saves by name when the user changed the mode's fields, or when no mode of the
     // page's kinds is shown (the fields make a mode of the typed name); a mode shown unchanged is left as
-    // it is, in the page's list and in the file.
-    void SaveModeIfChanged();
+    // it is, in the page's list and in the file. False (the user told why) when the chosen mode does not
+    // hold what the page shows: the path must not be written.
+    bool SaveModeIfChanged();
     // Deletes the user's mode of the selected entry's name; the selected offered mode is only no longer
     // offered, the file is not written.
     void DeleteModeByName();

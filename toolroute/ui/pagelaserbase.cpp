@@ -127,12 +127,23 @@ int CPageLaserBase::OwnModeEntry(const CLaserBasePath& laser, bool byName) {
         const int named = ModeEntryOfName(m_arModes, count, own, group, [this](const tagLASERMODEINFO& m) {
             return PassesFilter(m.byKind);
         });
-        return named >= 0 ? named : group;
+        if (named >= 0)
+            return named;
+        // No mode of that name: the group's place, as the list stands; but where the page lists none of
+        // the user's modes the defaults keep the mode typed for the last path, offered as a path's own.
+        if (ListsAnyUserMode() || !ListsKind(own.byKind))
+            return group;
+        return OfferOwnMode(own);
     }
     const int equal =
         ModeEntryOfRecord(m_arModes, count, own, group, [](const tagLASERMODEINFO&) { return true; });
     if (equal >= 0)
         return equal;
+    return OfferOwnMode(own);
+}
+
+int CPageLaserBase::OfferOwnMode(const tagLASERMODEINFO& own) {
+    m_arModes.SetSize(UserModeCount());
     tagLASERMODEINFO offered = own;
     m_nPathModes = 1;
     return (int)m_arModes.Add(offered);
@@ -141,7 +152,31 @@ int CPageLaserBase::OwnModeEntry(const CLaserBasePath& laser, bool byName) {
 void CPageLaserBase::ChooseMode(int index) {
     m_nCurMode = index;
     FillModes(); // its entry selected, or the first, whose mode is then the chosen one
-    ShowMode(m_nCurMode);
+    if (m_nCurMode >= 0 && m_nCurMode < m_arModes.GetSize())
+        ShowMode(m_nCurMode);
+    else if (m_comboMode.GetSafeHwnd())
+        ShowOwnFields();
+}
+
+bool CPageLaserBase::ListsAnyUserMode() const {
+    for (int i = 0; i < UserModeCount(); ++i)
+        if (PassesFilter(m_arModes[i].byKind))
+            return true;
+    return false;
+}
+
+void CPageLaserBase::ShowOwnFields() {
+    // The fields keep what they show (the path's values, or what was typed); the kind is one the page
+    // lists, so that the mode ChangeCurrent makes of them is one of the page's.
+    if (!ListsKind(m_nKind))
+        m_nKind = m_nFilter == 1 ? 0 : 2;
+    const bool cut = m_nKind == 0 || m_nKind == 1;
+    EnableIds({IDC_MODE_PULSEFREQ}, m_nKind == 1);
+    EnableIds({IDC_MODE_STARTTIME, IDC_MODE_STARTTIMESPIN, IDC_MODE_STARTPOWER, IDC_MODE_STARTPOWERSPIN}, cut);
+    EnableIds({IDC_MODE_KIND, IDC_MODE_KIND2}, m_nFilter == 1);
+    EnableIds({IDC_MODE_KIND3, IDC_MODE_KIND4}, m_nFilter == 0);
+    if (GetSafeHwnd())
+        UpdateData(FALSE);
 }
 
 void CPageLaserBase::ReloadUserModes() {
@@ -334,13 +369,24 @@ bool CPageLaserBase::ChangeCurrent() {
     CString name;
     m_comboMode.GetWindowText(name);
     if (name.GetLength() > LASERMODE_NAME_LEN) {
+        // Refused, not passed over: OK would otherwise close the sheet without what was typed.
         AfxMessageBox(IDS_MODE_NAME_LONG);
+        return false;
+    }
+    if (m_nCurMode < 0 || m_nCurMode >= m_arModes.GetSize()) {
+        if (!m_comboMode.GetSafeHwnd())
+            return true; // never shown: the page holds the path's values, nothing was typed
+        // No mode to choose (none of the page's kinds in the user's list): the values shown become the
+        // path's own mode, offered behind the user's list as a path's own mode is. The mode file is left
+        // alone; the drawing keeps the mode with the path.
+        tagLASERMODEINFO mode;
+        BuildMode(mode);
+        ChooseMode(OfferOwnMode(mode));
+        SetModified();
         return true;
     }
     // Only a change of the chosen mode is written: fields that still show it leave the mode, and the
     // file, byte for byte as they were.
-    if (m_nCurMode < 0 || m_nCurMode >= m_arModes.GetSize())
-        return true;
     tagLASERMODEINFO mode;
     BuildMode(mode, &m_arModes[m_nCurMode]);
     if (SameShownMode(mode, m_arModes[m_nCurMode]) && SameLeads(mode, m_arModes[m_nCurMode]))
@@ -511,6 +557,8 @@ void CPageLaserBase::SetPathPara(CBasePath* path) {
     m_nLayer = laser->GetLayerID();
     m_nPriority = laser->GetPriority();
     m_fExtraLength = laser->GetLaserExtraLength();
+    // Shown where no mode can be: the power the path runs at (a mode shown replaces it).
+    m_nPower = std::clamp(laser->GetMaxPower(), 0, kPercentMax);
     // The path's mode (an offered one among the entries) is chosen and shown at once, also on a page that
     // is open: its fields never keep the mode shown before.
     ChooseMode(OwnModeEntry(*laser, m_bDefaults));

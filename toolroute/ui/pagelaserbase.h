@@ -10,6 +10,11 @@
 // defaults (SetDefaultsPara) remember which of the user's modes was used last: they choose the user's mode
 // of that name as the list holds it now.
 //
+// A page that lists none of the user's modes (no mode file yet, or only modes of the other page kind)
+// chooses none; applying it (OK, Apply, Replace, Templates) makes the values it shows the path's own mode,
+// offered as a path's own mode is and never written to the file, so that what was typed is what the path
+// and its job carry.
+//
 // Whatever chooses the page's mode (a path, a template, the defaults, the mode table, a pick in the list,
 // Add, Change, Delete) chooses it through ChooseMode, which selects its entry and shows its values at once:
 // the fields never hold another mode's values, so that a Change (or Apply, or OK) with nothing typed finds
@@ -78,10 +83,13 @@ public:
 
     // True when the kind is one the page lists.
     bool PassesFilter(int kind) const { return m_nFilter == 1 ? kind < 2 : kind > 1; }
+    // True for the kinds a mode made on the page may have: 0 and 1, or 2 and 3.
+    bool ListsKind(int kind) const { return m_nFilter == 1 ? kind == 0 || kind == 1 : kind == 2 || kind == 3; }
     // Shows mode index; nothing for an index outside the list.
     void ShowMode(int index);
     // Makes index the chosen mode and shows it: its entry is selected in the mode combo (the first entry,
-    // whose mode is then the chosen one, when the combo has none for it) and its values are shown.
+    // whose mode is then the chosen one, when the combo has none for it) and its values are shown. With
+    // an empty combo none is chosen and the fields keep their values, under a kind the page lists.
     void ChooseMode(int index);
     // Reads the user's list again (another page may have written the file) and keeps the chosen mode: the
     // entry holding its record, else (a path's offered mode) offered again, else the user's mode of its
@@ -105,8 +113,16 @@ protected:
     // The list entry holding the path's mode: the entry of its group when equal byte for byte, else the
     // first equal entry, else its mode offered behind the user's list (in place of one offered before).
     // A path without a mode of its own (a negative group, or a blank record: a new path's) gets its group.
-    // byName (the defaults): the user's mode of the record's name instead, never an offered one.
+    // byName (the defaults): the user's mode of the record's name instead, never an offered one, except
+    // where the page lists none of the user's modes: then the record is offered, so that the defaults keep
+    // the mode typed for the last path.
     int OwnModeEntry(const CLaserBasePath& laser, bool byName = false);
+    // Offers the record behind the user's list (in place of one offered before); returns its index.
+    int OfferOwnMode(const tagLASERMODEINFO& own);
+    // The user's list holds a mode the page lists.
+    bool ListsAnyUserMode() const;
+    // No mode chosen: the fields are enabled as for a mode of their kind and shown as they are.
+    void ShowOwnFields();
     void SelectCurMode();
     void EnableIds(std::initializer_list<int> ids, BOOL enable);
 

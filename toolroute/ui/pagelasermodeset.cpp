@@ -157,7 +157,13 @@ BOOL CPageLaserModeSet::OnInitDialog() {
         m_comboName.SetCurSel(m_nCurMode);
         ResetModePara(m_nCurMode);
     }
+    NoteShownFields();
     return TRUE;
+}
+
+void CPageLaserModeSet::NoteShownFields() {
+    m_Shown = tagLASERMODEINFO{};
+    GetModePara(m_Shown);
 }
 
 void CPageLaserModeSet::FillNames() {
@@ -295,9 +301,17 @@ bool CPageLaserModeSet::ChangeCurrent() {
         AfxMessageBox(IDS_MODE_NAME_LONG);
         return true;
     }
-    // Without a chosen entry nothing is replaced, and nothing written.
-    if (m_nCurMode < 0 || m_nCurMode >= m_arModes.GetSize())
-        return true;
+    // Without a chosen entry nothing is replaced, and nothing written; but what the user typed into the
+    // fields of an empty list is not dropped without a word: OK is refused until it is added as a mode
+    // (or the fields are put back).
+    if (m_nCurMode < 0 || m_nCurMode >= m_arModes.GetSize()) {
+        tagLASERMODEINFO typed{};
+        GetModePara(typed);
+        if (SameShownMode(typed, m_Shown))
+            return true;
+        AfxMessageBox(IDS_MODE_NONE_CHOSEN);
+        return false;
+    }
     tagLASERMODEINFO mode = m_arModes[m_nCurMode]; // the bytes the page does not own stay as they were
     GetModePara(mode);
     if (SameShownMode(mode, m_arModes[m_nCurMode]))
@@ -329,6 +343,7 @@ void CPageLaserModeSet::OnBttndel() {
     m_nCurMode = sel;
     m_bModeChosen = sel >= 0;
     UpdateData(FALSE);
+    NoteShownFields();
     SetModified();
 }
 

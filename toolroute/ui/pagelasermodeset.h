@@ -65,6 +65,11 @@ public:
     CComboBox m_comboName;
     CComboBox m_comboOption;
 
+private:
+    tagLASERMODEINFO m_Shown{}; // the fields as last shown (NoteShownFields)
+
+public:
+
     BOOL OnInitDialog() override;
     BOOL OnApply() override;
 
@@ -81,6 +86,8 @@ protected:
     bool ChangeCurrent();
     void FillNames();
     void SaveList();
+    // Remembers the fields as the page shows them, to tell what the user typed into an empty list's.
+    void NoteShownFields();
     void EnableIds(std::initializer_list<int> ids, BOOL enable);
 
     afx_msg void OnSelchangeCmbmodename();

@@ -291,10 +291,12 @@ void CPageLaserNewCutAll::SetLaserPathData(CLaserBasePath* path) {
     }
 }
 
-void CPageLaserNewCutAll::GetLaserPathData(CLaserBasePath* path) {
+bool CPageLaserNewCutAll::GetLaserPathData(CLaserBasePath* path) {
     if (!path)
-        return;
-    SaveModeIfChanged();
+        return false;
+    // A mode the page could not keep (told) writes no path: its power would not be the one shown.
+    if (!SaveModeIfChanged())
+        return false;
     auto* cut = static_cast<CLaserCutPath*>(path);
     tagLASERCUTPARA b;
     cut->GetParaBlock(b);
@@ -329,6 +331,7 @@ void CPageLaserNewCutAll::GetLaserPathData(CLaserBasePath* path) {
     CopyCurrentMode(b.nModeGroup, b.mode);
     cut->SetParaBlock(b);
     path->SetLayerID(m_nLayer);
+    return true;
 }
 
 void CPageLaserNewCutAll::OnSelchangeCmbentrystyle() {

@@ -14,7 +14,7 @@ public:
     CPageLaserNewCutAll();
 
     void SetLaserPathData(CLaserBasePath* path);
-    void GetLaserPathData(CLaserBasePath* path);
+    bool GetLaserPathData(CLaserBasePath* path);
     void SetModeInfo(int index) override;
     void GetModePara(tagLASERMODEINFO& mode) override;
     std::vector<int> ModeFieldIds() const override;

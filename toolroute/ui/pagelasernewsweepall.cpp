@@ -299,11 +299,13 @@ void CPageLaserNewSweepAll::SetLaserSweepData(CBasePath* path) {
     }
 }
 
-void CPageLaserNewSweepAll::GetLaserSweepData(CBasePath* path) {
+bool CPageLaserNewSweepAll::GetLaserSweepData(CBasePath* path) {
     auto* sweep = dynamic_cast<CLaserSweepPath*>(path);
     if (!sweep)
-        return;
-    SaveModeIfChanged();
+        return false;
+    // A mode the page could not keep (told) writes no path: its power would not be the one shown.
+    if (!SaveModeIfChanged())
+        return false;
     sweep->m_nSweepOption = m_bSweepFlag;
     sweep->m_fLagTime = m_row.fLagTime;
     sweep->m_fLeadTime = m_row.fLeadTime;
@@ -321,6 +323,7 @@ void CPageLaserNewSweepAll::GetLaserSweepData(CBasePath* path) {
         sweep->SetModeGroup(m_nCurMode);
         sweep->SetModeInfoDetail(m_arModes[m_nCurMode]);
     }
+    return true;
 }
 
 void CPageLaserNewSweepAll::OnBttnsavenew() {

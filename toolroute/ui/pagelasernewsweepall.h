@@ -15,7 +15,7 @@ public:
     CPageLaserNewSweepAll();
 
     void SetLaserSweepData(CBasePath* path);
-    void GetLaserSweepData(CBasePath* path);
+    bool GetLaserSweepData(CBasePath* path);
     void SetModeInfo(int index) override;
     void GetModePara(tagLASERMODEINFO& mode) override;
     std::vector<int> ModeFieldIds() const override;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -85,10 +86,15 @@ CPageLayerBaseAttr::CPageLayerBaseAttr() : CPropertyPage(IDD_PAGE_LAYERBASEATTR)
 
 void CPageLayerBaseAttr::DoDataExchange(CDataExchange* pDX) {
     CPropertyPage::DoDataExchange(pDX);
+    // Typed values are held to their record fields (a signed 16-bit layer number, an unsigned 16-bit value)
+    // and refused with the range rather than stored cut; a number Change stores must also be one the table
+    // keeps (above 0).
     DDX_Text(pDX, IDC_LAYER_NUMBER, m_nLayer);
+    DDV_MinMaxInt(pDX, m_nLayer, m_bStoring ? 1 : INT16_MIN, INT16_MAX);
     DDX_CBIndex(pDX, IDC_LAYER_CHOICE1, m_nChoice1);
     DDX_CBIndex(pDX, IDC_LAYER_CHOICE2, m_nChoice2);
     DDX_Text(pDX, IDC_LAYER_VALUE, m_nValue);
+    DDV_MinMaxInt(pDX, m_nValue, 0, UINT16_MAX);
     DDX_Text(pDX, IDC_LAYER_NAME, m_strName);
 }
 
@@ -164,10 +170,15 @@ CPageLayerTimeCtrl::CPageLayerTimeCtrl() : CPropertyPage(IDD_PAGE_LAYERTIMECTRL)
 
 void CPageLayerTimeCtrl::DoDataExchange(CDataExchange* pDX) {
     CPropertyPage::DoDataExchange(pDX);
+    // Each is a signed 16-bit field of the record.
     DDX_Text(pDX, IDC_LAYER_TIME1, m_nTime);
+    DDV_MinMaxInt(pDX, m_nTime, INT16_MIN, INT16_MAX);
     DDX_Text(pDX, IDC_LAYER_PERIOD1, m_nPeriod1);
+    DDV_MinMaxInt(pDX, m_nPeriod1, INT16_MIN, INT16_MAX);
     DDX_Text(pDX, IDC_LAYER_PERCENT, m_nPercent);
+    DDV_MinMaxInt(pDX, m_nPercent, INT16_MIN, INT16_MAX);
     DDX_Text(pDX, IDC_LAYER_PERIOD2, m_nPeriod2);
+    DDV_MinMaxInt(pDX, m_nPeriod2, INT16_MIN, INT16_MAX);
 }
 
 BOOL CPageLayerTimeCtrl::OnInitDialog() {
@@ -229,6 +240,7 @@ ON_CBN_SELCHANGE(IDC_LAYER_TMPLLIST, &CSheetLayerInfoSet::OnSelchangeTmplName)
 ON_BN_CLICKED(IDC_LAYER_CHANGE, &CSheetLayerInfoSet::OnBttnChange)
 ON_BN_CLICKED(IDC_LAYER_TMPL, &CSheetLayerInfoSet::OnBttnTmpl)
 ON_BN_CLICKED(IDC_LAYER_DELETE, &CSheetLayerInfoSet::OnBttnDel)
+ON_COMMAND(IDOK, &CSheetLayerInfoSet::OnLayerOK)
 END_MESSAGE_MAP()
 
 CSheetLayerInfoSet::CSheetLayerInfoSet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
@@ -315,8 +327,32 @@ BOOL CSheetLayerInfoSet::OnInitDialog() {
     }
 
     FillLayerList();
+    m_Shown = PagesLayer();
     CenterWindow();
     return TRUE;
+}
+
+tagLAYERINFO CSheetLayerInfoSet::PagesLayer() const {
+    tagLAYERINFO layer{};
+    m_pageBase.GetLayerData(layer);
+    m_pageIO.GetLayerData(layer);
+    m_pageTime.GetLayerData(layer);
+    return layer;
+}
+
+void CSheetLayerInfoSet::OnLayerOK() {
+    // The table changes only by Change: values typed on the pages since they last showed a layer would be
+    // dropped without a word, so OK is refused until they are stored or the layer is shown again.
+    for (CPropertyPage* page :
+         {(CPropertyPage*)&m_pageBase, (CPropertyPage*)&m_pageIO, (CPropertyPage*)&m_pageTime})
+        if (page->GetSafeHwnd() && !page->UpdateData(TRUE))
+            return;
+    const tagLAYERINFO typed = PagesLayer();
+    if (memcmp(&typed, &m_Shown, sizeof typed) != 0) {
+        AfxMessageBox(IDS_LAYER_NOT_STORED, MB_ICONEXCLAMATION);
+        return;
+    }
+    OnSheetOK();
 }
 
 CString CSheetLayerInfoSet::LayerLine(const tagLAYERINFO& layer) {
@@ -346,6 +382,7 @@ void CSheetLayerInfoSet::OnSelChangelayerList() {
     m_pageIO.SetLayerData(layer);
     m_pageTime.SetLayerData(layer);
     m_pageTime.RefreshFreqTexts();
+    m_Shown = PagesLayer();
     for (CPropertyPage* page :
          {(CPropertyPage*)&m_pageBase, (CPropertyPage*)&m_pageIO, (CPropertyPage*)&m_pageTime})
         if (page->GetSafeHwnd())
@@ -355,13 +392,18 @@ void CSheetLayerInfoSet::OnSelChangelayerList() {
 void CSheetLayerInfoSet::OnBttnChange() {
     // A page whose fields do not read back stores nothing.
     for (CPropertyPage* page :
-         {(CPropertyPage*)&m_pageBase, (CPropertyPage*)&m_pageIO, (CPropertyPage*)&m_pageTime})
-        if (page->GetSafeHwnd() && !page->UpdateData(TRUE))
+         {(CPropertyPage*)&m_pageBase, (CPropertyPage*)&m_pageIO, (CPropertyPage*)&m_pageTime}) {
+        m_pageBase.m_bStoring = true;
+        const bool read = !page->GetSafeHwnd() || page->UpdateData(TRUE);
+        m_pageBase.m_bStoring = false;
+        if (!read)
             return;
+    }
     tagLAYERINFO layer{};
     m_pageBase.GetLayerData(layer);
     m_pageIO.GetLayerData(layer);
     m_pageTime.GetLayerData(layer);
+    m_Shown = layer;
     const CString line = LayerLine(layer);
     for (int i = 0; i < m_arLayerInfo.GetSize(); ++i) {
         if (m_arLayerInfo[i].nLayer == layer.nLayer) {

@@ -1,6 +1,8 @@
 // The layer attribute sheet: the layer table at the left, three pages with the attributes of the layer
 // being edited, Change and Delete buttons, and named templates of a whole table in "layerInfo.tpl" (in the
-// language folder). The sheet edits the caller's copy of the table; the caller takes it back after OK.
+// language folder). The sheet edits the caller's copy of the table; the caller takes it back after OK. The
+// table changes only by Change, so OK is refused (and says so) while the pages hold values they neither
+// showed from the table nor stored into it.
 #pragma once
 
 #include "layerinfo.h"
@@ -44,6 +46,7 @@ public:
     int m_nChoice2 = -1; // list 20206
     int m_nValue = 0;
     CString m_strName;
+    bool m_bStoring = false; // Change is reading the page: the number must be one the table keeps
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -120,5 +123,11 @@ protected:
     afx_msg void OnBttnChange();
     afx_msg void OnBttnTmpl();
     afx_msg void OnBttnDel();
+    afx_msg void OnLayerOK();
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The pages' values as a record.
+    tagLAYERINFO PagesLayer() const;
+    tagLAYERINFO m_Shown{}; // the pages' values when they last showed (or stored) a layer
 };

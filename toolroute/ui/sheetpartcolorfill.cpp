@@ -412,12 +412,25 @@ void CSheetColorFillBase::OnBttnChange() {
     const int color = ColorOfLine(line);
     if (color < 0)
         return;
-    if (line < m_arPaths.GetSize())
-        DeleteAssignment(line);
-    if (!AddNewPath(color)) {
-        SortPathbyLayer();
-        ReshowColorList();
+    // The old assignment is set aside, not deleted, until the new one is made: a refused Change keeps it.
+    CBasePath* old = nullptr;
+    CString oldText;
+    if (line < m_arPaths.GetSize()) {
+        old = m_arPaths[line];
+        oldText = m_arItemText[line];
+        m_arPaths.RemoveAt(line);
+        m_arItemText.RemoveAt(line);
     }
+    if (AddNewPath(color)) {
+        delete old;
+        return;
+    }
+    if (old) {
+        m_arPaths.InsertAt(line, old);
+        m_arItemText.InsertAt(line, oldText);
+    }
+    SortPathbyLayer();
+    ReshowColorList();
 }
 
 void CSheetColorFillBase::OnBttnDel() {
@@ -673,11 +686,11 @@ CBasePath* CSheetPartColorFill::PathFromPages(CString& name) {
 bool CSheetPartColorFill::AddNewPath(int color) {
     if (m_comboPathType.GetCurSel() < 0)
         return false;
+    // A value a page refuses, or an apply it refuses (each tells the user why), adds nothing.
     for (int i = 0; i < GetPageCount(); ++i)
-        if (CPropertyPage* page = GetPage(i); page->GetSafeHwnd()) {
-            page->UpdateData(TRUE);
-            page->OnApply();
-        }
+        if (CPropertyPage* page = GetPage(i); page->GetSafeHwnd())
+            if (!page->UpdateData(TRUE) || !page->OnApply())
+                return false;
     CString name;
     CBasePath* path = PathFromPages(name);
     if (!path)
@@ -712,7 +725,11 @@ void CSheetPartColorFill::OnSelchangePathType() {
 void CSheetPartColorFill::OnBttnTmpl() {
     if (m_comboPathType.GetCurSel() < 0)
         return;
-    ExchangePages(TRUE);
+    // The template takes what the pages show, as Add does: a refused value or mode keeps everything.
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (CPropertyPage* page = GetPage(i); page->GetSafeHwnd())
+            if (!page->UpdateData(TRUE) || !page->OnApply())
+                return;
     CString name;
     CBasePath* path = PathFromPages(name);
     if (!path)
@@ -791,21 +808,21 @@ BOOL CSheetNewPartColorFill::OnInitDialog() {
 
 bool CSheetNewPartColorFill::AddNewPath(int color) {
     CBasePath* path = nullptr;
+    bool written = false;
     if (GetActiveIndex() == 0 && CutPage()) {
         CPageLaserNewCutAll* page = CutPage();
-        if (page->GetSafeHwnd())
-            page->UpdateData(TRUE);
         path = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_CUT);
-        page->GetLaserPathData(static_cast<CLaserBasePath*>(path));
+        written = (!page->GetSafeHwnd() || page->UpdateData(TRUE)) &&
+                  page->GetLaserPathData(static_cast<CLaserBasePath*>(path));
     } else if (GetActiveIndex() == 1 && SweepPage()) {
         CPageLaserNewSweepAll* page = SweepPage();
-        if (page->GetSafeHwnd())
-            page->UpdateData(TRUE);
         path = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_SWEEP);
-        page->GetLaserSweepData(path);
+        written = (!page->GetSafeHwnd() || page->UpdateData(TRUE)) && page->GetLaserSweepData(path);
     }
-    if (!path)
+    if (!written) { // a value or a mode the page refused (and told): nothing is added
+        delete path;
         return false;
+    }
     AppendAssignment(path, path->GetPathName(), color);
     return true;
 }

@@ -202,19 +202,30 @@ BOOL CSheetPathSet::OnInitDialog() {
     return TRUE;
 }
 
+bool CSheetPathSet::ApplyPages() {
+    // A page that refuses its apply (it told the user why) stops the rest, as OK does.
+    for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i)
+        if (m_arPages[i]->GetSafeHwnd() && !m_arPages[i]->OnApply())
+            return false;
+    return true;
+}
+
 void CSheetPathSet::OnPathReplace() {
     // A refused value keeps the sheet open: nothing is applied or replaced.
     if (!ExchangePages(TRUE))
         return;
+    if (!ApplyPages())
+        return;
     m_nReplace = 1;
-    for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i)
-        if (m_arPages[i]->GetSafeHwnd())
-            m_arPages[i]->OnApply();
     EndDialog(IDOK);
 }
 
 void CSheetPathSet::OnPathTmpl() {
     if (!m_pTmplPath || !ExchangePages(TRUE))
+        return;
+    // The template takes what the pages show, as OK would: a page's typed mode values are made its mode
+    // first (or refused, and told).
+    if (!ApplyPages())
         return;
     GetPathData(m_pTmplPath);
     CDlgPathTmplList dlg;

@@ -64,6 +64,9 @@ protected:
     // Every page that has a window reads its controls (save TRUE) or shows its values (FALSE); false when
     // a page refused what was typed (its message was shown), the pages after it untouched.
     bool ExchangePages(BOOL save);
+    // Every page that has a window applies (the laser page makes what was typed its mode, as OK does);
+    // false when one refused (its message was shown).
+    bool ApplyPages();
     void AddPathPage(CPagePathBase* page);
     afx_msg void OnPathReplace();
     afx_msg void OnPathTmpl();

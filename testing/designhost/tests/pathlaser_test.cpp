@@ -453,6 +453,69 @@ TEST_F(LaserPathTest, ANewPathTakesTheDefaultsModeAsTheUserEditedItSince) {
     EXPECT_EQ(Bytes(file), edited);
 }
 
+// A new installation (no mode file) and one with cutting modes only: the laser cut, image engraving and
+// sweep commands show no mode to choose; the power typed there is the path's, kept when the drawing is
+// saved and opened, shown again on its sheet and by the next command; the user's mode file stays as it
+// was.
+TEST_F(LaserPathTest, APowerTypedWhereNoModeIsListedIsThePathsOwn) {
+    const int square = AddSquare(0);
+    const int picture = AddPicture(100, 50);
+    const struct Case {
+        UINT command;
+        int element;
+        bool cutModes; // the user's file holds cutting modes only; else there is none
+    } cases[] = {{45001, square, false}, {45020, picture, false}, {45002, square, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        if (c.cutModes)
+            WriteModes({"wood", "steel"});
+        const std::string file = winport::NativePath(LaserModeFileName());
+        const std::vector<char> users = Bytes(file);
+        Select({c.element});
+        OnNextModal<CSheetPathSet>([](CSheetPathSet& s) {
+            EXPECT_EQ(static_cast<CComboBox*>(s.GetPage(0)->GetDlgItem(IDC_LASER_MODE))->GetCount(), 0);
+            Type(s.GetPage(0), IDC_MODE_POWER, "80");
+            s.PressButton(PSBTN_OK);
+        });
+        Command(c.command);
+        auto paths = PathsOf(c.element);
+        ASSERT_FALSE(paths.empty());
+        CLaserBasePath* made = AsLaserPath(paths.back());
+        EXPECT_EQ(made->GetMaxPower(), 80);
+        const tagLASERMODEINFO own = made->GetModeInfoDetail();
+        EXPECT_EQ(c.command == 45001 ? own.byPower : (int)own.nStartPower, 80);
+
+        const CString drawing = winport::WindowsPath(m_native + "/typed.dsn");
+        ASSERT_TRUE(doc->OnSaveDocument(drawing));
+        ASSERT_TRUE(doc->OnOpenDocument(drawing));
+        paths = PathsOf(c.element);
+        ASSERT_FALSE(paths.empty());
+        made = AsLaserPath(paths.back());
+        EXPECT_FALSE(made->IsModeLost());
+        EXPECT_EQ(made->GetMaxPower(), 80);
+        EXPECT_EQ(memcmp(&made->GetModeInfoDetail(), &own, sizeof own), 0);
+
+        CString shown;
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            s.GetPage(0)->GetDlgItemText(IDC_MODE_POWER, shown);
+            s.PressButton(PSBTN_OK);
+        });
+        CString name = made->GetPathName();
+        ASSERT_EQ(made->EditPara(name, &Paths()), 1);
+        EXPECT_EQ(shown, CString("80"));
+        EXPECT_EQ(memcmp(&made->GetModeInfoDetail(), &own, sizeof own), 0);
+
+        Select({c.element});
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            s.GetPage(0)->GetDlgItemText(IDC_MODE_POWER, shown);
+            s.PressButton(PSBTN_OK);
+        });
+        Command(c.command);
+        EXPECT_EQ(shown, CString("80"));
+        EXPECT_EQ(Bytes(file), users);
+    }
+}
+
 // ---- the laser tables
 
 TEST_F(LaserPathTest, EngravingSheetHandsTheModeTableBackOnlyOnOk) {

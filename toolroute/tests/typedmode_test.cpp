@@ -1,0 +1,588 @@
+// A laser page that lists none of the user's modes (a new installation with no mode file, or a file of the
+// other page kind's modes only): what the user types there is what the path and its job carry, through the
+// new-path command, the job, the drawing's save and open, and an untouched OK on the opened path. The
+// user's mode file is never written by it.
+#include "colormanage.h"
+#include "dlglaserpath.h"
+#include "dlgpathtmpllist.h"
+#include "laserbasepath.h"
+#include "lasercutpath.h"
+#include "laserdrillpath.h"
+#include "laserfilejob.h"
+#include "laserimagepath.h"
+#include "lasermodefile.h"
+#include "lasernewpageids.h"
+#include "lasersweeppath.h"
+#include "pagelaserbase.h"
+#include "pagelasermodeset.h"
+#include "pagelasernewcutall.h"
+#include "pagelasernewsweepall.h"
+#include "pagetestkit.h"
+#include "pathdlgids.h"
+#include "pathmanager.h"
+#include "pathtestkit.h"
+#include "sheetlayerinfoset.h"
+#include "sheetpartcolorfill.h"
+#include "sheetpathset.h"
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace winport::user;
+using ModeList = CArray<tagLASERMODEINFO, tagLASERMODEINFO&>;
+
+tagLASERMODEINFO UserMode(const char* name, uint8_t power, uint8_t kind) {
+    tagLASERMODEINFO m{};
+    memcpy(m.szName, name, strlen(name));
+    m.byKind = kind;
+    m.byPower = power;
+    m.byMinPower = 10;
+    m.nStartPower = (int16_t)(kind < 2 ? 20 : power);
+    m.nStartTime = 5;
+    m.nPulseFreq = 1000;
+    m.nScale = 100;
+    m.nSpeed = 200;
+    m.nPowerPoints = 3;
+    m.nPowerX[1] = 100, m.nPowerY[1] = 50;
+    m.nPowerX[2] = 200, m.nPowerY[2] = 100;
+    return m;
+}
+
+// The whole job a laser path writes, from the start of its output to its end record.
+struct PathJob : LaserFileJob {
+    void TestBody() override {}
+    std::vector<uint8_t> Of(CBasePath& path) {
+        SetUp();
+        Run(path, false);
+        return written;
+    }
+};
+
+// The second word (the beam level) of the job's first special record of the code; -1 when there is none.
+int PowerWord(const std::vector<uint8_t>& job, uint16_t code) {
+    for (size_t at = 0; at + 16 <= job.size(); at += 16) {
+        uint16_t word[2];
+        std::memcpy(word, job.data() + at, sizeof word);
+        if (word[0] == code)
+            return word[1];
+    }
+    return -1;
+}
+
+// Gives a new path of the drawing something to write: a 20 mm square, a hole, three sweep lines, or a
+// grey picture of 8 x 8 pixels on 4 x 4 mm.
+void GiveShape(CBasePath& path) {
+    if (auto* cut = dynamic_cast<CLaserCutPath*>(&path)) {
+        CDPointArray square;
+        for (const CDPoint& p : {CDPoint(10, 10), CDPoint(30, 10), CDPoint(30, 30), CDPoint(10, 30)})
+            square.Add(p);
+        cut->GetCutRings().AddPolygon(square);
+    } else if (auto* drill = dynamic_cast<CLaserDrillPointPath*>(&path)) {
+        drill->GetDrillPoints().Add(CDPoint(20, 20));
+    } else if (auto* image = dynamic_cast<CLaserImagePath*>(&path)) {
+        const DWORD row = DibRowBytes(8, 24);
+        HDIB dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + (size_t)row * 8);
+        BYTE* bits = static_cast<BYTE*>(GlobalLock(dib));
+        const BITMAPINFOHEADER head{sizeof head, 8, 8, 1, 24, BI_RGB, row * 8, 0, 0, 0, 0};
+        std::memcpy(bits, &head, sizeof head);
+        for (int r = 0; r < 8; ++r)
+            for (int x = 0; x < 24; ++x)
+                bits[sizeof head + (size_t)r * row + x] = (BYTE)(255 - x * 10);
+        GlobalUnlock(dib);
+        image->m_fLineSpace = 0.5f;
+        image->Calc(7, dib, CDRect(10, 10, 14, 14));
+        GlobalFree(dib);
+    } else if (auto* sweep = dynamic_cast<CLaserSweepPath*>(&path)) {
+        CSweepPointArray pts;
+        CWordArray counts;
+        for (double y : {10.0, 10.2, 10.4}) {
+            C3DDPoint a(10, y, 0), b(30, y, 0);
+            pts.Add(a);
+            pts.Add(b);
+            counts.Add(2);
+        }
+        sweep->CopyDataFromSrc(pts, counts);
+    }
+}
+
+class TypedModeTest : public PageFolderTest {
+protected:
+    void SetUp() override {
+        PageFolderTest::SetUp();
+        // The colour sheets' palette: 16 distinct colours.
+        tagDesignPalette palette{};
+        palette.nColorNum = 16;
+        for (int i = 0; i < 16; ++i)
+            palette.crColor[i] = RGB(i, 100, 200);
+        CString paletteFile;
+        GetSystemParaFileName(paletteFile);
+        ASSERT_TRUE(WriteSystemPara(paletteFile, DESIGN_PALETTE_BLOCK, &palette));
+    }
+    static void SaveUsers(std::initializer_list<tagLASERMODEINFO> modes) {
+        ModeList list;
+        for (tagLASERMODEINFO m : modes)
+            list.Add(m);
+        ASSERT_TRUE(SaveModeInfoToFile(LaserModeFileName(), list));
+    }
+    // The one message shown since the last clear is the string's.
+    static void ExpectToldOnce(UINT id) {
+        CString text;
+        ASSERT_TRUE(text.LoadString(id));
+        const auto shown = MessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, std::string((LPCTSTR)text));
+        ClearMessageBoxes();
+    }
+    static std::vector<char> FileBytes() {
+        std::ifstream in(winport::NativePath(LaserModeFileName()), std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    }
+    static CPageLaserBase& LaserPage(CPropertySheet& s) { return *static_cast<CPageLaserBase*>(s.GetPage(0)); }
+
+    // The laser path command: the path set sheet of the type on the drawing, the driver on it; after OK
+    // the defaults are saved, the drawing's table is the user's file again and the path is made from the
+    // template for element 7. Null when the sheet was not confirmed.
+    static CBasePath* RunCommand(CPathManager& drawing, int type, const std::function<void(CSheetPathSet&)>& driver) {
+        CSheetPathSet sheet("Laser");
+        sheet.m_pPathManager = &drawing;
+        sheet.SetPathType(type);
+        OnNextModal<CSheetPathSet>(driver);
+        if (sheet.DoModal() != IDOK)
+            return nullptr;
+        sheet.SavePathSet();
+        ModeList modes;
+        LoadModeInfoFromFile(LaserModeFileName(), modes);
+        drawing.SetLaserModeInfo(modes);
+        CBasePath* path = sheet.m_pTmplPath->CreateNew();
+        path->ResetEleID(7);
+        GiveShape(*path);
+        drawing.AddNewPath(path);
+        return path;
+    }
+};
+
+// Each laser page kind, on a new installation (no mode file) and with a file of the other kind's modes
+// only: 80 % and 45 mm/s typed, OK. The path runs at 80 % (beam 204 in the cut and drill head, the sweep's
+// and engraving's start record), at the typed speed; after the drawing is saved and opened its sheet shows
+// 80, an untouched OK keeps the job byte for byte, and the next path made by the command starts at 80.
+// The user's mode file is never written.
+TEST_F(TypedModeTest, ALaserPageWithoutModesKeepsWhatWasTyped) {
+    constexpr int kDrawingVersion = 219;
+    const tagLASERMODEINFO cutModes[] = {UserMode("wood", 30, 0), UserMode("steel", 70, 1)};
+    const tagLASERMODEINFO sweepModes[] = {UserMode("fill", 40, 2), UserMode("deep", 50, 3)};
+    const struct Case {
+        const char* what;
+        int type;
+        uint16_t record; // the special record that carries the beam level
+        bool otherKindFile;
+    } cases[] = {
+        {"cut, no mode file", DESIGN_PATH_LASER_CUT, 0x8007, false},
+        {"cut, sweep modes only", DESIGN_PATH_LASER_CUT, 0x8007, true},
+        {"drill, no mode file", DESIGN_PATH_LASER_DRILL_POINT, 0x8007, false},
+        {"drill, sweep modes only", DESIGN_PATH_LASER_DRILL_POINT, 0x8007, true},
+        {"sweep, no mode file", DESIGN_PATH_LASER_SWEEP, 0x8001, false},
+        {"sweep, cut modes only", DESIGN_PATH_LASER_SWEEP, 0x8001, true},
+        {"engraving, no mode file", DESIGN_PATH_LASER_IMAGE, 0x8001, false},
+        {"engraving, cut modes only", DESIGN_PATH_LASER_IMAGE, 0x8001, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A new installation: no mode file (the first look makes it, empty) and no saved defaults.
+        std::filesystem::remove(winport::NativePath(LaserModeFileName()));
+        {
+            std::unique_ptr<CBasePath> kind(CPathManager::CreateDesignPath(c.type));
+            CString defaults = kind->GetInitParaFileName();
+            GetINIFileName(defaults);
+            std::filesystem::remove(winport::NativePath(defaults));
+        }
+        LaserModeFileName();
+        if (c.otherKindFile) {
+            const bool cutPage = c.type == DESIGN_PATH_LASER_CUT || c.type == DESIGN_PATH_LASER_DRILL_POINT;
+            ModeList other;
+            for (tagLASERMODEINFO m : cutPage ? sweepModes : cutModes)
+                other.Add(m);
+            ASSERT_TRUE(SaveModeInfoToFile(LaserModeFileName(), other));
+        }
+        const std::vector<char> before = FileBytes();
+
+        CPathManager drawing;
+        CString shownKind;
+        CBasePath* path = RunCommand(drawing, c.type, [&](CSheetPathSet& s) {
+            EXPECT_EQ(LaserPage(s).m_comboMode.GetCount(), 0);
+            Type(&LaserPage(s), IDC_MODE_POWER, "80");
+            Type(&LaserPage(s), IDC_LASER_SPEED, "45");
+            Click(&s, IDOK);
+        });
+        ASSERT_TRUE(path);
+        auto* laser = static_cast<CLaserBasePath*>(path);
+        EXPECT_EQ(laser->GetMaxPower(), 80);
+        EXPECT_FLOAT_EQ(laser->GetLaserSpeed(), 45.0f);
+        const std::vector<uint8_t> job = PathJob().Of(*path);
+        EXPECT_EQ(PowerWord(job, c.record), 204);
+        EXPECT_EQ(FileBytes(), before);
+
+        // Saved and opened.
+        drawing.KeepModeGroups();
+        const std::vector<unsigned char> stored = pathtest::Stored([&](CArchive& ar) {
+            drawing.WriteEle(ar, 7);
+            drawing.WriteLaserModeInfo(ar);
+        });
+        CPathManager opened;
+        pathtest::Loaded(stored, [&](CArchive& ar) {
+            opened.ReadEle(ar, 7, kDrawingVersion);
+            opened.ReadLaserModeInfo(ar, kDrawingVersion);
+        });
+        EXPECT_EQ(opened.RestoreLaserModes(), 0);
+        ASSERT_EQ(opened.GetAllPathNumber(), 1);
+        CBasePath* back = opened.GetPath(0);
+        EXPECT_EQ(PathJob().Of(*back), job);
+
+        // Its sheet shows the job's power; OK with nothing typed keeps the job.
+        CString shown;
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            shown = Text(LaserPage(s), IDC_MODE_POWER);
+            Click(&s, IDOK);
+        });
+        CString name = "square";
+        ASSERT_EQ(back->EditPara(name, &opened), 1);
+        EXPECT_EQ(shown, CString("80"));
+        EXPECT_EQ(PathJob().Of(*back), job);
+
+        // The command again: the defaults keep the typed mode.
+        CBasePath* next = RunCommand(drawing, c.type, [&](CSheetPathSet& s) {
+            shown = Text(LaserPage(s), IDC_MODE_POWER);
+            Click(&s, IDOK);
+        });
+        ASSERT_TRUE(next);
+        EXPECT_EQ(shown, CString("80"));
+        EXPECT_EQ(PowerWord(PathJob().Of(*next), c.record), 204);
+        EXPECT_EQ(FileBytes(), before);
+    }
+}
+
+// A mode name past its 10 characters refuses the sheet's OK and its Replace with the message: the sheet
+// stays open, and after Cancel the path and the user's file are as they were.
+TEST_F(TypedModeTest, ANameTooLongRefusesTheSheet) {
+    ModeList modes;
+    tagLASERMODEINFO wood = UserMode("wood", 30, 0);
+    modes.Add(wood);
+    ASSERT_TRUE(SaveModeInfoToFile(LaserModeFileName(), modes));
+    const std::vector<char> before = FileBytes();
+    for (int button : {IDOK, IDC_SHEETPATHSET_REPLACE}) {
+        SCOPED_TRACE(button);
+        CLaserCutPath path(3, 0);
+        path.SetModeInfoDetail(wood);
+        path.SetModeGroupIndex(0);
+        path.SetMaxPower(30);
+        ClearMessageBoxes();
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            LaserPage(s).m_comboMode.SetWindowText("woodwoodwood");
+            Type(&LaserPage(s), IDC_MODE_POWER, "80");
+            Click(&s, button);
+            EXPECT_FALSE(s.HasEnded());
+            Click(&s, IDCANCEL);
+        });
+        CString name = "square";
+        EXPECT_EQ(path.EditPara(name, nullptr), 0);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        CString text;
+        text.LoadString(IDS_MODE_NAME_LONG);
+        EXPECT_EQ(MessageBoxes()[0].text, std::string((LPCTSTR)text));
+        EXPECT_EQ(path.GetMaxPower(), 30);
+        EXPECT_EQ(memcmp(&path.GetModeInfoDetail(), &modes[0], sizeof modes[0]), 0);
+        EXPECT_EQ(FileBytes(), before);
+    }
+}
+
+// The sheet's template button on a page that lists no mode: the template takes the power typed, and
+// loading it shows that power again, which OK gives the path.
+TEST_F(TypedModeTest, ATemplateTakesThePowerTypedWhereNoModeIsListed) {
+    LaserModeFileName();
+    const std::vector<char> before = FileBytes();
+    CLaserCutPath path(3, 0);
+    CString shown;
+    OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+        Type(&LaserPage(s), IDC_MODE_POWER, "80");
+        OnNextModal<CDlgPathTmplList>([&](CDlgPathTmplList& d) {
+            Click(&d, IDC_TMPL_SAVENEW);
+            Click(&d, IDCANCEL);
+        });
+        Click(&s, IDC_SHEETPATHSET_TEMPLATES);
+        Type(&LaserPage(s), IDC_MODE_POWER, "50");
+        OnNextModal<CDlgPathTmplList>([&](CDlgPathTmplList& d) {
+            Select(&d, IDC_TMPL_LIST, 0);
+            Click(&d, IDOK);
+        });
+        Click(&s, IDC_SHEETPATHSET_TEMPLATES);
+        shown = Text(LaserPage(s), IDC_MODE_POWER);
+        Click(&s, IDOK);
+    });
+    CString name = "square";
+    ASSERT_EQ(path.EditPara(name, nullptr), 1);
+    EXPECT_EQ(shown, CString("80"));
+    EXPECT_EQ(path.GetMaxPower(), 80);
+    EXPECT_EQ(path.GetModeInfoDetail().byPower, 80);
+    EXPECT_EQ(FileBytes(), before);
+}
+
+// The mode list page with an empty list (a new installation): values typed into its fields refuse OK with
+// the message that says to add them as a mode, and the file stays as it was; added, OK passes and the file
+// holds them.
+TEST_F(TypedModeTest, AnEmptyModeListRefusesOkForTypedValuesUntilTheyAreAdded) {
+    LaserModeFileName();
+    const std::vector<char> before = FileBytes();
+    for (bool add : {false, true}) {
+        SCOPED_TRACE(add ? "added" : "not added");
+        CPageLaserModeSet page;
+        ClearMessageBoxes();
+        const INT_PTR result = RunSheet({&page}, [&](CPropertySheet& s) {
+            Type(&page, IDC_MODE_POWER, "80");
+            Type(&page, IDC_MODE_PULSEFREQ, "1000");
+            if (add) {
+                page.m_comboName.SetWindowText("first");
+                Click(&page, IDC_MODE_ADD);
+                s.PressButton(PSBTN_OK);
+                return;
+            }
+            s.PressButton(PSBTN_OK);
+            EXPECT_FALSE(s.HasEnded());
+            ExpectToldOnce(IDS_MODE_NONE_CHOSEN);
+            s.PressButton(PSBTN_CANCEL);
+        });
+        ModeList saved;
+        LoadModeInfoFromFile(LaserModeFileName(), saved);
+        if (!add) {
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(FileBytes(), before);
+            continue;
+        }
+        EXPECT_EQ(result, IDOK);
+        EXPECT_TRUE(MessageBoxes().empty());
+        ASSERT_EQ(saved.GetSize(), 1);
+        EXPECT_EQ(saved[0].byPower, 80);
+    }
+}
+
+// The layer sheet: values typed on its pages and not stored with Change refuse OK with the message; stored,
+// or shown again from the list, OK passes. A number the table would drop or cut is refused at Change.
+TEST_F(TypedModeTest, TheLayerSheetNeverDropsValuesTypedOnItsPages) {
+    tagLAYERINFO four{};
+    four.nLayer = 4;
+    const struct Case {
+        const char* what;
+        std::function<void(CSheetLayerInfoSet&)> act;
+        INT_PTR result;
+        UINT told; // 0 nothing, 1 the range message of the exchange, else the message's string
+        std::vector<int> layers;
+    } cases[] = {
+        {"typed, OK",
+         [](CSheetLayerInfoSet& s) {
+             Type(&s.m_pageBase, IDC_LAYER_NUMBER, "3");
+             Type(&s.m_pageBase, IDC_LAYER_NAME, "three");
+         },
+         IDCANCEL, IDS_LAYER_NOT_STORED, {4}},
+        {"typed, Change, OK",
+         [](CSheetLayerInfoSet& s) {
+             Type(&s.m_pageBase, IDC_LAYER_NUMBER, "3");
+             Click(&s, IDC_LAYER_CHANGE);
+         },
+         IDOK, 0, {3, 4}},
+        {"typed, shown again, OK",
+         [](CSheetLayerInfoSet& s) {
+             Type(&s.m_pageBase, IDC_LAYER_NUMBER, "3");
+             Select(&s, IDC_LAYER_LIST, 0);
+         },
+         IDOK, 0, {4}},
+        {"a number past the field at Change",
+         [](CSheetLayerInfoSet& s) {
+             Type(&s.m_pageBase, IDC_LAYER_NUMBER, "70000");
+             Click(&s, IDC_LAYER_CHANGE);
+             Select(&s, IDC_LAYER_LIST, 0);
+         },
+         IDOK, 1, {4}},
+        {"a number the table drops at Change",
+         [](CSheetLayerInfoSet& s) {
+             Type(&s.m_pageBase, IDC_LAYER_NUMBER, "0");
+             Click(&s, IDC_LAYER_CHANGE);
+             Select(&s, IDC_LAYER_LIST, 0);
+         },
+         IDOK, 1, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSheetLayerInfoSet sheet(IDS_LAYER_CAPTION);
+        sheet.m_arLayerInfo.Add(four);
+        sheet.AddPages();
+        ClearMessageBoxes();
+        size_t shown = 0;
+        OnNextModal<CSheetLayerInfoSet>([&](CSheetLayerInfoSet& s) {
+            c.act(s);
+            Click(&s, IDOK);
+            shown = MessageBoxes().size();
+            EXPECT_EQ(s.HasEnded() != FALSE, c.result == IDOK);
+            if (c.result == IDCANCEL) { // refused: the sheet is still open
+                ExpectToldOnce(c.told);
+                Click(&s, IDCANCEL);
+            }
+        });
+        EXPECT_EQ(sheet.DoModal(), c.result);
+        EXPECT_EQ(shown, c.told ? 1u : 0u);
+        std::vector<int> layers;
+        for (int i = 0; i < sheet.m_arLayerInfo.GetSize(); ++i)
+            layers.push_back(sheet.m_arLayerInfo[i].nLayer);
+        if (c.result == IDOK) {
+            EXPECT_EQ(layers, c.layers);
+        }
+    }
+}
+
+// The colour-to-path sheet with a base page that lists none of the user's modes: the power typed reaches
+// the assignment's path; a mode name too long refuses Add and Change, and a refused Change keeps the
+// assignment it would have replaced. The user's mode file is never written.
+TEST_F(TypedModeTest, TheColourSheetAddsWhatWasTypedOrRefusesAndKeepsTheAssignment) {
+    SaveUsers({UserMode("fill", 40, 2)});
+    const std::vector<char> before = FileBytes();
+    CPathManager manager;
+    CSheetPartColorFill sheet("Colours");
+    sheet.m_pPathManager = &manager;
+    CWordArray colours;
+    colours.Add(3);
+    sheet.SetInitColorList(colours);
+    sheet.AddcutPages();
+    OnNextModal<CSheetPartColorFill>([&](CSheetPartColorFill& s) {
+        CPageLaserBase& page = *static_cast<CPageLaserBase*>(s.GetPage(0));
+        Select(&s, IDC_CLRFILL_COLORLIST, 0);
+        EXPECT_EQ(page.m_comboMode.GetCount(), 0);
+        Type(&page, IDC_MODE_POWER, "80");
+        Click(&s, IDC_CLRFILL_ADD);
+        ASSERT_EQ(s.m_arPaths.GetSize(), 1);
+        auto* added = static_cast<CLaserBasePath*>(s.m_arPaths[0]);
+        EXPECT_EQ(added->GetModeInfoDetail().byPower, 80);
+        EXPECT_EQ(added->GetMaxPower(), 80);
+
+        ClearMessageBoxes();
+        page.m_comboMode.SetWindowText("elevenchars");
+        Type(&page, IDC_MODE_POWER, "90");
+        Click(&s, IDC_CLRFILL_ADD);
+        ExpectToldOnce(IDS_MODE_NAME_LONG);
+        s.m_listColor.SetCurSel(0);
+        Click(&s, IDC_CLRFILL_CHANGE);
+        ExpectToldOnce(IDS_MODE_NAME_LONG);
+        ASSERT_EQ(s.m_arPaths.GetSize(), 1);
+        EXPECT_EQ(s.m_arPaths[0], added);
+        EXPECT_EQ(static_cast<CLaserBasePath*>(s.m_arPaths[0])->GetModeInfoDetail().byPower, 80);
+        Click(&s, IDCANCEL);
+    });
+    sheet.DoModal();
+    EXPECT_EQ(FileBytes(), before);
+}
+
+// The new-part sheet's all-in-one cut page with a list of 16 sweep modes (none listed, none can be added):
+// the typed mode cannot be kept, so Add is refused with the full-list message and adds nothing, and a
+// refused Change keeps the assignment it would have replaced.
+TEST_F(TypedModeTest, TheNewPartSheetRefusesAPathWhoseModeCannotBeKept) {
+    ModeList full;
+    for (int i = 0; i < LASERMODE_LIST_MAX; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        tagLASERMODEINFO m = UserMode(name.c_str(), 40, 2);
+        full.Add(m);
+    }
+    ASSERT_TRUE(SaveModeInfoToFile(LaserModeFileName(), full));
+    const std::vector<char> before = FileBytes();
+    CPageLaserNewCutAll cut;
+    CPageLaserNewSweepAll sweep;
+    CSheetNewPartColorFill sheet("Colours");
+    sheet.AddPage(&cut);
+    sheet.AddPage(&sweep);
+    CWordArray colours;
+    colours.Add(3);
+    sheet.SetInitColorList(colours);
+    CBasePath* kept = nullptr;
+    OnNextModal<CSheetNewPartColorFill>([&](CSheetNewPartColorFill& s) {
+        EXPECT_EQ(cut.m_comboMode.GetCount(), 0);
+        cut.m_comboMode.SetWindowText("new");
+        Type(&cut, IDC_NEW_POWER, "80");
+        Select(&s, IDC_CLRFILL_COLORLIST, 0);
+        ClearMessageBoxes();
+        Click(&s, IDC_CLRFILL_ADD);
+        ExpectToldOnce(IDS_MODE_LIST_FULL);
+        EXPECT_EQ(s.m_arPaths.GetSize(), 0);
+
+        // An assignment made on the sweep page, then a Change from the cut page.
+        s.SetActivePage(1);
+        Select(&s, IDC_CLRFILL_COLORLIST, 0);
+        Click(&s, IDC_CLRFILL_ADD);
+        ASSERT_EQ(s.m_arPaths.GetSize(), 1);
+        kept = s.m_arPaths[0];
+        s.SetActivePage(0);
+        cut.m_comboMode.SetWindowText("new");
+        Type(&cut, IDC_NEW_POWER, "80");
+        s.m_listColor.SetCurSel(0);
+        Click(&s, IDC_CLRFILL_CHANGE);
+        ExpectToldOnce(IDS_MODE_LIST_FULL);
+        ASSERT_EQ(s.m_arPaths.GetSize(), 1);
+        EXPECT_EQ(s.m_arPaths[0], kept);
+        Click(&s, IDCANCEL);
+    });
+    sheet.DoModal();
+    EXPECT_EQ(FileBytes(), before);
+}
+
+// A laser path dialog: the power typed on its power page (80 %) is the beam of the new path's head (204);
+// a path with a mode whose power the dialog shows unchanged keeps its mode byte for byte.
+template <class Dlg, class Path> void ExpectDialogPowerInTheHead(int powerPage) {
+    {
+        Dlg dlg;
+        OnNextModal<Dlg>([&](Dlg& d) {
+            OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+                s.SetActivePage(powerPage);
+                Type(s.GetPage(powerPage), IDC_POWER_POWER, "80");
+                Click(&s, IDOK);
+            });
+            Click(&d, IDC_PATHDLG_MORE);
+            Click(&d, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        Path path;
+        dlg.SetLastPara(&path);
+        GiveShape(path);
+        EXPECT_EQ(path.GetMaxPower(), 80);
+        EXPECT_EQ(PowerWord(PathJob().Of(path), 0x8007), 204);
+    }
+    {
+        const tagLASERMODEINFO steel = UserMode("steel", 70, 0);
+        Path path;
+        tagLASERMODEINFO own = steel;
+        path.SetModeInfoDetail(own);
+        path.SetMaxPower(70);
+        Dlg dlg;
+        dlg.LoadInitPara(&path);
+        OnNextModal<Dlg>([&](Dlg& d) { Click(&d, IDOK); });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        dlg.SetLastPara(&path);
+        EXPECT_EQ(memcmp(&path.GetModeInfoDetail(), &steel, sizeof steel), 0);
+    }
+}
+
+// The laser cut and drill dialogs keep no mode, but the cut and drill heads take their beam level from the
+// path's mode record.
+TEST_F(TypedModeTest, ALaserPathDialogsPowerIsThePowerItsPathRunsAt) {
+    {
+        SCOPED_TRACE("cut");
+        ExpectDialogPowerInTheHead<CDlgLaserCut, CLaserCutPath>(2);
+    }
+    {
+        SCOPED_TRACE("point drill");
+        ExpectDialogPowerInTheHead<CDlgPointDrill, CLaserDrillPointPath>(0);
+    }
+}
+
+} // namespace
