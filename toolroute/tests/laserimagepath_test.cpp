@@ -671,7 +671,7 @@ TEST(LaserImageOutput, TheLinesPulsesAreThoseOfTheTypedWidthBetweenItsEdgesOnBot
         long long x, y; // hundredths of a mm; 0 for a picture typed at its place
     } froms[] = {{0, 0}, {12590, 6050}, {35012, 17506}, {94045, 47022}, {124045, 62023}};
     const auto typed = [](long long hundredths) { return std::strtod(Hundreds(hundredths).c_str(), nullptr); };
-    HDIB source = Picture(8, 1, 1, [](int x, int) { return x % 2; });
+    HDIB source = Picture(8, 1, 1, [](int x, int) { return x % 4 == 3; }); // marked but every 4th
     for (const long long l : lefts)
         for (const long long w : widths)
             for (const bool net : {false, true}) {

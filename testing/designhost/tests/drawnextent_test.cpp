@@ -505,8 +505,12 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
                         const double farRight = std::strtod(TypedThousandths(far * 10 + size).c_str(), nullptr);
                         Select({AddPolyline({CDPoint(farLeft, 0), CDPoint(farRight, 0), CDPoint(farRight, 20),
                                              CDPoint(farLeft, 20), CDPoint(farLeft, 0)})});
+                        // Typed on the page's own axes (the user origin at the page's corner).
+                        const tagDEFSIZE2 origin = doc->m_UserOrigin;
+                        doc->m_UserOrigin.fSize[0] = doc->m_UserOrigin.fSize[1] = 0;
                         OnNextModal(IDD_DLGMOVEDIST, [&](CDialog& d) { TypePoint(d, place, 0, false); });
                         view->OnTrans2DMove();
+                        doc->m_UserOrigin = origin;
                         ASSERT_NEAR(Drawn().left, place, 1e-4);
                     } else {
                         const double drawnWidth = way == Stretched ? 50 : s;
@@ -577,6 +581,7 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
 // and 6 where 8 at 0.3 for the moved rectangle, 30 where 36 for the square.
 TEST_F(DrawnExtentTest, DrillGridsOfShapesMovedInFromFarHoldTheTypedHoles) {
     SetUnit(false, 3);
+    doc->m_UserOrigin.fSize[0] = doc->m_UserOrigin.fSize[1] = 0; // typed on the page's own axes
     const auto holes = [&](double spacing) {
         const std::vector<int> ids = Ids();
         EXPECT_EQ(ids.size(), 1u);
