@@ -250,3 +250,49 @@ TEST(LaserExports, PulsesOfASpanAreTheExactFractionOfItsTypedEdgesTruncated) {
     EXPECT_EQ(LaserSpan2WholePulses(0, -1e9, 1e9, usb), INT32_MAX);
     EXPECT_EQ(LaserSpan2WholePulses(0, 1e9, -1e9, usb), INT32_MIN);
 }
+
+// A coordinate on a half pulse rounds up (away from zero) as typed wherever it has been: drawn at the
+// place, moved out 125.9 to 1240.45 mm and back, it keeps the rounding of the far place (0.21 mm came back
+// as 0.20999999999992 and gave 17 pulses of 12 / 1000 mm where 18). A picture's line y on a half pulse
+// stays down, also where the picture's bottom edge came back from far a hair low. Every half pulse of
+// 1000 pulses on 12 mm to 300 mm (0.03 mm, then every 0.06 mm), and one and five units of the sixth
+// decimal below it, which round down, and a unit of the ninth.
+TEST(LaserExports, CoordinatesOnAHalfPulseRoundAsTypedWhereverTheyHaveBeen) {
+    tagNETDEVICEPARA dev;
+    std::memset(&dev, 0, sizeof dev);
+    dev.axis[0] = {120000, 1000, 0};
+    dev.axis[1] = {120000, 1000, 0};
+    tagDEVICEPARA usb;
+    std::memset(&usb, 0, sizeof usb);
+    usb.axis[0] = {200, 0, 48.0, 2, {}}; // 0.12 mm a pulse: 0.06 mm is half of one
+    int tried = 0;
+    for (long long h = 3; h <= 30000; h += 6) {
+        const double typed = Hundredths(h);
+        const long long half = (h * 10 - 6) / 12; // the pulses below the half
+        ASSERT_EQ(NetLaserMM2PulseNumber(0, typed, dev), half + 1) << typed;
+        ASSERT_EQ(NetLaserMM2PulseNumber(0, -typed, dev), -half - 1) << -typed;
+        for (const long long far : kFarLefts) {
+            const double back = (typed + Hundredths(far)) - Hundredths(far);
+            ASSERT_EQ(NetLaserMM2PulseNumber(0, back, dev), half + 1) << typed << " out to " << Hundredths(far);
+            ASSERT_EQ(NetLaserMM2PulseNumber(0, -back, dev), -half - 1) << -typed << " out to " << Hundredths(far);
+            int fit = 0;
+            ASSERT_TRUE(motioncore::MMToPulsesFit(back, motioncore::NetPulsesPerMM(dev, 0), fit));
+            ASSERT_EQ(fit, half + 1);
+            // The line's y on the half: the job's height less the picture's bottom edge.
+            const double bottom = Hundredths(30100 - h), bottomBack = (bottom + Hundredths(far)) - Hundredths(far);
+            ASSERT_EQ(NetLaserSum2PulsesOverHalf(1, {301.0, -bottomBack}, dev), half)
+                << "bottom " << bottom << " out to " << Hundredths(far);
+            ++tried;
+        }
+        for (const long long k : {1LL, 5LL}) {
+            ASSERT_EQ(NetLaserMM2PulseNumber(0, Millionths(h * 10000 - k), dev), half) << Millionths(h * 10000 - k);
+            ASSERT_EQ(NetLaserSum2PulsesOverHalf(1, {Millionths(h * 10000 + k)}, dev), half + 1)
+                << Millionths(h * 10000 + k);
+        }
+        ASSERT_EQ(NetLaserMM2PulseNumber(0, typed - 1e-9, dev), half) << typed << " - 1e-9";
+    }
+    EXPECT_EQ(tried, 4 * 5000);
+    // The USB axis' half pulse, out and back.
+    for (const long long far : kFarLefts)
+        EXPECT_EQ(LaserMM2PulseNumber(0, (0.06 + Hundredths(far)) - Hundredths(far), usb), 1) << Hundredths(far);
+}
