@@ -18,13 +18,14 @@
 // The count is taken on those readings, and the next count is taken where the span reaches it within
 // rounding: short of it by no more than a few units in the last place of the edges (and, for a number
 // read to 15 digits, the distance of that reading), plus any rounding the caller knows its span to carry
-// (a length summed from curves), plus WHOLESTEPS_REACH. The last places of the edges where they are now say nothing of where they were: a rectangle drawn
-// at x = 940.45 and moved to 0.01 keeps the rounding of 940.45 (its right edge at 1.20999999977641 for a
-// width of 1.2, 7e-14 short), and so does a shape imported with a scale or moved out and back. That
-// rounding is a few units in the last place of the farthest place the edges have been, below 1e-10 mm
-// for places to 1e6 mm; WHOLESTEPS_REACH lies above it and below any digit a length is typed with, so a
-// span a typed digit short of the next count (1e-6 mm for six decimals, 1e-9 for nine) stays short.
-// Pulses of a span (WholeStepsTimes) are counted on the same readings and the same reach.
+// (a length summed from curves), plus WHOLESTEPS_REACH. The last places of the edges where they are now
+// say nothing of where they have been: a 1.2 mm rectangle drawn between corners at x = 940.45 and moved
+// to 0.01 keeps the rounding of 940.45, its width 7e-14 short, where its edges' last places near the
+// origin allow 5e-15; so does a shape imported with a scale or moved out and back. That rounding is a few
+// units in the last place of the farthest place the edges have been, 1e-10 mm at 1e6 mm; WHOLESTEPS_REACH
+// lies above it and below any digit a length is typed with, so a span a typed digit short of the next
+// count (1e-6 mm for six decimals, 1e-9 for nine) stays short. Pulses of a span (WholeStepsTimes) are
+// counted on the same readings and the same reach.
 #pragma once
 
 #include "decimalword.h"
@@ -200,7 +201,8 @@ inline double WholeStepsTimes(const tagEDGESPAN& span, double times, double per)
         return std::floor(estimate);
     const double nearest = std::round(estimate);
     if (std::fabs(nearest - estimate) >
-        kFar * ((std::fabs(span.from) + std::fabs(span.to)) * scale + std::fabs(nearest)) + 2 * WHOLESTEPS_REACH * scale)
+        kFar * ((std::fabs(span.from) + std::fabs(span.to)) * scale + std::fabs(nearest)) +
+            2 * WHOLESTEPS_REACH * scale)
         return std::floor(estimate);
     const Reading r = Read(span);
     const double n = r.count == 1 ? DecimalSumTimes({r.terms[0]}, times, per, DECIMAL_FLOOR)

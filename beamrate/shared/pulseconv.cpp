@@ -165,7 +165,8 @@ int SpanToWholePulses(double from, double to, const PulseRatio& ratio) {
         return 0;
     // Whole pulses toward zero: those of the span from the lower edge up, with the sign of to - from.
     const bool down = to < from;
-    const double whole = WholeStepsTimes(down ? tagEDGESPAN{to, from} : tagEDGESPAN{from, to}, ratio.pulses, ratio.per);
+    const double whole =
+        WholeStepsTimes(down ? tagEDGESPAN{to, from} : tagEDGESPAN{from, to}, ratio.pulses, ratio.per);
     return TruncToInt(down ? -whole : whole);
 }
 
