@@ -183,7 +183,8 @@ TEST(LaserExports, PulsesOfASpanAreTheExactFractionOfItsTypedEdgesTruncated) {
                     << width << " mm, lead " << n.lead;
                 for (const long long far : kFarLefts) {
                     const double offset = (double)(float)left - Hundredths(far);
-                    ASSERT_EQ(NetLaserSpan2WholePulses(0, Hundredths(far) + offset, Hundredths(far + h) + offset, dev),
+                    ASSERT_EQ(NetLaserSpan2WholePulses(0, Hundredths(far) + offset,
+                                                       Hundredths(far + h) + offset, dev),
                               want)
                         << width << " mm from " << Hundredths(far) << " to " << left << ", lead " << n.lead;
                 }
@@ -222,8 +223,11 @@ TEST(LaserExports, PulsesOfASpanAreTheExactFractionOfItsTypedEdgesTruncated) {
                     << width << " mm, travel " << u.travelTenths;
                 for (const long long far : kFarLefts) {
                     const double offset = (double)(float)left - Hundredths(far);
-                    ASSERT_EQ(LaserSpan2WholePulses(0, Hundredths(far) + offset, Hundredths(far + h) + offset, dev), want)
-                        << width << " mm from " << Hundredths(far) << " to " << left << ", travel " << u.travelTenths;
+                    ASSERT_EQ(
+                        LaserSpan2WholePulses(0, Hundredths(far) + offset, Hundredths(far + h) + offset, dev),
+                        want)
+                        << width << " mm from " << Hundredths(far) << " to " << left << ", travel "
+                        << u.travelTenths;
                 }
                 for (const long long k : {-5LL, -1LL, 1LL, 5LL}) {
                     const long long w = h * 10000 + k; // millionths
@@ -273,19 +277,23 @@ TEST(LaserExports, CoordinatesOnAHalfPulseRoundAsTypedWhereverTheyHaveBeen) {
         ASSERT_EQ(NetLaserMM2PulseNumber(0, -typed, dev), -half - 1) << -typed;
         for (const long long far : kFarLefts) {
             const double back = (typed + Hundredths(far)) - Hundredths(far);
-            ASSERT_EQ(NetLaserMM2PulseNumber(0, back, dev), half + 1) << typed << " out to " << Hundredths(far);
-            ASSERT_EQ(NetLaserMM2PulseNumber(0, -back, dev), -half - 1) << -typed << " out to " << Hundredths(far);
+            ASSERT_EQ(NetLaserMM2PulseNumber(0, back, dev), half + 1)
+                << typed << " out to " << Hundredths(far);
+            ASSERT_EQ(NetLaserMM2PulseNumber(0, -back, dev), -half - 1)
+                << -typed << " out to " << Hundredths(far);
             int fit = 0;
             ASSERT_TRUE(motioncore::MMToPulsesFit(back, motioncore::NetPulsesPerMM(dev, 0), fit));
             ASSERT_EQ(fit, half + 1);
             // The line's y on the half: the job's height less the picture's bottom edge.
-            const double bottom = Hundredths(30100 - h), bottomBack = (bottom + Hundredths(far)) - Hundredths(far);
+            const double bottom = Hundredths(30100 - h),
+                         bottomBack = (bottom + Hundredths(far)) - Hundredths(far);
             ASSERT_EQ(NetLaserSum2PulsesOverHalf(1, {301.0, -bottomBack}, dev), half)
                 << "bottom " << bottom << " out to " << Hundredths(far);
             ++tried;
         }
         for (const long long k : {1LL, 5LL}) {
-            ASSERT_EQ(NetLaserMM2PulseNumber(0, Millionths(h * 10000 - k), dev), half) << Millionths(h * 10000 - k);
+            ASSERT_EQ(NetLaserMM2PulseNumber(0, Millionths(h * 10000 - k), dev), half)
+                << Millionths(h * 10000 - k);
             ASSERT_EQ(NetLaserSum2PulsesOverHalf(1, {Millionths(h * 10000 + k)}, dev), half + 1)
                 << Millionths(h * 10000 + k);
         }
@@ -294,5 +302,6 @@ TEST(LaserExports, CoordinatesOnAHalfPulseRoundAsTypedWhereverTheyHaveBeen) {
     EXPECT_EQ(tried, 4 * 5000);
     // The USB axis' half pulse, out and back.
     for (const long long far : kFarLefts)
-        EXPECT_EQ(LaserMM2PulseNumber(0, (0.06 + Hundredths(far)) - Hundredths(far), usb), 1) << Hundredths(far);
+        EXPECT_EQ(LaserMM2PulseNumber(0, (0.06 + Hundredths(far)) - Hundredths(far), usb), 1)
+            << Hundredths(far);
 }

@@ -265,7 +265,7 @@ TEST(WholeSteps, EdgesWorkedOutCountAsTheTypedOnes) {
     } fills[] = {{false, 59920, 100}, {false, 29910, 100}, {false, 149950, 100}, {false, 74775, 300},
                  {true, 2320, 100},   {true, 5950, 100},   {true, 2925, 100}};
     const double drag = 25.4 / 96; // a pixel of a drag at 96 dpi, in mm
-    std::vector<long long> near, far;   // hundredths of the unit
+    std::vector<long long> near, far; // hundredths of the unit
     for (long long at = 1; at <= 150000; at += 31)
         near.push_back(at);
     for (long long at = 150001; at <= 100000000; at = at * 3 / 2 + 7)
@@ -274,7 +274,7 @@ TEST(WholeSteps, EdgesWorkedOutCountAsTheTypedOnes) {
     for (const auto& f : fills)
         for (const long long off : {-10000LL, -5LL, -1LL, 0LL, 1LL, 5LL, 10000LL}) {
             const long long size = f.size * 1000 + off; // millionths of the unit
-            const bool sixth = off % 1000 != 0;        // beyond the digits of a float field
+            const bool sixth = off % 1000 != 0;         // beyond the digits of a float field
             const long long page = f.inches ? 12000000 : 300000000, gap = f.gap * 1000;
             const long long want = (page + gap) / (size + gap);
             const double unit = f.inches ? 25.4 : 1;
@@ -286,7 +286,8 @@ TEST(WholeSteps, EdgesWorkedOutCountAsTheTypedOnes) {
                 const double typed = std::strtod(Typed(at, 2), nullptr);
                 const double moved = (double)(float)(typed * unit), dragged = (double)at * drag;
                 // Imported: the file's edges typed in the unit, each converted to mm.
-                const double inLeft = typed * unit, inRight = std::strtod(Typed(at * 10000 + size, 6), nullptr) * unit;
+                const double inLeft = typed * unit,
+                             inRight = std::strtod(Typed(at * 10000 + size, 6), nullptr) * unit;
                 const std::string sizeText = Typed(size, 6);
                 SCOPED_TRACE(sizeText + " at " + Typed(at, 2) + (f.inches ? " in" : " mm"));
                 ASSERT_EQ(count(moved, s + moved), (double)want);
@@ -300,7 +301,8 @@ TEST(WholeSteps, EdgesWorkedOutCountAsTheTypedOnes) {
                 const double farLeft = std::strtod(Typed(farAt, 2), nullptr) * unit,
                              farRight = std::strtod(Typed(farAt * 10000 + size, 6), nullptr) * unit;
                 const double in = moved - farLeft;
-                ASSERT_EQ(count(farLeft + in, farRight + in), (double)want) << "moved in from " << Typed(farAt, 2);
+                ASSERT_EQ(count(farLeft + in, farRight + in), (double)want)
+                    << "moved in from " << Typed(farAt, 2);
                 const double out = (double)(float)farLeft - inLeft;
                 const double back = moved - (inLeft + out);
                 ASSERT_EQ(count(inLeft + out + back, inRight + out + back), (double)want)
@@ -343,8 +345,9 @@ TEST(WholeSteps, EdgesMovedInFromFarCountAsTyped) {
         double left, right, spacing;
         float to;
         double want;
-    } grids[] = {{940.45, 941.65, 0.1, 0.01f, 12},  {940.45, 941.65, 0.2, 0.01f, 6}, {940.45, 941.65, 0.3, 0.01f, 4},
-                 {350.12, 351.32, 0.1, 0.01f, 12},  {230.61, 231.81, 0.1, 0.01f, 12}, {1000.1, 1001.3, 0.1, 0.01f, 12},
+    } grids[] = {{940.45, 941.65, 0.1, 0.01f, 12},    {940.45, 941.65, 0.2, 0.01f, 6},
+                 {940.45, 941.65, 0.3, 0.01f, 4},     {350.12, 351.32, 0.1, 0.01f, 12},
+                 {230.61, 231.81, 0.1, 0.01f, 12},    {1000.1, 1001.3, 0.1, 0.01f, 12},
                  {1988.09, 2048.09, 0.1, 4.72f, 600}, {125.9, 126.32, 0.06, 2.11f, 7}};
     for (const auto& g : grids) {
         const tagEDGESPAN e = movedIn(g.left, g.right, g.to);
@@ -355,7 +358,8 @@ TEST(WholeSteps, EdgesMovedInFromFarCountAsTyped) {
     const double plotLeft = 1288 * 0.025, plotRight = 1312 * 0.025;
     EXPECT_EQ(WholeSteps({{plotLeft - plotLeft, plotRight - plotLeft}}, {{0, 0.1f}}), 6);
     // The label moved in, filling 300 mm with gaps of 0.1.
-    const tagEDGESPAN label = movedIn(1988.09, 1988.09 + 59.92, 4.72f), narrow = movedIn(2018.10, 2048.01, 13.91f);
+    const tagEDGESPAN label = movedIn(1988.09, 1988.09 + 59.92, 4.72f),
+                      narrow = movedIn(2018.10, 2048.01, 13.91f);
     EXPECT_EQ(WholeSteps({{0, 300}, {0, 0.1f}}, {label, {0, 0.1f}}), 5);
     EXPECT_EQ(WholeSteps({{0, 300}, {0, 0.1f}}, {narrow, {0, 0.1f}}), 10);
 
@@ -365,7 +369,8 @@ TEST(WholeSteps, EdgesMovedInFromFarCountAsTyped) {
     for (const double far : {125.9, 350.12, 940.45, 1240.45})
         for (long long h = 1; h <= 300; ++h) {
             const double width = std::strtod(Typed(h, 2), nullptr);
-            const tagEDGESPAN e = movedIn(far, std::strtod(Typed((long long)std::llround(far * 100) + h, 2), nullptr), 2.11f);
+            const tagEDGESPAN e =
+                movedIn(far, std::strtod(Typed((long long)std::llround(far * 100) + h, 2), nullptr), 2.11f);
             ASSERT_EQ(WholeStepsTimes(e, 1000, 12), (double)(h * 1000 / 1200)) << width << " from " << far;
             ASSERT_EQ(WholeStepsTimes(e, 400, 48), (double)(h * 400 / 4800)) << width << " from " << far;
             ++lines;

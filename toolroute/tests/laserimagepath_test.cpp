@@ -659,18 +659,20 @@ std::string Hundreds(long long n) {
 // The pulses of a picture's line are the exact pulses of its width typed in hundredths, taken between its
 // edges (a rectangle away from the origin holds its width only as a binary difference), the fraction
 // dropped; the job's moves round the same exact fraction. At one pixel a pulse (0.12 mm spacing on the
-// coarse USB axis) every column that has its pulse is sent. The edges' difference, truncated, gave 499 pulses for 6 mm
-// at 12.37 mm on the lead, 49 on the USB axis (a column lost), and 334 for 4.02 mm at 0. A picture typed
-// far from the origin (125.9 to 1240.45 mm across, 60.5 to 620.23 down) and moved to its place by the move
-// dialog (its float less the far corner) is written as the picture typed at the place, byte for byte: 0.42
-// mm moved to 2.11 gave 34 pulses where 35 on the lead, 0.12 mm 0 where 1 on the USB axis.
+// coarse USB axis) every column that has its pulse is sent. The edges' difference, truncated, gave 499 pulses
+// for 6 mm at 12.37 mm on the lead, 49 on the USB axis (a column lost), and 334 for 4.02 mm at 0. A picture
+// typed far from the origin (125.9 to 1240.45 mm across, 60.5 to 620.23 down) and moved to its place by the
+// move dialog (its float less the far corner) is written as the picture typed at the place, byte for byte:
+// 0.42 mm moved to 2.11 gave 34 pulses where 35 on the lead, 0.12 mm 0 where 1 on the USB axis.
 TEST(LaserImageOutput, TheLinesPulsesAreThoseOfTheTypedWidthBetweenItsEdgesOnBothAxisKinds) {
-    const long long lefts[] = {0, 1237, 94045, 211};                              // hundredths of a mm
+    const long long lefts[] = {0, 1237, 94045, 211};                                  // hundredths of a mm
     const long long widths[] = {600, 402, 21, 147, 6, 13, 1200, 2345, 10001, 42, 12}; // hundredths of a mm
     const struct {
         long long x, y; // hundredths of a mm; 0 for a picture typed at its place
     } froms[] = {{0, 0}, {12590, 6050}, {35012, 17506}, {94045, 47022}, {124045, 62023}};
-    const auto typed = [](long long hundredths) { return std::strtod(Hundreds(hundredths).c_str(), nullptr); };
+    const auto typed = [](long long hundredths) {
+        return std::strtod(Hundreds(hundredths).c_str(), nullptr);
+    };
     HDIB source = Picture(8, 1, 1, [](int x, int) { return x % 4 == 3; }); // marked but every 4th
     for (const long long l : lefts)
         for (const long long w : widths)
@@ -679,13 +681,15 @@ TEST(LaserImageOutput, TheLinesPulsesAreThoseOfTheTypedWidthBetweenItsEdgesOnBot
                 for (const auto& from : froms) {
                     const double left = (double)l / 100, width = (double)w / 100;
                     SCOPED_TRACE(std::string(net ? "network " : "USB ") + std::to_string(left) + " + " +
-                                 std::to_string(width) + " from " + Hundreds(from.x) + ", " + Hundreds(from.y));
+                                 std::to_string(width) + " from " + Hundreds(from.x) + ", " +
+                                 Hundreds(from.y));
                     CDRect rect(left, 10, left + width, 10.12);
                     if (from.x != 0) {
                         // Drawn between corners typed there, moved by the dialog to (left, 10).
-                        const CDPoint offset((double)(float)left - typed(from.x), (double)(float)10.0 - typed(from.y));
-                        rect = CDRect(typed(from.x) + offset.x, typed(from.y) + offset.y, typed(from.x + w) + offset.x,
-                                      typed(from.y + 12) + offset.y);
+                        const CDPoint offset((double)(float)left - typed(from.x),
+                                             (double)(float)10.0 - typed(from.y));
+                        rect = CDRect(typed(from.x) + offset.x, typed(from.y) + offset.y,
+                                      typed(from.x + w) + offset.x, typed(from.y + 12) + offset.y);
                     }
                     CLaserImagePath p;
                     p.m_fLineSpace = 0.12f;
@@ -697,10 +701,11 @@ TEST(LaserImageOutput, TheLinesPulsesAreThoseOfTheTypedWidthBetweenItsEdgesOnBot
                     tagNETDEVICESETTINGS lead = LeadNet();
                     // w / 100 x 400 / 48, or w / 100 x 1000 x 10000 / 120000: truncated for the line, rounded
                     // half up for the job's moves.
-                    const long long num = net ? w * 1000 * 10000 : w * 400, den = net ? 100LL * 120000 : 100LL * 48;
+                    const long long num = net ? w * 1000 * 10000 : w * 400,
+                                    den = net ? 100LL * 120000 : 100LL * 48;
                     const long long exact = num / den;
-                    const int job =
-                        net ? NetLaserMM2PulseNumber(0, width, lead.devPara) : LaserMM2PulseNumber(0, width, usb);
+                    const int job = net ? NetLaserMM2PulseNumber(0, width, lead.devPara)
+                                        : LaserMM2PulseNumber(0, width, usb);
                     EXPECT_EQ(job, (2 * num / den + 1) / 2);
                     std::vector<unsigned char> bytes;
                     const auto lines = net ? EngraveOn(p, lead.devPara, tagNETSPEEDPARA{}, &bytes)
@@ -714,7 +719,8 @@ TEST(LaserImageOutput, TheLinesPulsesAreThoseOfTheTypedWidthBetweenItsEdgesOnBot
                     if (from.x == 0)
                         atPlace = bytes;
                     else
-                        EXPECT_TRUE(bytes == atPlace) << "the moved picture's job differs from the typed one's";
+                        EXPECT_TRUE(bytes == atPlace)
+                            << "the moved picture's job differs from the typed one's";
                 }
             }
     GlobalFree(source);

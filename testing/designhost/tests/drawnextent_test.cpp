@@ -449,7 +449,7 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
     enum Way { Move, Dragged, Stretched, Imported, MovedIn };
     const char* const wayNames[] = {"moved", "dragged", "stretched", "imported", "moved in"};
     const long long farPlaces[] = {198809, 201810, 94045, 35012}; // hundredths of a mm
-    const long long movedInPlaces[] = {472, 1391, 110};            // hundredths of a mm
+    const long long movedInPlaces[] = {472, 1391, 110};           // hundredths of a mm
     const struct {
         bool inches;
         long long size, gap; // thousandths of the unit
@@ -472,8 +472,10 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
                 const double s = std::strtod(TypedThousandths(size).c_str(), nullptr) * unit;
                 const double gap = std::strtod(f.typedGap, nullptr) * unit;
                 const long long want = (pageSize + f.gap) / (size + f.gap);
-                for (const long long at : way == MovedIn ? std::vector<long long>(std::begin(movedInPlaces), std::end(movedInPlaces))
-                                                         : std::vector<long long>(std::begin(places), std::end(places))) {
+                for (const long long at :
+                     way == MovedIn
+                         ? std::vector<long long>(std::begin(movedInPlaces), std::end(movedInPlaces))
+                         : std::vector<long long>(std::begin(places), std::end(places))) {
                     if (way == Imported && at * 10 + size > 290000)
                         continue; // within the page: the import does not grow it
                     const double place = std::strtod(Typed(at).c_str(), nullptr);
@@ -502,7 +504,8 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
                     } else if (way == MovedIn) {
                         const long long far = farPlaces[(at + size) % 4];
                         const double farLeft = Mm(far);
-                        const double farRight = std::strtod(TypedThousandths(far * 10 + size).c_str(), nullptr);
+                        const double farRight =
+                            std::strtod(TypedThousandths(far * 10 + size).c_str(), nullptr);
                         Select({AddPolyline({CDPoint(farLeft, 0), CDPoint(farRight, 0), CDPoint(farRight, 20),
                                              CDPoint(farLeft, 20), CDPoint(farLeft, 0)})});
                         // Typed on the page's own axes (the user origin at the page's corner).
@@ -596,7 +599,9 @@ TEST_F(DrawnExtentTest, DrillGridsOfShapesMovedInFromFarHoldTheTypedHoles) {
     };
     enum Way { Tool, Dxf, OutAndBack };
     for (const Way way : {Tool, Dxf, OutAndBack}) {
-        SCOPED_TRACE(way == Tool ? "drawn at 940.45" : way == Dxf ? "read from a DXF file at 940.45" : "out and back");
+        SCOPED_TRACE(way == Tool  ? "drawn at 940.45"
+                     : way == Dxf ? "read from a DXF file at 940.45"
+                                  : "out and back");
         Clear();
         SetPage(30000, 20000);
         if (way == Tool) {
@@ -606,14 +611,15 @@ TEST_F(DrawnExtentTest, DrillGridsOfShapesMovedInFromFarHoldTheTypedHoles) {
                 {"940.45", "10"}, {"941.65", "10"}, {"941.65", "10.6"}, {"940.45", "10.6"}, {"940.45", "10"}};
             std::string dxf = "0\nSECTION\n2\nENTITIES\n";
             for (int k = 0; k < 4; ++k)
-                dxf += "0\nLINE\n8\n0\n10\n" + corners[k][0] + "\n20\n" + corners[k][1] + "\n11\n" + corners[k + 1][0] +
-                       "\n21\n" + corners[k + 1][1] + "\n";
+                dxf += "0\nLINE\n8\n0\n10\n" + corners[k][0] + "\n20\n" + corners[k][1] + "\n11\n" +
+                       corners[k + 1][0] + "\n21\n" + corners[k + 1][1] + "\n";
             dxf += "0\nENDSEC\n0\nEOF\n";
             const std::string file = m_native + "/drill.dxf";
             std::ofstream(file, std::ios::binary) << dxf;
             ASSERT_EQ(view->ImportDrawingFile(winport::WindowsPath(file), IMPORT_DXF), 1);
         } else {
-            AddPolyline({CDPoint(0, 10), CDPoint(1.2, 10), CDPoint(1.2, 10.6), CDPoint(0, 10.6), CDPoint(0, 10)});
+            AddPolyline(
+                {CDPoint(0, 10), CDPoint(1.2, 10), CDPoint(1.2, 10.6), CDPoint(0, 10.6), CDPoint(0, 10)});
         }
         Select(Ids());
         if (way == OutAndBack) {
