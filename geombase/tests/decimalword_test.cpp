@@ -377,6 +377,24 @@ TEST(WholeSteps, EdgesMovedInFromFarCountAsTyped) {
         }
     EXPECT_EQ(lines, 1200);
 
+    // Widths to 3 mm typed to the sixth decimal, a typed digit either side of every whole pulse, at places
+    // typed in hundredths to 1e6 mm and placed there by a float: the pulses of their own digits.
+    int guarded = 0;
+    for (const long long at : {1237LL, 94045LL, 12345678LL, 99999912LL})
+        for (long long pulses = 1; pulses <= 250; ++pulses)
+            for (const long long k : {-5LL, -1LL, 0LL, 1LL, 5LL}) {
+                const long long w = pulses * 12000 + k; // millionths of a mm
+                const long long want = w * 1000 / 12000000;
+                const double left = std::strtod(Typed(at, 2), nullptr);
+                const double right = std::strtod(Typed(at * 10000 + w, 6), nullptr);
+                ASSERT_EQ(WholeStepsTimes({left, right}, 1000, 12), (double)want) << Typed(w, 6) << " at " << left;
+                const double moved = (double)(float)left;
+                ASSERT_EQ(WholeStepsTimes({moved, moved + std::strtod(Typed(w, 6), nullptr)}, 1000, 12), (double)want)
+                    << Typed(w, 6) << " moved to " << moved;
+                ++guarded;
+            }
+    EXPECT_EQ(guarded, 4 * 250 * 5);
+
     // Short by a unit of the ninth decimal (typed), of the sixth at a metre: short.
     EXPECT_EQ(WholeSteps({{0, 1.199999999}}, {{0, 0.1}}), 11);
     EXPECT_EQ(WholeSteps({{940.45, 941.649999}}, {{0, 0.1f}}), 11);
