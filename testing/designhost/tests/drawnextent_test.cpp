@@ -126,6 +126,19 @@ protected:
         Set().RemoveAll();
         doc->m_UndoRedo.RemoveAll();
     }
+    // A DXF file of the four lines of the rectangle between the corners, as typed in the file, imported.
+    int ImportDxfRectangle(const char* name, const std::string& x0, const std::string& y0,
+                           const std::string& x1, const std::string& y1) {
+        const std::string corners[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+        std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+        for (int k = 0; k < 4; ++k)
+            dxf += "0\nLINE\n8\n0\n10\n" + corners[k][0] + "\n20\n" + corners[k][1] + "\n11\n" +
+                   corners[k + 1][0] + "\n21\n" + corners[k + 1][1] + "\n";
+        dxf += "0\nENDSEC\n0\nEOF\n";
+        const std::string file = m_native + "/" + name;
+        std::ofstream(file, std::ios::binary) << dxf;
+        return view->ImportDrawingFile(winport::WindowsPath(file), IMPORT_DXF);
+    }
 };
 
 // ---- the multiple copy's fill
@@ -488,16 +501,7 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
                     if (way == Imported) {
                         // A rectangle 20 mm wide from x = 10, from y = place to place + size.
                         const std::string top = TypedThousandths(at * 10 + size), bottom = Typed(at);
-                        std::string dxf = "0\nSECTION\n2\nENTITIES\n";
-                        const std::string corners[5][2] = {
-                            {"10", bottom}, {"30", bottom}, {"30", top}, {"10", top}, {"10", bottom}};
-                        for (int k = 0; k < 4; ++k)
-                            dxf += "0\nLINE\n8\n0\n10\n" + corners[k][0] + "\n20\n" + corners[k][1] + "\n11\n" +
-                                   corners[k + 1][0] + "\n21\n" + corners[k + 1][1] + "\n";
-                        dxf += "0\nENDSEC\n0\nEOF\n";
-                        const std::string file = m_native + "/fill.dxf";
-                        std::ofstream(file, std::ios::binary) << dxf;
-                        ASSERT_EQ(view->ImportDrawingFile(winport::WindowsPath(file), IMPORT_DXF), 1);
+                        ASSERT_EQ(ImportDxfRectangle("fill.dxf", "10", bottom, "30", top), 1);
                         ASSERT_NEAR(Drawn().Height(), s, 1e-9);
                         std::vector<int> all = Ids();
                         Select(all);
@@ -607,16 +611,7 @@ TEST_F(DrawnExtentTest, DrillGridsOfShapesMovedInFromFarHoldTheTypedHoles) {
         if (way == Tool) {
             DrawRectangle(94045, 1000, 94165, 1060);
         } else if (way == Dxf) {
-            const std::string corners[5][2] = {
-                {"940.45", "10"}, {"941.65", "10"}, {"941.65", "10.6"}, {"940.45", "10.6"}, {"940.45", "10"}};
-            std::string dxf = "0\nSECTION\n2\nENTITIES\n";
-            for (int k = 0; k < 4; ++k)
-                dxf += "0\nLINE\n8\n0\n10\n" + corners[k][0] + "\n20\n" + corners[k][1] + "\n11\n" +
-                       corners[k + 1][0] + "\n21\n" + corners[k + 1][1] + "\n";
-            dxf += "0\nENDSEC\n0\nEOF\n";
-            const std::string file = m_native + "/drill.dxf";
-            std::ofstream(file, std::ios::binary) << dxf;
-            ASSERT_EQ(view->ImportDrawingFile(winport::WindowsPath(file), IMPORT_DXF), 1);
+            ASSERT_EQ(ImportDxfRectangle("drill.dxf", "940.45", "10", "941.65", "10.6"), 1);
         } else {
             AddPolyline(
                 {CDPoint(0, 10), CDPoint(1.2, 10), CDPoint(1.2, 10.6), CDPoint(0, 10.6), CDPoint(0, 10)});
