@@ -18,8 +18,14 @@
 // The count is taken on those readings, and the next count is taken where the span reaches it within
 // rounding: short of it by no more than a few units in the last place of the edges (and, for a number
 // read to 15 digits, the distance of that reading), plus any rounding the caller knows its span to carry
-// (a length summed from curves). A span a typed digit short of the next count is many orders above that
-// and stays short.
+// (a length summed from curves), plus WHOLESTEPS_REACH. The last places of the edges where they are now
+// say nothing of where they have been: a 1.2 mm rectangle drawn between corners at x = 940.45 and moved
+// to 0.01 keeps the rounding of 940.45, its width 7e-14 short, where its edges' last places near the
+// origin allow 5e-15; so does a shape imported with a scale or moved out and back. That rounding is a few
+// units in the last place of the farthest place the edges have been, 1e-10 mm at 1e6 mm; WHOLESTEPS_REACH
+// lies above it and below any digit a length is typed with, so a span a typed digit short of the next
+// count (1e-6 mm for six decimals, 1e-9 for nine) stays short. Pulses of a span (WholeStepsTimes) are
+// counted on the same readings and the same reach.
 #pragma once
 
 #include "decimalword.h"
@@ -32,6 +38,13 @@
 struct tagEDGESPAN {
     double from, to;
 };
+
+// How far a span may fall short of the next whole count and still reach it beyond the last places of its
+// edges where they are now, in mm: half a unit of the ninth decimal. A double holds a place of 1e6 mm to
+// the eighth decimal; a few operations there leave a few units of 1.2e-10 mm. One reach for the whole
+// span: the rounding a selection's edges carry is multiplied by the count of copies that step by it, which
+// stays within it for the copies of any page (a few units of 2e-13 mm a copy at places to 2 m).
+inline constexpr double WHOLESTEPS_REACH = 5e-10;
 
 namespace wholesteps_detail {
 
@@ -139,7 +152,7 @@ inline double WholeSteps(std::initializer_list<tagEDGESPAN> span, std::initializ
     // Far from a whole count every reading gives the binary one.
     const double nearest = std::round(estimate);
     if (std::fabs(nearest * bottom - top) >
-            kFar * (size + std::fabs(nearest) * stepSize) + 2 * rounding ||
+            kFar * (size + std::fabs(nearest) * stepSize) + 2 * (rounding + WHOLESTEPS_REACH) ||
         span.size() > (size_t)kMaxPairs || step.size() > (size_t)kMaxPairs)
         return std::floor(estimate);
 
@@ -161,7 +174,7 @@ inline double WholeSteps(std::initializer_list<tagEDGESPAN> span, std::initializ
         return n;
     // The next count where the span falls short of it, along the step's sign, by no more than rounding.
     const double next = n + 1;
-    double value = 0, per = 0, slack = rounding;
+    double value = 0, per = 0, slack = rounding + WHOLESTEPS_REACH;
     for (int i = 0; i < spanCount; ++i) {
         value += spanReads[i].value;
         slack += spanReads[i].slack;
@@ -171,4 +184,33 @@ inline double WholeSteps(std::initializer_list<tagEDGESPAN> span, std::initializ
         slack += std::fabs(next) * stepReads[i].slack;
     }
     return (next * per - value) * (per > 0 ? 1 : -1) <= slack ? next : n;
+}
+
+// The whole number of steps of per / times (a pulse of an axis that makes `times` pulses in `per` mm) in
+// the span, towards minus infinity: the pulses of a line between a picture's edges. The span is read as
+// WholeSteps reads a pair, the count taken on its decimals by the two numbers' decimals, and the next
+// count taken where the span reaches it within the same slack and reach. A quotient that is not finite
+// (per 0) is returned as it is; no pulses (times 0) count 0.
+inline double WholeStepsTimes(const tagEDGESPAN& span, double times, double per) {
+    using namespace wholesteps_detail;
+    const double estimate = (span.to - span.from) * times / per;
+    if (!std::isfinite(estimate) || std::fabs(estimate) >= DECIMAL_PLAIN_FROM)
+        return std::isfinite(estimate) ? std::floor(estimate) : estimate;
+    const double scale = std::fabs(times / per);
+    if (!(scale > 0) || !std::isfinite(scale)) // no pulses, or none worth a length
+        return std::floor(estimate);
+    const double nearest = std::round(estimate);
+    if (std::fabs(nearest - estimate) >
+        kFar * ((std::fabs(span.from) + std::fabs(span.to)) * scale + std::fabs(nearest)) +
+            2 * WHOLESTEPS_REACH * scale)
+        return std::floor(estimate);
+    const Reading r = Read(span);
+    const double n = r.count == 1 ? DecimalSumTimes({r.terms[0]}, times, per, DECIMAL_FLOOR)
+                                  : DecimalSumTimes({r.terms[0], r.terms[1]}, times, per, DECIMAL_FLOOR);
+    if (!std::isfinite(n) || std::fabs(n) >= DECIMAL_PLAIN_FROM)
+        return n;
+    // The span the next count takes, in mm, worked out in binary within a few units of its last place.
+    const double next = n + 1, needed = next * (per / times);
+    const double slack = r.slack + WHOLESTEPS_REACH + kLastPlaces * DBL_EPSILON * std::fabs(needed);
+    return (needed - r.value) * (per / times > 0 ? 1 : -1) <= slack ? next : n;
 }

@@ -1,5 +1,6 @@
 #include "pulseconv.h"
 #include "decimalword.h"
+#include "wholesteps.h"
 
 #include <cfloat>
 #include <climits>
@@ -115,11 +116,29 @@ double NetDistPerPulse(const tagNETDEVICEPARA& dev, int axis) {
     return dev.axis[axis].nLead / (dev.axis[axis].wPulses * 10000.0);
 }
 
+namespace {
+
+// |mm x pulses / per| rounded half up on the decimals. A coordinate on a half that carries the rounding of
+// places it has been (moved in from far, out and back, turned over the job's height) lies a hair below
+// it and rounds as the half, as the typed number does; one typed a digit short stays down (wholesteps.h).
+double RoundedPulses(double mm, const PulseRatio& ratio) {
+    const double r = std::fabs(DecimalRatio(mm, ratio.pulses, ratio.per, DECIMAL_ROUND));
+    const double scale = std::fabs(ratio.pulses / ratio.per), a = std::fabs(mm);
+    if (std::isfinite(r) && r < DECIMAL_PLAIN_FROM && scale > 0) {
+        const double half = (r + 0.5) / scale;
+        if (half > a && half - a <= WHOLESTEPS_REACH + 8 * DBL_EPSILON * half)
+            return r + 1;
+    }
+    return r;
+}
+
+} // namespace
+
 int MMToPulses(double mm, const PulseRatio& ratio) {
     if (ratio.per == 0)
         return 0;
     // A half of the decimals rounds up.
-    const double r = std::fabs(DecimalRatio(mm, ratio.pulses, ratio.per, DECIMAL_ROUND));
+    const double r = RoundedPulses(mm, ratio);
     if (!std::isfinite(r))
         return 0;
     int n = r >= (double)INT_MAX ? INT_MAX : (int)r;
@@ -144,33 +163,34 @@ int ScaledMMToPulses(double scaled, double scale, const PulseRatio& own, const P
 int SpanToWholePulses(double from, double to, const PulseRatio& ratio) {
     if (ratio.per == 0)
         return 0;
-    const double whole = DecimalSumTimes({to, -from}, ratio.pulses, ratio.per, DECIMAL_TRUNCATE);
-    if (!std::isfinite(whole))
-        return 0;
-    // An edge that was worked out (a right edge at left + width) carries its sum's last-place error, which
-    // no reading of it as a decimal takes back once the two edges cancel (-12.37 + 12.29 holds
-    // -0.0800000000000000711): a span a few units in the edges' last place short of a whole pulse is that
-    // pulse. A span typed in decimals lies a whole digit's share of a pulse from the next one, far beyond.
-    const double nearest = DecimalSumTimes({to, -from}, ratio.pulses, ratio.per, DECIMAL_ROUND);
-    if (nearest != whole && std::isfinite(nearest)) {
-        const double scale = std::fabs(ratio.pulses / ratio.per);
-        const double slack = 8 * DBL_EPSILON * (std::fabs(from) + std::fabs(to)) * scale;
-        if (std::fabs((to - from) * scale - nearest) <= slack)
-            return TruncToInt(nearest);
-    }
-    return TruncToInt(whole);
+    // Whole pulses toward zero: those of the span from the lower edge up, with the sign of to - from.
+    const bool down = to < from;
+    const double whole =
+        WholeStepsTimes(down ? tagEDGESPAN{to, from} : tagEDGESPAN{from, to}, ratio.pulses, ratio.per);
+    return TruncToInt(down ? -whole : whole);
 }
 
 int SumToPulsesOverHalf(std::initializer_list<double> terms, const PulseRatio& ratio) {
     if (ratio.per == 0)
         return 0;
-    double sum = 0;
-    for (const double t : terms)
+    double sum = 0, spread = 0;
+    for (const double t : terms) {
         sum += t;
+        spread += std::fabs(t);
+    }
     if (!(sum >= 0))
         return TruncToInt(DecimalSumTimes(terms, ratio.pulses, ratio.per, DECIMAL_TRUNCATE));
     // Up only past a half: ceil(x - 1/2) = -floor(-x + 1/2), the negated quotient rounded with a half up.
-    return TruncToInt(-DecimalSumTimes(terms, -ratio.pulses, ratio.per, DECIMAL_ROUND_UP));
+    const double up = -DecimalSumTimes(terms, -ratio.pulses, ratio.per, DECIMAL_ROUND_UP);
+    // A sum on a half whose terms carry the rounding of places they have been (a picture moved in from
+    // far) lies a hair past it and stays on the half's side as the typed numbers do (wholesteps.h).
+    const double scale = std::fabs(ratio.pulses / ratio.per);
+    if (std::isfinite(up) && up >= 1 && scale > 0) {
+        const double half = (up - 0.5) / scale;
+        if (sum - half <= WHOLESTEPS_REACH + 8 * DBL_EPSILON * (spread + half))
+            return TruncToInt(up - 1);
+    }
+    return TruncToInt(up);
 }
 
 int MMToWholePulses(double mm, const PulseRatio& ratio) {
@@ -194,7 +214,7 @@ bool MMToPulsesFit(double mm, const PulseRatio& ratio, int& pulses) {
     if (ratio.per == 0 || !std::isfinite(mm))
         return false;
     // The same rounded quotient as MMToPulses (a half away from zero), before any saturation.
-    const double r = DecimalRatio(mm, ratio.pulses, ratio.per, DECIMAL_ROUND);
+    const double magnitude = RoundedPulses(mm, ratio), r = mm < 0 ? -magnitude : magnitude;
     if (!std::isfinite(r) || r < (double)INT_MIN || r > (double)INT_MAX)
         return false;
     pulses = (int)r;

@@ -51,8 +51,9 @@ double NetDistPerPulse(const tagNETDEVICEPARA& dev, int axis);
 
 // round(|mm x pulses / per|) with the sign of mm, on the decimals of the length and of the ratio's two
 // numbers (decimalword.h: a stored 0.005 mm at 100 pulses is 1 pulse; 0.21 mm at 1000 pulses on 12 mm is
-// 17.5, so 18). A result that is not finite (an axis without travel) gives 0; one beyond the 32-bit range
-// saturates.
+// 17.5, so 18), a length within WHOLESTEPS_REACH below a half counted as the half (wholesteps.h: 0.21 mm
+// moved out and back is 0.20999999999992). A result that is not finite (an axis without travel) gives 0;
+// one beyond the 32-bit range saturates.
 int MMToPulses(double mm, const PulseRatio& ratio);
 
 // The pulses of a position in a planner's plane. The planners make one pulse one length on every axis by
@@ -66,15 +67,16 @@ int ScaledMMToPulses(double scaled, double scale, const PulseRatio& own, const P
 // The whole pulses of the span from one coordinate to another, as MMToWholePulses counts a length (the
 // fraction dropped toward zero, the sign of to - from), with the two coordinates read as their own
 // decimals: the width of a picture between its edges at 940.45 and 946.45 mm is 6 mm, 500 pulses at 1000
-// pulses on 12 mm, where the edges' binary difference is a hair less and would be 499. Not finite gives 0;
-// beyond the 32-bit range saturates.
+// pulses on 12 mm, where the edges' binary difference is a hair less and would be 499. The pair is read and
+// the next pulse reached as WholeStepsTimes (wholesteps.h) reads and reaches a span, so a picture moved in
+// from far keeps the pulses of its typed width. Not finite gives 0; beyond the 32-bit range saturates.
 int SpanToWholePulses(double from, double to, const PulseRatio& ratio);
 
 // The pulses of a coordinate given as the sum of its terms, each read as its own decimal (a picture's
 // bottom edge below the top of its job, and its lines' spacings), under the rule of the line records: the
 // whole pulses toward zero, one more when the rest exceeds half a pulse (an exact half stays; a negative
-// sum, whose rest is never above half, keeps its whole pulses). Not finite gives 0; beyond the 32-bit range
-// saturates.
+// sum, whose rest is never above half, keeps its whole pulses); a sum within WHOLESTEPS_REACH above a half
+// is the half (wholesteps.h). Not finite gives 0; beyond the 32-bit range saturates.
 int SumToPulsesOverHalf(std::initializer_list<double> terms, const PulseRatio& ratio);
 
 // trunc(mm x pulses / per) on the same decimals, as the header words that count a length in whole pulses

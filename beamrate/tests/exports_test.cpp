@@ -76,6 +76,17 @@ double Hundredths(long long n) {
     return std::strtod(text, nullptr);
 }
 
+// The text of n millionths of a millimetre, as typed ("12.369999").
+double Millionths(long long n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%s%lld.%06lld", n < 0 ? "-" : "", std::llabs(n) / 1000000,
+                  std::llabs(n) % 1000000);
+    return std::strtod(text, nullptr);
+}
+
+// The places a picture's left edge is typed at before the move dialog moves it in (hundredths).
+constexpr long long kFarLefts[] = {12590, 35012, 94045, 124045};
+
 // num / den (den > 0) with the sign of num: rounded half away from zero, or truncated.
 long long RoundedOf(long long num, long long den) {
     const long long q = (2 * std::llabs(num) / den + 1) / 2;
@@ -140,7 +151,10 @@ TEST(LaserExports, PulsesOfEveryLengthAreTheExactFractionRounded) {
 // on the two axis kinds whose pulses per millimetre end as no decimal (1000 pulses on a 12 mm lead; 200 x 2
 // steps on 48 mm, 8.333...) and on decimal and odd ones, against exact fractions truncated (the whole
 // pulses a picture's line takes); the job's moves round the same typed width's exact fraction. The edges'
-// binary difference gave 499 for the 500 pulses of 12.37 to 18.37 mm at 1000 on 12 mm.
+// binary difference gave 499 for the 500 pulses of 12.37 to 18.37 mm at 1000 on 12 mm. A picture typed
+// far from the origin (125.9 to 1240.45 mm) and moved to the left edge by the move dialog's float keeps
+// the rounding of where it was: 0.42 mm moved to 2.11 gave 34 pulses where 35. A width one or five units
+// of the sixth decimal either side of the typed one takes the pulses of its own digits.
 TEST(LaserExports, PulsesOfASpanAreTheExactFractionOfItsTypedEdgesTruncated) {
     const long long lefts[] = {0, 1237, 94045, -1237}; // hundredths
     const struct {
@@ -167,6 +181,21 @@ TEST(LaserExports, PulsesOfASpanAreTheExactFractionOfItsTypedEdgesTruncated) {
                     << left << " to " << Hundredths(l + h) << " mm, lead " << n.lead;
                 ASSERT_EQ(NetLaserMM2PulseNumber(0, width, dev), RoundedOf(h * n.pulses * 10000, 100LL * n.lead))
                     << width << " mm, lead " << n.lead;
+                for (const long long far : kFarLefts) {
+                    const double offset = (double)(float)left - Hundredths(far);
+                    ASSERT_EQ(NetLaserSpan2WholePulses(0, Hundredths(far) + offset,
+                                                       Hundredths(far + h) + offset, dev),
+                              want)
+                        << width << " mm from " << Hundredths(far) << " to " << left << ", lead " << n.lead;
+                }
+                for (const long long k : {-5LL, -1LL, 1LL, 5LL}) {
+                    const long long w = h * 10000 + k; // millionths
+                    if (w < 0)
+                        continue;
+                    ASSERT_EQ(NetLaserSpan2WholePulses(0, left, Millionths(l * 10000 + w), dev),
+                              TruncatedOf(w * n.pulses, 100LL * n.lead))
+                        << left << " to " << Millionths(l * 10000 + w) << " mm, lead " << n.lead;
+                }
             }
     }
     const struct {
@@ -192,6 +221,22 @@ TEST(LaserExports, PulsesOfASpanAreTheExactFractionOfItsTypedEdgesTruncated) {
                     << left << " to " << Hundredths(l + h) << " mm, travel " << u.travelTenths;
                 ASSERT_EQ(LaserMM2PulseNumber(0, width, dev), RoundedOf(num, den))
                     << width << " mm, travel " << u.travelTenths;
+                for (const long long far : kFarLefts) {
+                    const double offset = (double)(float)left - Hundredths(far);
+                    ASSERT_EQ(
+                        LaserSpan2WholePulses(0, Hundredths(far) + offset, Hundredths(far + h) + offset, dev),
+                        want)
+                        << width << " mm from " << Hundredths(far) << " to " << left << ", travel "
+                        << u.travelTenths;
+                }
+                for (const long long k : {-5LL, -1LL, 1LL, 5LL}) {
+                    const long long w = h * 10000 + k; // millionths
+                    if (w < 0)
+                        continue;
+                    ASSERT_EQ(LaserSpan2WholePulses(0, left, Millionths(l * 10000 + w), dev),
+                              TruncatedOf(w * u.steps * u.subdivide * 10, 1000000LL * u.travelTenths))
+                        << left << " to " << Millionths(l * 10000 + w) << " mm, travel " << u.travelTenths;
+                }
             }
     }
     // Float edges (a rectangle kept in single precision) are read as the decimals they hold.
@@ -208,4 +253,55 @@ TEST(LaserExports, PulsesOfASpanAreTheExactFractionOfItsTypedEdgesTruncated) {
     usb.axis[0] = {1000, 0, 0.001, 1000, {}};
     EXPECT_EQ(LaserSpan2WholePulses(0, -1e9, 1e9, usb), INT32_MAX);
     EXPECT_EQ(LaserSpan2WholePulses(0, 1e9, -1e9, usb), INT32_MIN);
+}
+
+// A coordinate on a half pulse rounds up (away from zero) as typed wherever it has been: drawn at the
+// place, moved out 125.9 to 1240.45 mm and back, it keeps the rounding of the far place (0.21 mm came back
+// as 0.20999999999992 and gave 17 pulses of 12 / 1000 mm where 18). A picture's line y on a half pulse
+// stays down, also where the picture's bottom edge came back from far a hair low. Every half pulse of
+// 1000 pulses on 12 mm to 300 mm (0.03 mm, then every 0.06 mm), and one and five units of the sixth
+// decimal below it, which round down, and a unit of the ninth.
+TEST(LaserExports, CoordinatesOnAHalfPulseRoundAsTypedWhereverTheyHaveBeen) {
+    tagNETDEVICEPARA dev;
+    std::memset(&dev, 0, sizeof dev);
+    dev.axis[0] = {120000, 1000, 0};
+    dev.axis[1] = {120000, 1000, 0};
+    tagDEVICEPARA usb;
+    std::memset(&usb, 0, sizeof usb);
+    usb.axis[0] = {200, 0, 48.0, 2, {}}; // 0.12 mm a pulse: 0.06 mm is half of one
+    int tried = 0;
+    for (long long h = 3; h <= 30000; h += 6) {
+        const double typed = Hundredths(h);
+        const long long half = (h * 10 - 6) / 12; // the pulses below the half
+        ASSERT_EQ(NetLaserMM2PulseNumber(0, typed, dev), half + 1) << typed;
+        ASSERT_EQ(NetLaserMM2PulseNumber(0, -typed, dev), -half - 1) << -typed;
+        for (const long long far : kFarLefts) {
+            const double back = (typed + Hundredths(far)) - Hundredths(far);
+            ASSERT_EQ(NetLaserMM2PulseNumber(0, back, dev), half + 1)
+                << typed << " out to " << Hundredths(far);
+            ASSERT_EQ(NetLaserMM2PulseNumber(0, -back, dev), -half - 1)
+                << -typed << " out to " << Hundredths(far);
+            int fit = 0;
+            ASSERT_TRUE(motioncore::MMToPulsesFit(back, motioncore::NetPulsesPerMM(dev, 0), fit));
+            ASSERT_EQ(fit, half + 1);
+            // The line's y on the half: the job's height less the picture's bottom edge.
+            const double bottom = Hundredths(30100 - h),
+                         bottomBack = (bottom + Hundredths(far)) - Hundredths(far);
+            ASSERT_EQ(NetLaserSum2PulsesOverHalf(1, {301.0, -bottomBack}, dev), half)
+                << "bottom " << bottom << " out to " << Hundredths(far);
+            ++tried;
+        }
+        for (const long long k : {1LL, 5LL}) {
+            ASSERT_EQ(NetLaserMM2PulseNumber(0, Millionths(h * 10000 - k), dev), half)
+                << Millionths(h * 10000 - k);
+            ASSERT_EQ(NetLaserSum2PulsesOverHalf(1, {Millionths(h * 10000 + k)}, dev), half + 1)
+                << Millionths(h * 10000 + k);
+        }
+        ASSERT_EQ(NetLaserMM2PulseNumber(0, typed - 1e-9, dev), half) << typed << " - 1e-9";
+    }
+    EXPECT_EQ(tried, 4 * 5000);
+    // The USB axis' half pulse, out and back.
+    for (const long long far : kFarLefts)
+        EXPECT_EQ(LaserMM2PulseNumber(0, (0.06 + Hundredths(far)) - Hundredths(far), usb), 1)
+            << Hundredths(far);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -252,44 +253,156 @@ TEST(WholeSteps, EdgesWorkedOutCountAsTheTypedOnes) {
     EXPECT_TRUE(std::isnan(WholeSteps({{0, std::numeric_limits<double>::quiet_NaN()}}, {{0, 1}})));
     EXPECT_TRUE(std::isinf(WholeSteps({{0, 1}}, {{0, 0.1}, {0, -0.1}})));
 
-    // Fills of a 300 mm and a 12 in page (thousandths of the unit): n shapes of a size and n - 1 gaps, and
-    // the size a hundredth of the unit either side, at every place typed in hundredths of the unit to
-    // 1500 (every 31st), placed five ways. The gap is a dialog's float of the typed value in mm.
+    // Fills of a 300 mm and a 12 in page: n shapes of a size and n - 1 gaps, and the size a hundredth of
+    // the unit either side and one and five units of the sixth decimal either side, at every place typed
+    // in hundredths of the unit to 1500 (every 31st; every 310th for the sixth decimal) and at places to
+    // 1e6 mm, placed seven ways: also drawn at a place up to 20 m out and moved in, and moved out there and
+    // back. The gap is a dialog's float of the typed value in mm. A size a digit past the exact fill is one
+    // copy fewer; one a digit short is as many.
     const struct {
         bool inches;
         long long size, gap; // thousandths of the unit
     } fills[] = {{false, 59920, 100}, {false, 29910, 100}, {false, 149950, 100}, {false, 74775, 300},
                  {true, 2320, 100},   {true, 5950, 100},   {true, 2925, 100}};
     const double drag = 25.4 / 96; // a pixel of a drag at 96 dpi, in mm
+    std::vector<long long> near, far; // hundredths of the unit
+    for (long long at = 1; at <= 150000; at += 31)
+        near.push_back(at);
+    for (long long at = 150001; at <= 100000000; at = at * 3 / 2 + 7)
+        far.push_back(at);
     long long counted = 0;
     for (const auto& f : fills)
-        for (const long long size : {f.size - 10, f.size, f.size + 10}) {
-            const long long page = f.inches ? 12000 : 300000;
-            const long long want = (page + f.gap) / (size + f.gap);
+        for (const long long off : {-10000LL, -5LL, -1LL, 0LL, 1LL, 5LL, 10000LL}) {
+            const long long size = f.size * 1000 + off; // millionths of the unit
+            const bool sixth = off % 1000 != 0;         // beyond the digits of a float field
+            const long long page = f.inches ? 12000000 : 300000000, gap = f.gap * 1000;
+            const long long want = (page + gap) / (size + gap);
             const double unit = f.inches ? 25.4 : 1;
-            const double typedSize = std::strtod(Typed(size, 3), nullptr);
-            const double s = typedSize * unit, width = (double)(page / 1000) * unit;
+            const double typedSize = std::strtod(Typed(size, 6), nullptr);
+            const double s = typedSize * unit, width = (double)(page / 1000000) * unit;
             const float g = (float)(std::strtod(Typed(f.gap, 3), nullptr) * unit);
             const auto count = [&](double from, double to) { return WholeSteps({{0, width}, {0, g}}, {{from, to}, {0, g}}); };
-            for (long long at = 1; at <= 150000; at += 31) {
+            const auto tryAt = [&](long long at) {
                 const double typed = std::strtod(Typed(at, 2), nullptr);
                 const double moved = (double)(float)(typed * unit), dragged = (double)at * drag;
-                // Stretched: drawn 50 mm wide at the place, then to the typed size (a float) about its
-                // left edge and about its middle.
-                const double factor = (double)(float)s / 50, middle = moved + 25;
                 // Imported: the file's edges typed in the unit, each converted to mm.
-                const double inLeft = typed * unit, inRight = std::strtod(Typed(at * 10 + size, 3), nullptr) * unit;
-                const std::string sizeText = Typed(size, 3);
+                const double inLeft = typed * unit,
+                             inRight = std::strtod(Typed(at * 10000 + size, 6), nullptr) * unit;
+                const std::string sizeText = Typed(size, 6);
                 SCOPED_TRACE(sizeText + " at " + Typed(at, 2) + (f.inches ? " in" : " mm"));
                 ASSERT_EQ(count(moved, s + moved), (double)want);
                 ASSERT_EQ(count(dragged, s + dragged), (double)want);
-                ASSERT_EQ(count(moved, moved + 50 * factor), (double)want);
-                ASSERT_EQ(count(middle - 25 * factor, middle + 25 * factor), (double)want);
                 ASSERT_EQ(count(inLeft, inRight), (double)want);
                 // The page moved with it.
                 ASSERT_EQ(WholeSteps({{moved, width + moved}, {0, g}}, {{moved, s + moved}, {0, g}}), (double)want);
+                // Drawn between corners typed far away and moved to the place by the move dialog (its float
+                // less the far corner), and drawn at the place, moved far away and back.
+                const long long farAt = 10000 + (at * 7919) % (long long)(2000000 / unit);
+                const double farLeft = std::strtod(Typed(farAt, 2), nullptr) * unit,
+                             farRight = std::strtod(Typed(farAt * 10000 + size, 6), nullptr) * unit;
+                const double in = moved - farLeft;
+                ASSERT_EQ(count(farLeft + in, farRight + in), (double)want)
+                    << "moved in from " << Typed(farAt, 2);
+                const double out = (double)(float)farLeft - inLeft;
+                const double back = moved - (inLeft + out);
+                ASSERT_EQ(count(inLeft + out + back, inRight + out + back), (double)want)
+                    << "out to " << Typed(farAt, 2) << " and back";
+                if (!sixth) {
+                    // Stretched: drawn 50 mm wide at the place, then to the typed size (a float) about its
+                    // left edge and about its middle.
+                    const double factor = (double)(float)s / 50, middle = moved + 25;
+                    ASSERT_EQ(count(moved, moved + 50 * factor), (double)want);
+                    ASSERT_EQ(count(middle - 25 * factor, middle + 25 * factor), (double)want);
+                }
                 ++counted;
+            };
+            for (size_t i = 0; i < near.size(); i += sixth ? 10 : 1) {
+                tryAt(near[i]);
+                if (HasFatalFailure())
+                    return;
+            }
+            for (const long long at : far) {
+                tryAt(at);
+                if (HasFatalFailure())
+                    return;
             }
         }
     EXPECT_GT(counted, 100000);
+}
+
+// Edges that carry the rounding of a place they have been: a rectangle drawn between corners typed far
+// from the origin and moved in by the move dialog (its float less the far corner), a square read from a
+// plot file and laid on the page's edges, a picture's line moved in. They count the steps and pulses the
+// typed digits give, where the edges' last places near the origin gave one fewer: 1.2 mm typed at 940.45
+// and moved to 0.01 held 11 columns of 0.1 mm, 0.42 mm typed at 125.9 and moved to 2.11 34 pulses of
+// 12 / 1000 mm. A span a unit of the ninth decimal short stays short.
+TEST(WholeSteps, EdgesMovedInFromFarCountAsTyped) {
+    const auto movedIn = [](double left, double right, float to) {
+        const double offset = (double)to - left;
+        return tagEDGESPAN{left + offset, right + offset};
+    };
+    const struct {
+        double left, right, spacing;
+        float to;
+        double want;
+    } grids[] = {{940.45, 941.65, 0.1, 0.01f, 12},    {940.45, 941.65, 0.2, 0.01f, 6},
+                 {940.45, 941.65, 0.3, 0.01f, 4},     {350.12, 351.32, 0.1, 0.01f, 12},
+                 {230.61, 231.81, 0.1, 0.01f, 12},    {1000.1, 1001.3, 0.1, 0.01f, 12},
+                 {1988.09, 2048.09, 0.1, 4.72f, 600}, {125.9, 126.32, 0.06, 2.11f, 7}};
+    for (const auto& g : grids) {
+        const tagEDGESPAN e = movedIn(g.left, g.right, g.to);
+        EXPECT_EQ(WholeSteps({e}, {{0, g.spacing}}), g.want) << g.left << " at " << g.spacing;
+        EXPECT_EQ(WholeSteps({e}, {{0, (float)g.spacing}}), g.want) << g.left << " at " << g.spacing << "f";
+    }
+    // The plot file's square: 32.2 to 32.8 mm in plot units of 0.025 mm, laid on the page's left edge.
+    const double plotLeft = 1288 * 0.025, plotRight = 1312 * 0.025;
+    EXPECT_EQ(WholeSteps({{plotLeft - plotLeft, plotRight - plotLeft}}, {{0, 0.1f}}), 6);
+    // The label moved in, filling 300 mm with gaps of 0.1.
+    const tagEDGESPAN label = movedIn(1988.09, 1988.09 + 59.92, 4.72f),
+                      narrow = movedIn(2018.10, 2048.01, 13.91f);
+    EXPECT_EQ(WholeSteps({{0, 300}, {0, 0.1f}}, {label, {0, 0.1f}}), 5);
+    EXPECT_EQ(WholeSteps({{0, 300}, {0, 0.1f}}, {narrow, {0, 0.1f}}), 10);
+
+    // A picture's line: 1000 pulses on 12 mm and 200 x 2 on 48 mm, typed at 125.9 .. 1240.45 and moved to
+    // 2.11, every width in hundredths to 3 mm, against the typed width's pulses.
+    int lines = 0;
+    for (const double far : {125.9, 350.12, 940.45, 1240.45})
+        for (long long h = 1; h <= 300; ++h) {
+            const double width = std::strtod(Typed(h, 2), nullptr);
+            const tagEDGESPAN e =
+                movedIn(far, std::strtod(Typed((long long)std::llround(far * 100) + h, 2), nullptr), 2.11f);
+            ASSERT_EQ(WholeStepsTimes(e, 1000, 12), (double)(h * 1000 / 1200)) << width << " from " << far;
+            ASSERT_EQ(WholeStepsTimes(e, 400, 48), (double)(h * 400 / 4800)) << width << " from " << far;
+            ++lines;
+        }
+    EXPECT_EQ(lines, 1200);
+
+    // Widths to 3 mm typed to the sixth decimal, a typed digit either side of every whole pulse, at places
+    // typed in hundredths to 1e6 mm and placed there by a float: the pulses of their own digits.
+    int guarded = 0;
+    for (const long long at : {1237LL, 94045LL, 12345678LL, 99999912LL})
+        for (long long pulses = 1; pulses <= 250; ++pulses)
+            for (const long long k : {-5LL, -1LL, 0LL, 1LL, 5LL}) {
+                const long long w = pulses * 12000 + k; // millionths of a mm
+                const long long want = w * 1000 / 12000000;
+                const double left = std::strtod(Typed(at, 2), nullptr);
+                const double right = std::strtod(Typed(at * 10000 + w, 6), nullptr);
+                ASSERT_EQ(WholeStepsTimes({left, right}, 1000, 12), (double)want) << Typed(w, 6) << " at " << left;
+                const double moved = (double)(float)left;
+                ASSERT_EQ(WholeStepsTimes({moved, moved + std::strtod(Typed(w, 6), nullptr)}, 1000, 12), (double)want)
+                    << Typed(w, 6) << " moved to " << moved;
+                ++guarded;
+            }
+    EXPECT_EQ(guarded, 4 * 250 * 5);
+
+    // Short by a unit of the ninth decimal (typed), of the sixth at a metre: short.
+    EXPECT_EQ(WholeSteps({{0, 1.199999999}}, {{0, 0.1}}), 11);
+    EXPECT_EQ(WholeSteps({{940.45, 941.649999}}, {{0, 0.1f}}), 11);
+    EXPECT_EQ(WholeStepsTimes({0, 0.419999999}, 1000, 12), 34);
+    EXPECT_EQ(WholeStepsTimes({940.45, 940.869999}, 1000, 12), 34);
+    EXPECT_EQ(WholeStepsTimes({0, 0.42}, 1000, 12), 35);
+    EXPECT_EQ(WholeStepsTimes({0, -0.42}, 1000, 12), -35);
+    EXPECT_EQ(WholeStepsTimes({0, -0.419999999}, 1000, 12), -35);
+    EXPECT_TRUE(std::isinf(WholeStepsTimes({0, 1}, 1000, 0)));
+    EXPECT_TRUE(std::isnan(WholeStepsTimes({0, std::numeric_limits<double>::quiet_NaN()}, 1000, 12)));
 }

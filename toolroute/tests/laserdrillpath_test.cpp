@@ -186,21 +186,47 @@ TEST(DrillCalc, PointLineAndRegionHoles) {
 // shapes make at the origin: the region's grid one hole per whole spacing of its extent (3 x 1 mm at
 // (0.01, 20) at 0.1 mm gave 290 holes, not 300; 6 x 1.2 at (12.37, 33.3) 708, not 720), the line a hole
 // at each end and one per whole spacing between, also where a float spacing's error added up over a
-// long line lost the last hole (1000 mm at 0.1 mm gave 10000, not 10001).
+// long line lost the last hole (1000 mm at 0.1 mm gave 10000, not 10001). A rectangle drawn between
+// corners typed far from the origin and moved in by the move dialog (its float less the far corner) keeps
+// the rounding of where it was: 1.2 x 0.6 mm typed at x = 940.45 and moved to 0.01 gave 66 holes, not 72.
 TEST(DrillCalc, MovedShapesAndLongLinesKeepTheirHoles) {
     const struct {
-        double w, h, x, y;
+        double left, right, h, x, y; // typed corners (left, 0) and (right, h), moved to (x, y)
+        float spacing;
         int holes;
-    } regions[] = {{3, 1, 0.01, 20, 300}, {6, 1.2, 12.37, 33.3, 720}, {6, 1.2, 0, 0, 720}, {3, 1, 0, 0, 300}};
+    } regions[] = {{0, 3, 1, 0.01, 20, 0.1f, 300},
+                   {0, 6, 1.2, 12.37, 33.3, 0.1f, 720},
+                   {0, 6, 1.2, 0, 0, 0.1f, 720},
+                   {0, 3, 1, 0, 0, 0.1f, 300},
+                   {940.45, 941.65, 0.6, 0.01, 0, 0.1f, 72},
+                   {940.45, 941.65, 0.6, 0.01, 0, 0.2f, 18},
+                   {940.45, 941.65, 0.6, 0.01, 0, 0.3f, 8},
+                   {350.12, 351.32, 0.6, 0.01, 0, 0.1f, 72},
+                   {230.61, 231.81, 0.6, 0.01, 0, 0.1f, 72},
+                   {1000.1, 1001.3, 0.6, 0.01, 0, 0.1f, 72}};
     for (const auto& c : regions) {
+        Drill<CLaserDrillRegionPath> grid;
+        grid.m_fSpacingX = grid.m_fSpacingY = c.spacing;
+        grid.m_bInset = 0;
+        CRingArray area;
+        area.AddRectangle(CDPoint(c.left, 0), CDPoint(c.right, c.h), 0);
+        area.MoveGraph((double)(float)c.x - c.left, (double)(float)c.y, 0);
+        grid.Calc(1, area);
+        EXPECT_EQ(grid.GetDrillPoints().GetSize(), c.holes)
+            << c.right - c.left << " x " << c.h << " typed at " << c.left << ", at " << c.x << ", " << c.y;
+    }
+    // Drawn at the origin, moved far away and back.
+    for (const double far : {350.12, 940.45, 1988.09}) {
         Drill<CLaserDrillRegionPath> grid;
         grid.m_fSpacingX = grid.m_fSpacingY = 0.1f;
         grid.m_bInset = 0;
         CRingArray area;
-        area.AddRectangle(CDPoint(0, 0), CDPoint(c.w, c.h), 0);
-        area.MoveGraph((double)(float)c.x, (double)(float)c.y, 0);
+        area.AddRectangle(CDPoint(0, 0), CDPoint(1.2, 0.6), 0);
+        area.MoveGraph((double)(float)far, 0, 0);
+        area.MoveGraph(0 - (double)(float)far, 0, 0);
+        area.MoveGraph((double)(float)0.01 - 0, 0, 0);
         grid.Calc(1, area);
-        EXPECT_EQ(grid.GetDrillPoints().GetSize(), c.holes) << c.w << " x " << c.h << " at " << c.x << ", " << c.y;
+        EXPECT_EQ(grid.GetDrillPoints().GetSize(), 72) << "out to " << far << " and back";
     }
     const struct {
         double length, x;

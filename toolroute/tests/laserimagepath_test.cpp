@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -616,9 +617,11 @@ tagNETDEVICESETTINGS LeadNet() {
     return s;
 }
 
-// Runs the output of a path made with Calc (one pixel a line spacing) on the device; the lines' records.
+// Runs the output of a path made with Calc (one pixel a line spacing) on the device; the lines' records,
+// and the bytes written in `bytes`.
 template <typename Dev, typename Speed>
-std::vector<std::vector<tagSWEEPPARARECORD>> EngraveOn(CLaserImagePath& p, Dev dev, Speed speed) {
+std::vector<std::vector<tagSWEEPPARARECORD>> EngraveOn(CLaserImagePath& p, Dev dev, Speed speed,
+                                                       std::vector<unsigned char>* bytes = nullptr) {
     pathtest::ScratchFile scratch("width.bin");
     CFile file(scratch.Path(), CFile::modeCreate | CFile::modeReadWrite);
     CDWordArray periods, sweepPeriods;
@@ -639,45 +642,86 @@ std::vector<std::vector<tagSWEEPPARARECORD>> EngraveOn(CLaserImagePath& p, Dev d
         result = p.NetOutput(file, pos, dev, speed, periods, counts, check, maxIndex, job);
     SetSweepOutputProbe(nullptr);
     EXPECT_EQ(result, 1);
+    if (bytes) {
+        file.Close();
+        *bytes = scratch.Bytes();
+    }
     return LineLists();
+}
+
+// The text of n hundredths of a millimetre, as typed ("125.9" as "125.90").
+std::string Hundreds(long long n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%02lld", n / 100, n % 100);
+    return text;
 }
 
 // The pulses of a picture's line are the exact pulses of its width typed in hundredths, taken between its
 // edges (a rectangle away from the origin holds its width only as a binary difference), the fraction
 // dropped; the job's moves round the same exact fraction. At one pixel a pulse (0.12 mm spacing on the
-// coarse USB axis) every column that has its pulse is sent. The edges' difference, truncated, gave 499 pulses for 6 mm
-// at 12.37 mm on the lead, 49 on the USB axis (a column lost), and 334 for 4.02 mm at 0.
+// coarse USB axis) every column that has its pulse is sent. The edges' difference, truncated, gave 499 pulses
+// for 6 mm at 12.37 mm on the lead, 49 on the USB axis (a column lost), and 334 for 4.02 mm at 0. A picture
+// typed far from the origin (125.9 to 1240.45 mm across, 60.5 to 620.23 down) and moved to its place by the
+// move dialog (its float less the far corner) is written as the picture typed at the place, byte for byte:
+// 0.42 mm moved to 2.11 gave 34 pulses where 35 on the lead, 0.12 mm 0 where 1 on the USB axis.
 TEST(LaserImageOutput, TheLinesPulsesAreThoseOfTheTypedWidthBetweenItsEdgesOnBothAxisKinds) {
-    const long long lefts[] = {0, 1237, 94045};                          // hundredths of a mm
-    const long long widths[] = {600, 402, 21, 147, 6, 13, 1200, 2345, 10001}; // hundredths of a mm
-    HDIB source = Picture(8, 1, 1, [](int x, int) { return x % 2; });
+    const long long lefts[] = {0, 1237, 94045, 211};                                  // hundredths of a mm
+    const long long widths[] = {600, 402, 21, 147, 6, 13, 1200, 2345, 10001, 42, 12}; // hundredths of a mm
+    const struct {
+        long long x, y; // hundredths of a mm; 0 for a picture typed at its place
+    } froms[] = {{0, 0}, {12590, 6050}, {35012, 17506}, {94045, 47022}, {124045, 62023}};
+    const auto typed = [](long long hundredths) {
+        return std::strtod(Hundreds(hundredths).c_str(), nullptr);
+    };
+    HDIB source = Picture(8, 1, 1, [](int x, int) { return x % 4 == 3; }); // marked but every 4th
     for (const long long l : lefts)
         for (const long long w : widths)
             for (const bool net : {false, true}) {
-                const double left = (double)l / 100, width = (double)w / 100;
-                SCOPED_TRACE(std::string(net ? "network " : "USB ") + std::to_string(left) + " + " +
-                             std::to_string(width));
-                CLaserImagePath p;
-                p.m_fLineSpace = 0.12f;
-                p.m_nImageMode = 2;
-                p.Calc(1, source, CDRect(left, 10, left + width, 10.12));
-                const int columns = Describe(p.GetConvertedDIB()).width;
-                ASSERT_GT(columns, 0);
-                tagDEVICEPARA usb = CoarseUsb();
-                tagNETDEVICESETTINGS lead = LeadNet();
-                // w / 100 x 400 / 48, or w / 100 x 1000 x 10000 / 120000: truncated for the line, rounded
-                // half up for the job's moves.
-                const long long num = net ? w * 1000 * 10000 : w * 400, den = net ? 100LL * 120000 : 100LL * 48;
-                const long long exact = num / den;
-                const int job = net ? NetLaserMM2PulseNumber(0, width, lead.devPara) : LaserMM2PulseNumber(0, width, usb);
-                EXPECT_EQ(job, (2 * num / den + 1) / 2);
-                const auto lines = net ? EngraveOn(p, lead.devPara, tagNETSPEEDPARA{}) : EngraveOn(p, usb, tagSPEEDPARA{});
-                ASSERT_EQ(lines.size(), 1u);
-                const tagSWEEPPARARECORD& r = lines[0][0];
-                ASSERT_GT(r.wPower, 0);
-                EXPECT_EQ((long long)r.wTables * r.wPower + r.wBacklash, exact);
-                // Every column of the picture while there is a pulse for each (one pixel at the least).
-                EXPECT_EQ(r.wPower, std::max<long long>(1, std::min<long long>(columns, exact)));
+                std::vector<unsigned char> atPlace;
+                for (const auto& from : froms) {
+                    const double left = (double)l / 100, width = (double)w / 100;
+                    SCOPED_TRACE(std::string(net ? "network " : "USB ") + std::to_string(left) + " + " +
+                                 std::to_string(width) + " from " + Hundreds(from.x) + ", " +
+                                 Hundreds(from.y));
+                    CDRect rect(left, 10, left + width, 10.12);
+                    if (from.x != 0) {
+                        // Drawn between corners typed there, moved by the dialog to (left, 10).
+                        const CDPoint offset((double)(float)left - typed(from.x),
+                                             (double)(float)10.0 - typed(from.y));
+                        rect = CDRect(typed(from.x) + offset.x, typed(from.y) + offset.y,
+                                      typed(from.x + w) + offset.x, typed(from.y + 12) + offset.y);
+                    }
+                    CLaserImagePath p;
+                    p.m_fLineSpace = 0.12f;
+                    p.m_nImageMode = 2;
+                    p.Calc(1, source, rect);
+                    const int columns = Describe(p.GetConvertedDIB()).width;
+                    ASSERT_GT(columns, 0);
+                    tagDEVICEPARA usb = CoarseUsb();
+                    tagNETDEVICESETTINGS lead = LeadNet();
+                    // w / 100 x 400 / 48, or w / 100 x 1000 x 10000 / 120000: truncated for the line, rounded
+                    // half up for the job's moves.
+                    const long long num = net ? w * 1000 * 10000 : w * 400,
+                                    den = net ? 100LL * 120000 : 100LL * 48;
+                    const long long exact = num / den;
+                    const int job = net ? NetLaserMM2PulseNumber(0, width, lead.devPara)
+                                        : LaserMM2PulseNumber(0, width, usb);
+                    EXPECT_EQ(job, (2 * num / den + 1) / 2);
+                    std::vector<unsigned char> bytes;
+                    const auto lines = net ? EngraveOn(p, lead.devPara, tagNETSPEEDPARA{}, &bytes)
+                                           : EngraveOn(p, usb, tagSPEEDPARA{}, &bytes);
+                    ASSERT_EQ(lines.size(), 1u);
+                    const tagSWEEPPARARECORD& r = lines[0][0];
+                    ASSERT_GT(r.wPower, 0);
+                    EXPECT_EQ((long long)r.wTables * r.wPower + r.wBacklash, exact);
+                    // Every column of the picture while there is a pulse for each (one pixel at the least).
+                    EXPECT_EQ(r.wPower, std::max<long long>(1, std::min<long long>(columns, exact)));
+                    if (from.x == 0)
+                        atPlace = bytes;
+                    else
+                        EXPECT_TRUE(bytes == atPlace)
+                            << "the moved picture's job differs from the typed one's";
+                }
             }
     GlobalFree(source);
 }

@@ -4,6 +4,7 @@
 // millimetre on the typed digits.
 #include "dlgeditcmd.h"
 #include "dlgsplittrans.h"
+#include "drillmatrix.h"
 #include "editcmdfixture.h"
 #include "editcommands.h"
 #include "editimport.h"
@@ -124,6 +125,19 @@ protected:
     void Clear() {
         Set().RemoveAll();
         doc->m_UndoRedo.RemoveAll();
+    }
+    // A DXF file of the four lines of the rectangle between the corners, as typed in the file, imported.
+    int ImportDxfRectangle(const char* name, const std::string& x0, const std::string& y0,
+                           const std::string& x1, const std::string& y1) {
+        const std::string corners[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+        std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+        for (int k = 0; k < 4; ++k)
+            dxf += "0\nLINE\n8\n0\n10\n" + corners[k][0] + "\n20\n" + corners[k][1] + "\n11\n" +
+                   corners[k + 1][0] + "\n21\n" + corners[k + 1][1] + "\n";
+        dxf += "0\nENDSEC\n0\nEOF\n";
+        const std::string file = m_native + "/" + name;
+        std::ofstream(file, std::ios::binary) << dxf;
+        return view->ImportDrawingFile(winport::WindowsPath(file), IMPORT_DXF);
     }
 };
 
@@ -441,10 +455,14 @@ std::string TypedThousandths(long long thousandths) {
 // every copy at n sizes and n gaps from the page's edge: 59.92 mm moved to x = 1.1 gave 4 copies where
 // 5 fill 300 mm with 0.1 mm gaps, and 149.95 mm at 940.45 gave 1 where 2 fill. Each exact fill placed
 // every way, and moved with the size a hundredth of the unit either side, at places typed in
-// hundredths, in millimetres and inches.
+// hundredths, in millimetres and inches. Moved in: drawn between corners typed 0.35 to 2 m out and put
+// at the place with the move dialog, the edges keeping the rounding of where they were (59.92 mm at
+// 1988.09 moved to 4.72 gave 4, 29.91 at 2018.10 moved to 13.91 gave 9); also with the size off.
 TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
-    enum Way { Move, Dragged, Stretched, Imported };
-    const char* const wayNames[] = {"moved", "dragged", "stretched", "imported"};
+    enum Way { Move, Dragged, Stretched, Imported, MovedIn };
+    const char* const wayNames[] = {"moved", "dragged", "stretched", "imported", "moved in"};
+    const long long farPlaces[] = {198809, 201810, 94045, 35012}; // hundredths of a mm
+    const long long movedInPlaces[] = {472, 1391, 110};           // hundredths of a mm
     const struct {
         bool inches;
         long long size, gap; // thousandths of the unit
@@ -458,16 +476,19 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
         const double unit = f.inches ? 25.4 : 1;
         const long long pageSize = f.inches ? 12000 : 300000; // thousandths of the unit
         for (const long long size : {f.size - 10, f.size, f.size + 10})
-            for (const Way way : {Move, Dragged, Stretched, Imported}) {
+            for (const Way way : {Move, Dragged, Stretched, Imported, MovedIn}) {
                 // The DXF file is in millimetres; drags and stretches are tried in millimetres, on the exact
-                // fills.
-                if ((f.inches || size != f.size) && way != Move)
+                // fills; shapes moved in in millimetres.
+                if ((f.inches || size != f.size) && way != Move && !(way == MovedIn && !f.inches))
                     continue;
                 const bool down = way == Imported; // the import's edges are worked out in y
                 const double s = std::strtod(TypedThousandths(size).c_str(), nullptr) * unit;
                 const double gap = std::strtod(f.typedGap, nullptr) * unit;
                 const long long want = (pageSize + f.gap) / (size + f.gap);
-                for (const long long at : places) {
+                for (const long long at :
+                     way == MovedIn
+                         ? std::vector<long long>(std::begin(movedInPlaces), std::end(movedInPlaces))
+                         : std::vector<long long>(std::begin(places), std::end(places))) {
                     if (way == Imported && at * 10 + size > 290000)
                         continue; // within the page: the import does not grow it
                     const double place = std::strtod(Typed(at).c_str(), nullptr);
@@ -480,19 +501,24 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
                     if (way == Imported) {
                         // A rectangle 20 mm wide from x = 10, from y = place to place + size.
                         const std::string top = TypedThousandths(at * 10 + size), bottom = Typed(at);
-                        std::string dxf = "0\nSECTION\n2\nENTITIES\n";
-                        const std::string corners[5][2] = {
-                            {"10", bottom}, {"30", bottom}, {"30", top}, {"10", top}, {"10", bottom}};
-                        for (int k = 0; k < 4; ++k)
-                            dxf += "0\nLINE\n8\n0\n10\n" + corners[k][0] + "\n20\n" + corners[k][1] + "\n11\n" +
-                                   corners[k + 1][0] + "\n21\n" + corners[k + 1][1] + "\n";
-                        dxf += "0\nENDSEC\n0\nEOF\n";
-                        const std::string file = m_native + "/fill.dxf";
-                        std::ofstream(file, std::ios::binary) << dxf;
-                        ASSERT_EQ(view->ImportDrawingFile(winport::WindowsPath(file), IMPORT_DXF), 1);
+                        ASSERT_EQ(ImportDxfRectangle("fill.dxf", "10", bottom, "30", top), 1);
                         ASSERT_NEAR(Drawn().Height(), s, 1e-9);
                         std::vector<int> all = Ids();
                         Select(all);
+                    } else if (way == MovedIn) {
+                        const long long far = farPlaces[(at + size) % 4];
+                        const double farLeft = Mm(far);
+                        const double farRight =
+                            std::strtod(TypedThousandths(far * 10 + size).c_str(), nullptr);
+                        Select({AddPolyline({CDPoint(farLeft, 0), CDPoint(farRight, 0), CDPoint(farRight, 20),
+                                             CDPoint(farLeft, 20), CDPoint(farLeft, 0)})});
+                        // Typed on the page's own axes (the user origin at the page's corner).
+                        const tagDEFSIZE2 origin = doc->m_UserOrigin;
+                        doc->m_UserOrigin.fSize[0] = doc->m_UserOrigin.fSize[1] = 0;
+                        OnNextModal(IDD_DLGMOVEDIST, [&](CDialog& d) { TypePoint(d, place, 0, false); });
+                        view->OnTrans2DMove();
+                        doc->m_UserOrigin = origin;
+                        ASSERT_NEAR(Drawn().left, place, 1e-4);
                     } else {
                         const double drawnWidth = way == Stretched ? 50 : s;
                         Select({AddPolyline({CDPoint(0, 0), CDPoint(drawnWidth, 0), CDPoint(drawnWidth, 20),
@@ -552,4 +578,65 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
             }
     }
     EXPECT_GT(filled, 80);
+}
+
+// Region drill grids of shapes whose edges came from far away: a 1.2 x 0.6 mm rectangle drawn with the
+// rectangle tool between corners at x = 940.45 and 941.65, read from a DXF file there, or drawn at the
+// origin, moved to 350.12 and back, then put at x = 0.01 with the move dialog; and a 0.6 mm square of a
+// plot file at plot x = 32.2 mm, which the import lays on the page's edges (0 to 0.599999999999994). Each
+// holds the holes of its typed size not inset, one a spacing: 66 where 72 at 0.1 mm, 15 where 18 at 0.2
+// and 6 where 8 at 0.3 for the moved rectangle, 30 where 36 for the square.
+TEST_F(DrawnExtentTest, DrillGridsOfShapesMovedInFromFarHoldTheTypedHoles) {
+    SetUnit(false, 3);
+    doc->m_UserOrigin.fSize[0] = doc->m_UserOrigin.fSize[1] = 0; // typed on the page's own axes
+    const auto holes = [&](double spacing) {
+        const std::vector<int> ids = Ids();
+        EXPECT_EQ(ids.size(), 1u);
+        CRingArray rings;
+        Set().GetRealGraphRing(rings, ids[0]);
+        CDPointArray out;
+        return GetDrillMatrix(out, rings, spacing, spacing, 0, DRILL_GRID_SQUARE);
+    };
+    const auto moveTo = [&](double x, double y, bool relative) {
+        OnNextModal(IDD_DLGMOVEDIST, [&](CDialog& d) { TypePoint(d, x, y, relative); });
+        view->OnTrans2DMove();
+    };
+    enum Way { Tool, Dxf, OutAndBack };
+    for (const Way way : {Tool, Dxf, OutAndBack}) {
+        SCOPED_TRACE(way == Tool  ? "drawn at 940.45"
+                     : way == Dxf ? "read from a DXF file at 940.45"
+                                  : "out and back");
+        Clear();
+        SetPage(30000, 20000);
+        if (way == Tool) {
+            DrawRectangle(94045, 1000, 94165, 1060);
+        } else if (way == Dxf) {
+            ASSERT_EQ(ImportDxfRectangle("drill.dxf", "940.45", "10", "941.65", "10.6"), 1);
+        } else {
+            AddPolyline(
+                {CDPoint(0, 10), CDPoint(1.2, 10), CDPoint(1.2, 10.6), CDPoint(0, 10.6), CDPoint(0, 10)});
+        }
+        Select(Ids());
+        if (way == OutAndBack) {
+            moveTo(350.12, 0, true);
+            moveTo(-350.12, 0, true);
+        }
+        moveTo(0.01, 10, false);
+        ASSERT_NEAR(Drawn().left, 0.01, 1e-6);
+        ASSERT_NEAR(Drawn().Width(), 1.2, 1e-9);
+        EXPECT_EQ(holes(0.1f), 72);
+        EXPECT_EQ(holes(0.2f), 18);
+        EXPECT_EQ(holes(0.3f), 8);
+    }
+    // The plot file's square, in plot units of 0.025 mm.
+    Clear();
+    SetPage(30000, 20000);
+    const std::string plot = m_native + "/square.plt";
+    std::ofstream(plot, std::ios::binary) << "IN;SP1;PU1288,400;PD1312,400,1312,424,1288,424,1288,400;";
+    ASSERT_EQ(view->ImportDrawingFile(winport::WindowsPath(plot), IMPORT_HPGL), 1);
+    Select(Ids());
+    ASSERT_NEAR(Drawn().left, 0, 1e-9);
+    ASSERT_NEAR(Drawn().Width(), 0.6, 1e-9);
+    EXPECT_EQ(holes(0.1f), 36);
+    EXPECT_EQ(holes(0.1), 36);
 }
