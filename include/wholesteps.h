@@ -22,10 +22,10 @@
 // say nothing of where they have been: a 1.2 mm rectangle drawn between corners at x = 940.45 and moved
 // to 0.01 keeps the rounding of 940.45, its width 7e-14 short, where its edges' last places near the
 // origin allow 5e-15; so does a shape imported with a scale or moved out and back. That rounding is a few
-// units in the last place of the farthest place the edges have been, 1e-10 mm at 1e6 mm; WHOLESTEPS_REACH
-// lies above it and below any digit a length is typed with, so a span a typed digit short of the next
-// count (1e-6 mm for six decimals, 1e-9 for nine) stays short. Pulses of a span (WholeStepsTimes) are
-// counted on the same readings and the same reach.
+// units in the last place of the farthest place the edges have been, 1e-10 mm at 1e6 mm, times the copies
+// that step by such a size; WHOLESTEPS_REACH lies far above it and far below the last digit a length is
+// typed with, so a span a typed digit short of the next count (1e-6 mm for six decimals) stays short.
+// Pulses of a span (WholeStepsTimes) are counted on the same readings, within PULSES_REACH.
 #pragma once
 
 #include "decimalword.h"
@@ -40,11 +40,19 @@ struct tagEDGESPAN {
 };
 
 // How far a span may fall short of the next whole count and still reach it beyond the last places of its
-// edges where they are now, in mm: half a unit of the ninth decimal. A double holds a place of 1e6 mm to
-// the eighth decimal; a few operations there leave a few units of 1.2e-10 mm. One reach for the whole
-// span: the rounding a selection's edges carry is multiplied by the count of copies that step by it, which
-// stays within it for the copies of any page (a few units of 2e-13 mm a copy at places to 2 m).
-inline constexpr double WHOLESTEPS_REACH = 5e-10;
+// edges where they are now, in mm: two units of the eighth decimal, fifty times below a unit of the sixth,
+// the finest a length is typed with. A double holds a place of 1e6 mm to the eighth decimal; a few
+// operations there leave a few units of 1.2e-10 mm. One reach for the whole span: the rounding a
+// selection's edges carry is multiplied by the count of copies that step by it (a few units of 2e-13 mm a
+// copy at places to 2 m, of 1.2e-10 mm at 1e6 mm), which stays within it for the copies of a page.
+inline constexpr double WHOLESTEPS_REACH = 2e-8;
+
+// The same reach for pulses: a span's whole pulses, and a coordinate on a half pulse. Pulses of an axis
+// lie at the decimals of its ratio, not of a typed length: a travel given to 0.00001 mm over 3000 pulses
+// puts a half pulse 5e-9 mm past a typed 0.02, which counts the pulse below. The reach stays below such
+// steps of the ratios the controllers take, and above the rounding a single coordinate carries from
+// places to 1e6 mm (a pulse is never counted by copies): half a unit of the ninth decimal.
+inline constexpr double PULSES_REACH = 5e-10;
 
 namespace wholesteps_detail {
 
@@ -189,8 +197,8 @@ inline double WholeSteps(std::initializer_list<tagEDGESPAN> span, std::initializ
 // The whole number of steps of per / times (a pulse of an axis that makes `times` pulses in `per` mm) in
 // the span, towards minus infinity: the pulses of a line between a picture's edges. The span is read as
 // WholeSteps reads a pair, the count taken on its decimals by the two numbers' decimals, and the next
-// count taken where the span reaches it within the same slack and reach. A quotient that is not finite
-// (per 0) is returned as it is; no pulses (times 0) count 0.
+// count taken where the span reaches it within the same slack and PULSES_REACH. A quotient that is not
+// finite (per 0) is returned as it is; no pulses (times 0) count 0.
 inline double WholeStepsTimes(const tagEDGESPAN& span, double times, double per) {
     using namespace wholesteps_detail;
     const double estimate = (span.to - span.from) * times / per;
@@ -202,7 +210,7 @@ inline double WholeStepsTimes(const tagEDGESPAN& span, double times, double per)
     const double nearest = std::round(estimate);
     if (std::fabs(nearest - estimate) >
         kFar * ((std::fabs(span.from) + std::fabs(span.to)) * scale + std::fabs(nearest)) +
-            2 * WHOLESTEPS_REACH * scale)
+            2 * PULSES_REACH * scale)
         return std::floor(estimate);
     const Reading r = Read(span);
     const double n = r.count == 1 ? DecimalSumTimes({r.terms[0]}, times, per, DECIMAL_FLOOR)
@@ -211,6 +219,6 @@ inline double WholeStepsTimes(const tagEDGESPAN& span, double times, double per)
         return n;
     // The span the next count takes, in mm, worked out in binary within a few units of its last place.
     const double next = n + 1, needed = next * (per / times);
-    const double slack = r.slack + WHOLESTEPS_REACH + kLastPlaces * DBL_EPSILON * std::fabs(needed);
+    const double slack = r.slack + PULSES_REACH + kLastPlaces * DBL_EPSILON * std::fabs(needed);
     return (needed - r.value) * (per / times > 0 ? 1 : -1) <= slack ? next : n;
 }

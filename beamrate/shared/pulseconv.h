@@ -51,7 +51,7 @@ double NetDistPerPulse(const tagNETDEVICEPARA& dev, int axis);
 
 // round(|mm x pulses / per|) with the sign of mm, on the decimals of the length and of the ratio's two
 // numbers (decimalword.h: a stored 0.005 mm at 100 pulses is 1 pulse; 0.21 mm at 1000 pulses on 12 mm is
-// 17.5, so 18), a length within WHOLESTEPS_REACH below a half counted as the half (wholesteps.h: 0.21 mm
+// 17.5, so 18), a length within PULSES_REACH below a half counted as the half (wholesteps.h: 0.21 mm
 // moved out and back is 0.20999999999992). A result that is not finite (an axis without travel) gives 0;
 // one beyond the 32-bit range saturates.
 int MMToPulses(double mm, const PulseRatio& ratio);
@@ -75,7 +75,7 @@ int SpanToWholePulses(double from, double to, const PulseRatio& ratio);
 // The pulses of a coordinate given as the sum of its terms, each read as its own decimal (a picture's
 // bottom edge below the top of its job, and its lines' spacings), under the rule of the line records: the
 // whole pulses toward zero, one more when the rest exceeds half a pulse (an exact half stays; a negative
-// sum, whose rest is never above half, keeps its whole pulses); a sum within WHOLESTEPS_REACH above a half
+// sum, whose rest is never above half, keeps its whole pulses); a sum within PULSES_REACH above a half
 // is the half (wholesteps.h). Not finite gives 0; beyond the 32-bit range saturates.
 int SumToPulsesOverHalf(std::initializer_list<double> terms, const PulseRatio& ratio);
 

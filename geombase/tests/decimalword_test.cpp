@@ -247,9 +247,12 @@ TEST(WholeSteps, EdgesWorkedOutCountAsTheTypedOnes) {
     EXPECT_EQ(WholeSteps({{0, -0.31}}, {{0, 0.1}}), -4);
     EXPECT_EQ(WholeSteps({{0, 0.3}}, {{0, -0.1}}), -3);
     EXPECT_EQ(WholeSteps({{0.3, 0.3}}, {{0, 0.1}}), 0);
-    // A summed length a few units short, with its rounding; without, it stays short.
+    // A summed length short by more than the reach, with its rounding; without, it stays short. Within
+    // the reach (the rounding a drawing's arithmetic leaves far out) it reaches the count.
     EXPECT_EQ(WholeSteps({{0, 3 - 1e-12}}, {{0, 0.1}}, 1e-11), 30);
-    EXPECT_EQ(WholeSteps({{0, 3 - 1e-9}}, {{0, 0.1}}), 29);
+    EXPECT_EQ(WholeSteps({{0, 3 - 1e-7}}, {{0, 0.1}}, 2e-7), 30);
+    EXPECT_EQ(WholeSteps({{0, 3 - 1e-7}}, {{0, 0.1}}), 29);
+    EXPECT_EQ(WholeSteps({{0, 3 - 1e-9}}, {{0, 0.1}}), 30);
     EXPECT_TRUE(std::isnan(WholeSteps({{0, std::numeric_limits<double>::quiet_NaN()}}, {{0, 1}})));
     EXPECT_TRUE(std::isinf(WholeSteps({{0, 1}}, {{0, 0.1}, {0, -0.1}})));
 
@@ -395,8 +398,9 @@ TEST(WholeSteps, EdgesMovedInFromFarCountAsTyped) {
             }
     EXPECT_EQ(guarded, 4 * 250 * 5);
 
-    // Short by a unit of the ninth decimal (typed), of the sixth at a metre: short.
-    EXPECT_EQ(WholeSteps({{0, 1.199999999}}, {{0, 0.1}}), 11);
+    // Short by a unit of the seventh decimal (typed), of the sixth at a metre: short; pulses short by a
+    // unit of the ninth stay short.
+    EXPECT_EQ(WholeSteps({{0, 1.1999999}}, {{0, 0.1}}), 11);
     EXPECT_EQ(WholeSteps({{940.45, 941.649999}}, {{0, 0.1f}}), 11);
     EXPECT_EQ(WholeStepsTimes({0, 0.419999999}, 1000, 12), 34);
     EXPECT_EQ(WholeStepsTimes({940.45, 940.869999}, 1000, 12), 34);
