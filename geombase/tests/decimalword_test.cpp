@@ -410,3 +410,25 @@ TEST(WholeSteps, EdgesMovedInFromFarCountAsTyped) {
     EXPECT_TRUE(std::isinf(WholeStepsTimes({0, 1}, 1000, 0)));
     EXPECT_TRUE(std::isnan(WholeStepsTimes({0, std::numeric_limits<double>::quiet_NaN()}, 1000, 12)));
 }
+
+// A Fill's copies of a selection drawn far out (to 1e6 mm) and moved in: the size carries the rounding of
+// the far place once for every copy that steps by it. Every size of 0.5 to 60 mm (every 0.07 mm) whose
+// copies and 0.1 mm gaps fill a page exactly gives that count, up to 520 copies; a page a unit of the
+// sixth decimal short gives one less.
+TEST(WholeSteps, CopiesOfASelectionMovedInFromFarFillThePageAsTyped) {
+    int tried = 0;
+    for (const double far : {1e6, 350000.12, 123456.78, 20000.0, 4000.0})
+        for (long long w = 50; w <= 6000; w += 7) {
+            const double width = w / 100.0;
+            const long long n = (long long)((300 + 0.1) / (width + 0.1));
+            const double page = (n * w + (n - 1) * 10) / 100.0;
+            const double left = far + 0.37, right = left + width;
+            const double movedLeft = (left - far) - 0.37 + 4.72, movedRight = (right - far) - 0.37 + 4.72;
+            ASSERT_EQ(WholeSteps({{0, page}, {0, 0.1}}, {{movedLeft, movedRight}, {0, 0.1}}), (double)n)
+                << width << " from " << far;
+            ASSERT_EQ(WholeSteps({{0, page - 1e-6}, {0, 0.1}}, {{movedLeft, movedRight}, {0, 0.1}}), (double)(n - 1))
+                << width << " from " << far << ", the page a unit of the sixth decimal short";
+            ++tried;
+        }
+    EXPECT_EQ(tried, 5 * 851);
+}
