@@ -838,6 +838,8 @@ const winport::StringTableEntry kColorFillStrings[] = {
     {IDS_CLRFILL_UP, "Up"},
     {IDS_CLRFILL_DOWN, "Down"},
     {IDS_CLRFILL_COMBINE, "Combine the elements of a colour"},
+    {IDS_CLRFILL_NOT_KEPT, "The values on the pages are not kept in an assignment. Press Add or Change to keep "
+                           "them, or choose an assignment in the list to show it and drop them."},
 };
 
 BOOL ToolrouteResDllMain(HINSTANCE instance, DWORD reason, LPVOID) {

@@ -20,6 +20,7 @@
 #include "pagetestkit.h"
 #include "pathdlgids.h"
 #include "pathmanager.h"
+#include "pathpageids.h"
 #include "pathtestkit.h"
 #include "sheetlayerinfoset.h"
 #include "sheetpartcolorfill.h"
@@ -582,6 +583,230 @@ TEST_F(TypedModeTest, ALaserPathDialogsPowerIsThePowerItsPathRunsAt) {
     {
         SCOPED_TRACE("point drill");
         ExpectDialogPowerInTheHead<CDlgPointDrill, CLaserDrillPointPath>(0);
+    }
+}
+
+// ---- the colour sheets' OK: the list changes only by Add, Change and Delete
+
+// The sheets as the design view runs them: the four-kind sheet on the cut pages with a path manager, the
+// new-part sheet with its caller's two pages; the drawing's colours 3 to 7.
+struct ColourSheets {
+    CPathManager manager;
+    CPageLaserNewCutAll cut;
+    CPageLaserNewSweepAll sweep;
+    CSheetPartColorFill part{"Colours"};
+    CSheetNewPartColorFill fresh{"Colours"};
+    CSheetColorFillBase& sheet;
+    explicit ColourSheets(bool newPart) : sheet(newPart ? (CSheetColorFillBase&)fresh : part) {
+        CWordArray colours;
+        for (WORD c : {3, 4, 5, 6, 7})
+            colours.Add(c);
+        sheet.SetInitColorList(colours);
+        if (newPart) {
+            fresh.AddPage(&cut);
+            fresh.AddPage(&sweep);
+        } else {
+            part.m_pPathManager = &manager;
+            part.AddcutPages();
+        }
+    }
+    INT_PTR Run(const std::function<void(CSheetColorFillBase&)>& driver) {
+        if (&sheet == &fresh)
+            OnNextModal<CSheetNewPartColorFill>([&](CSheetNewPartColorFill& s) { driver(s); });
+        else
+            OnNextModal<CSheetPartColorFill>([&](CSheetPartColorFill& s) { driver(s); });
+        return sheet.DoModal();
+    }
+};
+
+std::vector<char> TemplateBytes() {
+    std::ifstream in(winport::NativePath(CSheetColorFillBase::TmplFileName()), std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A template of one assignment per design type (colours 3, 4, ... in turn), written by the sheet kind
+// that reads it; its bytes.
+std::vector<char> WriteColourTemplate(bool newPart, std::initializer_list<int> types) {
+    ColourSheets writer(newPart);
+    int colour = 3;
+    for (int type : types) {
+        CBasePath* path = CPathManager::CreateDesignPath(type);
+        auto* laser = static_cast<CLaserBasePath*>(path);
+        laser->SetLaserSpeed(20.0f);
+        laser->SetLayerID(colour - 2);
+        path->SetCalcTypeSlctColor(colour++);
+        writer.sheet.m_arPaths.Add(path);
+        writer.sheet.m_arItemText.Add("Kept L=1 V=20.00");
+    }
+    EXPECT_TRUE(writer.sheet.SaveTmplToFile());
+    return TemplateBytes();
+}
+
+void ClickTab(CPropertySheet& sheet, int page) {
+    SelectTab(sheet.GetTabControl()->m_hWnd, page);
+    ASSERT_EQ(sheet.GetActiveIndex(), page);
+}
+
+// Each sheet and each kind of page, a value typed, ticked or chosen on a page (reached by its tab, and
+// left by another tab or a kind chosen and chosen back) over the assignment shown, and neither added
+// nor changed: OK is refused and told, the sheet stays open, its list and every file as they were.
+// Then: the assignment chosen again drops the value and OK closes with the template byte for byte; or
+// Add keeps it in a new assignment (colour 4), and OK closes with both.
+TEST_F(TypedModeTest, AColourSheetRefusesOkWhileItsPagesHoldValuesNoAssignmentKeeps) {
+    auto speed77 = [](CBasePath& p) { return static_cast<CLaserBasePath&>(p).GetLaserSpeed() == 77.0f; };
+    auto extra35 = [](CBasePath& p) { return static_cast<CLaserBasePath&>(p).GetLaserExtraLength() == 3.5f; };
+    auto type = [](int id, const char* text) { return [=](CPropertyPage* page) { Type(page, id, text); }; };
+    auto click = [](int id) { return [=](CPropertyPage* page) { Click(page, id); }; };
+    auto tab = [](int page) { return [=](CSheetColorFillBase& s) { ClickTab(s, page); }; };
+    auto kindAwayAndBack = [](CSheetColorFillBase& s) {
+        ClickTab(s, 0);
+        Select(&s, IDC_CLRFILL_PATHTYPE, 0);
+        Select(&s, IDC_CLRFILL_PATHTYPE, 1);
+    };
+    const struct Case {
+        const char* what;
+        bool newPart;
+        int type; // the assignment's
+        int page;
+        std::function<void(CPropertyPage*)> act;
+        std::function<void(CSheetColorFillBase&)> leave; // after the act; none: the page stays shown
+        std::function<bool(CBasePath&)> holds;           // the path made of the pages holds the act
+    } cases[] = {
+        {"cut, base page", false, DESIGN_PATH_LASER_CUT, 0, type(IDC_LASER_SPEED, "77"), nullptr, speed77},
+        {"cut, entry page", false, DESIGN_PATH_LASER_CUT, 3, click(IDC_ENTRY_STYLE + 2), nullptr,
+         [](CBasePath& p) {
+             tagLASERCUTPARA block;
+             static_cast<CLaserCutPath&>(p).GetParaBlock(block);
+             return block.nEntryStyle == 2;
+         }},
+        {"sweep, sweep page, kind chosen away and back", false, DESIGN_PATH_LASER_SWEEP, 1, click(IDC_SWEEP_FLAG),
+         kindAwayAndBack, [](CBasePath& p) { return static_cast<CLaserSweepPath&>(p).m_nSweepOption == 1; }},
+        {"line drill, line page", false, DESIGN_PATH_LASER_DRILL_LINE, 1, click(IDC_LINEDRILL_FLAG), nullptr,
+         [](CBasePath& p) { return static_cast<CLaserDrillLinePath&>(p).m_nMode == 0; }},
+        {"region drill, base page, another tab", false, DESIGN_PATH_LASER_DRILL_REGION, 0,
+         type(IDC_LASER_SPEED, "77"), tab(1), speed77},
+        {"region drill, region page", false, DESIGN_PATH_LASER_DRILL_REGION, 1, click(IDC_REGION_FLAG1), nullptr,
+         [](CBasePath& p) { return static_cast<CLaserDrillRegionPath&>(p).m_bInset == 1; }},
+        {"new part, cut page", true, DESIGN_PATH_LASER_CUT, 0, type(IDC_NEW_EXTRALENGTH, "3.5"), nullptr, extra35},
+        {"new part, sweep page", true, DESIGN_PATH_LASER_SWEEP, 1, type(IDC_NEW_EXTRALENGTH, "3.5"), nullptr,
+         extra35},
+        {"new part, cut page, sweep tab", true, DESIGN_PATH_LASER_CUT, 0, type(IDC_NEW_EXTRALENGTH, "3.5"), tab(1),
+         extra35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<char> written = WriteColourTemplate(c.newPart, {c.type});
+        for (const char* ending : {"cancelled", "shown again", "added"}) {
+            SCOPED_TRACE(ending);
+            const std::vector<char> modes = FileBytes();
+            ColourSheets sheets(c.newPart);
+            CBasePath* kept = nullptr;
+            size_t told = 0;
+            const INT_PTR result = sheets.Run([&](CSheetColorFillBase& s) {
+                ASSERT_EQ(s.m_arPaths.GetSize(), 1);
+                kept = s.m_arPaths[0];
+                ASSERT_FALSE(c.holds(*kept)); // the act changes what the assignment holds
+                Select(&s, IDC_CLRFILL_COLORLIST, 0); // the assignment shown
+                if (c.page > 0)
+                    ClickTab(s, c.page);
+                c.act(s.GetPage(c.page));
+                if (c.leave)
+                    c.leave(s);
+                ClearMessageBoxes();
+                const auto files = FolderFiles();
+                Click(&s, IDOK);
+                EXPECT_FALSE(s.HasEnded());
+                ExpectToldOnce(IDS_CLRFILL_NOT_KEPT);
+                ASSERT_EQ(s.m_arPaths.GetSize(), 1);
+                EXPECT_EQ(s.m_arPaths[0], kept);
+                EXPECT_EQ(FolderFiles(), files);
+                if (ending == std::string("cancelled")) {
+                    Click(&s, IDCANCEL);
+                    return;
+                }
+                if (ending == std::string("shown again")) {
+                    Select(&s, IDC_CLRFILL_COLORLIST, 0);
+                } else {
+                    if (c.newPart)
+                        ClickTab(s, c.page); // the new-part sheet adds from the page shown
+                    Select(&s, IDC_CLRFILL_COLORLIST, 1); // colour 4, no assignment yet
+                    Click(&s, IDC_CLRFILL_ADD);
+                }
+                Click(&s, IDOK);
+                told = MessageBoxes().size();
+                EXPECT_TRUE(s.HasEnded());
+            });
+            EXPECT_EQ(told, 0u);
+            if (ending != std::string("added")) { // (the all-in-one cut page's Add keeps its mode by name)
+                EXPECT_EQ(FileBytes(), modes);
+            }
+            if (ending == std::string("cancelled")) {
+                EXPECT_EQ(result, IDCANCEL);
+                EXPECT_EQ(TemplateBytes(), written);
+                continue;
+            }
+            ASSERT_EQ(result, IDOK);
+            if (ending == std::string("shown again")) {
+                ASSERT_TRUE(sheets.sheet.SaveTmplToFile());
+                EXPECT_EQ(TemplateBytes(), written);
+                continue;
+            }
+            ASSERT_EQ(sheets.sheet.m_arPaths.GetSize(), 2);
+            for (int i = 0; i < 2; ++i) {
+                CBasePath* path = sheets.sheet.m_arPaths[i];
+                if (path->GetCalcTypeSlctColor() == 3) {
+                    EXPECT_EQ(path, kept);
+                } else {
+                    EXPECT_EQ(path->GetCalcTypeSlctColor(), 4);
+                    EXPECT_EQ(path->GetDesignPathType(), c.type);
+                    EXPECT_TRUE(c.holds(*path));
+                }
+            }
+        }
+    }
+}
+
+// Untouched, OK closes as it did: each sheet opened and closed; and with every tab clicked, every
+// assignment shown and (the four-kind sheet) every kind chosen, each with every tab: no message, the
+// template the caller writes byte for byte the one read, the user's mode file untouched.
+TEST_F(TypedModeTest, AnUntouchedColourSheetClosesAsBefore) {
+    for (bool newPart : {false, true}) {
+        const std::vector<char> written =
+            newPart ? WriteColourTemplate(true, {DESIGN_PATH_LASER_CUT, DESIGN_PATH_LASER_SWEEP})
+                    : WriteColourTemplate(false, {DESIGN_PATH_LASER_CUT, DESIGN_PATH_LASER_SWEEP,
+                                                  DESIGN_PATH_LASER_DRILL_LINE, DESIGN_PATH_LASER_DRILL_REGION});
+        for (bool walk : {false, true}) {
+            SCOPED_TRACE(std::string(newPart ? "new part" : "four kinds") + (walk ? ", walked" : ", opened"));
+            const std::vector<char> modes = FileBytes();
+            ColourSheets sheets(newPart);
+            const INT_PTR result = sheets.Run([&](CSheetColorFillBase& s) {
+                auto everyTab = [&] {
+                    for (int page = s.GetPageCount() - 1; page >= 0; --page)
+                        ClickTab(s, page);
+                };
+                if (walk) {
+                    everyTab();
+                    if (!newPart)
+                        for (int kind : {1, 2, 3, 0}) {
+                            Select(&s, IDC_CLRFILL_PATHTYPE, kind);
+                            everyTab();
+                        }
+                    for (int line = 0; line < s.m_arPaths.GetSize(); ++line) {
+                        Select(&s, IDC_CLRFILL_COLORLIST, line);
+                        everyTab();
+                    }
+                    Select(&s, IDC_CLRFILL_COLORLIST, (int)s.m_arPaths.GetSize()); // a colour without one
+                }
+                ClearMessageBoxes();
+                Click(&s, IDOK);
+                EXPECT_TRUE(s.HasEnded());
+                EXPECT_TRUE(MessageBoxes().empty());
+            });
+            ASSERT_EQ(result, IDOK);
+            EXPECT_EQ(FileBytes(), modes);
+            ASSERT_TRUE(sheets.sheet.SaveTmplToFile());
+            EXPECT_EQ(TemplateBytes(), written);
+        }
     }
 }
 

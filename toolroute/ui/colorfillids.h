@@ -22,6 +22,7 @@
 #define IDS_CLRFILL_DELETE 51040
 #define IDS_CLRFILL_TMPL 51041
 #define IDS_CLRFILL_NOPATH 51043
+#define IDS_CLRFILL_NOT_KEPT 51057 // OK refused: the pages hold values no assignment keeps
 #define IDS_CLRFILL_UP 51064
 #define IDS_CLRFILL_DOWN 51065
 #define IDS_CLRFILL_COMBINE 51075

@@ -6,6 +6,7 @@
 #include "modepageids.h"
 #include "pagelasermodeset.h"
 #include "savereport.h"
+#include "shownfields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,27 +106,13 @@ void CPageLaserNewBase::ChooseMode(int index) {
         SetModeInfo(m_nCurMode);
 }
 
-CString CPageLaserNewBase::ShownFields() {
-    CString fields;
-    for (int id : ModeFieldIds()) {
-        CWnd* item = GetDlgItem(id);
-        if (!item)
-            continue;
-        CString text;
-        item->GetWindowText(text);
-        fields += text;
-        fields += IsDlgButtonChecked(id) ? "\n1\n" : "\n0\n";
-    }
-    return fields;
-}
-
 void CPageLaserNewBase::NoteShownMode() {
     if (GetSafeHwnd())
-        m_strShown = ShownFields();
+        m_strShown = ShownFields(*this, ModeFieldIds());
 }
 
 bool CPageLaserNewBase::ModeFieldsChanged() {
-    return GetSafeHwnd() && ShownFields() != m_strShown;
+    return GetSafeHwnd() && ShownFields(*this, ModeFieldIds()) != m_strShown;
 }
 
 bool CPageLaserNewBase::SaveModeIfChanged() {

@@ -102,9 +102,7 @@ protected:
     bool m_bDefaults = false; // a path is being shown as the page's new-path defaults
 
 private:
-    CString ShownFields();
-
     int m_nKindFirst;
     int m_nKindLast;
-    CString m_strShown; // ShownFields() when the page last showed a mode
+    CString m_strShown; // the mode fields as shown (ShownFields) when the page last showed a mode
 };

@@ -11,6 +11,7 @@
 #include "pathmanager.h"
 #include "sheetlayerinfoset.h"
 #include "shareduibase.h"
+#include "shownfields.h"
 #include "syspara.h"
 
 #include <cstring>
@@ -88,6 +89,7 @@ ON_BN_CLICKED(IDC_CLRFILL_UP, &CSheetColorFillBase::OnBttnUp)
 ON_BN_CLICKED(IDC_CLRFILL_DOWN, &CSheetColorFillBase::OnBttnDown)
 ON_BN_CLICKED(IDC_CLRFILL_COMBINE, &CSheetColorFillBase::OnCheckAutoCombineSlct)
 ON_COMMAND(IDOK, &CSheetColorFillBase::OnOK)
+ON_NOTIFY(TCN_SELCHANGE, AFX_IDC_TAB_CONTROL, &CSheetColorFillBase::OnTabChanged)
 END_MESSAGE_MAP()
 
 CSheetColorFillBase::CSheetColorFillBase(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
@@ -487,7 +489,86 @@ void CSheetColorFillBase::OnCheckAutoCombineSlct() {
     m_checkCombine.SetCheck(m_bAutoCombine ? BST_CHECKED : BST_UNCHECKED);
 }
 
+std::vector<CPropertyPage*> CSheetColorFillBase::SheetPages() const {
+    std::vector<CPropertyPage*> pages;
+    for (int i = 0; i < GetPageCount(); ++i)
+        pages.push_back(GetPage(i));
+    return pages;
+}
+
+void CSheetColorFillBase::NoteShown(const std::vector<CPropertyPage*>& pages) {
+    for (CPropertyPage* page : pages) {
+        PageNote& note = m_notes[page];
+        note.window = page->GetSafeHwnd();
+        note.fields = note.window ? ShownFields(*page) : CString();
+        note.changed = false;
+    }
+}
+
+void CSheetColorFillBase::NoteNewWindows() {
+    for (CPropertyPage* page : SheetPages()) {
+        const HWND window = page->GetSafeHwnd();
+        PageNote& note = m_notes[page];
+        if (window && note.window != window) {
+            note.window = window;
+            note.fields = ShownFields(*page);
+        }
+    }
+}
+
+void CSheetColorFillBase::CatchChanges() {
+    for (CPropertyPage* page : SheetPages()) {
+        const HWND window = page->GetSafeHwnd();
+        auto note = m_notes.find(page);
+        if (window && note != m_notes.end() && note->second.window == window &&
+            ShownFields(*page) != note->second.fields)
+            note->second.changed = true;
+    }
+}
+
+void CSheetColorFillBase::NoteFieldsAgain() {
+    for (CPropertyPage* page : SheetPages()) {
+        PageNote& note = m_notes[page];
+        note.window = page->GetSafeHwnd();
+        note.fields = note.window ? ShownFields(*page) : CString();
+    }
+}
+
+bool CSheetColorFillBase::PagesHoldUnkeptValues() {
+    CatchChanges();
+    for (CPropertyPage* page : SheetPages()) {
+        const auto note = m_notes.find(page);
+        if (note == m_notes.end())
+            return true;
+        if (note->second.changed || (page->GetSafeHwnd() && note->second.window != page->GetSafeHwnd()))
+            return true;
+    }
+    return false;
+}
+
+BOOL CSheetColorFillBase::SetActivePage(int nPage) {
+    const BOOL done = CPropertySheet::SetActivePage(nPage);
+    if (m_hWnd)
+        NoteNewWindows();
+    return done;
+}
+
+BOOL CSheetColorFillBase::SetActivePage(CPropertyPage* pPage) {
+    return SetActivePage(GetPageIndex(pPage));
+}
+
+void CSheetColorFillBase::OnTabChanged(NMHDR* pNMHDR, LRESULT* pResult) {
+    OnTabSelChange(pNMHDR, pResult);
+    NoteNewWindows();
+}
+
 void CSheetColorFillBase::OnOK() {
+    // Values the user changed on the pages and kept in no assignment would be lost here without a word
+    // (the list changes only by Add, Change and Delete): the sheet stays open and says what to do.
+    if (PagesHoldUnkeptValues()) {
+        AfxMessageBox(IDS_CLRFILL_NOT_KEPT, MB_ICONEXCLAMATION);
+        return;
+    }
     CollectSlctColors();
     EndDialog(IDOK);
 }
@@ -539,6 +620,9 @@ void CSheetPartColorFill::SwitchPages(int kind) {
     const std::vector<CPagePathBase*> pages = KindPages(kind);
     if (pages.empty() || (m_nPathType == kind && GetPageCount() > 0))
         return;
+    // What the user changed on the pages leaving (or on a base page kept) is kept before they go.
+    if (m_hWnd)
+        CatchChanges();
     m_nPathType = kind;
     const int old = GetPageCount();
     const bool keep = old > 0 && GetPage(0) == pages[0];
@@ -664,6 +748,11 @@ BOOL CSheetPartColorFill::OnInitDialog() {
     ShowTemplate();
     LoadDefaultPageParas();
     ExchangePages(FALSE);
+    std::vector<CPropertyPage*> all;
+    for (int kind = 0; kind < 4; ++kind)
+        for (CPagePathBase* page : KindPages(kind))
+            all.push_back(page);
+    NoteShown(all); // every kind's pages hold its defaults
     CenterWindow();
     return TRUE;
 }
@@ -696,30 +785,39 @@ bool CSheetPartColorFill::AddNewPath(int color) {
     if (!path)
         return false;
     AppendAssignment(path, name, color);
+    NoteShown(SheetPages()); // what the pages show is kept in the assignment
     return true;
 }
 
 void CSheetPartColorFill::ShowAssignment(int line) {
     CBasePath* path = m_arPaths[line];
-    int kind = DesignTypeKind(path->GetDesignPathType());
+    const int kind = DesignTypeKind(path->GetDesignPathType());
     if (kind >= 0) {
         // The kind's pages first (the base page reads the user's list again), then the path into them.
         SwitchPages(kind);
         SetKindData(kind, path);
     } else {
-        kind = 0;
+        CatchChanges(); // only the name is shown: what else the pages hold stays as it is
     }
-    m_comboPathType.SetCurSel(kind);
+    m_comboPathType.SetCurSel(kind >= 0 ? kind : 0);
     CString text;
     m_listColor.GetText(line, text);
     SetBaseName(text);
     ExchangePages(FALSE);
+    if (kind >= 0)
+        NoteShown(SheetPages());
+    else
+        NoteFieldsAgain();
 }
 
 void CSheetPartColorFill::OnSelchangePathType() {
+    // The pages show their own values again (a page kept, or the kind's pages back, may hold what was
+    // typed on it): a kind chosen keeps nothing and drops nothing.
+    CatchChanges();
     SwitchPages(m_comboPathType.GetCurSel());
     SetBaseName(CString());
     ExchangePages(FALSE);
+    NoteFieldsAgain();
 }
 
 void CSheetPartColorFill::OnBttnTmpl() {
@@ -745,7 +843,14 @@ void CSheetPartColorFill::OnBttnTmpl() {
             m_comboPathType.SetCurSel(kind);
             SetBaseName(dlg.m_strTmplName);
         }
-        ExchangePages(FALSE);
+        if (kind >= 0) {
+            ExchangePages(FALSE);
+            NoteShown(SheetPages()); // the template's values
+        } else {
+            CatchChanges();
+            ExchangePages(FALSE);
+            NoteFieldsAgain();
+        }
     }
     delete path;
 }
@@ -802,6 +907,7 @@ BOOL CSheetNewPartColorFill::OnInitDialog() {
                          CRect(CPoint(BUTTON_ROW_LEFT + i * step, applyRect.top), applyRect.Size()), f.font);
     }
     ShowTemplate();
+    NoteShown(SheetPages()); // each page shows its defaults, the one not yet made when it is
     CenterWindow();
     return TRUE;
 }
@@ -824,6 +930,7 @@ bool CSheetNewPartColorFill::AddNewPath(int color) {
         return false;
     }
     AppendAssignment(path, path->GetPathName(), color);
+    NoteShown({GetActivePage()}); // the active page's values are kept in the assignment
     return true;
 }
 
@@ -836,10 +943,12 @@ void CSheetNewPartColorFill::ShowAssignment(int line) {
         SetActivePage(0);
         CutPage()->SetLaserPathData(static_cast<CLaserBasePath*>(path));
         CutPage()->UpdateData(FALSE);
+        NoteShown({CutPage()});
     } else if (type == DESIGN_PATH_LASER_SWEEP && SweepPage()) {
         SetActivePage(1);
         SweepPage()->SetLaserSweepData(path);
         SweepPage()->UpdateData(FALSE);
+        NoteShown({SweepPage()});
     }
 }
 

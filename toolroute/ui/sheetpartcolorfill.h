@@ -15,6 +15,10 @@
 // Assignments whose colour is not among the given colours are neither listed nor handed to the caller;
 // they are kept aside and written back to the template after the listed ones, so that a drawing without
 // a colour does not destroy that colour's assignment.
+//
+// The list changes only by Add, Change and Delete. OK is refused, with a message that says what to do,
+// while a page of the sheet shows values the user changed since the sheet last put values into it (the
+// defaults, an assignment, a template) or kept them in an assignment: they would be lost without a word.
 #pragma once
 
 #include "basepath.h"
@@ -25,6 +29,7 @@
 #include "toolroute_api.h"
 #include "winport.h"
 
+#include <map>
 #include <vector>
 
 class CPathManager;
@@ -67,6 +72,10 @@ public:
     // old template kept as it was, when the file cannot be written whole.
     BOOL SaveTmplToFile();
     static CString TmplFileName();
+    // As the property sheet's; a page whose window this makes is noted as it first shows, as on a click
+    // on its tab.
+    BOOL SetActivePage(int nPage);
+    BOOL SetActivePage(CPropertyPage* pPage);
 
     CWordArray m_arDocColors;                 // sorted
     CArray<CBasePath*, CBasePath*> m_arPaths; // owned; the listed assignments in list order
@@ -120,6 +129,31 @@ protected:
     static CString CutAtFirstBlank(const CString& text);
     static int PathLayer(CBasePath* path) { return path->GetLayerID(); }
 
+    // What each page showed when the sheet last put values into it or kept them in an assignment
+    // (NoteShown), and whether the user has changed it since.
+    struct PageNote {
+        HWND window = nullptr; // the window the fields were read from; none: read when one is made
+        CString fields;        // ShownFields of that window
+        bool changed = false;  // changed since, found before the window went or showed its values again
+    };
+    // The pages now show what the sheet put into them or kept in an assignment: nothing on them is
+    // the user's unkept work. Their fields are read now, or when a page's window is made.
+    void NoteShown(const std::vector<CPropertyPage*>& pages);
+    // Pages whose windows were made since they were noted are noted as they first show (what the page
+    // held); nothing changed on them yet.
+    void NoteNewWindows();
+    // Keeps what the user changed on each noted window, before the sheet shows the pages' values again
+    // (which may already hold what was typed) or destroys their windows.
+    void CatchChanges();
+    // After the sheet showed the pages' values again: their fields as they show now, what was changed
+    // before still counted.
+    void NoteFieldsAgain();
+    // A page of the sheet holds values the user changed and no assignment keeps (a window never noted
+    // counts as one: what it showed first is not known).
+    bool PagesHoldUnkeptValues();
+    std::vector<CPropertyPage*> SheetPages() const;
+
+    afx_msg void OnTabChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnSelChangeColorList();
     afx_msg void OnBttnAdd();
     afx_msg void OnBttnChange();
@@ -134,6 +168,7 @@ protected:
     CStringArray m_arKeptText;
     std::vector<COLORREF> m_palette; // block 17 as last read
     CButton m_bttnChange, m_bttnDel, m_bttnUp, m_bttnDown;
+    std::map<const CPropertyPage*, PageNote> m_notes;
 };
 
 class TOOLROUTE_API CSheetPartColorFill : public CSheetColorFillBase {

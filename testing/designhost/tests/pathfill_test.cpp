@@ -7,6 +7,8 @@
 #include "graphset.h"
 #include "hostfixture.h"
 #include "lasercutpath.h"
+#include "lasernewpageids.h"
+#include "laserpageids.h"
 #include "lasersweeppath.h"
 #include "measureoperators.h"
 #include "pathmanager.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <utility>
@@ -302,6 +305,65 @@ TEST_F(PathFillTest, ColourPartFillCancelledOrWithoutColoursMakesNothing) {
     Select({});
     view->SendMessage(WM_COMMAND, 45058, 0);
     EXPECT_EQ(AllPaths(), std::vector<CBasePath*>{kept});
+}
+
+// Both colour part fill commands: a value typed on the sheet's page for a colour, neither added nor
+// changed, then OK: refused and told, the sheet stays open; cancelled, the drawing keeps its paths. Typed,
+// added and OK: the element's path is made with the value typed.
+TEST_F(PathFillTest, AValueTypedOnTheColourSheetIsAddedOrItsOkRefused) {
+    const int a = AddSquares({{CDPoint(10, 10), 10}}, {4});
+    Select({a});
+    CRingArray rings;
+    Set().GetRealPureGraphRing(rings, a);
+    auto* kept = new CLaserCutPath(a, 1);
+    kept->Calc(a, rings);
+    Paths().AddNewPath(kept);
+    const struct {
+        UINT command;
+        int field; // the extra length on the sheet's first page
+    } commands[] = {{45058, IDC_LASER_EXTRALEN}, {45076, IDC_NEW_EXTRALENGTH}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        std::filesystem::remove(winport::NativePath(CSheetColorFillBase::TmplFileName()));
+        for (bool add : {false, true}) {
+            const std::vector<CBasePath*> before = AllPaths();
+            bool open = false;
+            std::vector<winport::user::MessageBoxRecord> told;
+            auto driver = [&](CSheetColorFillBase& s) {
+                winport::user::Select(&s, IDC_CLRFILL_COLORLIST, 0); // colour 4, no assignment
+                winport::user::Type(s.GetActivePage(), c.field, "3.5");
+                winport::user::ClearMessageBoxes();
+                if (add)
+                    winport::user::Click(&s, IDC_CLRFILL_ADD);
+                winport::user::Click(&s, IDOK);
+                open = !s.HasEnded();
+                told = winport::user::MessageBoxes();
+                if (open)
+                    winport::user::Click(&s, IDCANCEL);
+            };
+            if (c.command == 45058)
+                winport::user::OnNextModal<CSheetPartColorFill>([&](CSheetPartColorFill& s) { driver(s); });
+            else
+                winport::user::OnNextModal<CSheetNewPartColorFill>([&](CSheetNewPartColorFill& s) { driver(s); });
+            view->SendMessage(WM_COMMAND, c.command, 0);
+            if (!add) {
+                EXPECT_TRUE(open);
+                ASSERT_EQ(told.size(), 1u); // (its text: the tool-path tests)
+                EXPECT_EQ(told[0].type & MB_ICONMASK, (UINT)MB_ICONEXCLAMATION);
+                EXPECT_EQ(AllPaths(), before);
+                continue;
+            }
+            EXPECT_FALSE(open);
+            const std::vector<CBasePath*> made = AllPaths();
+            ASSERT_EQ(made.size(), 1u);
+            EXPECT_NE(made[0], before[0]);
+            EXPECT_EQ(made[0]->GetSrcEleID(), a);
+            EXPECT_EQ(made[0]->GetCalcTypeSlctColor(), 4);
+            auto* laser = dynamic_cast<CLaserBasePath*>(made[0]);
+            ASSERT_NE(laser, nullptr);
+            EXPECT_FLOAT_EQ(laser->GetLaserExtraLength(), 3.5f);
+        }
+    }
 }
 
 // ---- part fill
