@@ -1,9 +1,10 @@
 // The element set: every element of a drawing, with its sub-sets, selection, locks, drawing order, undo
 // link and design palette.
 //
-// Elements have int ids (-1 none), given in increasing order and never reused while the set lives; the ids
-// are part of the stored body, so paths and undo entries that name an element by id stay bound across
-// storing and loading. Each element lies in one sub-set (set numbers below) at an index inside it, on a
+// Elements have int ids (-1 none), given in increasing order and never reused while the set lives (but for
+// the ids an edit gave before it was refused and taken back, CUndoRedo::RefuseGroup, which nothing names);
+// the ids are part of the stored body, so paths and undo entries that name an element by id stay bound
+// across storing and loading. Each element lies in one sub-set (set numbers below) at an index inside it, on a
 // page, with attribute bits (ELE_ATTR_...). Removing an element hides it and keeps it whole, so that undo
 // gives it back under its id; hidden elements take part in nothing else.
 //
@@ -507,7 +508,8 @@ private:
     int AddGivenPaths(std::vector<GivenPath>& given);
     // A copy of one of fromId's paths could not be made whole: the open group is refused.
     void RefuseCarry(CBasePath& copy, int fromId);
-    // An element added by a refused group, taken back: the paths it was given, parked with it, go.
+    // An element added by a refused group, taken back: the paths it was given, parked with it, go, and the
+    // highest id goes back to be given again (nothing else names it).
     void ForgetEle(int id);
     void ParkPaths(int id);
     void UnparkPaths(int id);

@@ -715,9 +715,19 @@ void CEleSet::RefuseCarry(CBasePath& copy, int fromId) {
 }
 
 void CEleSet::ForgetEle(int id) {
-    if (Find(id))
+    if (id < 0 || id >= (int)m_elements.size() || Find(id))
         return;
     m_parkedPaths->DeletePath(id);
+    // The last id given goes back, so that the set (and the body it stores) is as before the edit: nothing
+    // names it any more (its entries left with the refused step, its paths just now).
+    if (id != (int)m_elements.size() - 1)
+        return;
+    m_elements.pop_back();
+    m_order.erase(std::remove(m_order.begin(), m_order.end(), id), m_order.end());
+    m_borders.erase(id);
+    if (id < (int)m_pickSummaries.size())
+        m_pickSummaries[(size_t)id] = PickSummary();
+    Touch();
 }
 
 int CEleSet::CarryPaths(int fromId, int toId, RingMatch match) {

@@ -79,9 +79,9 @@ int CUndoRedo::EndANewUndo() {
         m_open = Step();
         TakeBack(refused);
         if (m_pEleSet)
-            for (const Entry& e : refused.entries)
-                if (e.kind == UNDO_ADDED)
-                    m_pEleSet->ForgetEle(e.id);
+            for (auto it = refused.entries.rbegin(); it != refused.entries.rend(); ++it)
+                if (it->kind == UNDO_ADDED)
+                    m_pEleSet->ForgetEle(it->id);
         return 0;
     }
     if (m_open.entries.empty())

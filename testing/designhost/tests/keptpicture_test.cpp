@@ -857,6 +857,8 @@ TEST_F(KeptPictureTest, APictureThatCannotBeCopiedIsNeitherCutNorPastedHalf) {
     for (const auto& [name, run] : {std::make_pair("paste", std::function<void()>(paste)),
                                     std::make_pair("move a copy", std::function<void()>(moveCopy))}) {
         SCOPED_TRACE(name);
+        ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
+        const std::vector<BYTE> unpasted = devicetest::FileBytes(m_native + "/before.dsn");
         const int steps = doc->m_UndoRedo.GetStepNumber();
         ClearMessageBoxes();
         winport::FailNextGlobalAlloc(1, pictureBytes);
@@ -870,7 +872,7 @@ TEST_F(KeptPictureTest, APictureThatCannotBeCopiedIsNeitherCutNorPastedHalf) {
             << MessageBoxes()[0].text;
         EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps);
         ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
-        EXPECT_EQ(devicetest::FileBytes(m_native + "/after.dsn"), before);
+        EXPECT_EQ(devicetest::FileBytes(m_native + "/after.dsn"), unpasted);
 
         ClearMessageBoxes();
         run();
