@@ -285,7 +285,8 @@ public:
     int StretchEle(int id, CDPoint& base, double sx, double sy);
     // The matrix applied to element id (pictures and tables: to their rectangle; texts stay texts, see
     // textset.h); recorded as an exchange. 0 when nothing changed: a text along a graphic (it follows its
-    // graphic) or a matrix that would flatten a text.
+    // graphic), a matrix that would flatten a text, or a picture whose copy for undo finds no memory (which
+    // refuses the open undo group, CUndoRedo::RefuseGroup).
     int Trans2DimEle(CMatric* matrix, int id);
     // A copy of element id put into dest (this set or another, the clipboard) on page; returns the
     // copy's id, -1 when id is not held. Not recorded; the last argument is not used. A copy of an element

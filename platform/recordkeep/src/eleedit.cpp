@@ -202,8 +202,15 @@ int CEleSet::Trans2DimEle(CMatric* matrix, int id) {
     if (e->set == ELESET_TEXT && !CTextSet::TransformBlock(text = *m_textSet->GetBlock(e->index), *matrix))
         return 0;
     const int backup = DuplicateEntry(e->set, e->index);
-    if (backup < 0)
+    if (backup < 0) {
+        // Without its copy the edit could not be undone: the caller's whole edit is refused, told.
+        if (m_pUndo && e->set == ELESET_IMAGE) {
+            CString why;
+            why.Format("there was not enough memory to keep a copy of the picture of element %d for undo", id);
+            m_pUndo->RefuseGroup(why);
+        }
         return 0;
+    }
     KeepCarriedPlaces({e->set, backup}, PlacesOf(id, CarriedEngravings(id)));
     switch (e->set) {
     case ELESET_TEXT: *m_textSet->GetBlock(e->index) = text; break;

@@ -882,6 +882,28 @@ TEST_F(KeptPictureTest, APictureThatCannotBeCopiedIsNeitherCutNorPastedHalf) {
         EXPECT_EQ(ids.GetSize(), 4);
         view->OnEditUndo();
     }
+
+    // A mirror whose picture cannot be kept for undo mirrors nothing, told.
+    Set().ClearSelElements();
+    Set().AppendNewSelEleID(line);
+    Set().AppendNewSelEleID(pictureId);
+    ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
+    const std::vector<BYTE> unmirrored = devicetest::FileBytes(m_native + "/before.dsn");
+    const int steps = doc->m_UndoRedo.GetStepNumber();
+    ClearMessageBoxes();
+    winport::FailNextGlobalAlloc(1, pictureBytes);
+    view->OnTrans2DMirrorVert();
+    winport::FailNextGlobalAlloc(0);
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    EXPECT_NE(
+        MessageBoxes()[0].text.find("The edit was taken back: there was not enough memory to keep a copy of "
+                                    "the picture of element " +
+                                    std::to_string(pictureId) + " for undo"),
+        std::string::npos)
+        << MessageBoxes()[0].text;
+    EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps);
+    ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
+    EXPECT_EQ(devicetest::FileBytes(m_native + "/after.dsn"), unmirrored);
 }
 
 } // namespace
