@@ -82,8 +82,10 @@ public:
     virtual CBasePath* CreateNew();
     virtual C3DDPoint GetStartPoint(CDRect& job, tagNETDEVICEPARA& device);
     virtual C3DDPoint GetStartPoint(CDRect& job, tagDEVICEPARA& device);
-    // Copies the calculated data into dst; the base copies the key ids.
-    virtual void CopyDataToDst(CBasePath* dst);
+    // Copies the calculated data into dst (a path made by CreateNew); the base copies the key ids. FALSE when
+    // some of it could not be copied (an engraving's picture without memory for it): dst is then no copy
+    // and is not to be used as one (an engraving's NoPictureReason says why).
+    virtual BOOL CopyDataToDst(CBasePath* dst);
     virtual double GetCurrAccLength();
     virtual void GetResultRegion(CRingArray& rings);
     virtual int ChangeLaserCutFlag(CDC* dc, CDrawOutput* output, CDRect view, int ring, CDPoint pt,

@@ -36,7 +36,7 @@ public:
     int ReadDesignToFile(CFile& file, int version) override;
     int EditPara(CString& name, CPathManager* manager) override;
     CBasePath* CreateNew() override;
-    void CopyDataToDst(CBasePath* dst) override;
+    BOOL CopyDataToDst(CBasePath* dst) override;
     void WriteEle(CArchive& ar) override;
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
     // Nothing moves: the profile changes only by a new Calc.

@@ -111,7 +111,7 @@ public:
     int EditPara(CString& name, CPathManager* manager) override;
     C3DDPoint GetStartPoint(CDRect& job, tagNETDEVICEPARA& device) override;
     C3DDPoint GetStartPoint(CDRect& job, tagDEVICEPARA& device) override;
-    void CopyDataToDst(CBasePath* dst) override;
+    BOOL CopyDataToDst(CBasePath* dst) override;
     // Toggles the cut flag of the line nearest to pt when it lies within tolerance (inclusive); 1 then.
     int ChangeLaserCutFlag(CDC* dc, CDrawOutput* output, CDRect view, int ring, CDPoint pt,
                            double tolerance) override;

@@ -93,7 +93,7 @@ public:
     int EditPara(CString& name, CPathManager* manager) override;
     C3DDPoint GetStartPoint(CDRect& job, tagNETDEVICEPARA& device) override;
     C3DDPoint GetStartPoint(CDRect& job, tagDEVICEPARA& device) override;
-    void CopyDataToDst(CBasePath* dst) override;
+    BOOL CopyDataToDst(CBasePath* dst) override;
     void WriteEle(CArchive& ar) override;
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
     void MoveEle(double dx, double dy) override;

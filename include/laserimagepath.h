@@ -128,6 +128,9 @@ public:
     // made where there was more memory, past this machine's limits; empty when there is none such. The
     // path keeps the stored bytes unread (not drawn, not engraved) and writes them back unchanged.
     CString PictureNotHeld() const;
+    // Why the last calculation or copy made no picture (empty when it made one): a copy that could not take
+    // the picture (CopyDataToDst FALSE) says so here whatever else its source lacks.
+    CString NoPictureReason() const { return m_NoPicture; }
     void Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD backColour,
               int showOrder) override;
     // Both return 1, or 0 (nothing written) when the image lies outside the current band or the path has
@@ -150,7 +153,8 @@ public:
     CBasePath* CreateNew() override;
     C3DDPoint GetStartPoint(CDRect& job, tagNETDEVICEPARA& device) override;
     C3DDPoint GetStartPoint(CDRect& job, tagDEVICEPARA& device) override;
-    void CopyDataToDst(CBasePath* dst) override;
+    // FALSE when the picture could not be copied (CopyDataFromSrc).
+    BOOL CopyDataToDst(CBasePath* dst) override;
     double GetCurrAccLength() override;
     void WriteEle(CArchive& ar) override;
     // A stored picture size beyond the archive's remaining bytes, or stored bytes that are no sound picture

@@ -125,7 +125,7 @@ public:
     int EditPara(CString& name, CPathManager* manager) override;
     C3DDPoint GetStartPoint(CDRect& job, tagNETDEVICEPARA& device) override;
     C3DDPoint GetStartPoint(CDRect& job, tagDEVICEPARA& device) override;
-    void CopyDataToDst(CBasePath* dst) override;
+    BOOL CopyDataToDst(CBasePath* dst) override;
     double GetCurrAccLength() override;
     int GetMaxPowerOut() override;
     double GetMaxSpeed(int& unit) override;

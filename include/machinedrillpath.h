@@ -67,7 +67,7 @@ public:
     // Throws the file's end-of-file exception for a short block and leaves the path as it was.
     int ReadDesignToFile(CFile& file, int version) override;
     CBasePath* CreateNew() override;
-    void CopyDataToDst(CBasePath* dst) override;
+    BOOL CopyDataToDst(CBasePath* dst) override;
     void WriteEle(CArchive& ar) override;
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
     void MoveEle(double dx, double dy) override;

@@ -56,7 +56,7 @@ public:
     // Throws the file's end-of-file exception for a short block and leaves the path as it was.
     int ReadDesignToFile(CFile& file, int version) override;
     CBasePath* CreateNew() override;
-    void CopyDataToDst(CBasePath* dst) override;
+    BOOL CopyDataToDst(CBasePath* dst) override;
     // The band the tool sweeps, appended to rings.
     void GetResultRegion(CRingArray& rings) override;
     void WriteEle(CArchive& ar) override;

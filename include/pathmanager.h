@@ -62,8 +62,10 @@ public:
     // Works every path of the element out again over the rings it covers of the outline (CalcOnCover).
     void RecalcPath(int srcEleId, CRingArray& rings);
     void ChangePathtoNewEle(CWordArray& oldIds, int newId);
-    // Copies of the element's paths, with their ring covers, for element newEleId in dest.
-    void CopyPathtoDest(CPathManager* dest, int srcEleId, int newEleId);
+    // Copies of the element's paths, with their ring covers, for element newEleId in dest. All or none: when
+    // one cannot be made whole (an engraving's picture without memory), dest gets none, the user is told,
+    // and the result is FALSE.
+    BOOL CopyPathtoDest(CPathManager* dest, int srcEleId, int newEleId);
     // Hands the element's paths themselves, in list order, to dest (the list page hears WM_PATHDELETE
     // for each, dest's page WM_PATHADDNEW): nothing of them is lost on the way. Returns how many.
     int HandPathsTo(CPathManager* dest, int srcEleId);

@@ -68,7 +68,7 @@ public:
     int ReadDesignToFile(CFile& file, int version) override;
     int EditPara(CString& name, CPathManager* manager) override;
     CBasePath* CreateNew() override;
-    void CopyDataToDst(CBasePath* dst) override;
+    BOOL CopyDataToDst(CBasePath* dst) override;
     // 1 when pt lies nearer than tolerance to the result rings (hitRings then holds a copy of them);
     // nearPt is pt unchanged; ring and distance are filled either way.
     int GetNearPathID(CDPoint& pt, CRingArray& hitRings, int& ring, CDPoint& nearPt, double& distance,

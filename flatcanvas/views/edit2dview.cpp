@@ -94,6 +94,18 @@ void CEdit2DView::StartUndo() {
 
 void CEdit2DView::EndUndo() {
     GetEditDoc()->m_UndoRedo.EndANewUndo();
+    TellRefusedEdit();
+}
+
+bool CEdit2DView::TellRefusedEdit() {
+    const CString why = GetEditDoc()->m_UndoRedo.TakeRefusal();
+    if (why.IsEmpty())
+        return false;
+    CString text;
+    text.Format("The edit was taken back: %s. The drawing is as it was before it.", (LPCTSTR)why);
+    GetEditDoc()->UpdateAllViews(nullptr);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
 void CEdit2DView::DrawSelectionMarks(CDC* dc) {
@@ -459,7 +471,8 @@ int CEdit2DView::ChangeEletoNewGraph(int id, CRingArray& rings) {
         newId = set.AddAnEle(MorGetGraphSetIndex(&set), index, page, 0);
         if (newId >= 0) {
             doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, newId, page);
-            set.CarryPaths(id, newId);
+            if (set.CarryPaths(id, newId) < 0)
+                newId = -1; // the edit is taken back as the group closes
         }
     }
     EndUndo();

@@ -407,8 +407,14 @@ public:
 protected:
     // The output view of viewClass through the SDI zoom view; 0, the user told, when it cannot be made.
     int OpenOutputView(CRuntimeClass* viewClass);
+    // After the outermost undo group closed: true, the user told why, when the element set refused the edit
+    // and it was taken back.
+    bool TellRefusedEdit();
 
 private:
+    // Copy: the clipboard emptied and given copies of the selected elements (or the selected text); false,
+    // told, with the clipboard left empty, when a copy could not be made.
+    bool CopyToClipboard();
     // One undo group around change, the document marked modified first when asked.
     void InUndoGroup(bool markModified, const std::function<void()>& change);
     // The selected elements' ids in selection order (the real selection).
@@ -444,7 +450,8 @@ protected:
     int32_t m_nKeyValue2 = 0;
 
 private:
-    // The undo group of one operation: opened with the view's origin and scale.
+    // The undo group of one operation: opened with the view's origin and scale. An edit the element set
+    // refused (CUndoRedo::RefuseGroup) is taken back as the outermost group closes, and told.
     void StartUndo();
     void EndUndo();
     // Erases (or draws again) the selection marks in exclusive-or.

@@ -85,24 +85,40 @@ BOOL CEdit2DView::IsTextMode() {
 // ---- copy, cut, delete, paste
 
 void CEdit2DView::OnEditCopy() {
+    CopyToClipboard();
+}
+
+bool CEdit2DView::CopyToClipboard() {
     CEdit2DDoc* doc = GetEditDoc();
     CEleSet* clip = GetClipEleSet();
     if (!doc || !clip)
-        return;
+        return false;
     clip->ClearMyself();
     clip->ClearSelElements();
     CEleSet& set = doc->m_EleSet;
     CTextSet* texts = MorGetTextSet(&set);
     if (texts && texts->HasSelText()) {
         texts->CopySelWordTo(MorGetTextSet(clip));
-        return;
+        return true;
     }
     const int page = GetCurrPage();
     for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
         const int copy = set.CopyEleToDest(clip, set.GetSelEleID(i), page, 1);
-        if (copy >= 0)
+        if (copy >= 0) {
             clip->AppendNewSelEleID(copy);
+            continue;
+        }
+        // A clipboard that lacks one of the elements would paste less than was copied, unseen.
+        if (set.IsEleValid(set.GetSelEleID(i))) {
+            clip->ClearMyself();
+            clip->ClearSelElements();
+            CString text;
+            text.Format("Nothing was copied: %s.", (LPCTSTR)set.GetCopyFailure());
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
     }
+    return true;
 }
 
 void CEdit2DView::OnUpdateEditCopy(CCmdUI* pCmdUI) {
@@ -118,8 +134,9 @@ void CEdit2DView::OnUpdateEditCopy(CCmdUI* pCmdUI) {
 }
 
 void CEdit2DView::OnEditCut() {
-    OnEditCopy();
-    OnEditDel();
+    // What could not be put on the clipboard is not removed.
+    if (CopyToClipboard())
+        OnEditDel();
 }
 
 void CEdit2DView::OnEditDel() {

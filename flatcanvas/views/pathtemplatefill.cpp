@@ -288,7 +288,7 @@ int CViewPathDesign::AddFillElement(CRingArray& rings, tagELEATTRIBUTE& attr, in
     if (removedId >= 0 && id >= 0)
         set.CarryPaths(removedId, id);
     doc->m_UndoRedo.EndANewUndo();
-    return id;
+    return TellRefusedEdit() ? -1 : id;
 }
 
 LRESULT CViewPathDesign::OnWMPartFill(WPARAM wParam, LPARAM lParam) {

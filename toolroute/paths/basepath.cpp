@@ -101,9 +101,10 @@ C3DDPoint CBasePath::GetStartPoint(CDRect&, tagDEVICEPARA&) {
     return C3DDPoint(0, 0, 0);
 }
 
-void CBasePath::CopyDataToDst(CBasePath* dst) {
+BOOL CBasePath::CopyDataToDst(CBasePath* dst) {
     if (dst)
         dst->CopyDataToDst(m_KeyIDArray);
+    return TRUE;
 }
 
 double CBasePath::GetCurrAccLength() {

@@ -113,7 +113,7 @@ int CEdgeExtendPath::SaveDesignToFile(CFile&, int) { return 1; }
 int CEdgeExtendPath::ReadDesignToFile(CFile&, int) { return 1; }
 int CEdgeExtendPath::EditPara(CString&, CPathManager*) { return 1; }
 CBasePath* CEdgeExtendPath::CreateNew() { return nullptr; }
-void CEdgeExtendPath::CopyDataToDst(CBasePath*) {}
+BOOL CEdgeExtendPath::CopyDataToDst(CBasePath*) { return TRUE; }
 void CEdgeExtendPath::WriteEle(CArchive&) {}
 void CEdgeExtendPath::ReadEle(CPathManager*, CArchive&, int, int) {}
 void CEdgeExtendPath::MoveEle(double, double) {}

@@ -306,10 +306,11 @@ CBasePath* CLaserCutPath::CreateNew() {
     return path;
 }
 
-void CLaserCutPath::CopyDataToDst(CBasePath* dst) {
+BOOL CLaserCutPath::CopyDataToDst(CBasePath* dst) {
     CLaserBasePath::CopyDataToDst(dst);
     if (auto* cut = dynamic_cast<CLaserCutPath*>(dst))
         cut->CopyDataFromSrc(m_CutRings, m_EntryFigs, m_ExitFigs);
+    return TRUE;
 }
 
 void CLaserCutPath::CopyDataFromSrc(CRingArray& rings, CFigureArray& entries, CFigureArray& exits) {

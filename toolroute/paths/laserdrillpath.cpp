@@ -229,10 +229,11 @@ CLaserDrillPointPath* CLaserDrillRegionPath::NewOfKind() const {
     return new CLaserDrillRegionPath(0, m_nPriority);
 }
 
-void CLaserDrillPointPath::CopyDataToDst(CBasePath* dst) {
+BOOL CLaserDrillPointPath::CopyDataToDst(CBasePath* dst) {
     CLaserBasePath::CopyDataToDst(dst);
     if (auto* drill = dynamic_cast<CLaserDrillPointPath*>(dst))
         drill->CopyDataFromSrc(m_DrillPoints);
+    return TRUE;
 }
 
 void CLaserDrillPointPath::CopyDataFromSrc(CArray<CDPoint, CDPoint>& points) {

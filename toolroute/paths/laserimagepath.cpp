@@ -556,18 +556,21 @@ CBasePath* CLaserImagePath::CreateNew() {
     return p;
 }
 
-void CLaserImagePath::CopyDataToDst(CBasePath* dst) {
+BOOL CLaserImagePath::CopyDataToDst(CBasePath* dst) {
     CBasePath::CopyDataToDst(dst);
-    if (auto* image = dynamic_cast<CLaserImagePath*>(dst)) {
-        if (image->CopyDataFromSrc(m_hDIB, m_ImageRect)) {
-            image->m_Made = m_Made;
-            image->m_Mismatch = m_Mismatch;
-            image->m_bStoredPicture = m_bStoredPicture;
-            image->m_bOnlyCopy = m_bOnlyCopy;
-        }
-        if (image->m_NoPicture.IsEmpty()) // a copy that failed keeps its own reason
-            image->m_NoPicture = m_NoPicture;
+    auto* image = dynamic_cast<CLaserImagePath*>(dst);
+    if (!image)
+        return TRUE;
+    const bool copied = image->CopyDataFromSrc(m_hDIB, m_ImageRect);
+    if (copied) {
+        image->m_Made = m_Made;
+        image->m_Mismatch = m_Mismatch;
+        image->m_bStoredPicture = m_bStoredPicture;
+        image->m_bOnlyCopy = m_bOnlyCopy;
     }
+    if (image->m_NoPicture.IsEmpty()) // a copy that failed keeps its own reason
+        image->m_NoPicture = m_NoPicture;
+    return copied ? TRUE : FALSE;
 }
 
 bool CLaserImagePath::CopyDataFromSrc(HDIB dib, CDRect& rect) {

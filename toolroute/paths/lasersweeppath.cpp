@@ -441,10 +441,11 @@ CBasePath* CLaserSweepPath::CreateNew() {
     return p;
 }
 
-void CLaserSweepPath::CopyDataToDst(CBasePath* dst) {
+BOOL CLaserSweepPath::CopyDataToDst(CBasePath* dst) {
     CBasePath::CopyDataToDst(dst);
     if (auto* sweep = dynamic_cast<CLaserSweepPath*>(dst))
         sweep->CopyDataFromSrc(m_Points, m_Counts);
+    return TRUE;
 }
 
 void CLaserSweepPath::CopyDataFromSrc(CSweepPointArray& points, CWordArray& counts) {

@@ -295,10 +295,11 @@ CBasePath* CMachineCutPath::CreateNew() {
     return path;
 }
 
-void CMachineCutPath::CopyDataToDst(CBasePath* dst) {
+BOOL CMachineCutPath::CopyDataToDst(CBasePath* dst) {
     CMachineBasePath::CopyDataToDst(dst);
     if (auto* cut = dynamic_cast<CMachineCutPath*>(dst))
         cut->CopyDataFromSrc(m_ResultRings, m_EntryFigs, m_ExitFigs);
+    return TRUE;
 }
 
 void CMachineCutPath::CopyDataFromSrc(CRingArray& rings, CFigureArray& entries, CFigureArray& exits) {
@@ -507,10 +508,11 @@ CBasePath* CMachine25CutPath::CreateNew() {
     return path;
 }
 
-void CMachine25CutPath::CopyDataToDst(CBasePath* dst) {
+BOOL CMachine25CutPath::CopyDataToDst(CBasePath* dst) {
     CMachineBasePath::CopyDataToDst(dst);
     if (auto* carve = dynamic_cast<CMachine25CutPath*>(dst))
         carve->CopyDataFromSrc(m_Points, m_Counts);
+    return TRUE;
 }
 
 void CMachine25CutPath::CopyDataFromSrc(C3DPointArray& points, CWordArray& counts) {

@@ -218,10 +218,11 @@ CMachineDrillPointPath* CMachineDrillRegionPath::NewOfKind() const {
     return new CMachineDrillRegionPath(0, m_nPriority);
 }
 
-void CMachineDrillPointPath::CopyDataToDst(CBasePath* dst) {
+BOOL CMachineDrillPointPath::CopyDataToDst(CBasePath* dst) {
     CMachineBasePath::CopyDataToDst(dst);
     if (auto* drill = dynamic_cast<CMachineDrillPointPath*>(dst))
         drill->CopyDataFromSrc(m_DrillPoints, m_Pattern);
+    return TRUE;
 }
 
 void CMachineDrillPointPath::CopyDataFromSrc(CArray<CDPoint, CDPoint>& points, C3DPointArray& pattern) {

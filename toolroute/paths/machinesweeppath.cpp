@@ -164,10 +164,11 @@ CBasePath* CMachineSweepPath::CreateNew() {
     return path;
 }
 
-void CMachineSweepPath::CopyDataToDst(CBasePath* dst) {
+BOOL CMachineSweepPath::CopyDataToDst(CBasePath* dst) {
     CMachineBasePath::CopyDataToDst(dst);
     if (auto* sweep = dynamic_cast<CMachineSweepPath*>(dst))
         sweep->CopyDataFromSrc(m_Points, m_Counts, m_SweptAreas);
+    return TRUE;
 }
 
 void CMachineSweepPath::CopyDataFromSrc(C3DPointArray& points, CWordArray& counts, CRingArray& areas) {

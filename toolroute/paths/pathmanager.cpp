@@ -207,22 +207,38 @@ void CPathManager::ChangePathtoNewEle(CWordArray& oldIds, int newId) {
     }
 }
 
-void CPathManager::CopyPathtoDest(CPathManager* dest, int srcEleId, int newEleId) {
+BOOL CPathManager::CopyPathtoDest(CPathManager* dest, int srcEleId, int newEleId) {
     if (!dest)
-        return;
+        return FALSE;
+    // Every copy is made before dest gets any: a copy that cannot be made whole (an engraving without
+    // memory for its picture) leaves dest as it was, told, instead of giving it a path that lost its data.
+    std::vector<std::unique_ptr<CBasePath>> copies;
     const INT_PTR count = m_PathList.GetSize();
     for (INT_PTR i = 0; i < count; i++) {
         CBasePath* path = m_PathList[i];
         if (path->GetSrcEleID() != srcEleId)
             continue;
-        CBasePath* copy = path->CreateNew();
+        std::unique_ptr<CBasePath> copy(path->CreateNew());
         if (!copy)
             continue;
-        path->CopyDataToDst(copy);
+        if (!path->CopyDataToDst(copy.get())) {
+            auto* image = dynamic_cast<CLaserImagePath*>(copy.get());
+            CString why = image ? image->NoPictureReason() : CString();
+            if (why.IsEmpty())
+                why = "the data of one could not be copied";
+            CString text;
+            text.Format("The paths of element %d were not copied: %s. Element %d was given none of them.",
+                        srcEleId, (LPCTSTR)why, newEleId);
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
         copy->SetRingCover(path->GetRingCover());
         copy->ResetEleID(newEleId);
-        dest->AddNewPath(copy);
+        copies.push_back(std::move(copy));
     }
+    for (auto& copy : copies)
+        dest->AddNewPath(copy.release());
+    return TRUE;
 }
 
 int CPathManager::HandPathsTo(CPathManager* dest, int srcEleId) {

@@ -104,7 +104,7 @@ int CSetWordCutPosPath::SaveDesignToFile(CFile&, int) { return 1; }
 int CSetWordCutPosPath::ReadDesignToFile(CFile&, int) { return 1; }
 int CSetWordCutPosPath::EditPara(CString&, CPathManager*) { return 1; }
 CBasePath* CSetWordCutPosPath::CreateNew() { return nullptr; }
-void CSetWordCutPosPath::CopyDataToDst(CBasePath*) {}
+BOOL CSetWordCutPosPath::CopyDataToDst(CBasePath*) { return TRUE; }
 void CSetWordCutPosPath::CopyDataFromSrc(CRingArray&, CFigureArray&, CFigureArray&) {}
 
 // ---- Measures ----

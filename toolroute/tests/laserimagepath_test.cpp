@@ -4,6 +4,7 @@
 // the archive with its picture (older documents, damaged sizes).
 #include "../../platform/rasterkit/tests/picturefiles.h"
 #include "devicetestkit.h"
+#include "lasercutpath.h"
 #include "laserimagepath.h"
 #include "pathtestkit.h"
 #include "rasterconvert.h"
@@ -1345,6 +1346,63 @@ TEST_F(ImageJob, AConversionThatFailsIsToldAndItsJobRefusedWithNothingWritten) {
     EXPECT_NE(winport::user::MessageBoxes()[0].text.find("its line spacing is not above 0"),
               std::string::npos);
     GlobalFree(source);
+}
+
+// The path manager's copies of an element's paths are all or none: where the copy of the engraving's
+// picture finds no memory, the destination gets none of them (not the cut made before it either), the
+// user is told, and the source keeps its paths as they were. With room the copies carry the picture byte
+// for byte, and the job of the copies copied back is the job of the originals.
+TEST_F(ImageJob, ThePathManagersCopiesOfAnEngravingAreAllOrNone) {
+    const auto bytesOf = [](HDIB dib) {
+        std::vector<BYTE> out(GlobalSize(dib));
+        std::memcpy(out.data(), GlobalLock(dib), out.size());
+        GlobalUnlock(dib);
+        return out;
+    };
+    OpenUsb();
+    ASSERT_GT(Run(false), 0);
+    const std::vector<BYTE> job = bytes;
+    // The same engraving behind a cut of its element, which is copied first.
+    manager.DeleteAllPath();
+    manager.AddNewPath(new CLaserCutPath(1, 0));
+    HDIB pic = Picture(64, 40, 1, [](int x, int r) { return (x / 16 + r) % 3 == 0 ? 0 : 1; });
+    auto* engraving = NewPath(0.25f);
+    CDRect rect(20, 20, 36, 30);
+    ASSERT_TRUE(engraving->CopyDataFromSrc(pic, rect));
+    GlobalFree(pic);
+    manager.AddNewPath(engraving);
+    const std::vector<BYTE> picture = bytesOf(engraving->GetConvertedDIB());
+
+    CPathManager dest;
+    dest.AddNewPath(new CLaserCutPath(8, 0));
+    winport::user::ClearMessageBoxes();
+    winport::FailNextGlobalAlloc(1, picture.size());
+    EXPECT_FALSE(manager.CopyPathtoDest(&dest, 1, 7));
+    winport::FailNextGlobalAlloc(0);
+    EXPECT_EQ(dest.GetAllPathNumber(), 1);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_EQ(winport::user::MessageBoxes()[0].text,
+              "The paths of element 1 were not copied: there was not enough memory to copy its picture. "
+              "Element 7 was given none of them.");
+    ASSERT_EQ(manager.GetAllPathNumber(), 2);
+    EXPECT_EQ(manager.GetPath(1), engraving);
+    EXPECT_EQ(bytesOf(engraving->GetConvertedDIB()), picture);
+
+    winport::user::ClearMessageBoxes();
+    EXPECT_TRUE(manager.CopyPathtoDest(&dest, 1, 7));
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    ASSERT_EQ(dest.GetAllPathNumber(), 3);
+    auto* copy = dynamic_cast<CLaserImagePath*>(dest.GetPath(2));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetSrcEleID(), 7);
+    EXPECT_EQ(bytesOf(copy->GetConvertedDIB()), picture);
+    EXPECT_EQ(copy->GetImageRect(), engraving->GetImageRect());
+    manager.DeleteAllPath();
+    EXPECT_TRUE(dest.CopyPathtoDest(&manager, 7, 1));
+    ASSERT_EQ(manager.GetAllPathNumber(), 2);
+    manager.DeletePath(manager.GetPath(0)); // the cut, which writes no job of its own
+    EXPECT_GT(Write(false), 0);
+    EXPECT_EQ(bytes, job);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // The element set: every element of a drawing, with its sub-sets, selection, locks, drawing order, undo
 // link and design palette.
 //
-// Elements have int ids (-1 none), given in increasing order and never reused while the set lives; the ids
-// are part of the stored body, so paths and undo entries that name an element by id stay bound across
-// storing and loading. Each element lies in one sub-set (set numbers below) at an index inside it, on a
+// Elements have int ids (-1 none), given in increasing order and never reused while the set lives (but for
+// the ids an edit gave before it was refused and taken back, CUndoRedo::RefuseGroup, which nothing names);
+// the ids are part of the stored body, so paths and undo entries that name an element by id stay bound
+// across storing and loading. Each element lies in one sub-set (set numbers below) at an index inside it, on a
 // page, with attribute bits (ELE_ATTR_...). Removing an element hides it and keeps it whole, so that undo
 // gives it back under its id; hidden elements take part in nothing else.
 //
@@ -53,6 +54,7 @@
 
 class CUndoRedo;
 class CTextSet;
+class CBasePath;
 class CPathManager;
 class CLaserImagePath;
 class ElePens;
@@ -166,18 +168,25 @@ public:
     // rewritten as a new one keeps its paths, each ring the paths of the shape it came from, while the
     // removed one keeps its own for undo. The second form is told the ring of fromId each ring of toId
     // comes from (-1: none). Returns the number of paths given.
+    //
+    // Every copy is made before any is given, all or none: where one cannot be made whole (an engraving
+    // whose picture finds no memory for its copy), toId gets none, -1 is returned, and the open undo group
+    // is refused with the reason (CUndoRedo::RefuseGroup), so the edit that replaced fromId by toId is taken
+    // back when the group closes. Without an open group the caller has to undo its edit itself.
     int CarryPaths(int fromId, int toId, RingMatch match = RingMatch::InPlace);
     int CarryPaths(int fromId, int toId, const std::vector<int>& fromRings);
     // Gives each of the pieces cut from element fromId its paths as CarryPaths does, except that a path
     // along no rings of its own (a picture's engraving) goes whole to one piece only: the one holding most
     // of the rings it came with.
+    // All pieces or none (-1, as above).
     int CarryPaths(int fromId, const std::vector<int>& pieces, RingMatch match);
     // Gives element toId copies of the paths of the sources (live or removed), which keep their own, as
     // CarryPaths gives them (rework: rings traced ByShape, else InPlace against the sources' rings one
     // after the other). The n-th path of a kind and settings that an earlier source also had as its n-th
     // is joined into that one's copy: toId gets one path where the sources had one each, covering the
     // rings of all of them. Without rework, a copy of one source's path whose rings keep their order
-    // keeps its place as it lies. Returns the number of paths given.
+    // keeps its place as it lies. Returns the number of paths given; -1 when one could not be made whole,
+    // as CarryPaths refuses.
     int JoinPaths(const std::vector<int>& sources, int toId, bool rework);
     CColorManage* GetColorManage() { return &m_palette; }
 
@@ -276,11 +285,17 @@ public:
     int StretchEle(int id, CDPoint& base, double sx, double sy);
     // The matrix applied to element id (pictures and tables: to their rectangle; texts stay texts, see
     // textset.h); recorded as an exchange. 0 when nothing changed: a text along a graphic (it follows its
-    // graphic) or a matrix that would flatten a text.
+    // graphic), a matrix that would flatten a text, or a picture whose copy for undo finds no memory (which
+    // refuses the open undo group, CUndoRedo::RefuseGroup).
     int Trans2DimEle(CMatric* matrix, int id);
     // A copy of element id put into dest (this set or another, the clipboard) on page; returns the
-    // copy's id, -1 when id is not held. Not recorded; the last argument is not used.
+    // copy's id, -1 when id is not held. Not recorded; the last argument is not used. A copy of an element
+    // held that cannot be made (no memory for a picture's copy, no id left) is -1 too, with the reason in
+    // GetCopyFailure, and refuses dest's open undo group (CUndoRedo::RefuseGroup): a paste or duplication
+    // that cannot make every copy is taken back whole.
     int CopyEleToDest(CEleSet* dest, int id, int page, int unused);
+    // Why the last CopyEleToDest of an element held failed; empty after one that succeeded.
+    CString GetCopyFailure() const { return m_copyFailure; }
     // Cuts every selected graph element of the page along a line through p1 and p2 (the whole line), the
     // outline of the rectangle of corners p1 and p2 turned by angle about its centre, or the ellipse of half
     // axes a (along angle) and b: closed elements fall into the regions on either side, open ones into
@@ -473,11 +488,30 @@ private:
     // For each ring of made, the ring of from it comes from (match ByShape or Nearest); -1 when from is
     // empty.
     static std::vector<int> RingOrigins(CRingArray& made, CRingArray& from, RingMatch match);
+    // A copy of a path made for an element and not yet in the manager; calc when it is to be worked out
+    // from the element's rings once given.
+    struct GivenPath {
+        std::unique_ptr<CBasePath> path;
+        int toId = -1;
+        bool calc = false;
+        std::shared_ptr<CRingArray> rings;
+    };
     // CarryPaths and JoinPaths: fromRings, when given, names the origin of each of toId's rings; pieces,
-    // when given, the elements cut from the same source as toId, toId among them.
+    // when given, the elements cut from the same source as toId, toId among them. MakeGivenPaths appends
+    // the copies to given; false (with the group refused) when one could not be made whole. AddGivenPaths
+    // hands them to the manager and works them out; returns how many.
     int GivePaths(const std::vector<int>& sources, int toId, RingMatch match,
                   const std::vector<int>* fromRings, bool keepPlace,
                   const std::vector<int>* pieces = nullptr);
+    bool MakeGivenPaths(const std::vector<int>& sources, int toId, RingMatch match,
+                        const std::vector<int>* fromRings, bool keepPlace, const std::vector<int>* pieces,
+                        std::vector<GivenPath>& given);
+    int AddGivenPaths(std::vector<GivenPath>& given);
+    // A copy of one of fromId's paths could not be made whole: the open group is refused.
+    void RefuseCarry(CBasePath& copy, int fromId);
+    // An element added by a refused group, taken back: the paths it was given, parked with it, go, and the
+    // highest id goes back to be given again (nothing else names it).
+    void ForgetEle(int id);
     void ParkPaths(int id);
     void UnparkPaths(int id);
     // The engravings carried onto element id from a picture combined with it (none on a picture element,
@@ -577,6 +611,7 @@ private:
     void WriteBorder(CArchive& ar, int id);
     void LoadBorder(CArchive& ar, int id);
     std::map<int, tagELEBORDERPARA> m_borders; // by id
+    CString m_copyFailure;                     // GetCopyFailure
 };
 
 // The sub-sets of a set and their set numbers; null or -1 for a null set.

@@ -11,9 +11,15 @@
 // element whole under its id, so undo gives it back unchanged), a move, a stretch, and the exchange of an
 // element's contents with a copy kept by the element set (transforms and recolouring). Entries recorded
 // while no group is open are refused (0).
+//
+// An edit that cannot be made whole (an engraving whose picture cannot be copied onto the element that
+// replaces its own) refuses the open group: when its outermost level closes, the group's entries are taken
+// back, latest first, as an undo would, and no step is added. The set is then as it was when the group
+// opened, and the steps that were undone before it can still be redone.
 #pragma once
 
 #include "dpoint.h"
+#include "winport.h"
 #include "recordkeep_api.h"
 
 #include <vector>
@@ -59,6 +65,13 @@ public:
     int EndANewUndo();
 
     int IsGroupOpen() const { return m_depth > 0 ? 1 : 0; }
+    // Refuses the open group (see above); why says what could not be done, the first reason of a group
+    // being kept. 0 without an open group.
+    int RefuseGroup(const CString& why);
+    int IsGroupRefused() const { return m_depth > 0 && m_refused ? 1 : 0; }
+    // Why the group that closed last was refused (empty when it was not); emptied by the call. Opening the
+    // next group empties it too.
+    CString TakeRefusal();
     int CanBeUndo() const { return m_pos > 0 ? 1 : 0; }
     int CanBeRedo() const { return m_pos < (int)m_steps.size() ? 1 : 0; }
     // Take back (replay) one step; origin and scale receive the view's origin and scale of that step.
@@ -87,10 +100,14 @@ private:
         std::vector<Entry> entries;
     };
     int Record(const Entry& e);
+    // Takes the step's entries back, latest first.
+    void TakeBack(const Step& s);
 
     CEleSet* m_pEleSet = nullptr;
     std::vector<Step> m_steps;
     int m_pos = 0; // steps before m_pos are done, the others undone
     int m_depth = 0;
     Step m_open;
+    bool m_refused = false; // the open group is refused
+    CString m_refusal;      // why the open or the last closed group was refused
 };

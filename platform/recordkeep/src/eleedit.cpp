@@ -202,8 +202,15 @@ int CEleSet::Trans2DimEle(CMatric* matrix, int id) {
     if (e->set == ELESET_TEXT && !CTextSet::TransformBlock(text = *m_textSet->GetBlock(e->index), *matrix))
         return 0;
     const int backup = DuplicateEntry(e->set, e->index);
-    if (backup < 0)
+    if (backup < 0) {
+        // Without its copy the edit could not be undone: the caller's whole edit is refused, told.
+        if (m_pUndo && e->set == ELESET_IMAGE) {
+            CString why;
+            why.Format("there was not enough memory to keep a copy of the picture of element %d for undo", id);
+            m_pUndo->RefuseGroup(why);
+        }
         return 0;
+    }
     KeepCarriedPlaces({e->set, backup}, PlacesOf(id, CarriedEngravings(id)));
     switch (e->set) {
     case ELESET_TEXT: *m_textSet->GetBlock(e->index) = text; break;
@@ -273,7 +280,19 @@ int CEleSet::CopyEleToDest(CEleSet* dest, int id, int page, int) {
     }
     default: break;
     }
-    return index < 0 ? -1 : dest->AddAnEle(e->set, index, page, 0);
+    const int kind = e->set; // e is not read after AddAnEle, which may move the elements
+    const int copy = index < 0 ? -1 : dest->AddAnEle(kind, index, page, 0);
+    m_copyFailure.Empty();
+    if (copy < 0) {
+        m_copyFailure.Format("element %d could not be copied: %s", id,
+                             index < 0 && kind == ELESET_IMAGE
+                                 ? "there was not enough memory to copy its picture"
+                             : index < 0 ? "its copy could not be made"
+                                         : "the drawing holds as many elements as it can");
+        if (dest->m_pUndo)
+            dest->m_pUndo->RefuseGroup(m_copyFailure);
+    }
+    return copy;
 }
 
 int CEleSet::ReplaceByPieces(int id, CRingArray& pieces, std::vector<int>& made) {
@@ -304,14 +323,16 @@ int CEleSet::ReplaceByPieces(int id, CRingArray& pieces, std::vector<int>& made)
         ours.push_back(newId);
     }
     // Each piece gets copies of the source's paths (kept with the hidden source for undo) that cut the rings
-    // its own come from, worked out again from them; an engraving goes to one piece.
-    CarryPaths(id, ours, RingMatch::ByShape);
+    // its own come from, worked out again from them; an engraving goes to one piece. Where a copy cannot
+    // be made whole the group is refused and the caller stops.
+    if (CarryPaths(id, ours, RingMatch::ByShape) < 0)
+        return -1;
     made.insert(made.end(), ours.begin(), ours.end());
     return (int)ours.size();
 }
 
 int CEleSet::CutSelByRegion(int page, CRingArray& cutter) {
-    UndoScope scope(m_pUndo);
+    RefusableScope scope(*this);
     const std::vector<int> ids = m_sel;
     std::vector<int> made;
     int count = 0;
@@ -341,7 +362,10 @@ int CEleSet::CutSelByRegion(int page, CRingArray& cutter) {
                 set->SetRingAttr(r, next++);
         pieces.Add(openIn);
         pieces.Add(openOut);
-        count += ReplaceByPieces(id, pieces, made);
+        const int pieceCount = ReplaceByPieces(id, pieces, made);
+        if (pieceCount < 0)
+            return 0; // taken back as the scope closes
+        count += pieceCount;
     }
     for (int id : made)
         AppendNewSelEleID(id);
@@ -414,14 +438,15 @@ int CEleSet::Combine(int page, int operation) {
     if (acc.GetRingNumbers() == 0)
         return -1;
     acc.SetInitRingAttr(0);
-    UndoScope scope(m_pUndo);
+    RefusableScope scope(*this);
     tagELEATTRIBUTE attr = m_graphSet.GetItem(GetEleTypeID(ids[0]))->attr;
     CDRect rect = acc.GetOutRect();
     const int index = m_graphSet.AddRingArray(page, acc, rect, &attr, 1, 14);
     const int newId = AddAnEle(ELESET_GRAPH, index, page, 0);
     RecordAdded(newId);
     // The result gets the sources' paths, worked out from its outline; the sources keep theirs for undo.
-    JoinPaths(ids, newId, true);
+    if (JoinPaths(ids, newId, true) < 0)
+        return -1; // taken back as the scope closes
     for (int id : ids) {
         RecordRemoved(id);
         HideEle(id);
@@ -448,7 +473,7 @@ int CEleSet::ChangeGraphBolder(void*, int id, double distance, int colour, int d
     const int page = e->page;
     CRingArray source;
     source.Add(m_graphSet.GetItem(e->index)->rings);
-    UndoScope scope(m_pUndo);
+    RefusableScope scope(*this);
     std::vector<int> made;
     for (int k = 1; k <= count; ++k) {
         CRingArray out;
@@ -467,7 +492,8 @@ int CEleSet::ChangeGraphBolder(void*, int id, double distance, int colour, int d
     // Offsets that replace their source get its paths, each ring those of the ring it lies nearest to, an
     // engraving the first offset alone.
     if (!keepSource && !made.empty()) {
-        CarryPaths(id, made, RingMatch::Nearest);
+        if (CarryPaths(id, made, RingMatch::Nearest) < 0)
+            return 0; // taken back as the scope closes
         RecordRemoved(id);
         HideEle(id);
     }

@@ -16,6 +16,7 @@
 #include "pointdist.h"
 
 #include "basepath.h"
+#include "laserimagepath.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
 #include "textset.h"
@@ -489,8 +490,17 @@ std::vector<int> CEleSet::RingOrigins(CRingArray& made, CRingArray& from, RingMa
 
 int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch match,
                        const std::vector<int>* fromRings, bool keepPlace, const std::vector<int>* pieces) {
+    std::vector<GivenPath> given;
+    if (!MakeGivenPaths(sources, toId, match, fromRings, keepPlace, pieces, given))
+        return -1;
+    return AddGivenPaths(given);
+}
+
+bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, int toId, RingMatch match,
+                             const std::vector<int>* fromRings, bool keepPlace,
+                             const std::vector<int>* pieces, std::vector<GivenPath>& given) {
     if (!Find(toId))
-        return 0;
+        return true;
     // What a path writes of its settings tells paths of the same settings apart from others.
     const auto settingsOf = [](CBasePath* path) {
         CBodyBuffer file;
@@ -513,7 +523,7 @@ int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch matc
             any = from->GetPath(k) && from->GetPath(k)->GetSrcEleID() == source;
     }
     if (!any)
-        return 0;
+        return true;
     std::vector<std::unique_ptr<Copy>> copies;
     CRingArray all; // every source's outline, one after the other
     for (int source : sources) {
@@ -578,7 +588,8 @@ int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch matc
         }
         return origins;
     };
-    CRingArray made;
+    auto madeRings = std::make_shared<CRingArray>();
+    CRingArray& made = *madeRings;
     GetRealPureGraphRing(made, toId);
     const int madeCount = made.GetRingNumbers();
     bool inPlace = false;
@@ -642,7 +653,6 @@ int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch matc
         }
         return true;
     };
-    int given = 0;
     for (auto& c : copies) {
         std::vector<int> cover;
         std::sort(c->cuts.begin(), c->cuts.end());
@@ -656,24 +666,68 @@ int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch matc
             continue;
         if ((int)cover.size() == madeCount)
             cover.clear();
-        CBasePath* copy = c->path->CreateNew();
+        std::unique_ptr<CBasePath> copy(c->path->CreateNew());
         if (!copy)
             continue;
-        c->path->CopyDataToDst(copy);
+        if (!c->path->CopyDataToDst(copy.get())) {
+            RefuseCarry(*copy, c->path->GetSrcEleID());
+            return false;
+        }
         copy->ResetEleID(toId);
         copy->SetRingCover(std::move(cover));
-        m_pathManager->AddNewPath(copy);
-        ++given;
+        GivenPath g;
+        g.path = std::move(copy);
+        g.toId = toId;
+        g.rings = madeRings;
         // A copy of one source's path on that source's rings, in their order, keeps its place as it lies;
         // an engraving keeps the picture it holds (RecalcElePaths).
-        if (c->kind == DESIGN_PATH_LASER_IMAGE)
-            continue;
-        if (keepPlace && inPlace && !c->joined)
+        g.calc = c->kind != DESIGN_PATH_LASER_IMAGE && !(keepPlace && inPlace && !c->joined);
+        given.push_back(std::move(g));
+    }
+    return true;
+}
+
+int CEleSet::AddGivenPaths(std::vector<GivenPath>& given) {
+    for (GivenPath& g : given) {
+        CBasePath* copy = g.path.release();
+        m_pathManager->AddNewPath(copy);
+        if (!g.calc)
             continue;
         copy->SetEleDirty(1);
-        (void)copy->CalcOnCover(toId, made);
+        (void)copy->CalcOnCover(g.toId, *g.rings);
     }
-    return given;
+    const int count = (int)given.size();
+    given.clear();
+    return count;
+}
+
+void CEleSet::RefuseCarry(CBasePath& copy, int fromId) {
+    auto* image = dynamic_cast<CLaserImagePath*>(&copy);
+    CString why = image ? image->NoPictureReason() : CString();
+    if (why.IsEmpty())
+        why = "its data could not be copied";
+    CString text;
+    text.Format("%s of element %d could not be carried onto the element that replaces it: %s",
+                copy.GetDesignPathType() == DESIGN_PATH_LASER_IMAGE ? "the engraving" : "a path", fromId,
+                (LPCTSTR)why);
+    if (m_pUndo)
+        m_pUndo->RefuseGroup(text);
+}
+
+void CEleSet::ForgetEle(int id) {
+    if (id < 0 || id >= (int)m_elements.size() || Find(id))
+        return;
+    m_parkedPaths->DeletePath(id);
+    // The last id given goes back, so that the set (and the body it stores) is as before the edit: nothing
+    // names it any more (its entries left with the refused step, its paths just now).
+    if (id != (int)m_elements.size() - 1)
+        return;
+    m_elements.pop_back();
+    m_order.erase(std::remove(m_order.begin(), m_order.end(), id), m_order.end());
+    m_borders.erase(id);
+    if (id < (int)m_pickSummaries.size())
+        m_pickSummaries[(size_t)id] = PickSummary();
+    Touch();
 }
 
 int CEleSet::CarryPaths(int fromId, int toId, RingMatch match) {
@@ -689,11 +743,11 @@ int CEleSet::CarryPaths(int fromId, int toId, const std::vector<int>& fromRings)
 }
 
 int CEleSet::CarryPaths(int fromId, const std::vector<int>& pieces, RingMatch match) {
-    int given = 0;
+    std::vector<GivenPath> given;
     for (int piece : pieces)
-        if (piece != fromId)
-            given += GivePaths({fromId}, piece, match, nullptr, false, &pieces);
-    return given;
+        if (piece != fromId && !MakeGivenPaths({fromId}, piece, match, nullptr, false, &pieces, given))
+            return -1;
+    return AddGivenPaths(given);
 }
 
 int CEleSet::JoinPaths(const std::vector<int>& sources, int toId, bool rework) {

@@ -53,7 +53,7 @@ int CEleSet::DelIntersect() {
         if (const Element* e = Find(id))
             if (e->set == ELESET_TEXT && !(e->attr & ELE_ATTR_LOCKED))
                 texts.push_back(id);
-    UndoScope scope(m_pUndo);
+    RefusableScope scope(*this);
     int changed = 0;
     for (int id : texts) {
         const Element* e = Find(id);
@@ -78,7 +78,8 @@ int CEleSet::DelIntersect() {
         const int newId = AddAnEle(ELESET_GRAPH, m_graphSet.AddRingArray(page, acc, rect, &attr, 1, 14), page, 0);
         RecordAdded(newId);
         // The outline gets the text's paths, each ring those of the letters' rings it comes from.
-        CarryPaths(id, newId, RingMatch::ByShape);
+        if (CarryPaths(id, newId, RingMatch::ByShape) < 0)
+            return 0; // taken back as the scope closes
         RecordRemoved(id);
         HideEle(id);
         AppendNewSelEleID(newId);

@@ -28,6 +28,8 @@ int CUndoRedo::StartANewUndo(CDPoint& origin, double scale) {
         m_open.origin = origin;
         m_open.scale = scale;
         m_open.entries.clear();
+        m_refused = false;
+        m_refusal.Empty();
     }
     return m_depth;
 }
@@ -71,6 +73,17 @@ int CUndoRedo::EndANewUndo() {
         return 0;
     if (--m_depth > 0)
         return 0;
+    if (m_refused) {
+        m_refused = false;
+        const Step refused = std::move(m_open);
+        m_open = Step();
+        TakeBack(refused);
+        if (m_pEleSet)
+            for (auto it = refused.entries.rbegin(); it != refused.entries.rend(); ++it)
+                if (it->kind == UNDO_ADDED)
+                    m_pEleSet->ForgetEle(it->id);
+        return 0;
+    }
     if (m_open.entries.empty())
         return 0;
     m_steps.resize(m_pos);
@@ -84,6 +97,15 @@ int CUndoRedo::DoUndo(CDPoint& origin, double& scale) {
     if (!CanBeUndo() || !m_pEleSet || m_depth > 0)
         return 0;
     Step& s = m_steps[--m_pos];
+    TakeBack(s);
+    origin = s.origin;
+    scale = s.scale;
+    return 1;
+}
+
+void CUndoRedo::TakeBack(const Step& s) {
+    if (!m_pEleSet)
+        return;
     for (auto it = s.entries.rbegin(); it != s.entries.rend(); ++it) {
         const Entry& e = *it;
         switch (e.kind) {
@@ -98,9 +120,23 @@ int CUndoRedo::DoUndo(CDPoint& origin, double& scale) {
         case UNDO_EXCHANGED: m_pEleSet->ExchangeEle(e.id, e.other); break;
         }
     }
-    origin = s.origin;
-    scale = s.scale;
+}
+
+int CUndoRedo::RefuseGroup(const CString& why) {
+    if (m_depth <= 0)
+        return 0;
+    if (!m_refused)
+        m_refusal = why;
+    m_refused = true;
     return 1;
+}
+
+CString CUndoRedo::TakeRefusal() {
+    if (m_depth > 0)
+        return CString();
+    CString why = m_refusal;
+    m_refusal.Empty();
+    return why;
 }
 
 int CUndoRedo::DoRedo(CDPoint& origin, double& scale) {
@@ -142,4 +178,6 @@ void CUndoRedo::RemoveAll() {
     m_pos = 0;
     m_depth = 0;
     m_open = Step();
+    m_refused = false;
+    m_refusal.Empty();
 }

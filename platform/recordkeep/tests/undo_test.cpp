@@ -1,5 +1,13 @@
 #include "testutil.h"
 
+#include "laserimagepath.h"
+#include "pathmanager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
 using namespace rktest;
 
 namespace {
@@ -133,6 +141,126 @@ TEST(UndoRedo, TheLinkHoldsBothWaysAndOutlivesEitherSide) {
         EXPECT_EQ(other.GetUndoRedo(), &shortLived);
     }
     EXPECT_EQ(other.GetUndoRedo(), nullptr);
+}
+
+// A group refused on the way (by the set's edit, nested in the caller's group) is taken back when its
+// outermost level closes, latest entry first, and adds no step: the steps undone before it can still be
+// redone. The first reason is kept, and is taken once.
+TEST(UndoRedo, ARefusedGroupIsTakenBackAsItClosesAndLeavesTheStepsToRedo) {
+    Doc d;
+    CEleSet& s = d.set;
+    const int a = AddSquare(s, 0, 0, 1, 1);
+    const int b = AddSquare(s, 2, 0, 3, 1);
+    d.Start();
+    s.MoveEle(a, CDPoint(5, 0));
+    d.undo.AddMoveUndo(a, 5, 0);
+    d.End();
+    d.undo.DoUndo();
+    d.Start();
+    const int c = s.CopyEleToDest(&s, b, 0, 1);
+    d.undo.AddUndo(UNDO_ADDED, 0, c, 0);
+    s.MoveEle(c, CDPoint(0, 4));
+    d.undo.AddMoveUndo(c, 0, 4);
+    d.undo.AddUndo(UNDO_REMOVED, 0, b, 0);
+    s.RemoveEle(b);
+    d.Start();
+    EXPECT_EQ(d.undo.RefuseGroup("first"), 1);
+    EXPECT_EQ(d.undo.RefuseGroup("second"), 1);
+    d.End();
+    EXPECT_EQ(d.undo.IsGroupRefused(), 1);
+    EXPECT_EQ(s.IsEleValid(c), 1); // not before the outermost level closes
+    EXPECT_STREQ((LPCTSTR)d.undo.TakeRefusal(), "");
+    d.End();
+    EXPECT_EQ(s.IsEleValid(c), 0);
+    EXPECT_EQ(s.IsEleValid(b), 1);
+    EXPECT_TRUE(SameRect(s.GetEleRect(b), CDRect(2, 0, 3, 1)));
+    EXPECT_EQ(s.GetEleNumber(), 2);
+    EXPECT_EQ(d.undo.GetStepNumber(), 1);
+    EXPECT_STREQ((LPCTSTR)d.undo.TakeRefusal(), "first");
+    EXPECT_STREQ((LPCTSTR)d.undo.TakeRefusal(), "");
+    EXPECT_EQ(d.undo.RefuseGroup("no group"), 0);
+    ASSERT_EQ(d.undo.DoRedo(), 1);
+    EXPECT_TRUE(SameRect(s.GetEleRect(a), CDRect(5, 0, 6, 1)));
+    // The next group starts unrefused.
+    d.Start();
+    d.undo.AddMoveUndo(b, 1, 0);
+    s.MoveEle(b, CDPoint(1, 0));
+    d.End();
+    EXPECT_EQ(d.undo.GetStepNumber(), 2);
+    EXPECT_TRUE(SameRect(s.GetEleRect(b), CDRect(3, 0, 4, 1)));
+}
+
+// The set's own edits that replace an element carrying an engraving (a cut, a combination) are taken back
+// whole where the copy of the engraving's picture finds no memory, with the caller's journal or without
+// one: the source stays with its engraving and no piece is left. With room the engraving goes to one piece
+// with its picture.
+TEST(UndoRedo, AnEditWhoseEngravingCannotBeCarriedIsTakenBackWhole) {
+    constexpr SIZE_T kPictureBytes = 4000;
+    struct Edit {
+        const char* name;
+        std::function<int(CEleSet&, int square, int other)> run; // the elements made
+    };
+    const Edit edits[] = {
+        {"cut by a line",
+         [](CEleSet& s, int square, int) {
+             s.ClearSelElements();
+             s.AppendNewSelEleID(square);
+             return s.CutSelByLine(0, CDPoint(5, -1), CDPoint(5, 11));
+         }},
+        {"combined",
+         [](CEleSet& s, int square, int other) {
+             s.ClearSelElements();
+             s.AppendNewSelEleID(square);
+             s.AppendNewSelEleID(other);
+             return s.CombEles(0, SM_UNION) >= 0 ? 1 : 0;
+         }},
+    };
+    for (const Edit& e : edits)
+        for (const bool journal : {true, false}) {
+            SCOPED_TRACE(std::string(e.name) + (journal ? ", with a journal" : ", without one"));
+            Doc d;
+            CEleSet& s = d.set;
+            if (!journal)
+                s.SetUndoRedo(nullptr);
+            const int square = AddSquare(s, 0, 0, 10, 10);
+            const int other = AddSquare(s, 8, 2, 14, 6);
+            auto* engraving = new CLaserImagePath(square, 1);
+            HDIB picture = GlobalAlloc(GHND, kPictureBytes);
+            std::memset(GlobalLock(picture), 0x5A, kPictureBytes);
+            GlobalUnlock(picture);
+            CDRect place(0, 0, 10, 10);
+            ASSERT_TRUE(engraving->CopyDataFromSrc(picture, place));
+            GlobalFree(picture);
+            s.GetPathManager()->AddNewPath(engraving);
+
+            winport::FailNextGlobalAlloc(1, kPictureBytes);
+            EXPECT_EQ(e.run(s, square, other), 0);
+            winport::FailNextGlobalAlloc(0);
+            EXPECT_EQ(s.IsEleValid(square), 1);
+            EXPECT_EQ(s.IsEleValid(other), 1);
+            EXPECT_EQ(s.GetEleNumber(), 2);
+            ASSERT_EQ(s.GetPathManager()->GetAllPathNumber(), 1);
+            EXPECT_EQ(s.GetPathManager()->GetPath(0), engraving);
+            if (journal) {
+                EXPECT_EQ(d.undo.GetStepNumber(), 0);
+                EXPECT_STREQ((LPCTSTR)d.undo.TakeRefusal(),
+                             "the engraving of element 0 could not be carried onto the element that replaces "
+                             "it: there was not enough memory to copy its picture");
+            } else {
+                EXPECT_EQ(s.GetUndoRedo(), nullptr);
+            }
+
+            EXPECT_GT(e.run(s, square, other), 0);
+            EXPECT_EQ(s.IsEleValid(square), 0);
+            ASSERT_EQ(s.GetPathManager()->GetAllPathNumber(), 1);
+            auto* carried = dynamic_cast<CLaserImagePath*>(s.GetPathManager()->GetPath(0));
+            ASSERT_NE(carried, nullptr);
+            EXPECT_NE(carried->GetSrcEleID(), square);
+            ASSERT_EQ(GlobalSize(carried->GetConvertedDIB()), kPictureBytes);
+            const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(carried->GetConvertedDIB()));
+            EXPECT_TRUE(std::all_of(bytes, bytes + kPictureBytes, [](BYTE b) { return b == 0x5A; }));
+            GlobalUnlock(carried->GetConvertedDIB());
+        }
 }
 
 } // namespace

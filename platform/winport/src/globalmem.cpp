@@ -37,9 +37,13 @@ std::mutex g_lock;
 std::unordered_map<HGLOBAL, Block> g_blocks; // by handle
 std::unordered_map<void*, HGLOBAL> g_byData; // handle of each block's data
 std::atomic<int> g_failNext{0};
+std::atomic<SIZE_T> g_failBytes{0}; // only allocations of this size fail (0: any)
 uintptr_t g_nextHandle = 0x10000; // moveable handles are numbers, never addresses
 
-bool ShouldFail() {
+bool ShouldFail(SIZE_T bytes) {
+    const SIZE_T only = g_failBytes.load();
+    if (only != 0 && bytes != only)
+        return false;
     int n = g_failNext.load();
     while (n > 0)
         if (g_failNext.compare_exchange_weak(n, n - 1))
@@ -720,10 +724,13 @@ void winport::PageOverwrite::Written(const void* at, size_t bytes) {
         w.push_back({from, bytes});
 }
 
-void winport::FailNextGlobalAlloc(int count) { g_failNext = count > 0 ? count : 0; }
+void winport::FailNextGlobalAlloc(int count, SIZE_T ofBytes) {
+    g_failBytes = count > 0 ? ofBytes : 0;
+    g_failNext = count > 0 ? count : 0;
+}
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-    if (ShouldFail()) {
+    if (ShouldFail(bytes)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -752,7 +759,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
     const bool grows = bytes > b->size;
     const bool mayMove = b->flags == GMEM_MOVEABLE ? (b->locks == 0 || (flags & GMEM_MOVEABLE))
                                                    : (flags & GMEM_MOVEABLE) != 0;
-    if (grows && (!mayMove || ShouldFail())) {
+    if (grows && (!mayMove || ShouldFail(bytes))) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -844,7 +851,7 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD pr
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (ShouldFail()) {
+    if (ShouldFail(bytes)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include "../../../toolroute/tests/devicetestkit.h" // before the host: it declares the host messages
 #include "../../../toolroute/tests/pathtestkit.h"
 #include "hostfixture.h"
+#include "dlgeditcmd.h"
 #include "imageset.h"
 #include "laserimagepath.h"
 #include "laserpageids.h"
@@ -701,6 +702,208 @@ TEST_F(KeptPictureTest, AnEngravingCarriedOntoAShapeKeepsItsPictureThroughAnEdit
         ASSERT_EQ(g_lines.size(), 20u);
         EXPECT_EQ(g_lines[0][0].wPower, 40);
     }
+}
+
+// An engraving carried onto the elements that replace its own, where the memory for the copy of its
+// picture cannot be had: the edit is taken back whole and told, and the drawing saved after it is the one
+// saved before, byte for byte; the undo list is as it was. With room the same edit carries the picture byte
+// for byte, and the job written after it is the job written before. Each road starts from the drawing the
+// previous one left: the picture element replaced by quick intersect, its lines replaced by quick intersect
+// again, cut in two by a line (the engraving goes to one piece) and combined with another line.
+TEST_F(KeptPictureTest, ACarryWhosePictureCannotBeCopiedIsTakenBackTold) {
+    winport::FakeClock clock(0x1000);
+    HDIB picture = GreyPicture();
+    Make(picture, kPlace);
+    GlobalFree(picture);
+    ASSERT_NE(Engraving(), nullptr);
+    const std::vector<BYTE> held = Bytes(Engraving()->GetConvertedDIB());
+    const SIZE_T pictureBytes = GlobalSize(Engraving()->GetConvertedDIB());
+    ASSERT_FALSE(held.empty());
+    std::vector<BYTE> job;
+    ASSERT_GT(WriteJob(&job), 0);
+    const int line = AddLine(CDPoint(60, 60), CDPoint(70, 65));
+
+    const auto selectEngraved = [&] {
+        Set().ClearSelElements();
+        Set().AppendNewSelEleID(Engraving()->GetSrcEleID());
+    };
+    const auto quickIntersect = [&] {
+        selectEngraved();
+        OnNextModal(IDD_DLGQUICKINTERSECT, [](CDialog& d) { Click(&d, IDOK); });
+        view->OnQuickIntersect();
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"quick intersect of the picture", quickIntersect},
+        {"quick intersect of its lines", quickIntersect},
+        {"cut by a line",
+         [&] {
+             selectEngraved();
+             view->CutSelByLine(CDPoint(30, 0), CDPoint(30, 50));
+         }},
+        {"combined with a line",
+         [&] {
+             selectEngraved();
+             Set().AppendNewSelEleID(line);
+             view->OnOperCombine(0);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const int from = Engraving()->GetSrcEleID();
+        const std::vector<BYTE> record = Record(*Engraving());
+        ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
+        const std::vector<BYTE> before = devicetest::FileBytes(m_native + "/before.dsn");
+        const int steps = doc->m_UndoRedo.GetStepNumber();
+
+        ClearMessageBoxes();
+        winport::FailNextGlobalAlloc(1, pictureBytes);
+        road.run();
+        winport::FailNextGlobalAlloc(0);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        const std::string told = MessageBoxes()[0].text;
+        EXPECT_NE(told.find("The edit was taken back: the engraving of element " + std::to_string(from) +
+                            " could not be carried onto the element that replaces it: there was not enough "
+                            "memory to copy its picture"),
+                  std::string::npos)
+            << told;
+        ASSERT_NE(Engraving(), nullptr);
+        EXPECT_EQ(Engraving()->GetSrcEleID(), from);
+        EXPECT_TRUE(Set().IsEleValid(from));
+        EXPECT_EQ(Record(*Engraving()), record);
+        EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps);
+        ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
+        EXPECT_EQ(devicetest::FileBytes(m_native + "/after.dsn"), before);
+
+        // With room: carried, its picture byte for byte, and the same job.
+        ClearMessageBoxes();
+        road.run();
+        EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+        EXPECT_FALSE(Set().IsEleValid(from));
+        ASSERT_NE(Engraving(), nullptr);
+        EXPECT_NE(Engraving()->GetSrcEleID(), from);
+        EXPECT_EQ(Bytes(Engraving()->GetConvertedDIB()), held);
+        EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps + 1);
+        std::vector<BYTE> carried;
+        ASSERT_GT(WriteJob(&carried), 0);
+        EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+        EXPECT_EQ(carried, job);
+    }
+}
+
+// A picture element that cannot be copied for want of memory for its picture: copy puts nothing on the
+// clipboard, told, and cut removes nothing; a paste or duplication whose picture copy fails is taken back
+// whole, told, the drawing saved after it as before, byte for byte. With room both go through.
+TEST_F(KeptPictureTest, APictureThatCannotBeCopiedIsNeitherCutNorPastedHalf) {
+    winport::FakeClock clock(0x1000);
+    HDIB picture = GreyPicture();
+    Make(picture, kPlace);
+    GlobalFree(picture);
+    const int pictureId = PictureId();
+    const SIZE_T pictureBytes = GlobalSize(PictureItem()->dib);
+    const int line = AddLine(CDPoint(60, 60), CDPoint(70, 65));
+    CEleSet* clip = view->GetClipEleSet();
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
+    const std::vector<BYTE> before = devicetest::FileBytes(m_native + "/before.dsn");
+
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "copy");
+        Set().ClearSelElements();
+        Set().AppendNewSelEleID(line);
+        Set().AppendNewSelEleID(pictureId);
+        ClearMessageBoxes();
+        winport::FailNextGlobalAlloc(1, pictureBytes);
+        if (cut)
+            view->OnEditCut();
+        else
+            view->OnEditCopy();
+        winport::FailNextGlobalAlloc(0);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_NE(MessageBoxes()[0].text.find("Nothing was copied: element " + std::to_string(pictureId) +
+                                              " could not be copied: there was not enough memory to copy "
+                                              "its picture"),
+                  std::string::npos)
+            << MessageBoxes()[0].text;
+        EXPECT_EQ(clip->GetSelEleNumbers(), 0);
+        EXPECT_TRUE(Set().IsEleValid(pictureId));
+        EXPECT_TRUE(Set().IsEleValid(line));
+    }
+    ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
+    EXPECT_EQ(devicetest::FileBytes(m_native + "/after.dsn"), before);
+
+    Set().ClearSelElements();
+    Set().AppendNewSelEleID(line);
+    Set().AppendNewSelEleID(pictureId);
+    ClearMessageBoxes();
+    view->OnEditCopy();
+    ASSERT_EQ(clip->GetSelEleNumbers(), 2);
+    const auto paste = [&] {
+        OnNextModal(IDD_DLGMOVEDIST, [](CDialog& d) {
+            Type(&d, IDC_POINT_X, "0");
+            Type(&d, IDC_POINT_Y, "50");
+            Check(&d, IDC_MOVEDIST_RELATIVE, BST_CHECKED);
+            Click(&d, IDOK);
+        });
+        view->OnEditPaste();
+    };
+    const auto moveCopy = [&] {
+        CDPoint offset(0, 50);
+        view->MoveAllCopy(offset);
+    };
+    for (const auto& [name, run] : {std::make_pair("paste", std::function<void()>(paste)),
+                                    std::make_pair("move a copy", std::function<void()>(moveCopy))}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
+        const std::vector<BYTE> unpasted = devicetest::FileBytes(m_native + "/before.dsn");
+        const int steps = doc->m_UndoRedo.GetStepNumber();
+        ClearMessageBoxes();
+        winport::FailNextGlobalAlloc(1, pictureBytes);
+        run();
+        winport::FailNextGlobalAlloc(0);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_NE(MessageBoxes()[0].text.find("The edit was taken back: element "), std::string::npos)
+            << MessageBoxes()[0].text;
+        EXPECT_NE(MessageBoxes()[0].text.find("there was not enough memory to copy its picture"),
+                  std::string::npos)
+            << MessageBoxes()[0].text;
+        EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps);
+        ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
+        EXPECT_EQ(devicetest::FileBytes(m_native + "/after.dsn"), unpasted);
+
+        ClearMessageBoxes();
+        run();
+        EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        EXPECT_EQ(ids.GetSize(), 4);
+        view->OnEditUndo();
+    }
+
+    // A mirror whose picture cannot be kept for undo mirrors nothing, told.
+    Set().ClearSelElements();
+    Set().AppendNewSelEleID(line);
+    Set().AppendNewSelEleID(pictureId);
+    ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
+    const std::vector<BYTE> unmirrored = devicetest::FileBytes(m_native + "/before.dsn");
+    const int steps = doc->m_UndoRedo.GetStepNumber();
+    ClearMessageBoxes();
+    winport::FailNextGlobalAlloc(1, pictureBytes);
+    view->OnTrans2DMirrorVert();
+    winport::FailNextGlobalAlloc(0);
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    EXPECT_NE(
+        MessageBoxes()[0].text.find("The edit was taken back: there was not enough memory to keep a copy of "
+                                    "the picture of element " +
+                                    std::to_string(pictureId) + " for undo"),
+        std::string::npos)
+        << MessageBoxes()[0].text;
+    EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps);
+    ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
+    EXPECT_EQ(devicetest::FileBytes(m_native + "/after.dsn"), unmirrored);
 }
 
 } // namespace

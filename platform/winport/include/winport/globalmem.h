@@ -52,6 +52,8 @@ WINPORT_API BOOL VirtualFree(LPVOID address, SIZE_T bytes, DWORD freeType);
 
 namespace winport {
 // Makes the next `count` allocations (GlobalAlloc, GlobalReAlloc that must grow, VirtualAlloc) fail with
-// ERROR_NOT_ENOUGH_MEMORY (tests of the callers' out-of-memory paths). 0 ends it.
-WINPORT_API void FailNextGlobalAlloc(int count = 1);
+// ERROR_NOT_ENOUGH_MEMORY (tests of the callers' out-of-memory paths); with ofBytes, only the next `count`
+// of exactly that many bytes (a GlobalReAlloc's new size), so that a test reaches one block of a command
+// that makes many. 0 ends it.
+WINPORT_API void FailNextGlobalAlloc(int count = 1, SIZE_T ofBytes = 0);
 } // namespace winport
