@@ -222,3 +222,19 @@ inline double WholeStepsTimes(const tagEDGESPAN& span, double times, double per)
     const double slack = r.slack + PULSES_REACH + kLastPlaces * DBL_EPSILON * std::fabs(needed);
     return (needed - r.value) * (per / times > 0 ? 1 : -1) <= slack ? next : n;
 }
+
+// Line spacings in an extent rounded half up: the rows and pixels of a picture of that extent, which its
+// conversion makes and its output counts alike. The binary quotient of the extent and the stored spacing
+// decides, as it always has (a single-precision spacing of 0.1 leaves 0.35 mm at 3 rows); an extent that
+// lies within PULSES_REACH below a half counts as the half: one moved in from far keeps the rounding of
+// the far place, a hair below the half it was typed on (0.375 mm at 0.25 is 2 rows wherever it has been).
+// A quotient that is not finite, or a spacing not above 0, gives the binary one.
+inline double RoundedSpacings(double extent, double spacing) {
+    const double n = std::floor(extent / spacing + 0.5);
+    if (!std::isfinite(n) || !(spacing > 0) || n >= DECIMAL_PLAIN_FROM)
+        return n;
+    const double half = (n + 0.5) * spacing;
+    return half > extent && half - extent <= PULSES_REACH + wholesteps_detail::kLastPlaces * DBL_EPSILON * half
+               ? n + 1
+               : n;
+}

@@ -24,6 +24,7 @@
 #include "operator.h"
 #include "pathposition.h"
 #include "progressdlg.h"
+#include "quarterturn.h"
 #include "textset.h"
 #include "winport/openfile.h"
 
@@ -36,31 +37,11 @@
 namespace {
 
 constexpr double kFullTurn = 6.2831853;
-constexpr double kQuarterTurn = 1.570796325;
-constexpr double kHalfTurn = 3.14159265;
-constexpr double kThreeQuarterTurn = 4.712388975;
-// Turns this close to a multiple of a quarter turn are made exact.
-constexpr double kTurnTolerance = 0.00001;
-
-// cos and sin of a turn, exact at the quarter turns.
-void TurnCosSin(double a, double& c, double& s) {
-    auto near = [a](double q) { return std::fabs(a - q) < kTurnTolerance; };
-    if (near(0) || near(kFullTurn))
-        c = 1, s = 0;
-    else if (near(kQuarterTurn))
-        c = 0, s = 1;
-    else if (near(kHalfTurn))
-        c = -1, s = 0;
-    else if (near(kThreeQuarterTurn) || near(-kQuarterTurn))
-        c = 0, s = -1;
-    else
-        c = std::cos(a), s = std::sin(a);
-}
 
 // The matrix that turns counter-clockwise (as CDPoint::GetRotate turns) by a about the origin.
 CMatric TurnMatric(double a) {
     double c, s;
-    TurnCosSin(a, c, s);
+    GetTurnCosSin(a, c, s);
     const double values[9] = {c, s, 0, -s, c, 0, 0, 0, 1};
     return CMatric(values, 3);
 }
@@ -347,7 +328,7 @@ void CEdit2DView::DupliEleByCircle(CDPoint& reference, CDPoint& centre, int coun
     for (int r = 1; r < count; ++r) {
         const double a = r * kFullTurn / count;
         double c, s;
-        TurnCosSin(a, c, s);
+        GetTurnCosSin(a, c, s);
         const CDPoint target = centre + CDPoint(c * v.x - s * v.y, c * v.y + s * v.x);
         CMatric m = GetOffsetMatric(-reference.x, -reference.y);
         if (rotate)

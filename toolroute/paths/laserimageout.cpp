@@ -18,6 +18,7 @@
 #include "pathtables.h"
 #include "rasterconvert.h"
 #include "sweepwriter.h"
+#include "wholesteps.h"
 #include "winport/diblimits.h"
 
 #include <algorithm>
@@ -288,8 +289,8 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
     // (an engraving that follows the shape it was combined with) is sampled to them. The line record holds
     // the pixel count and the pulses a pixel in 16 bits: at most 65535 pixels, and no more than the line
     // has pulses, so that each pixel has at least one.
-    const int lines = (int)(m_ImageRect.Height() / spacing + 0.5);
-    long long cols = (long long)(m_ImageRect.Width() / spacing + 0.5);
+    const int lines = (int)RoundedSpacings(m_ImageRect.Height(), spacing);
+    long long cols = (long long)RoundedSpacings(m_ImageRect.Width(), spacing);
     if (widthPulses > 0)
         cols = std::min<long long>(cols, widthPulses);
     cols = std::clamp<long long>(cols, 1, UINT16_MAX);

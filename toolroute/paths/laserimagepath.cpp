@@ -3,6 +3,7 @@
 #include "laserimagepath.h"
 
 #include "decimalword.h"
+#include "wholesteps.h"
 #include "parablockread.h"
 #include "pathmanager.h"
 #include "rasterconvert.h"
@@ -54,7 +55,7 @@ void ResultForm(int mode, int& bits, int& colours) {
 // True when the picture of the rectangle at this spacing keeps to the layer's limits of how large a
 // picture may be.
 bool PictureFits(double widthMm, double heightMm, double spacing, int bits, int colours) {
-    const double w = widthMm / spacing + 0.5, h = heightMm / spacing + 0.5;
+    const double w = RoundedSpacings(widthMm, spacing), h = RoundedSpacings(heightMm, spacing);
     return w < (double)INT32_MAX && h < (double)INT32_MAX &&
            DibWithinLimits((long long)w, (long long)h, bits,
                            sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD));
@@ -74,7 +75,7 @@ CString TooLargeText(double widthMm, double heightMm, double spacing, int bits, 
     text.Format(
         "The picture is too large at a line spacing of %g mm: %.0f x %.0f pixels. A picture may have "
         "at most %I64u pixels and %I64u MB; for this picture the line spacing must be at least %.4f mm.",
-        spacing, std::floor(widthMm / spacing + 0.5), std::floor(heightMm / spacing + 0.5),
+        spacing, RoundedSpacings(widthMm, spacing), RoundedSpacings(heightMm, spacing),
         (unsigned long long)limits.pixels, (unsigned long long)(limits.bytes >> 20), finest);
     return text;
 }
@@ -360,7 +361,9 @@ CString CLaserImagePath::PictureMismatch(const CDRect* elementRect) {
                 text.Format(
                     "its converted picture of %lld x %lld pixels was not made at its line spacing of %g "
                     "mm, which gives %lld x %lld",
-                    size.width, size.height, (double)m_fLineSpace, (long long)(w + 0.5), (long long)(h + 0.5));
+                    size.width, size.height, (double)m_fLineSpace,
+                    (long long)RoundedSpacings(m_ImageRect.Width(), m_fLineSpace),
+                    (long long)RoundedSpacings(m_ImageRect.Height(), m_fLineSpace));
                 return text;
             }
         }
@@ -389,7 +392,9 @@ CString CLaserImagePath::Convert(int srcEleId, HDIB source, const CDRect& rect, 
     // A picture beyond the layer's limits is refused here, with the reason, before any conversion starts.
     int bits = 0, tableEntries = 0;
     ResultForm(m_nImageMode, bits, tableEntries);
-    if (!(rect.Width() / m_fLineSpace + 0.5 >= 1 && rect.Height() / m_fLineSpace + 0.5 >= 1)) {
+    const double columns = RoundedSpacings(rect.Width(), m_fLineSpace),
+                 rows = RoundedSpacings(rect.Height(), m_fLineSpace);
+    if (!(columns >= 1 && rows >= 1)) {
         m_NoPicture.Format("its rectangle is smaller than one line spacing of %g mm", (double)m_fLineSpace);
         return CString(); // less than a pixel: no picture, and nothing to tell while it is drawn
     }
@@ -397,8 +402,8 @@ CString CLaserImagePath::Convert(int srcEleId, HDIB source, const CDRect& rect, 
         m_NoPicture = TooLargeText(rect.Width(), rect.Height(), m_fLineSpace, bits, tableEntries);
         return m_NoPicture;
     }
-    const int width = (int)(rect.Width() / m_fLineSpace + 0.5);
-    const int height = (int)(rect.Height() / m_fLineSpace + 0.5);
+    const int width = (int)columns;
+    const int height = (int)rows;
     switch (m_nImageMode) {
     case IMAGE_MODE_GREY:
         made = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption);

@@ -727,6 +727,63 @@ TEST(LaserImageOutput, TheLinesPulsesAreThoseOfTheTypedWidthBetweenItsEdgesOnBot
     GlobalFree(source);
 }
 
+// A picture whose height and width lie on a half of a spacing a single-precision float holds exactly
+// (0.375 mm at 0.25: 1.5 rows, so 2) keeps its rows and pixels wherever its rectangle came from: read from a
+// plot file (units of 0.025 mm) at plot x and y of 28 to 623 units and laid on the page's edges, its sizes
+// carry the scale's rounding a hair below the half (15 units from 28 is 0.3749999999999999 mm); drawn far
+// out and moved in. The conversion and the job count it alike, and the job is the one of the picture typed
+// at its place, byte for byte; a size typed a unit of the sixth decimal short of the half stays lower.
+TEST(LaserImageOutput, APictureOnAHalfSpacingKeepsItsRowsWhereverItCameFrom) {
+    const struct {
+        float spacing;
+        long long size; // millionths of a mm
+        int count;
+    } cases[] = {{0.25f, 375000, 2}, {0.5f, 1250000, 3}, {0.25f, 625000, 3}, {0.25f, 374999, 1},
+                 {0.5f, 1249999, 2}};
+    const long long plotFrom[] = {28, 56, 112, 147, 294, 623, 1288};        // plot units of 0.025 mm
+    const long long froms[] = {125900000, 350120000, 1240450000, 999999370000}; // millionths of a mm
+    const auto mm = [](long long millionths) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%lld.%06lld", millionths / 1000000, millionths % 1000000);
+        return std::strtod(text, nullptr);
+    };
+    HDIB source = Picture(4, 4, 1, [](int, int) { return 0; }); // marked all over
+    tagNETDEVICESETTINGS lead = LeadNet();
+    for (const auto& c : cases) {
+        std::vector<CDRect> roads = {CDRect(0, 0, mm(c.size), mm(c.size))}; // typed at its place
+        if (c.size % 25000 == 0)
+            for (const long long p : plotFrom) {
+                const double l = p * 0.025, r = (p + c.size / 25000) * 0.025;
+                roads.push_back(CDRect(l - l, l - l, r - l, r - l));
+            }
+        for (const long long from : froms) {
+            const double offset = 0 - mm(from);
+            roads.push_back(CDRect(mm(from) + offset, mm(from) + offset, mm(from + c.size) + offset,
+                                   mm(from + c.size) + offset));
+        }
+        std::vector<unsigned char> atPlace;
+        for (size_t k = 0; k < roads.size(); ++k) {
+            SCOPED_TRACE(std::to_string(c.size) + " millionths at " + std::to_string(c.spacing) + ", road " +
+                         std::to_string(k));
+            CLaserImagePath p;
+            p.m_fLineSpace = c.spacing;
+            p.m_nImageMode = 2;
+            p.Calc(1, source, roads[k]);
+            const Described d = Describe(p.GetConvertedDIB());
+            ASSERT_EQ(d.width, c.count);
+            ASSERT_EQ(d.height, c.count);
+            std::vector<unsigned char> bytes;
+            const auto lines = EngraveOn(p, lead.devPara, tagNETSPEEDPARA{}, &bytes);
+            EXPECT_EQ(lines.size(), (size_t)c.count);
+            if (k == 0)
+                atPlace = bytes;
+            else
+                EXPECT_TRUE(bytes == atPlace) << "this picture's job differs from the typed one's";
+        }
+    }
+    GlobalFree(source);
+}
+
 // ---- Copies, parameter block and archive ----
 
 void Configure(CLaserImagePath& p) {
