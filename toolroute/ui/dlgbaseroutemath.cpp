@@ -107,8 +107,11 @@ void CDlgBaseRoutemath::SaveDlgPara(unsigned id) {
     CString path;
     GetDlgParaFileName(path);
     CSaveFile file;
-    if (!PathFileExists(path) || !file.OpenCopy(path))
+    if (!PathFileExists(path) || !file.OpenCopy(path)) {
+        ReportSaveFailed(path); // the user learns that the values were not kept for the next time
         return;
+    }
+    bool written = false;
     if (!Guarded([&] {
             DWORD offset = 0;
             GetDlgParaOffsetAndSize(file, (WORD)id, offset, GetDlgParaSize());
@@ -117,8 +120,12 @@ void CDlgBaseRoutemath::SaveDlgPara(unsigned id) {
             file.Seek(offset, CFile::begin);
             WritePara(file);
             file.Close();
-        }))
+            written = true;
+        }) ||
+        !written) {
         file.Abort();
+        ReportSaveFailed(path);
+    }
 }
 
 void CDlgBaseRoutemath::DoDataExchange(CDataExchange* pDX) {
