@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -221,16 +223,22 @@ TEST(StationSettingsRace, ALoadRacingAnotherProgramsSavesUndoesNone) {
             return std::to_string(loads);
         }
         std::string found;
+        const auto holds = [](const std::string& value) {
+            char back[32] = "";
+            GetPrivateProfileString("ImportParameters", "FeedSpeed(mm/s)", "", back, sizeof back, GetDefaultIniPath());
+            return value == back ? std::string() : std::string(back);
+        };
         for (int i = 1; i <= kSaves; ++i) {
             const std::string value = std::to_string(i);
             if (!WriteIniString("ImportParameters", "FeedSpeed(mm/s)", value.c_str())) {
                 found += "save " + value + " failed\n";
                 continue;
             }
-            char back[32] = "";
-            GetPrivateProfileString("ImportParameters", "FeedSpeed(mm/s)", "", back, sizeof back, GetDefaultIniPath());
-            if (value != back)
-                found += "save " + value + " undone: the file holds " + back + "\n";
+            // The loader's turn; then the save must still be there.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const std::string other = holds(value);
+            if (!other.empty())
+                found += "save " + value + " undone: the file holds " + other + "\n";
         }
         std::ofstream(done) << "done";
         return found;
