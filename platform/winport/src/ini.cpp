@@ -300,8 +300,9 @@ DWORD GetPrivateProfileSectionNames(LPSTR buffer, DWORD size, LPCSTR fileName) {
 namespace {
 
 // The lines with key of section set to value (NULL value: the key deleted; NULL key: the section deleted);
-// false when nothing changes.
-bool SetKey(std::vector<Line>& lines, LPCSTR section, LPCSTR key, LPCSTR value) {
+// false when nothing changes. unchangedIsNothing: a key line that already reads "key=value" is nothing to
+// change (a profile write rewrites it, as the system does, and so fails where the file may not be written).
+bool SetKey(std::vector<Line>& lines, LPCSTR section, LPCSTR key, LPCSTR value, bool unchangedIsNothing = false) {
     size_t first = 0, last = 0, at = 0;
     std::string old;
     const bool haveSection = FindSection(lines, section, first, last);
@@ -321,7 +322,10 @@ bool SetKey(std::vector<Line>& lines, LPCSTR section, LPCSTR key, LPCSTR value) 
     if (haveKey) {
         std::string name, v;
         KeyValue(lines[at], name, v);
-        lines[at].text = name + "=" + value;
+        const std::string text = name + "=" + value;
+        if (unchangedIsNothing && lines[at].text == text && !lines[at].end.empty())
+            return false;
+        lines[at].text = text;
         if (lines[at].end.empty())
             lines[at].end = "\r\n";
         return true;
@@ -369,13 +373,18 @@ BOOL winport::WriteBackPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR v
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    // Most values read are in the file as they would be written back: that is seen without the lock (a
+    // reader sees one whole version), and nothing is written.
+    std::vector<Line> lines;
+    if (Load(path, lines) && !SetKey(lines, section, key, value, true))
+        return TRUE;
     return Update(path, [&](std::vector<Line>& lines) {
         size_t first = 0, last = 0, at = 0;
         std::string now;
         if (FindSection(lines, section, first, last) && FindKey(lines, first, last, key, at, now) &&
             Unquote(now) != value)
             return false; // changed since it was read: the newer value stays
-        return SetKey(lines, section, key, value);
+        return SetKey(lines, section, key, value, true);
     });
 }
 
