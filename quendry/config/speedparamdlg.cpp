@@ -248,17 +248,21 @@ void CSpeedParamDlg::ReportNotSaved(DWORD error) {
     default:
         break;
     }
-    const auto text = [english](const char* utf8) { return CString(english ? utf8 : winport::Utf8ToAcp(utf8)); };
+    const auto text = [english](const char* utf8) {
+        return CString(english ? utf8 : winport::Utf8ToAcp(utf8));
+    };
     CString reason;
     if (why)
         reason = text(why);
     else
         reason.Format(text(english ? "error %lu" : "错误 %lu"), static_cast<unsigned long>(error));
     CString message;
-    message.Format(text(english ? "The speed settings were not saved to %s: %s.\nThe values stay in this dialog: "
-                                  "save again once the file may be written, or cancel."
-                                : "速度参数未能保存到 %s：%s。\n数值仍保留在对话框中：可在文件可写入后再次保存，或取消。"),
-                   (LPCTSTR)GetDefaultIniPath(), (LPCTSTR)reason);
+    message.Format(
+        text(english
+                 ? "The speed settings were not saved to %s: %s.\nThe values stay in this dialog: "
+                   "save again once the file may be written, or cancel."
+                 : "速度参数未能保存到 %s：%s。\n数值仍保留在对话框中：可在文件可写入后再次保存，或取消。"),
+        (LPCTSTR)GetDefaultIniPath(), (LPCTSTR)reason);
     AfxMessageBox(message, MB_OK | MB_ICONERROR);
 }
 

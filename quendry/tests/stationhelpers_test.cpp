@@ -225,7 +225,8 @@ TEST(StationSettingsRace, ALoadRacingAnotherProgramsSavesUndoesNone) {
         std::string found;
         const auto holds = [](const std::string& value) {
             char back[32] = "";
-            GetPrivateProfileString("ImportParameters", "FeedSpeed(mm/s)", "", back, sizeof back, GetDefaultIniPath());
+            GetPrivateProfileString("ImportParameters", "FeedSpeed(mm/s)", "", back, sizeof back,
+                                    GetDefaultIniPath());
             return value == back ? std::string() : std::string(back);
         };
         for (int i = 1; i <= kSaves; ++i) {

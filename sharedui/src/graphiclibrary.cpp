@@ -102,7 +102,8 @@ bool ListIs(CFile& f, const tagTUKUHEAD& head, const CTukuManageArray& list) {
     std::vector<tagTUKUMANAGE> stored((size_t)head.nCount);
     const UINT bytes = (UINT)head.nCount * sizeof(tagTUKUMANAGE);
     f.Seek(head.nOffset, CFile::begin);
-    return bytes == 0 || (f.Read(stored.data(), bytes) == bytes && memcmp(stored.data(), list.GetData(), bytes) == 0);
+    return bytes == 0 ||
+           (f.Read(stored.data(), bytes) == bytes && memcmp(stored.data(), list.GetData(), bytes) == 0);
 }
 
 // Writes list at offset as the file's end and the head that names it.

@@ -30,13 +30,15 @@ std::map<int, std::string> Answered(const std::vector<std::string>& reports, std
         std::string name;
         while (in >> slot >> name)
             if (!slots.emplace(slot, name).second)
-                found += "slot " + std::to_string(slot) + " answered twice (" + name + ", " + slots[slot] + ")\n";
+                found +=
+                    "slot " + std::to_string(slot) + " answered twice (" + name + ", " + slots[slot] + ")\n";
     }
     return slots;
 }
 
 // What the file's listing lacks of the answered adds, and what it has beyond them.
-std::string Compare(const std::map<int, std::string>& answered, const CStringArray& names, const CWordArray& ids) {
+std::string Compare(const std::map<int, std::string>& answered, const CStringArray& names,
+                    const CWordArray& ids) {
     std::string found;
     std::map<int, std::string> listed;
     for (INT_PTR i = 0; i < ids.GetSize(); ++i)
@@ -46,7 +48,8 @@ std::string Compare(const std::map<int, std::string>& answered, const CStringArr
             found += "the add of " + name + " answered with slot " + std::to_string(slot) + " is lost (" +
                      (listed.count(slot) ? "the slot holds " + listed[slot] : "the slot is empty") + ")\n";
     if (listed.size() != answered.size())
-        found += std::to_string(listed.size()) + " listed, " + std::to_string(answered.size()) + " answered\n";
+        found +=
+            std::to_string(listed.size()) + " listed, " + std::to_string(answered.size()) + " answered\n";
     return found;
 }
 

@@ -74,7 +74,8 @@ inline ProgramsRun RunProgramsAtOnce(int count, const std::function<std::string(
         while (waitpid(children[k], &status, 0) < 0 && errno == EINTR) {
         }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            run.whyNot += "program " + std::to_string(k) + " ended with status " + std::to_string(status) + "\n";
+            run.whyNot +=
+                "program " + std::to_string(k) + " ended with status " + std::to_string(status) + "\n";
     }
     if (children.size() != (size_t)count)
         run.whyNot += "not every program started\n";

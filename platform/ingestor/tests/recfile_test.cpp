@@ -334,7 +334,8 @@ TEST_F(RecFileTest, ProgramsAddingRecordsToOneFileKeepEveryAdd) {
     constexpr int kAdds = 15;
     for (const int programs : {2, 4})
         for (const bool made : {true, false}) {
-            const std::string what = std::to_string(programs) + (made ? " programs: " : " programs, no file yet: ");
+            const std::string what =
+                std::to_string(programs) + (made ? " programs: " : " programs, no file yet: ");
             const CString file = Path("shared.cfg");
             DeleteFile(file);
             if (made) {
@@ -370,7 +371,8 @@ TEST_F(RecFileTest, ProgramsAddingRecordsToOneFileKeepEveryAdd) {
                 int index;
                 std::string name;
                 while (in >> index >> name)
-                    EXPECT_TRUE(answered.emplace(index, name).second) << what << "index " << index << " given twice";
+                    EXPECT_TRUE(answered.emplace(index, name).second)
+                        << what << "index " << index << " given twice";
             }
             EXPECT_EQ(answered.size(), size_t(programs * kAdds)) << what;
             CFileRecPara rec;
@@ -385,7 +387,8 @@ TEST_F(RecFileTest, ProgramsAddingRecordsToOneFileKeepEveryAdd) {
             for (INT_PTR i = 0; i < indices.GetSize(); ++i)
                 listed[indices[i]] = std::string(names[i]);
             for (const auto& [index, name] : answered)
-                EXPECT_EQ(listed[index], name) << what << "the add answered with index " << index << " is lost";
+                EXPECT_EQ(listed[index], name)
+                    << what << "the add answered with index " << index << " is lost";
             EXPECT_EQ(listed.size(), answered.size() + (made ? 1 : 0)) << what;
             opened.Close();
             m_file.Abort();

@@ -1037,7 +1037,8 @@ int CUSBDevCnnt::FormatDisk(HWND window) {
 }
 
 // in: the job, opened before the length in open was taken from it; closed here.
-void CUSBDevCnnt::Impl::TransferToDisk(FILE* in, std::string target, USB_FILE_OPEN_RECORD open, bool toDrive) {
+void CUSBDevCnnt::Impl::TransferToDisk(FILE* in, std::string target, USB_FILE_OPEN_RECORD open,
+                                       bool toDrive) {
     // A drive's copy is written beside the target and takes its place only when whole, so that a failed
     // upload (a full card, a pulled drive) leaves the earlier copy of the name as it was.
     std::string part;
@@ -1164,7 +1165,8 @@ int CUSBDevCnnt::TransDataToDisk(HWND window, const char* path, const char* name
     m_bBusy = 1;
     const bool toDrive = m_nPort != DEV_PORT_USB;
     FILE* job = in.release();
-    d.transferThread = std::thread([&d, job, target, open, toDrive] { d.TransferToDisk(job, target, open, toDrive); });
+    d.transferThread =
+        std::thread([&d, job, target, open, toDrive] { d.TransferToDisk(job, target, open, toDrive); });
     return 1;
 }
 

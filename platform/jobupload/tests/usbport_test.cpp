@@ -402,7 +402,8 @@ TEST_F(UsbPort, AJobSavedInPlaceWithANewLengthWhileUploadedArrivesWhole) {
     for (int i = 0; i < kUploads; ++i) {
         const std::string name = "JOB" + std::to_string(i) + ".DAT";
         const size_t finished = window.Of(WM_TRANS_FINISH).size();
-        ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), name.c_str(), 1, 0, 0, 0), 1) << name;
+        ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), name.c_str(), 1, 0, 0, 0), 1)
+            << name;
         ASSERT_TRUE(WaitFor([&] { return window.Of(WM_TRANS_FINISH).size() > finished; })) << name;
         EXPECT_EQ(window.Of(WM_TRANS_FINISH).back().wParam, 1u) << name << " failed";
     }

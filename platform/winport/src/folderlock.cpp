@@ -43,8 +43,12 @@ unsigned long long g_lastSerial = 0;
 
 // fork copies the table and the descriptors, which would leave the child holding its parent's folders
 // (the flock belongs to the descriptor both now share): the child forgets them and closes its copies.
-void LockTable() { g_tableLock.lock(); }
-void UnlockTable() { g_tableLock.unlock(); }
+void LockTable() {
+    g_tableLock.lock();
+}
+void UnlockTable() {
+    g_tableLock.unlock();
+}
 void ForgetInChild() {
     for (const auto& held : g_holds)
         close(held.second.fd);

@@ -302,7 +302,8 @@ namespace {
 // The lines with key of section set to value (NULL value: the key deleted; NULL key: the section deleted);
 // false when nothing changes. unchangedIsNothing: a key line that already reads "key=value" is nothing to
 // change (a profile write rewrites it, as the system does, and so fails where the file may not be written).
-bool SetKey(std::vector<Line>& lines, LPCSTR section, LPCSTR key, LPCSTR value, bool unchangedIsNothing = false) {
+bool SetKey(std::vector<Line>& lines, LPCSTR section, LPCSTR key, LPCSTR value,
+            bool unchangedIsNothing = false) {
     size_t first = 0, last = 0, at = 0;
     std::string old;
     const bool haveSection = FindSection(lines, section, first, last);
