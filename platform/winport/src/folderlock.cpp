@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
@@ -38,6 +39,7 @@ struct Hold {
 using FolderKey = std::pair<dev_t, ino_t>;
 
 std::mutex g_tableLock;
+std::condition_variable g_released; // a folder of the table let go
 std::map<FolderKey, Hold> g_holds;
 unsigned long long g_lastSerial = 0;
 
@@ -82,13 +84,19 @@ int winport::FolderLock::Take(const std::string& native) {
     const ULONGLONG start = GetTickCount64();
     for (;;) {
         {
-            std::lock_guard<std::mutex> table(g_tableLock);
-            const auto held = g_holds.find(key);
+            std::unique_lock<std::mutex> table(g_tableLock);
+            auto held = g_holds.find(key);
             if (held != g_holds.end() && held->second.owner == me) {
                 ++held->second.depth; // this thread holds it already
                 close(fd);
                 m_serial = held->second.serial;
                 break;
+            }
+            if (held != g_holds.end()) {
+                // Another thread of this program holds it: waited for until it lets go (a wait that does
+                // not move a test's fake clock), then tried again.
+                WaitUntilTick(table, g_released, deadline, [&] { return g_holds.count(key) == 0; });
+                held = g_holds.find(key);
             }
             if (held == g_holds.end()) {
                 int err = 0;
@@ -133,6 +141,7 @@ void winport::FolderLock::Release() {
     if (held != g_holds.end() && held->second.serial == m_serial && --held->second.depth == 0) {
         close(held->second.fd); // the lock goes with the descriptor
         g_holds.erase(held);
+        g_released.notify_all();
     }
     m_serial = 0;
 }
