@@ -5,7 +5,9 @@
 #include "programsatonce.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -336,6 +338,7 @@ TEST_F(SysParaTest, ProgramsStoringBlocksAtOnceUndoNone) {
                 }
                 if (!WriteSystemPara(m_path, block, Block(block, i).data()))
                     found += "store " + std::to_string(i) + " failed\n";
+                std::this_thread::sleep_for(std::chrono::microseconds(500)); // the others' turn
             }
             return found;
         });
