@@ -54,19 +54,26 @@ BOOL ReadDlgParaRecord(WORD id, void* record, WORD size) {
 BOOL WriteDlgParaRecord(WORD id, const void* record, WORD size) {
     CString path;
     GetDlgParaFileName(path);
-    const auto failed = [&] {
+    // No file to keep the record in (none, a folder in its place, a file not one of ours): nothing is saved
+    // and nothing said, as the tool dialogs have it. A file that is there but refuses the save (its folder
+    // may not be read or is held too long by another program, rights, a full disk) is told: the values are
+    // used now but will not be there the next time.
+    const DWORD attributes = GetFileAttributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return FALSE;
+    const auto refused = [&] {
         ReportSaveFailed(path);
         return FALSE;
     };
     CSaveFile file;
-    if (!PathFileExists(path) || !file.OpenCopy(path))
-        return failed();
+    if (!file.OpenCopy(path))
+        return refused();
     try {
         DWORD offset = 0;
         GetDlgParaOffsetAndSize(file, id, offset, size);
         if (offset == 0) { // no room: the file is not one of ours
             file.Abort();
-            return failed();
+            return FALSE;
         }
         file.Seek(offset, CFile::begin);
         file.Write(record, size);
@@ -74,7 +81,7 @@ BOOL WriteDlgParaRecord(WORD id, const void* record, WORD size) {
     } catch (CException* e) {
         e->Delete();
         file.Abort();
-        return failed();
+        return refused();
     }
     return TRUE;
 }

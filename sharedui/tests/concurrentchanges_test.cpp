@@ -7,10 +7,15 @@
 #include "deviceparafile.h"
 #include "machine2dpara.h"
 #include "programsatonce.h"
+#include "dlgpararecord.h"
 #include "shareduitestdir.h"
+#include "unprivileged.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sys/stat.h>
 #include <sstream>
 
 namespace {
@@ -216,6 +221,51 @@ TEST_F(ConcurrentChanges, ProgramsAddingGraphicsToOneLibraryLoseNoneTheyWereTold
         EXPECT_EQ(listed, told) << programs << " programs";
         ASSERT_TRUE(DeleteFile(file));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A dialog record the dialog-parameter file's folder refuses (the user may enter it but not read it, so its
+// lock cannot be taken) is not stored, and the user is told, naming the file; with no file at all nothing
+// is stored and nothing said.
+TEST_F(ConcurrentChanges, ARecordTheFolderRefusesIsToldAndNothingIsStored) {
+    CString file;
+    GetDlgParaFileName(file);
+    const std::string native = winport::NativePath(file);
+    const std::string folder = native.substr(0, native.rfind('/'));
+    const BYTE record[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(sharedui::WriteDlgParaRecord(40001, record, sizeof record));
+    std::ifstream in(native, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_TRUE(qdtest::GiveFolderToUnprivileged(m_native));
+    ASSERT_TRUE(qdtest::GiveFolderToUnprivileged(folder));
+    ASSERT_EQ(::chmod(native.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0311), 0);
+    const qdtest::UnprivilegedRun run = qdtest::RunUnprivileged([&] {
+        std::string found;
+        winport::user::ClearMessageBoxes();
+        const BYTE changed[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+        if (sharedui::WriteDlgParaRecord(40001, changed, sizeof changed))
+            found += "the refused save said it was made\n";
+        const auto boxes = winport::user::MessageBoxes();
+        if (boxes.size() != 1 || boxes[0].text.find(std::string(file)) == std::string::npos)
+            found += std::to_string(boxes.size()) + " message boxes, none naming the file\n";
+        return found;
+    });
+    ::chmod(folder.c_str(), 0755);
+    if (!run.ran)
+        GTEST_SKIP() << run.whyNot;
+    EXPECT_EQ(run.failures, "");
+    std::ifstream again(native, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+
+    ASSERT_TRUE(DeleteFile(file));
+    ASSERT_TRUE(std::filesystem::create_directory(native)); // a folder in its place
+    winport::user::ClearMessageBoxes();
+    EXPECT_FALSE(sharedui::WriteDlgParaRecord(40001, record, sizeof record));
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
 }
 
 } // namespace
