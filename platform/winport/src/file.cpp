@@ -1794,6 +1794,7 @@ BOOL CSaveFile::OpenCopy(LPCSTR target, CFileException* error) {
         }
         if (m_lock.Holds(m_replace.TargetPath()))
             break;
+        lockFor = m_replace.TargetPath();
         CFile::Abort();
         m_replace.Discard();
         if (tries == 40) {
@@ -1801,7 +1802,6 @@ BOOL CSaveFile::OpenCopy(LPCSTR target, CFileException* error) {
             Fail((LONG)winport::ErrorFromErrno(ELOOP), error);
             return FALSE;
         }
-        lockFor = m_replace.TargetPath();
     }
     CFile old;
     CFileException openError;

@@ -470,6 +470,42 @@ TEST_F(SettingsWritersTest, ChangesThroughCopiesByProgramsAndThreadsKeepEveryCha
             EXPECT_EQ(told, std::to_string(kChanges)) << programs << " programs";
         EXPECT_EQ(lines(), expected(programs)) << programs << " programs";
     }
+    // One file named two ways, through a link to it from another folder and by its own name.
+    ASSERT_EQ(::mkdir(Native("real").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("real/shared.dat", Native("link.dat").c_str()), 0);
+    std::ofstream(Native("real/shared.dat"), std::ios::binary) << "";
+    const CString names[2] = {winport::WindowsPath(Native("link.dat")), winport::WindowsPath(Native("real/shared.dat"))};
+    const qdtest::ProgramsRun linked = qdtest::RunProgramsAtOnce(4, [&](int k) {
+        int told = 0;
+        for (int i = 0; i < kChanges; ++i) {
+            try {
+                CSaveFile copy;
+                if (!copy.OpenCopy(names[k % 2]))
+                    continue;
+                const std::string line = "w" + std::to_string(k) + "-" + std::to_string(i) + "\n";
+                copy.SeekToEnd();
+                copy.Write(line.data(), UINT(line.size()));
+                copy.Close();
+                ++told;
+            } catch (CException* e) {
+                e->Delete();
+            }
+        }
+        return std::to_string(told);
+    });
+    ASSERT_EQ(linked.whyNot, "");
+    for (const std::string& told : linked.reports)
+        EXPECT_EQ(told, std::to_string(kChanges)) << "through a link";
+    {
+        std::ifstream in(Native("real/shared.dat"), std::ios::binary);
+        std::vector<std::string> all;
+        for (std::string line; std::getline(in, line);)
+            all.push_back(line);
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(all, expected(4)) << "through a link";
+        struct stat st {};
+        EXPECT_TRUE(::lstat(Native("link.dat").c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << "the link stays";
+    }
     ::unlink(Native("shared.dat").c_str());
     std::vector<std::thread> threads;
     std::vector<int> told(4, 0);
