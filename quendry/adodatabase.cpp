@@ -113,7 +113,13 @@ CString CADODatabase::ChooseDatabase(BOOL promptNew) {
     if (dialog.DoModal() != IDOK)
         return CString();
     file = dialog.GetPathName();
-    winport::WriteAppProfileString(kProfileSection, kDatabaseFileKey, file);
+    if (!winport::WriteAppProfileString(kProfileSection, kDatabaseFileKey, file)) {
+        // The database chosen is opened now; the user learns it will be asked for again the next time.
+        CString message;
+        message.Format("The database chosen could not be saved in %s. It is used this time.",
+                       (LPCTSTR)winport::GetAppProfileFile());
+        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    }
     return file;
 }
 

@@ -119,6 +119,7 @@
 #define IDS_FILE_LIST_UNREAD 53110
 #define IDS_FILE_NOT_SENT 53111
 #define IDS_FILE_NOT_ASKED 53112
+#define IDS_MOVE_SPEED_NOT_KEPT 53113
 
 // ---- device selection dialog (21005)
 #define IDC_DEV_LIST 1000

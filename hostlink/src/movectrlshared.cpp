@@ -146,7 +146,13 @@ void WriteMoveSpeed(const CString& machineName, float speed) {
         return;
     CString text;
     text.Format("%.2f", speed);
-    app->WriteProfileString(kMoveSpeedSection, machineName, text);
+    if (app->WriteProfileString(kMoveSpeedSection, machineName, text))
+        return;
+    // The speed stays in the page and is used; the user learns that it will not be there the next time.
+    CString format, message;
+    format.LoadString(IDS_MOVE_SPEED_NOT_KEPT);
+    message.Format(format, (LPCTSTR)winport::GetAppProfileFile());
+    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
 }
 
 double MaxJogSpeed(CUSBDevCnnt* connection) {

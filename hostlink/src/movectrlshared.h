@@ -33,7 +33,8 @@ BOOL TakeTypedMoveDist(CComboBox& box, float& distance);
 BOOL SelectedMoveDist(CComboBox& box, float& distance);
 
 // The quick-move speed of a machine type from the host profile ("%.2f" under "MOVESPEED"); a stored text
-// that is no positive number reads as the default 100. Writing stores only a positive number.
+// that is no positive number reads as the default 100. Writing stores only a positive number; a write the
+// profile refuses is told to the user (the speed stays in use).
 float ReadMoveSpeed(const CString& machineName);
 void WriteMoveSpeed(const CString& machineName, float speed);
 

@@ -178,6 +178,8 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_MOVE_OUT_OF_REACH, "The distance or position cannot be sent: its pulse count is beyond what a move "
                             "command carries, or the controller's axis scale is not known."},
     {IDS_MOVE_SPEED_RANGE, "Please enter a speed between %s %s and %s %s."},
+    {IDS_MOVE_SPEED_NOT_KEPT, "The jog speed could not be saved to %s. It is used for now, but the next time "
+                              "the earlier speed is shown."},
     {IDS_TEST_TURNS_RANGE, "Please enter a number of revolutions between 1 and %d."},
 };
 

@@ -3,6 +3,7 @@
 #include "hostlinktest.h"
 #include "hostdialogs.h"
 #include "pagemoveaxis.h"
+#include "qdtesttmp.h"
 
 #include <cmath>
 #include <functional>
@@ -544,6 +545,24 @@ TEST_F(AxisPage, SpeedIsKeptInTheProfileWithTwoDecimals) {
     ::SetFocus(Item(IDC_MOVE_HOME));
     EXPECT_STREQ(AfxGetApp()->GetProfileString("MOVESPEED", "LASER", ""), "7.00");
     AfxGetApp()->WriteProfileString("MOVESPEED", "LASER", nullptr);
+}
+
+// A speed the profile cannot keep (its folder is not there) is used all the same, and the user is told
+// that it will not be there the next time, the profile's file named.
+TEST_F(AxisPage, ASpeedTheProfileRefusesIsUsedAndTheUserTold) {
+    Open();
+    m_page.SetMachineType(1);
+    const CString profile = winport::WindowsPath(qdtest::TempPath("no-such-folder-e2b") + "/profile.ini");
+    winport::SetAppProfileFile(profile);
+    winport::user::ClearMessageBoxes();
+    ::SetFocus(Item(IDC_MOVE_SPEED));
+    ::SetWindowText(Item(IDC_MOVE_SPEED), "45.678");
+    KeyDownOn(Item(IDC_MOVE_SPEED), VK_RETURN);
+    winport::SetAppProfileFile(nullptr);
+    EXPECT_NEAR(m_page.m_fSpeed, 45.68f, 0.01f);
+    const auto boxes = winport::user::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(std::string(profile)), std::string::npos) << boxes[0].text;
 }
 
 TEST_F(AxisPage, HintsFollowThePointer) {

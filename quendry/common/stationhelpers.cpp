@@ -38,16 +38,23 @@ bool IsLineBreakOnly(const char* text) {
     return strcmp(text, "\r\n") == 0 || strcmp(text, "\r") == 0 || strcmp(text, "\n") == 0;
 }
 
+// Writes back a value read from the INI file: only where the file still holds it or lacks the key (checked
+// under the lock the write takes), so that a save another program made since the read is never undone.
+BOOL WriteBackIniString(LPCTSTR section, LPCTSTR key, LPCTSTR value, LPCTSTR file = nullptr) {
+    const CString path = IniFileOrDefault(file);
+    return !path.IsEmpty() && winport::WriteBackPrivateProfileString(section, key, value, path);
+}
+
 LogSettings ReadLogSettings() {
     std::lock_guard<std::mutex> hold(g_logLock);
     if (g_logSettings.state == LogSwitch::NotRead) {
         CString logFile = GetIniString("System", "LogFile", "0");
-        WriteIniString("System", "LogFile", logFile);
+        WriteBackIniString("System", "LogFile", logFile);
         logFile.MakeUpper();
         const bool on = logFile == "ENABLE" || logFile == "YES" || logFile == winport::Utf8ToAcp("是") ||
                         LeadingNumberAbove0(logFile);
         CString list = GetIniString("System", "LogList", "");
-        WriteIniString("System", "LogList", list);
+        WriteBackIniString("System", "LogList", list);
         list.Trim();
         list.MakeLower();
         g_logSettings.state = on ? LogSwitch::On : LogSwitch::Off;
@@ -94,7 +101,7 @@ CString GetIniString(LPCTSTR section, LPCTSTR key, LPCTSTR defaultValue, LPCTSTR
         GetPrivateProfileString(section, key, defaultValue ? defaultValue : "", buffer, sizeof buffer, path);
     const CString value(buffer, int(length));
     if (length < DWORD(kIniValueMax))
-        WritePrivateProfileString(section, key, value, path);
+        WriteBackIniString(section, key, value, path);
     return value;
 }
 

@@ -3,7 +3,9 @@
 // path, the time since a tick count (common/ticksince.h) and the test whether a setting text means on.
 //
 // Settings: GetIniString writes every value it reads back into its key, so a key that was missing appears
-// in the file with its default and the INI file always shows every setting the station has read.
+// in the file with its default and the INI file always shows every setting the station has read. The
+// value is written back only where the file still holds it or lacks the key, checked under the lock every
+// settings writer takes: another program's save that lands between the read and the write-back stays.
 //
 // Log files: WriteLogFile appends one line to "<program folder><yyyymmdd>-<name>.log". Whether a named log
 // is written is read once per process from section "System" of the program's INI file: "LogFile" switches

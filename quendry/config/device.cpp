@@ -2,6 +2,7 @@
 
 #include "common/stationhelpers.h"
 #include "traymenustate.h"
+#include "winport/folderlock.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -258,7 +259,14 @@ BOOL CDevice::SaveProfile() {
 BOOL CDevice::SaveProfileTo(const CString& target) {
     // The keys go to a copy of the profile in a folder of this save's own, which then replaces the profile
     // whole through CopyFile (the file a link names, a read-only profile kept, its rights kept), so two
-    // saves of one profile never write into one copy.
+    // saves of one profile never write into one copy. From the copy to the replace the profile's folder is
+    // held (winport::FolderLock, the lock every changer of a file there takes), so a change another
+    // program makes meanwhile is neither missed by the copy nor undone by the replace.
+    winport::FolderLock lock;
+    if (const int err = lock.Take(winport::NativePath(target))) {
+        SetLastError(winport::ErrorFromErrno(err));
+        return FALSE;
+    }
     char temp[MAX_PATH] = {};
     std::string folder = GetTempPath(MAX_PATH, temp) ? winport::NativePath(temp) : std::string();
     if (folder.empty()) {

@@ -187,29 +187,83 @@ void CSpeedParamDlg::OnOK() {
     auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_ROTATE_AXIS));
     if (box && m_nRotateAxis >= 0 && m_nRotateAxis < box->GetCount())
         box->GetLBText(m_nRotateAxis, m_strRotateAxis);
-    SaveToIni();
+    // Values the settings file would not take are not used as if saved: the user is told, and the dialog
+    // stays open with them, to save again (once the folder may be written) or to cancel.
+    if (!SaveToIni()) {
+        ReportNotSaved(GetLastError());
+        return;
+    }
     ImportParameters params = BuildImportParameters();
     ExchangeImportParameters(0, &params);
     EndDialog(IDOK);
 }
 
-void CSpeedParamDlg::SaveToIni() {
-    auto flag = [](const char* key, int on) { WriteIniString(kSection, key, on ? "enable" : "disable"); };
-    flag("UseGSpeed", m_bUseGSpeed);
-    flag("SmoothData", m_bSmoothData);
-    flag("IsImage", m_bIsImage);
-    flag("UseRaxis", m_bUseRaxis);
-    WriteIniString(kSection, "ImageStartDistance(mm)", m_strImageStartDistance);
-    WriteIniString(kSection, "ImageSpeedLimit(mm/s)", m_strImageSpeedLimit);
-    WriteIniString(kSection, "SmoothError(mm)", m_strSmoothError);
-    WriteIniString(kSection, "FeedSpeed(mm/s)", m_strFeedSpeed);
-    WriteIniString(kSection, "TravelSpeed(mm/s)", m_strTravelSpeed);
-    WriteIniString(kSection, "PlungeSpeed(mm/s)", m_strPlungeSpeed);
-    WriteIniString(kSection, "LiftHeight(mm)", m_strLiftHeight);
-    WriteIniString(kSection, "SpeedDownDistance(mm)", m_strSpeedDownDistance);
-    WriteIniString(kSection, "StopDelay(second)", m_strStopDelay);
-    WriteIniString(kSection, "RotateAxis", m_strRotateAxis);
-    WriteIniString(kSection, "ObjectRadius(mm)", m_strObjectRadius);
+BOOL CSpeedParamDlg::SaveToIni() {
+    const struct {
+        const char* key;
+        CString value;
+    } keys[] = {
+        {"UseGSpeed", m_bUseGSpeed ? "enable" : "disable"},
+        {"SmoothData", m_bSmoothData ? "enable" : "disable"},
+        {"IsImage", m_bIsImage ? "enable" : "disable"},
+        {"UseRaxis", m_bUseRaxis ? "enable" : "disable"},
+        {"ImageStartDistance(mm)", m_strImageStartDistance},
+        {"ImageSpeedLimit(mm/s)", m_strImageSpeedLimit},
+        {"SmoothError(mm)", m_strSmoothError},
+        {"FeedSpeed(mm/s)", m_strFeedSpeed},
+        {"TravelSpeed(mm/s)", m_strTravelSpeed},
+        {"PlungeSpeed(mm/s)", m_strPlungeSpeed},
+        {"LiftHeight(mm)", m_strLiftHeight},
+        {"SpeedDownDistance(mm)", m_strSpeedDownDistance},
+        {"StopDelay(second)", m_strStopDelay},
+        {"RotateAxis", m_strRotateAxis},
+        {"ObjectRadius(mm)", m_strObjectRadius},
+    };
+    for (const auto& k : keys) {
+        SetLastError(ERROR_SUCCESS);
+        if (!WriteIniString(kSection, k.key, k.value)) {
+            if (GetLastError() == ERROR_SUCCESS)
+                SetLastError(ERROR_PATH_NOT_FOUND); // no settings file to write: the program path is unknown
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void CSpeedParamDlg::ReportNotSaved(DWORD error) {
+    const bool english = g_Language == 1;
+    const char* why = nullptr;
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+        why = english ? "this user may not read or write its folder or the file"
+                      : "当前用户无权读取或写入该文件或其所在文件夹";
+        break;
+    case ERROR_BUSY:
+        why = english ? "another program kept it in use too long" : "另一个程序长时间占用该文件";
+        break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        why = english ? "the disk is full" : "磁盘已满";
+        break;
+    default:
+        break;
+    }
+    const auto text = [english](const char* utf8) {
+        return CString(english ? utf8 : winport::Utf8ToAcp(utf8));
+    };
+    CString reason;
+    if (why)
+        reason = text(why);
+    else
+        reason.Format(text(english ? "error %lu" : "错误 %lu"), static_cast<unsigned long>(error));
+    CString message;
+    message.Format(
+        text(english
+                 ? "The speed settings were not saved to %s: %s.\nThe values stay in this dialog: "
+                   "save again once the file may be written, or cancel."
+                 : "速度参数未能保存到 %s：%s。\n数值仍保留在对话框中：可在文件可写入后再次保存，或取消。"),
+        (LPCTSTR)GetDefaultIniPath(), (LPCTSTR)reason);
+    AfxMessageBox(message, MB_OK | MB_ICONERROR);
 }
 
 ImportParameters CSpeedParamDlg::BuildImportParameters() const {

@@ -50,6 +50,9 @@ private:
     // Every enabled edit's text fits its field; otherwise the message, the focus on the edit and FALSE.
     BOOL CheckTexts();
     void LoadFromIni();
-    void SaveToIni();
+    // Writes the fifteen keys in order; FALSE (the last error set) at the first that could not be written.
+    BOOL SaveToIni();
+    // Tells the user that the values were not saved, and why.
+    void ReportNotSaved(DWORD error);
     void UpdateEnabledStates();
 };

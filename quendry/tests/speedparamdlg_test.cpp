@@ -1,5 +1,6 @@
 #include "config/speedparamdlg.h"
 #include "qdtesttmp.h"
+#include "unprivileged.h"
 
 #include "common/stationhelpers.h"
 #include "traymenustate.h"
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -287,6 +289,49 @@ TEST_F(SpeedParamDialog, LoaderReadsTheFlagWordsTheDialogWrites) {
         EXPECT_EQ(p.nUseRaxis, c.flag);
         EXPECT_EQ(p.nRotateAxis, 1);
     }
+}
+
+// A settings folder the user may enter but not read (0311) refuses the write: the user is told, naming the
+// file, and the dialog stays open with the values typed; nothing is applied and the file keeps what it held.
+TEST_F(SpeedParamDialog, ASaveTheSettingsFolderRefusesIsToldAndTheDialogKeepsItsValues) {
+    ASSERT_TRUE(WriteIniString(kSection, "FeedSpeed(mm/s)", "100"));
+    const std::string ini = winport::NativePath(GetDefaultIniPath());
+    ASSERT_TRUE(qdtest::GiveFolderToUnprivileged(m_folder));
+    ASSERT_EQ(::chmod(ini.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(m_folder.c_str(), 0311), 0);
+    const qdtest::UnprivilegedRun run = qdtest::RunUnprivileged([&] {
+        std::string found;
+        ImportParameters before{};
+        before.fFeedSpeed = 1;
+        ExchangeImportParameters(0, &before);
+        winport::user::ClearMessageBoxes();
+        winport::user::OnNextModal<CSpeedParamDlg>([&](CSpeedParamDlg& dlg) {
+            winport::user::Type(&dlg, IDC_FEED_SPEED, "12.5");
+            winport::user::Click(&dlg, IDOK);
+            if (!::IsWindow(dlg.GetSafeHwnd()))
+                found += "the dialog closed\n";
+            const auto boxes = winport::user::MessageBoxes();
+            if (boxes.size() != 1)
+                found += std::to_string(boxes.size()) + " message boxes shown\n";
+            else if (boxes[0].text.find(std::string(GetDefaultIniPath())) == std::string::npos ||
+                     !(boxes[0].type & MB_ICONERROR))
+                found += "the message does not name the file: " + boxes[0].text + "\n";
+            if (Text(dlg, IDC_FEED_SPEED) != "12.5")
+                found += "the typed value is gone\n";
+            winport::user::Click(&dlg, IDCANCEL);
+        });
+        CSpeedParamDlg dlg;
+        if (dlg.DoModal() != IDCANCEL)
+            found += "the dialog was not left by Cancel\n";
+        if (Block().fFeedSpeed != 1.0f)
+            found += "the values not saved were applied\n";
+        return found;
+    });
+    ::chmod(m_folder.c_str(), 0755);
+    if (!run.ran)
+        GTEST_SKIP() << run.whyNot;
+    EXPECT_EQ(run.failures, "");
+    EXPECT_EQ(Ini("FeedSpeed(mm/s)"), "100");
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 #include "common/stationhelpers.h"
+#include "config/workparameters.h"
+#include "programsatonce.h"
 #include "qdtesttmp.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -192,6 +196,59 @@ TEST(IsEnabledText, WordsAndNumbers) {
     for (const auto& c : cases)
         EXPECT_EQ(IsEnabledText(c.text), c.on) << (c.text ? c.text : "(null)");
     EXPECT_TRUE(IsEnabledText(winport::Utf8ToAcp(" 是 ")));
+}
+
+} // namespace
+
+namespace {
+
+// The station loading its work parameters (each key read and written back) while another program saves
+// one of them, on the real clock: every save the other program is told succeeded is still there when it
+// reads it back, never undone by a value the loader read just before.
+TEST(StationSettingsRace, ALoadRacingAnotherProgramsSavesUndoesNone) {
+    std::string tmpl = qdtest::TempPath("quendry-race-XXXXXX");
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::string folder = tmpl + "/";
+    winport::SetProgramFolder(folder.c_str());
+    ASSERT_TRUE(WriteIniString("ImportParameters", "FeedSpeed(mm/s)", "0"));
+    const std::string done = folder + "saver-done";
+    constexpr int kSaves = 200;
+    const qdtest::ProgramsRun run = qdtest::RunProgramsAtOnce(2, [&](int program) {
+        if (program == 0) {
+            int loads = 0;
+            while (!std::filesystem::exists(done) && loads < 100000) {
+                LoadImportParameters();
+                ++loads;
+            }
+            return std::to_string(loads);
+        }
+        std::string found;
+        const auto holds = [](const std::string& value) {
+            char back[32] = "";
+            GetPrivateProfileString("ImportParameters", "FeedSpeed(mm/s)", "", back, sizeof back,
+                                    GetDefaultIniPath());
+            return value == back ? std::string() : std::string(back);
+        };
+        for (int i = 1; i <= kSaves; ++i) {
+            const std::string value = std::to_string(i);
+            if (!WriteIniString("ImportParameters", "FeedSpeed(mm/s)", value.c_str())) {
+                found += "save " + value + " failed\n";
+                continue;
+            }
+            // The loader's turn; then the save must still be there.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const std::string other = holds(value);
+            if (!other.empty())
+                found += "save " + value + " undone: the file holds " + other + "\n";
+        }
+        std::ofstream(done) << "done";
+        return found;
+    });
+    winport::SetProgramFolder(nullptr);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(run.whyNot, "");
+    EXPECT_GT(std::atoi(run.reports[0].c_str()), 0) << "the loader ran";
+    EXPECT_EQ(run.reports[1], "");
 }
 
 } // namespace

@@ -60,7 +60,9 @@ SHAREDUI_API int ReadTukuFileHead(tagTUKUFILEHEAD& head, const CString& file);
 SHAREDUI_API int ReadTukuHead(tagTUKUHEAD& head, const CString& file);
 // Creates a missing library, reads the head and appends its management records to list.
 SHAREDUI_API int ReadTukuManage(CTukuManageArray& list, tagTUKUHEAD& head, const CString& file);
-// Writes list at the head's offset as the file's last bytes, and its count into the head.
+// Writes list at the head's offset as the file's last bytes, and its count into the head. 0, nothing
+// written, when the library's head is no longer head (another program changed the library since it was
+// read): read it again and make the change anew.
 SHAREDUI_API int WriteTukuManage(CTukuManageArray& list, tagTUKUHEAD& head, const CString& file);
 // Appends the graphic of that record, fitted into its box. The flag is passed on only when the file's
 // magic equals magic (0 otherwise); flag and magic choose the key of the record's type words.
@@ -70,7 +72,9 @@ SHAREDUI_API int GetTukuData(CRingArray& rings, tagTUKUMANAGE& manage, const CSt
 SHAREDUI_API int GetTukuData(CRingArray& rings, int index, const CString& file, int flag,
                              const CString& magic);
 // Writes the rings as the new graphic of record index and puts manage, pointing at it, in its place in the
-// list; 0 for a group. The previous graphic record stays unused in the file.
+// list; 0 for a group. The previous graphic record stays unused in the file. ChangeTuku and InsertNewTuku
+// give 0, nothing written, when the library's list is no longer list (another program changed it since it
+// was read).
 SHAREDUI_API int ChangeTuku(CTukuManageArray& list, tagTUKUMANAGE& manage, const CString& file,
                             CRingArray& rings, int index);
 // Adds a graphic (with the rings) or a group (manage.nGroup == TUKU_GROUP, rings unused) to list and file.

@@ -1,7 +1,9 @@
 #include "dlgpararecord.h"
 
 #include "dlgpara.h"
+#include "savereport.h"
 #include "shareduibase.h"
+#include "winport/folderlock.h"
 #include "winport/savefile.h"
 
 #include <cstring>
@@ -9,10 +11,8 @@
 
 namespace {
 
-BOOL OpenSlot(CFile& file, WORD id, WORD size, DWORD& offset, int& stored) {
-    CString path;
-    GetDlgParaFileName(path);
-    if (!file.Open(path, CFile::modeReadWrite | CFile::typeBinary | CFile::shareDenyNone))
+BOOL OpenSlot(CFile& file, const CString& path, UINT mode, WORD id, WORD size, DWORD& offset, int& stored) {
+    if (!file.Open(path, mode | CFile::typeBinary | CFile::shareDenyNone))
         return FALSE;
     stored = GetDlgParaOffsetAndSize(file, id, offset, size);
     return TRUE;
@@ -23,13 +23,21 @@ BOOL OpenSlot(CFile& file, WORD id, WORD size, DWORD& offset, int& stored) {
 namespace sharedui {
 
 BOOL ReadDlgParaRecord(WORD id, void* record, WORD size) {
+    CString path;
+    GetDlgParaFileName(path);
+    // Finding the record's slot may write into the file itself (a slot made for an id new to it, damaged
+    // entries cleared): that is a change of a file other programs change too, so it is made under the
+    // folder's lock that every change of the file takes. Where the folder cannot be locked, the file is
+    // only read.
+    winport::FolderLock lock;
+    const UINT mode = lock.Take(winport::NativePath(path)) == 0 ? CFile::modeReadWrite : CFile::modeRead;
     CFile file;
     DWORD offset = 0;
     int stored = 0;
-    if (!OpenSlot(file, id, size, offset, stored) || !stored)
-        return FALSE;
     std::vector<BYTE> bytes(size);
     try {
+        if (!OpenSlot(file, path, mode, id, size, offset, stored) || !stored)
+            return FALSE;
         file.Seek(offset, CFile::begin);
         if (file.Read(bytes.data(), size) != size)
             return FALSE;
@@ -46,9 +54,20 @@ BOOL ReadDlgParaRecord(WORD id, void* record, WORD size) {
 BOOL WriteDlgParaRecord(WORD id, const void* record, WORD size) {
     CString path;
     GetDlgParaFileName(path);
-    CSaveFile file;
-    if (!PathFileExists(path) || !file.OpenCopy(path))
+    // No file to keep the record in (none, a folder in its place, a file not one of ours): nothing is saved
+    // and nothing said, as the tool dialogs have it. A file that is there but refuses the save (its folder
+    // may not be read or is held too long by another program, rights, a full disk) is told: the values are
+    // used now but will not be there the next time.
+    const DWORD attributes = GetFileAttributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return FALSE;
+    const auto refused = [&] {
+        ReportSaveFailed(path);
+        return FALSE;
+    };
+    CSaveFile file;
+    if (!file.OpenCopy(path))
+        return refused();
     try {
         DWORD offset = 0;
         GetDlgParaOffsetAndSize(file, id, offset, size);
@@ -62,7 +81,7 @@ BOOL WriteDlgParaRecord(WORD id, const void* record, WORD size) {
     } catch (CException* e) {
         e->Delete();
         file.Abort();
-        return FALSE;
+        return refused();
     }
     return TRUE;
 }

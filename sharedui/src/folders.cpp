@@ -33,10 +33,17 @@ CString sharedui::LanguageFile(const char* name) {
 void sharedui::CreateMissingFile(const CString& path, const void* bytes, UINT size) {
     if (GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES)
         return;
-    CSaveFile file; // made whole or not at all, even when the program is ended halfway
-    if (!file.Open(path))
+    // Made whole or not at all, even when the program is ended halfway, and under the folder's lock that
+    // every changer of the file takes: a file another program made (and perhaps added to) since the look
+    // above is left as it is, never replaced by an empty one.
+    CSaveFile file;
+    if (!file.OpenCopy(path))
         return;
     try {
+        if (GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES) {
+            file.Abort();
+            return;
+        }
         file.Write(bytes, size);
         file.Close();
     } catch (CException* e) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -25,8 +26,10 @@ void CreateMissingLibrary(const CString& path) {
     memcpy(fileHead.szMagic, TUKULIB_MAGIC, 4);
     const tagTUKUHEAD head{0, TUKULIB_DATA_OFFSET};
     try {
+        // Under the folder's lock every changer of the library takes: a library another program made
+        // since the look above is left as it is.
         CSaveFile f;
-        if (!f.Open(path))
+        if (!f.OpenCopy(path) || GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES)
             return;
         f.Write(&fileHead, sizeof fileHead);
         f.Write(&head, sizeof head);
@@ -90,6 +93,19 @@ bool PositionsFit(const CTukuManageArray& list) {
     return true;
 }
 
+// Whether the list the head names is the list given, record for record. The caller holds a list it read
+// earlier and writes it back whole: where another program changed the library since (its copy read under
+// the folder's lock), that change would be undone, so the write is refused instead and the caller told.
+bool ListIs(CFile& f, const tagTUKUHEAD& head, const CTukuManageArray& list) {
+    if (head.nCount != list.GetSize())
+        return false;
+    std::vector<tagTUKUMANAGE> stored((size_t)head.nCount);
+    const UINT bytes = (UINT)head.nCount * sizeof(tagTUKUMANAGE);
+    f.Seek(head.nOffset, CFile::begin);
+    return bytes == 0 ||
+           (f.Read(stored.data(), bytes) == bytes && memcmp(stored.data(), list.GetData(), bytes) == 0);
+}
+
 // Writes list at offset as the file's end and the head that names it.
 void WriteListAt(CFile& f, CTukuManageArray& list, int32_t offset, tagTUKUHEAD& head) {
     f.Seek(offset, CFile::begin);
@@ -111,7 +127,7 @@ int WriteGraphicAndList(const CString& file, CTukuManageArray& list, tagTUKUMANA
     tagTUKUHEAD written{};
     const int ok = WithCopy(file, [&](CFile& f) {
         tagTUKUHEAD head;
-        if (!ReadHeadOf(f, head) || !ListFits(f, head))
+        if (!ReadHeadOf(f, head) || !ListFits(f, head) || !ListIs(f, head, before))
             return 0;
         int32_t listOffset = head.nOffset;
         if (rings) {
@@ -185,7 +201,11 @@ int WriteTukuManage(CTukuManageArray& list, tagTUKUHEAD& head, const CString& fi
     if (!PositionsFit(list))
         return 0; // a list that reading would refuse
     const int ok = WithCopy(file, [&](CFile& f) {
-        if (offset < TUKULIB_DATA_OFFSET || (ULONGLONG)offset > f.GetLength())
+        // The head the caller read names the list it changed: another program's change since (a graphic
+        // added or taken away moves or resizes the list) is not written over.
+        tagTUKUHEAD now;
+        if (offset < TUKULIB_DATA_OFFSET || (ULONGLONG)offset > f.GetLength() || !ReadHeadOf(f, now) ||
+            now.nOffset != head.nOffset || now.nCount != head.nCount)
             return 0;
         WriteListAt(f, list, offset, written);
         return 1;

@@ -8,9 +8,11 @@
 #pragma once
 
 #include "winport.h"
+#include "winport/folderlock.h"
 #include "winport/savefile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -24,16 +26,26 @@ template <size_t N> CString FieldText(const char (&field)[N]) {
 // A settings file read in place and changed through a copy: BeginWrite copies it into a new file beside it
 // (CSaveFile) where the rest of the operation reads and writes, and Commit puts that copy in place. Until
 // Commit the old file is untouched, so an operation that fails half-way leaves it as it was.
+//
+// Other programs change the same files (the device panel and the design program both keep the device
+// list), so the whole operation, from its first read (a free slot chosen) to the copy put in place, runs
+// under the folder's lock (winport::FolderLock), the one every changer and settings writer of the folder
+// takes: two programs adding at once each find the other's slot taken. A folder that cannot be locked (held
+// past its time by another changer, or one the process may enter but not read) is still read, but no
+// change is made to it: BeginWrite throws.
 class CopyOnWriteFile {
 public:
     BOOL Open(const CString& path) {
         m_path = path;
+        m_lockError = path.IsEmpty() ? ENOENT : m_lock.Take(winport::NativePath(path));
         return m_file->Open(path, CFile::modeRead);
     }
     CFile* operator->() { return m_file.get(); }
     void BeginWrite() {
         if (m_writing)
             return;
+        if (m_lockError)
+            CFileException::ThrowErrno(m_lockError, m_path);
         auto copy = std::make_unique<CSaveFile>();
         CFileException error;
         if (!copy->OpenCopy(m_path, &error))
@@ -51,8 +63,10 @@ public:
     }
 
 private:
+    winport::FolderLock m_lock; // declared first: let go only after the copy is put in place or dropped
     std::unique_ptr<CFile> m_file = std::make_unique<CFile>();
     CString m_path;
+    int m_lockError = 0;
     bool m_writing = false;
 };
 

@@ -106,19 +106,33 @@ int CDlgBaseRoutemath::LoadDlgPara(unsigned id) {
 void CDlgBaseRoutemath::SaveDlgPara(unsigned id) {
     CString path;
     GetDlgParaFileName(path);
-    CSaveFile file;
-    if (!PathFileExists(path) || !file.OpenCopy(path))
+    // As every dialog record: no file to keep it in (none, a folder, not one of ours) saves nothing without
+    // a word; a file that refuses the save is told, the values being used now but not kept.
+    const DWORD attributes = GetFileAttributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return;
+    CSaveFile file;
+    if (!file.OpenCopy(path)) {
+        ReportSaveFailed(path);
+        return;
+    }
+    bool ours = true;
     if (!Guarded([&] {
             DWORD offset = 0;
             GetDlgParaOffsetAndSize(file, (WORD)id, offset, GetDlgParaSize());
-            if (offset == 0)
-                return; // no room: the file is not one of ours
+            if (offset == 0) {
+                ours = false; // no room: the file is not one of ours
+                return;
+            }
             file.Seek(offset, CFile::begin);
             WritePara(file);
             file.Close();
-        }))
+        }) ||
+        !ours) {
         file.Abort();
+        if (ours)
+            ReportSaveFailed(path);
+    }
 }
 
 void CDlgBaseRoutemath::DoDataExchange(CDataExchange* pDX) {

@@ -149,12 +149,14 @@ void CDlgPathTmplList::OnSaveNew() {
     if (file.IsOpen() && !rec.IsRecParaFile(file)) {
         keptAs = SetAsideDamaged(rec, file);
         if (keptAs.IsEmpty()) {
+            file.Abort();
             ReportSaveFailed(rec.GetRecParaFileName());
             return;
         }
     }
     const int index = rec.AddNewRec(file);
     if (index < 0 || !WriteTemplate(file, record, index)) {
+        file.Abort(); // the copy goes, and the folder is let go before the user is asked to read a message
         if (!keptAs.IsEmpty())
             DeleteFile(keptAs); // the damaged file is still in its place
         ReportSaveFailed(rec.GetRecParaFileName());
@@ -186,6 +188,7 @@ void CDlgPathTmplList::OnOverwrite() {
     if (!BuildTemplate(record))
         return;
     if (!rec.MoveToCurrRec(file, index) || !WriteTemplate(file, record, index)) {
+        file.Abort();
         ReportSaveFailed(rec.GetRecParaFileName());
         return;
     }
@@ -202,6 +205,7 @@ void CDlgPathTmplList::OnDelete() {
     if (!SetupSelected(rec, file, at, index))
         return;
     if (!rec.RemoveRec(file, index) || !Guarded([&] { file.Close(); })) {
+        file.Abort();
         ReportSaveFailed(rec.GetRecParaFileName());
         return;
     }

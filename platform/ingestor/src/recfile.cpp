@@ -177,8 +177,10 @@ int CFileRecPara::AddNewRec(CFile& file) {
         // Only a file that does not exist yet is created; one that exists but would not open is left alone.
         const bool exists = PathFileExists(m_strFileName) != FALSE;
         if (CSaveFile* save = AsSaveFile(file)) {
-            if (!exists)
-                save->Open(m_strFileName);
+            // A copy of what is there once the folder is locked (none for a file not there yet, which the
+            // copy then makes): a file another program made since the caller's open failed gets the record
+            // after its own; one that would not open is still left alone (no copy).
+            save->OpenCopy(m_strFileName);
         } else {
             const UINT create = exists ? 0 : CFile::modeCreate | CFile::modeNoTruncate;
             OpenFile(file, m_strFileName, RECPARA_READ_WRITE | create);

@@ -16,6 +16,7 @@
 // became another block's) is not read at all, since either record may be the damaged one; writing that
 // block keeps the other records' bytes in the same way. A file that cannot be read at all is not written.
 #include "syspara.h"
+#include "winport/folderlock.h"
 #include "winport/savefile.h"
 
 #include "fileio.h"
@@ -166,6 +167,13 @@ BOOL WriteSystemPara(const CString& path, int block, const void* buffer) {
     const int size = GetSystemParaSize(block);
     if (size == 0 || !buffer || path.IsEmpty())
         return FALSE;
+    // Read, changed and replaced under the folder's lock that every changer of the file takes (the
+    // programs of the suite share the file): a block another program writes meanwhile is not undone.
+    winport::FolderLock lock;
+    if (const int err = lock.Take(winport::NativePath(path))) {
+        SetLastError(winport::ErrorFromErrno(err));
+        return FALSE;
+    }
     std::vector<BYTE> old;
     // A file that is there but cannot be read (or is far too long to be ours) is not replaced.
     if (!ReadWholeFile(path, old, SYSPARA_MAX_FILE)) {

@@ -1,11 +1,14 @@
 #include "filesizelimit.h"
 #include "ingestortest.h"
 #include "killedsave.h"
+#include "programsatonce.h"
 
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -318,6 +321,78 @@ TEST_F(RecFileTest, UserRecordFilesLieInTheLanguageFolder) {
         GetUserRecFileName(name);
         EXPECT_TRUE(name.IsEmpty()) << outside;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Programs that each add records to one record file at once (as two dialogs of two programs save named
+// sets), on a file that is there and on one not made yet: every add answered with an index is listed with
+// its name afterwards.
+TEST_F(RecFileTest, ProgramsAddingRecordsToOneFileKeepEveryAdd) {
+    constexpr int kAdds = 15;
+    for (const int programs : {2, 4})
+        for (const bool made : {true, false}) {
+            const std::string what =
+                std::to_string(programs) + (made ? " programs: " : " programs, no file yet: ");
+            const CString file = Path("shared.cfg");
+            DeleteFile(file);
+            if (made) {
+                Use("shared.cfg", PAYLOAD);
+                ASSERT_TRUE(SaveThroughCopy(Change::add, 0, 1)) << what;
+            }
+            const qdtest::ProgramsRun run = qdtest::RunProgramsAtOnce(programs, [&](int program) {
+                CFileRecPara rec;
+                rec.SetRecParaFileName(file);
+                rec.SetRecParaLength(PAYLOAD);
+                std::string report;
+                for (int i = 0; i < kAdds; ++i) {
+                    const std::string name = "p" + std::to_string(program) + "-" + std::to_string(i);
+                    try {
+                        CSaveFile copy;
+                        rec.OpenRecParaFile(copy); // a missing file is made by the add
+                        const int index = rec.AddNewRec(copy);
+                        if (index < 0)
+                            continue;
+                        WriteRecordTo(copy, index, name.c_str(), (BYTE)program);
+                        copy.Close();
+                        report += std::to_string(index) + " " + name + "\n";
+                    } catch (CException* e) {
+                        e->Delete();
+                    }
+                }
+                return report;
+            });
+            ASSERT_EQ(run.whyNot, "") << what;
+            std::map<int, std::string> answered;
+            for (const std::string& report : run.reports) {
+                std::istringstream in(report);
+                int index;
+                std::string name;
+                while (in >> index >> name)
+                    EXPECT_TRUE(answered.emplace(index, name).second)
+                        << what << "index " << index << " given twice";
+            }
+            EXPECT_EQ(answered.size(), size_t(programs * kAdds)) << what;
+            CFileRecPara rec;
+            rec.SetRecParaFileName(file);
+            rec.SetRecParaLength(PAYLOAD);
+            CFile opened;
+            ASSERT_TRUE(rec.OpenRecParaFile(opened)) << what;
+            CStringArray names;
+            CWordArray indices;
+            rec.GetRecNameIndexArray(opened, names, indices);
+            std::map<int, std::string> listed;
+            for (INT_PTR i = 0; i < indices.GetSize(); ++i)
+                listed[indices[i]] = std::string(names[i]);
+            for (const auto& [index, name] : answered)
+                EXPECT_EQ(listed[index], name)
+                    << what << "the add answered with index " << index << " is lost";
+            EXPECT_EQ(listed.size(), answered.size() + (made ? 1 : 0)) << what;
+            opened.Close();
+            m_file.Abort();
+        }
 }
 
 } // namespace

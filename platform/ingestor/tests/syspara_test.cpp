@@ -2,9 +2,12 @@
 #include "filesizelimit.h"
 #include "ingestortest.h"
 #include "killedsave.h"
+#include "programsatonce.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -312,6 +315,37 @@ TEST_F(SysParaTest, AWriteKilledMidwayLeavesTheOldFile) {
     ASSERT_TRUE(WriteSystemPara(m_path, 10, Block(10, 1).data()));
     EXPECT_TRUE(Holds(10, Block(10, 1)));
     EXPECT_EQ(qdtest::SaveCopiesBeside(Native(SYSPARA_FILE_NAME)), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Programs that each store a block of their own into the one system parameter file at once: no block a
+// program stored is undone by another's store (each program looks for its last store before the next).
+TEST_F(SysParaTest, ProgramsStoringBlocksAtOnceUndoNone) {
+    constexpr int kStores = 30;
+    for (const int programs : {2, 4}) {
+        DeleteFile(m_path);
+        const qdtest::ProgramsRun run = qdtest::RunProgramsAtOnce(programs, [&](int program) {
+            const int block = SYSPARA_BLOCKS[program].nBlock;
+            std::string found;
+            for (int i = 1; i <= kStores; ++i) {
+                if (i > 1) {
+                    std::vector<BYTE> back((size_t)GetSystemParaSize(block));
+                    if (!ReadSystemPara(m_path, block, back.data()) || back != Block(block, i - 1))
+                        found += "block " + std::to_string(block) + " store " + std::to_string(i - 1) + " undone\n";
+                }
+                if (!WriteSystemPara(m_path, block, Block(block, i).data()))
+                    found += "store " + std::to_string(i) + " failed\n";
+                std::this_thread::sleep_for(std::chrono::microseconds(500)); // the others' turn
+            }
+            return found;
+        });
+        ASSERT_EQ(run.whyNot, "");
+        for (int k = 0; k < programs; ++k)
+            EXPECT_EQ(run.reports[(size_t)k], "") << programs << " programs, program " << k;
+    }
 }
 
 } // namespace

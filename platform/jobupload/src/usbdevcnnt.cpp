@@ -27,6 +27,8 @@
 #include <filesystem>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using jobupload_internal::DEVICE_FILE_HEAD;
@@ -219,7 +221,7 @@ struct __attribute__((visibility("hidden"))) CUSBDevCnnt::Impl {
     }
     void ReportLoop();
     void WatchLoop();
-    void TransferToDisk(std::string source, std::string name, USB_FILE_OPEN_RECORD open, bool toDrive);
+    void TransferToDisk(FILE* in, std::string name, USB_FILE_OPEN_RECORD open, bool toDrive);
     bool AxisRatio(int axis, motioncore::PulseRatio& ratio, double* perRev = nullptr);
     void StopThreads();
 };
@@ -1034,9 +1036,9 @@ int CUSBDevCnnt::FormatDisk(HWND window) {
     return d.Control(USB_REQ_FORMAT, nullptr, 0, nullptr, 0) >= 0 ? 1 : 0;
 }
 
-void CUSBDevCnnt::Impl::TransferToDisk(std::string source, std::string target, USB_FILE_OPEN_RECORD open,
+// in: the job, opened before the length in open was taken from it; closed here.
+void CUSBDevCnnt::Impl::TransferToDisk(FILE* in, std::string target, USB_FILE_OPEN_RECORD open,
                                        bool toDrive) {
-    FILE* in = winport::OpenFileStream(source.c_str(), "rb"); // no pipe or device: the copy must end
     // A drive's copy is written beside the target and takes its place only when whole, so that a failed
     // upload (a full card, a pulled drive) leaves the earlier copy of the name as it was.
     std::string part;
@@ -1123,14 +1125,24 @@ int CUSBDevCnnt::TransDataToDisk(HWND window, const char* path, const char* name
     }
     if (d.transferThread.joinable())
         d.transferThread.join();
+    // The job is opened here, once, and its length taken from that descriptor: the panel program may save
+    // it again meanwhile (in place, with another length), and the controller must be told the length of
+    // the bytes it is sent. The open holds the file's shared lock, so a save into the file itself waits
+    // until the upload has read it; a save that replaces it leaves this descriptor on the bytes announced.
+    struct Closer {
+        void operator()(FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<FILE, Closer> in(winport::OpenFileStream(source.c_str(), "rb")); // no pipe or device
+    struct stat status {};
+    if (!in || fstat(fileno(in.get()), &status) != 0 || !S_ISREG(status.st_mode))
+        return 0;
     USB_FILE_OPEN_RECORD open{};
     std::string target;
     if (m_nPort == DEV_PORT_USB) {
         std::strncpy(open.name, name, sizeof open.name - 1);
-        const auto size = std::filesystem::file_size(source, error);
-        if (error || size > 0xFFFFFFFFu)
+        if (status.st_size < 0 || static_cast<unsigned long long>(status.st_size) > 0xFFFFFFFFu)
             return 0;
-        open.length = static_cast<uint32_t>(size);
+        open.length = static_cast<uint32_t>(status.st_size);
         open.jobFlag = jobFlag ? 1 : 0;
         open.start = start ? 1 : 0;
     } else if (m_nPort == DEV_PORT_DRIVE || m_nPort == DEV_PORT_NET_DRIVE) {
@@ -1152,7 +1164,9 @@ int CUSBDevCnnt::TransDataToDisk(HWND window, const char* path, const char* name
     m_bTransfer = 1;
     m_bBusy = 1;
     const bool toDrive = m_nPort != DEV_PORT_USB;
-    d.transferThread = std::thread([&d, source, target, open, toDrive] { d.TransferToDisk(source, target, open, toDrive); });
+    FILE* job = in.release();
+    d.transferThread =
+        std::thread([&d, job, target, open, toDrive] { d.TransferToDisk(job, target, open, toDrive); });
     return 1;
 }
 

@@ -3,7 +3,12 @@
 #include "jobuploadtest.h"
 #include "usbdevsim.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <unistd.h>
+#include "winport/savefile.h"
 #include <memory>
 
 using jobuploadtest::Folder;
@@ -374,6 +379,40 @@ TEST_F(UsbPort, ATransferReportsItsSizeThenFinishesOnce) {
         EXPECT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), bad, 1, 0, 0, 0), 0) << bad;
     EXPECT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(folder.path + "none.dat"), "X.DAT", 1, 0, 0, 0), 0);
     EXPECT_EQ(sim->Files().size(), 1u);
+}
+
+// The panel program saves a job again while it is uploaded, into the file itself (the job has a second
+// name) and with another length each time: the length the controller is told is the length of the bytes it
+// is sent, taken from the job as opened, so every upload arrives whole as one of the versions.
+TEST_F(UsbPort, AJobSavedInPlaceWithANewLengthWhileUploadedArrivesWhole) {
+    Open();
+    const std::vector<BYTE> versions[2] = {jobuploadtest::Pattern(6000, 5), jobuploadtest::Pattern(9000, 6)};
+    const std::string path = folder.Write("job.dat", versions[0]);
+    ASSERT_EQ(::link(path.c_str(), (folder.path + "second.dat").c_str()), 0); // saves go into the file itself
+    std::atomic<bool> saving{true};
+    std::atomic<int> saves{0};
+    std::thread saver([&] {
+        for (int v = 1; saving.load(); v ^= 1) {
+            if (winport::ReplaceFileWith(path, versions[v].data(), versions[v].size()) == 0)
+                ++saves;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    constexpr int kUploads = 12;
+    for (int i = 0; i < kUploads; ++i) {
+        const std::string name = "JOB" + std::to_string(i) + ".DAT";
+        const size_t finished = window.Of(WM_TRANS_FINISH).size();
+        ASSERT_EQ(cnnt.TransDataToDisk(window, winport::WindowsPath(path), name.c_str(), 1, 0, 0, 0), 1)
+            << name;
+        ASSERT_TRUE(WaitFor([&] { return window.Of(WM_TRANS_FINISH).size() > finished; })) << name;
+        EXPECT_EQ(window.Of(WM_TRANS_FINISH).back().wParam, 1u) << name << " failed";
+    }
+    saving = false;
+    saver.join();
+    EXPECT_GT(saves.load(), 0);
+    ASSERT_EQ(sim->Files().size(), size_t(kUploads));
+    for (const auto& file : sim->Files())
+        EXPECT_TRUE(file.data == versions[0] || file.data == versions[1]) << file.name;
 }
 
 // The disk's file entry holds 15 characters of name: a name at the limit is stored whole; longer ones are

@@ -341,7 +341,14 @@ TW_UINT16 UserSelect(TW_IDENTITY* id) {
     if (dlg.DoModal() != IDOK || dlg.m_selected < 0 || dlg.m_selected >= (int)g_dsm.sources.size())
         return TWRC_CANCEL;
     const Source& chosen = g_dsm.sources[(size_t)dlg.m_selected];
-    winport::WriteAppProfileString(TWAINDSM_PROFILE_SECTION, TWAINDSM_PROFILE_DEFAULT, chosen.name.c_str());
+    if (!winport::WriteAppProfileString(TWAINDSM_PROFILE_SECTION, TWAINDSM_PROFILE_DEFAULT,
+                                        chosen.name.c_str())) {
+        // The source chosen is used now; the user learns it will not be the default the next time.
+        CString message;
+        message.Format("The scanner chosen could not be saved as the default in %s. It is used this time.",
+                       (LPCTSTR)winport::GetAppProfileFile());
+        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    }
     memcpy(id, &chosen.identity, sizeof *id);
     return TWRC_SUCCESS;
 }

@@ -842,19 +842,30 @@ int winport::ReplaceFileWith(const std::string& native, const void* bytes, size_
 
 CSaveFile::~CSaveFile() { Abort(); }
 
+void CSaveFile::Fail(LONG osError, CFileException* error, int cause) {
+    SetLastError((DWORD)osError);
+    if (error) {
+        error->m_cause = cause >= 0 ? cause : CFileException::OsErrorToException(osError);
+        error->m_lOsError = osError;
+        error->m_strFileName = m_target;
+    }
+}
+
 BOOL CSaveFile::Open(LPCSTR target, UINT, CFileException* error) {
     Abort();
+    return Begin(target, error);
+}
+
+// Makes the copy of target; a folder lock held stays held.
+BOOL CSaveFile::Begin(LPCSTR target, CFileException* error) {
     m_target = target ? target : "";
     const std::string native = m_target.IsEmpty() ? std::string() : winport::NativePath(m_target);
-    const int err = native.empty() ? ENOENT : m_replace.Begin(native);
-    if (err) {
-        const LONG osError = native.empty() ? (LONG)ERROR_PATH_NOT_FOUND : (LONG)winport::ErrorFromErrno(err);
-        SetLastError((DWORD)osError);
-        if (error) {
-            error->m_cause = native.empty() ? CFileException::badPath : CFileException::OsErrorToException(osError);
-            error->m_lOsError = osError;
-            error->m_strFileName = m_target;
-        }
+    if (native.empty()) {
+        Fail((LONG)ERROR_PATH_NOT_FOUND, error, CFileException::badPath);
+        return FALSE;
+    }
+    if (const int err = m_replace.Begin(native)) {
+        Fail((LONG)winport::ErrorFromErrno(err), error);
         return FALSE;
     }
     // The copy's own descriptor: its path need not be one the system code page can spell (a link may lead
@@ -866,18 +877,41 @@ BOOL CSaveFile::Open(LPCSTR target, UINT, CFileException* error) {
 }
 
 BOOL CSaveFile::OpenCopy(LPCSTR target, CFileException* error) {
-    if (!Open(target, 0, error))
+    Abort();
+    m_target = target ? target : "";
+    if (m_target.IsEmpty()) {
+        Fail((LONG)ERROR_PATH_NOT_FOUND, error, CFileException::badPath);
         return FALSE;
+    }
+    // The folder is locked before a byte of the target is read, and the copy is made in the folder the
+    // lock holds: a link that leads elsewhere (or is changed meanwhile) has that folder locked instead.
+    std::string lockFor = winport::NativePath(m_target);
+    for (int tries = 0;; ++tries) {
+        if (const int err = m_lock.Take(lockFor)) {
+            Fail((LONG)winport::ErrorFromErrno(err), error);
+            return FALSE;
+        }
+        if (!Begin(target, error)) {
+            m_lock.Release();
+            return FALSE;
+        }
+        if (m_lock.Holds(m_replace.TargetPath()))
+            break;
+        lockFor = m_replace.TargetPath();
+        CFile::Abort();
+        m_replace.Discard();
+        if (tries == 40) {
+            m_lock.Release();
+            Fail((LONG)winport::ErrorFromErrno(ELOOP), error);
+            return FALSE;
+        }
+    }
     CFile old;
     CFileException openError;
     if (!old.Open(target, modeRead, &openError)) {
         if (openError.m_cause == CFileException::fileNotFound)
             return TRUE; // a new file
-        if (error) {
-            error->m_cause = openError.m_cause;
-            error->m_lOsError = openError.m_lOsError;
-            error->m_strFileName = m_target;
-        }
+        Fail(openError.m_lOsError, error, openError.m_cause);
         Abort();
         return FALSE;
     }
@@ -887,11 +921,7 @@ BOOL CSaveFile::OpenCopy(LPCSTR target, CFileException* error) {
             Write(block.data(), got);
         SeekToBegin();
     } catch (CFileException* e) {
-        if (error) {
-            error->m_cause = e->m_cause;
-            error->m_lOsError = e->m_lOsError;
-            error->m_strFileName = m_target;
-        }
+        Fail(e->m_lOsError, error, e->m_cause);
         e->Delete();
         Abort();
         return FALSE;
@@ -900,23 +930,32 @@ BOOL CSaveFile::OpenCopy(LPCSTR target, CFileException* error) {
 }
 
 void CSaveFile::Close() {
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        m_lock.Release();
         return;
+    }
     try {
         Flush();
         CFile::Close();
+        // A whole save takes the folder's lock only to put its copy in place. A folder this process
+        // cannot lock (it may not read it) is written unlocked, as before; one held too long fails.
+        if (!m_lock.IsHeld() && m_lock.Take(m_replace.TargetPath()) == EBUSY)
+            CFileException::ThrowErrno(EBUSY, m_target);
         if (const int err = m_replace.Commit())
             CFileException::ThrowErrno(err, m_target);
     } catch (CException*) {
         CFile::Abort();
         m_replace.Discard();
+        m_lock.Release();
         throw;
     }
+    m_lock.Release();
 }
 
 void CSaveFile::Abort() {
     CFile::Abort();
     m_replace.Discard();
+    m_lock.Release();
 }
 
 // ---- CStdioFile

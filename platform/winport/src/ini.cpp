@@ -297,56 +297,95 @@ DWORD GetPrivateProfileSectionNames(LPSTR buffer, DWORD size, LPCSTR fileName) {
     return GetPrivateProfileString(nullptr, nullptr, nullptr, buffer, size, fileName);
 }
 
+namespace {
+
+// The lines with key of section set to value (NULL value: the key deleted; NULL key: the section deleted);
+// false when nothing changes. unchangedIsNothing: a key line that already reads "key=value" is nothing to
+// change (a profile write rewrites it, as the system does, and so fails where the file may not be written).
+bool SetKey(std::vector<Line>& lines, LPCSTR section, LPCSTR key, LPCSTR value,
+            bool unchangedIsNothing = false) {
+    size_t first = 0, last = 0, at = 0;
+    std::string old;
+    const bool haveSection = FindSection(lines, section, first, last);
+    if (!key) {
+        if (!haveSection)
+            return false;
+        lines.erase(lines.begin() + first, lines.begin() + last);
+        return true;
+    }
+    const bool haveKey = haveSection && FindKey(lines, first, last, key, at, old);
+    if (!value) {
+        if (!haveKey)
+            return false;
+        lines.erase(lines.begin() + at);
+        return true;
+    }
+    if (haveKey) {
+        std::string name, v;
+        KeyValue(lines[at], name, v);
+        const std::string text = name + "=" + value;
+        if (unchangedIsNothing && lines[at].text == text && !lines[at].end.empty())
+            return false;
+        lines[at].text = text;
+        if (lines[at].end.empty())
+            lines[at].end = "\r\n";
+        return true;
+    }
+    const Line entry{std::string(key) + "=" + value, "\r\n"};
+    if (haveSection) {
+        size_t insertAt = first + 1;
+        for (size_t i = first + 1; i < last; ++i)
+            if (!Trim(lines[i].text).empty())
+                insertAt = i + 1;
+        if (lines[insertAt - 1].end.empty())
+            lines[insertAt - 1].end = "\r\n";
+        lines.insert(lines.begin() + insertAt, entry);
+        return true;
+    }
+    if (!lines.empty() && lines.back().end.empty())
+        lines.back().end = "\r\n";
+    lines.push_back(Line{std::string("[") + section + "]", "\r\n"});
+    lines.push_back(entry);
+    return true;
+}
+
+} // namespace
+
+// The process-wide lock is not held here: the folder lock orders writers (threads of this program too), and
+// a writer waiting for it must not keep readers, or a thread that holds the folder and reads, waiting.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     if (!section)
         return !key && !value; // all NULL: nothing is cached, nothing to flush
-    std::lock_guard<std::recursive_mutex> hold(g_lock);
     const std::string path = IniPath(fileName);
     if (path.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    return Update(path, [&](std::vector<Line>& lines) { return SetKey(lines, section, key, value); });
+}
+
+BOOL winport::WriteBackPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    if (!section || !key || !value) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string path = IniPath(fileName);
+    if (path.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    // Most values read are in the file as they would be written back: that is seen without the lock (a
+    // reader sees one whole version), and nothing is written.
+    std::vector<Line> lines;
+    if (Load(path, lines) && !SetKey(lines, section, key, value, true))
+        return TRUE;
     return Update(path, [&](std::vector<Line>& lines) {
         size_t first = 0, last = 0, at = 0;
-        std::string old;
-        const bool haveSection = FindSection(lines, section, first, last);
-        if (!key) {
-            if (!haveSection)
-                return false;
-            lines.erase(lines.begin() + first, lines.begin() + last);
-            return true;
-        }
-        const bool haveKey = haveSection && FindKey(lines, first, last, key, at, old);
-        if (!value) {
-            if (!haveKey)
-                return false;
-            lines.erase(lines.begin() + at);
-            return true;
-        }
-        if (haveKey) {
-            std::string name, v;
-            KeyValue(lines[at], name, v);
-            lines[at].text = name + "=" + value;
-            if (lines[at].end.empty())
-                lines[at].end = "\r\n";
-            return true;
-        }
-        const Line entry{std::string(key) + "=" + value, "\r\n"};
-        if (haveSection) {
-            size_t insertAt = first + 1;
-            for (size_t i = first + 1; i < last; ++i)
-                if (!Trim(lines[i].text).empty())
-                    insertAt = i + 1;
-            if (lines[insertAt - 1].end.empty())
-                lines[insertAt - 1].end = "\r\n";
-            lines.insert(lines.begin() + insertAt, entry);
-            return true;
-        }
-        if (!lines.empty() && lines.back().end.empty())
-            lines.back().end = "\r\n";
-        lines.push_back(Line{std::string("[") + section + "]", "\r\n"});
-        lines.push_back(entry);
-        return true;
+        std::string now;
+        if (FindSection(lines, section, first, last) && FindKey(lines, first, last, key, at, now) &&
+            Unquote(now) != value)
+            return false; // changed since it was read: the newer value stays
+        return SetKey(lines, section, key, value, true);
     });
 }
 

@@ -3,6 +3,7 @@
 // call says it succeeded, on every road a save of the file takes (replaced by a rename, written into
 // itself, made new) and whatever name each writer gives it. A writer that cannot get the file's lock
 // within its time fails and changes nothing.
+#include "programsatonce.h"
 #include "savecopies.h"
 #include "unprivileged.h"
 #include "wintestdir.h"
@@ -10,6 +11,7 @@
 #include "winport/folderlock.h"
 #include "winport/ini.h"
 #include "winport/registry.h"
+#include "winport/savefile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,7 +19,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -375,4 +379,165 @@ TEST_F(SettingsWritersTest, AWriterThatCannotLockTheFolderFailsAndChangesNothing
         GTEST_SKIP() << run.whyNot;
     EXPECT_EQ(run.failures, "");
     EXPECT_EQ(bytes("dropbox/settings.ini"), "[s]\r\nk=old\r\n");
+}
+
+// Within one program the folder lock is re-entrant: a settings write (or a change through a copy) made by the
+// thread that holds the folder, for a file of its own or through a copy it holds open, goes through at once
+// instead of waiting on itself; another thread of the program waits its turn and then goes through.
+TEST_F(SettingsWritersTest, ANestedWriteInsideAHeldLockDoesNotWaitOnItself) {
+    const CString ini = winport::WindowsPath(Native("nested.ini"));
+    const CString record = winport::WindowsPath(Native("record.dat"));
+    std::ofstream(Native("record.dat"), std::ios::binary) << "old";
+    {
+        winport::FakeClock clock; // a wait would move it: none may
+        const ULONGLONG start = GetTickCount64();
+        winport::FolderLock outer;
+        ASSERT_EQ(outer.Take(Native("nested.ini")), 0);
+        CSaveFile copy;
+        ASSERT_TRUE(copy.OpenCopy(record)); // holds the folder too
+        EXPECT_TRUE(WritePrivateProfileString("s", "k", "v", ini));
+        copy.SeekToEnd();
+        copy.Write("+new", 4);
+        EXPECT_NO_THROW(copy.Close());
+        EXPECT_LT(GetTickCount64() - start, 1000u) << "a nested write waited";
+    }
+    char value[8];
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "", value, sizeof value, ini), 1u);
+    std::ifstream in(Native("record.dat"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old+new");
+
+    // Another thread waits until the holder lets go.
+    winport::FolderLock holder;
+    ASSERT_EQ(holder.Take(Native("nested.ini")), 0);
+    std::atomic<int> written{-1};
+    std::thread other([&] { written = WritePrivateProfileString("s", "k", "w", ini) ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(written.load(), -1) << "the other thread did not wait";
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "", value, sizeof value, ini), 1u);
+    EXPECT_STREQ(value, "v");
+    holder.Release();
+    other.join();
+    EXPECT_EQ(written.load(), 1);
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "", value, sizeof value, ini), 1u);
+    EXPECT_STREQ(value, "w");
+}
+
+// Programs and threads that each change one file through a copy (CSaveFile::OpenCopy: read, change,
+// replace) at once: every change each was told of is in the file.
+TEST_F(SettingsWritersTest, ChangesThroughCopiesByProgramsAndThreadsKeepEveryChange) {
+    constexpr int kChanges = 25;
+    const CString file = winport::WindowsPath(Native("shared.dat"));
+    const auto change = [&](int writer) {
+        int told = 0;
+        for (int i = 0; i < kChanges; ++i) {
+            try {
+                CSaveFile copy;
+                if (!copy.OpenCopy(file))
+                    continue;
+                const std::string line = "w" + std::to_string(writer) + "-" + std::to_string(i) + "\n";
+                copy.SeekToEnd();
+                copy.Write(line.data(), UINT(line.size()));
+                copy.Close();
+                ++told;
+            } catch (CException* e) {
+                e->Delete();
+            }
+        }
+        return told;
+    };
+    const auto lines = [&] {
+        std::ifstream in(Native("shared.dat"), std::ios::binary);
+        std::vector<std::string> all;
+        for (std::string line; std::getline(in, line);)
+            all.push_back(line);
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const auto expected = [&](int writers) {
+        std::vector<std::string> all;
+        for (int k = 0; k < writers; ++k)
+            for (int i = 0; i < kChanges; ++i)
+                all.push_back("w" + std::to_string(k) + "-" + std::to_string(i));
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    for (const int programs : {2, 4}) {
+        ::unlink(Native("shared.dat").c_str()); // the first change makes it
+        const qdtest::ProgramsRun run =
+            qdtest::RunProgramsAtOnce(programs, [&](int k) { return std::to_string(change(k)); });
+        ASSERT_EQ(run.whyNot, "");
+        for (const std::string& told : run.reports)
+            EXPECT_EQ(told, std::to_string(kChanges)) << programs << " programs";
+        EXPECT_EQ(lines(), expected(programs)) << programs << " programs";
+    }
+    // One file named two ways, through a link to it from another folder and by its own name.
+    ASSERT_EQ(::mkdir(Native("real").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("real/shared.dat", Native("link.dat").c_str()), 0);
+    std::ofstream(Native("real/shared.dat"), std::ios::binary) << "";
+    const CString names[2] = {winport::WindowsPath(Native("link.dat")), winport::WindowsPath(Native("real/shared.dat"))};
+    const qdtest::ProgramsRun linked = qdtest::RunProgramsAtOnce(4, [&](int k) {
+        int told = 0;
+        for (int i = 0; i < kChanges; ++i) {
+            try {
+                CSaveFile copy;
+                if (!copy.OpenCopy(names[k % 2]))
+                    continue;
+                const std::string line = "w" + std::to_string(k) + "-" + std::to_string(i) + "\n";
+                copy.SeekToEnd();
+                copy.Write(line.data(), UINT(line.size()));
+                copy.Close();
+                ++told;
+            } catch (CException* e) {
+                e->Delete();
+            }
+        }
+        return std::to_string(told);
+    });
+    ASSERT_EQ(linked.whyNot, "");
+    for (const std::string& told : linked.reports)
+        EXPECT_EQ(told, std::to_string(kChanges)) << "through a link";
+    {
+        std::ifstream in(Native("real/shared.dat"), std::ios::binary);
+        std::vector<std::string> all;
+        for (std::string line; std::getline(in, line);)
+            all.push_back(line);
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(all, expected(4)) << "through a link";
+        struct stat st {};
+        EXPECT_TRUE(::lstat(Native("link.dat").c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << "the link stays";
+    }
+    ::unlink(Native("shared.dat").c_str());
+    std::vector<std::thread> threads;
+    std::vector<int> told(4, 0);
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] { told[size_t(k)] = change(k); });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(told, std::vector<int>(4, kChanges));
+    EXPECT_EQ(lines(), expected(4)) << "4 threads";
+}
+
+// A value read and written back is written only where the file still holds it or lacks the key.
+TEST_F(SettingsWritersTest, AWriteBackLeavesANewerValue) {
+    const CString ini = winport::WindowsPath(Native("back.ini"));
+    const struct {
+        const char* what;
+        const char* before; // the file's bytes
+        const char* after;
+    } cases[] = {
+        {"no file", nullptr, "[s]\r\nk=read\r\n"},
+        {"no key", "[s]\r\nx=1\r\n", "[s]\r\nx=1\r\nk=read\r\n"},
+        {"the value read", "[s]\r\nk = read \r\n", "[s]\r\nk=read\r\n"},
+        {"the value read, quoted", "[s]\r\nk=\"read\"\r\n", "[s]\r\nk=read\r\n"},
+        {"a newer value", "[s]\r\nk=newer\r\n", "[s]\r\nk=newer\r\n"},
+        {"an emptied value", "[s]\r\nk=\r\n", "[s]\r\nk=\r\n"},
+    };
+    for (const auto& c : cases) {
+        ::unlink(Native("back.ini").c_str());
+        if (c.before)
+            std::ofstream(Native("back.ini"), std::ios::binary) << c.before;
+        EXPECT_TRUE(winport::WriteBackPrivateProfileString("s", "k", "read", ini)) << c.what;
+        std::ifstream in(Native("back.ini"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.after) << c.what;
+    }
 }

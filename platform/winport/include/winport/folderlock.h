@@ -9,8 +9,16 @@
 // locks, a write in place's exclusive one). Folders are told apart by device and inode, so every spelling
 // of one folder (a link to it or to the file in it, a second mount of it) takes the one lock.
 //
+// Within a program the lock is re-entrant: a flock on a second descriptor of the folder would wait on the
+// first, so the program keeps one table of the folders it holds (by device and inode), each with the one
+// descriptor that holds it, the thread that holds it and how many times. That thread takes it again at
+// once (a settings write made while a copy of a file beside it is being changed does not wait on itself);
+// other threads of the program wait their turn as other programs do. A child process made by fork holds
+// none of its parent's folders (its copies of their descriptors are closed in it).
+//
 // What it does not cover: a file with hard names in two folders changed through both at once, and a file
-// system that keeps no locks (it is then changed unlocked, as the layer's other locks are there).
+// system that keeps no locks (it is then changed unlocked by other programs, as the layer's other locks
+// are there; the threads of one program still take turns).
 #pragma once
 
 #include "winport/wintypes.h"
@@ -33,16 +41,18 @@ public:
 
     // Holds the folder of the file at native exclusively: the folder its links lead to where the file is
     // there, else the folder the name lies in. A lock held before is let go first. 0; EBUSY when another
-    // change held it for kWaitMs; or the errno value of opening the folder (which needs only the right to
-    // read it).
+    // change (another program, or another thread of this one) held it for kWaitMs; or the errno value of
+    // opening the folder (which needs only the right to read it). The thread that holds the folder
+    // already takes it again at once.
     int Take(const std::string& native);
+    bool IsHeld() const { return m_serial != 0; }
     // Whether the file at native (its links followed) lies in the folder held: a changer that learns where
     // a link leads only while it changes the file checks that it holds that folder.
     bool Holds(const std::string& native) const;
     void Release();
 
 private:
-    int m_fd = -1;
+    unsigned long long m_serial = 0; // the program's hold this lock counts in; 0: none
     dev_t m_device = 0;
     ino_t m_inode = 0;
 };

@@ -43,4 +43,10 @@ WINPORT_API UINT GetAppProfileInt(LPCSTR section, LPCSTR entry, int defaultValue
 WINPORT_API BOOL WriteAppProfileString(LPCSTR section, LPCSTR entry, LPCSTR value);
 WINPORT_API BOOL WriteAppProfileInt(LPCSTR section, LPCSTR entry, int value);
 
+// Writes back a value read from key: as WritePrivateProfileString, but only where the file, read under the
+// lock the write takes, lacks the key or still holds value (as GetPrivateProfileString reads it), so that
+// a value read and written back never undoes what another writer saved in between. TRUE when it was written
+// or left for the newer value; FALSE (with the last error) when the write failed.
+WINPORT_API BOOL WriteBackPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
 } // namespace winport

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "winport/file.h"
+#include "winport/folderlock.h"
 
 #include <functional>
 #include <string>
@@ -134,6 +135,16 @@ WINPORT_API void SetSaveStepHookForTests(std::function<int(const char* step)> ho
 // destruction without Close removes it. Either way a failed save leaves the old target as it was, and the
 // caller learns of it from the exception of Open, Write or Close. GetFilePath and the exceptions name the
 // target.
+//
+// A change to part of a file (OpenCopy) is a read, change and replace of a file other programs may change
+// too: it runs under the target folder's lock (winport::FolderLock), the one every such changer and every
+// settings writer of the folder takes, from before the target's bytes are read into the copy until Close
+// or Abort, so a change another program makes meanwhile is neither read half-way nor undone. A lock that
+// another changer holds past its time fails OpenCopy (ERROR_BUSY), as does a folder the process may enter
+// but not read (it cannot be locked: ERROR_ACCESS_DENIED); the target is then left as it was. A save of a
+// whole file (Open) reads nothing: it takes the lock only to put the copy in place, so that it never lands
+// between another changer's read and replace (where the folder cannot be locked, it is put in place
+// unlocked as before; a lock held past its time fails Close).
 class WINPORT_API CSaveFile : public CFile {
     DECLARE_DYNAMIC(CSaveFile)
 public:
@@ -149,6 +160,9 @@ public:
     CString GetTargetPath() const { return m_target; }
 
 private:
+    BOOL Begin(LPCSTR target, CFileException* error);
+    void Fail(LONG osError, CFileException* error, int cause = -1);
     CString m_target;
     winport::FileReplacement m_replace;
+    winport::FolderLock m_lock; // held from OpenCopy until Close or Abort, and by Close around the commit
 };
