@@ -193,7 +193,10 @@ TEST_F(TrayLink, AnotherControllersSettingsDoNotEndTheWait) {
 }
 
 TEST_F(TrayLink, AnUnansweredConnectTimesOut) {
+    // The controller answers nothing: no command, and no session (a silent controller's session would
+    // still take the connect).
     sim.SetSilent(0, true);
+    sim.HoldSession(true);
     StoreLastUsed(SimTarget());
     struct Case {
         bool panel;
