@@ -107,6 +107,9 @@ protected:
     bool PumpUntil(const std::function<bool()>& done, bool paced) {
         const auto end = std::chrono::steady_clock::now() + kPatience;
         qdtest::ClockPace pace(clock);
+        // The state word as it stands before the pump: the station may connect while one pump still runs,
+        // and the pump then takes its word on at once.
+        NoteState();
         while (winport::PumpUntilIdle(), NoteState(), !done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
