@@ -5,6 +5,7 @@
 #include "netsim.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -196,17 +197,27 @@ TEST_F(DevSelect, NetworkControllersAreListedWithinTheEntriesRoom) {
     if (hostlink::FindDeviceFiles().size() != 0)
         GTEST_SKIP() << "this machine carries device files of its own";
 
-    const auto waitRows = [&](CDialog& dlg, int rows) {
+    // The controllers answer in real time, each with its identity first and its settings record after it,
+    // so the rows appear before the named controller's settings fill in its identity column; the dialog
+    // shows each as it comes, and the wait is for the state the checks read.
+    const auto waitUntil = [&](const std::function<bool()>& done) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (List(dlg).GetItemCount() < rows && std::chrono::steady_clock::now() < end) {
+        while (!done() && std::chrono::steady_clock::now() < end) {
             winport::PumpFor(10);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return List(dlg).GetItemCount();
+        return done();
+    };
+    const auto settingsShown = [&](CDialog& dlg) {
+        for (int row = 0; row < List(dlg).GetItemCount(); ++row)
+            if (std::string(List(dlg).GetItemText(row, 0)) == "ALPHA")
+                return !std::string(List(dlg).GetItemText(row, 1)).empty();
+        return false;
     };
     std::map<std::string, std::string> shown;
     winport::user::OnNextModal<CDlgUSBDevSlct>([&](CDlgUSBDevSlct& dlg) {
-        ASSERT_EQ(waitRows(dlg, 2), 2);
+        ASSERT_TRUE(waitUntil([&] { return List(dlg).GetItemCount() >= 2 && settingsShown(dlg); }));
+        ASSERT_EQ(List(dlg).GetItemCount(), 2);
         for (int row = 0; row < 2; ++row)
             shown[std::string(List(dlg).GetItemText(row, 0))] =
                 std::string(List(dlg).GetItemText(row, 2)) + "|" + std::string(List(dlg).GetItemText(row, 1));
@@ -230,7 +241,7 @@ TEST_F(DevSelect, NetworkControllersAreListedWithinTheEntriesRoom) {
     std::memset(&one[1], 0x5A, sizeof one[1]);
     int rowsShown = -1;
     winport::user::OnNextModal<CDlgUSBDevSlct>([&](CDlgUSBDevSlct& dlg) {
-        waitRows(dlg, 1);
+        waitUntil([&] { return List(dlg).GetItemCount() >= 1; });
         winport::PumpFor(100);
         rowsShown = List(dlg).GetItemCount();
         winport::user::Click(&dlg, IDCANCEL);

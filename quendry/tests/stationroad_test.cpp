@@ -3,6 +3,7 @@
 // controller's settings, converts the job with the motion planning library once the controller reports
 // the machine at rest, and sends the data file to the controller's SD drive, which stores it. The panel's
 // reply queue shows the state words in the order the road gives them.
+#include "clockpace.h"
 #include "common/stationhelpers.h"
 #include "ctrlfilecheck.h"
 #include "netcncdriver/cnccommandrecord.h"
@@ -96,13 +97,26 @@ protected:
         fs::remove_all(m_folder);
     }
     // Pumps the dialog's messages and moves the fake clock one tick of timer 1 at a time until done,
-    // noting every change of the reply queue's state word.
-    bool Until(const std::function<bool()>& done) {
+    // noting every change of the reply queue's state word. The controller, the conversion and the link's
+    // thread answer in real time, so the clock runs no faster than real time: the station's time-outs (3 s
+    // for a connect) do not run out before a loaded machine has delivered the answers.
+    bool Until(const std::function<bool()>& done) { return PumpUntil(done, true); }
+    // The same for a wait that a time-out ends (a held or abandoned link): the clock moves one tick every
+    // turn, whatever the real time.
+    bool UntilTimedOut(const std::function<bool()>& done) { return PumpUntil(done, false); }
+    bool PumpUntil(const std::function<bool()>& done, bool paced) {
         const auto end = std::chrono::steady_clock::now() + kPatience;
+        qdtest::ClockPace pace(clock);
+        // The state word as it stands before the pump: the station may connect while one pump still runs,
+        // and the pump then takes its word on at once.
+        NoteState();
         while (winport::PumpUntilIdle(), NoteState(), !done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
-            clock.Advance(kPollPeriod);
+            if (paced)
+                pace.Step(kPollPeriod);
+            else
+                clock.Advance(kPollPeriod);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
@@ -215,7 +229,7 @@ TEST_F(StationRoad, ALostLinkDuringTheUploadEndsWithAnErrorForThePanel) {
         });
         ASSERT_TRUE(Until([&] { return g_MainConnector.GetFileState() > 0 || d.m_nLinkState == kLinkIdle; }));
         EXPECT_GT(g_MainConnector.GetFileState(), 0) << "the upload started";
-        ASSERT_TRUE(Until([&] { return d.m_nLinkState == kLinkIdle; }));
+        ASSERT_TRUE(UntilTimedOut([&] { return d.m_nLinkState == kLinkIdle; }));
         lost = true;
     });
     ASSERT_TRUE(lost);
@@ -264,7 +278,7 @@ TEST_F(StationRoad, TwoJobsSharingAStoredNameBothStayOnTheController) {
         states.clear();
         // The station's link ends with its run (the controller takes the next station's link).
         g_MainConnector.Disconnect();
-        ASSERT_TRUE(Until([&] { return sim.Session()->state != FC_STATE_CONNECTED; }));
+        ASSERT_TRUE(UntilTimedOut([&] { return sim.Session()->state != FC_STATE_CONNECTED; }));
         g_MainConnector.Stop();
         converted.push_back(ReadAll(m_folder / "Jobs" / job / (job + ".dat")));
         EXPECT_TRUE(winport::user::MessageBoxes().empty()) << "nobody was asked";
@@ -313,7 +327,7 @@ TEST_F(StationRoad, AJobOnACoarsePulseGridWalksTheWholeRoad) {
         EXPECT_GT(verdict.records, 10u);
         rx.Close();
         g_MainConnector.Disconnect();
-        ASSERT_TRUE(Until([&] { return sim.Session()->state != FC_STATE_CONNECTED; }));
+        ASSERT_TRUE(UntilTimedOut([&] { return sim.Session()->state != FC_STATE_CONNECTED; }));
         g_MainConnector.Stop();
         fs::remove(stored[0]);
     }

@@ -103,10 +103,12 @@ TEST_F(TransferWatchTest, RefusesWhileAnotherTransferRunsOrCloses) {
     ASSERT_TRUE(link.Connect());
     EXPECT_FALSE(first.Start((link.folder.path + "missing.dat|S:a.dat").c_str()));
 
-    // The controller stops answering once the data flows.
+    // The controller stops answering once the data flows (before its first block is taken, so the
+    // transfer cannot end while the test looks on).
+    link.sim.HoldSessionAtFileData();
     ASSERT_TRUE(first.Start((large + "|S:large.dat").c_str()));
-    ASSERT_TRUE(WaitFor([&] { return connector.GetFileState() >= FC_FILE_STATE_OPENED; }));
-    link.sim.HoldSession(true);
+    ASSERT_TRUE(WaitFor([&] { return link.sim.SessionHeld(); }));
+    EXPECT_GE(connector.GetFileState(), FC_FILE_STATE_OPENED);
     EXPECT_FALSE(second.Start((small + "|S:b.dat").c_str())) << "the first one's result would be reset";
     ASSERT_EQ(first.Poll().event, TRANSFER_RUNNING);
 

@@ -1,6 +1,7 @@
 // The tray dialog's controller link against the simulated controller on loopback, with the fake clock:
 // connect, the identity probe and the settings taken, the connect time-out in both forms, the reports of
 // the controller as timer 1 reads them.
+#include "clockpace.h"
 #include "common/pageipsetdlg.h"
 #include "common/pagewindowregistry.h"
 #include "common/searchingdlg.h"
@@ -192,7 +193,10 @@ TEST_F(TrayLink, AnotherControllersSettingsDoNotEndTheWait) {
 }
 
 TEST_F(TrayLink, AnUnansweredConnectTimesOut) {
+    // The controller answers nothing: no command, and no session (a silent controller's session would
+    // still take the connect).
     sim.SetSilent(0, true);
+    sim.HoldSession(true);
     StoreLastUsed(SimTarget());
     struct Case {
         bool panel;
@@ -355,8 +359,11 @@ TEST_F(TrayLink, ABlockOfReportsStartsTheConversionWhichFailsWithoutItsFiles) {
         memcpy(block + 16, &origin, 16);
         memset(block + 32, CNC_KIND_STATUS, 8);
         ASSERT_EQ(FCQ_SendBlocks(sim.Session(), 1, 1, block, sizeof block), int(sizeof block));
+        // Timer 1 reads the reports; the clock keeps to real time, so the connected session's time-outs do
+        // not run out while the block is on its way.
+        qdtest::ClockPace pace(clock);
         ASSERT_TRUE(Until([&] {
-            clock.Advance(kPollPeriod);
+            pace.Step(kPollPeriod);
             return g_JobStartState == 2;
         }));
         CString text;

@@ -328,6 +328,8 @@ void SimController::Handle(BYTE* datagram, size_t length, DWORD address, WORD po
             return;
         if (m_holdData && LOBYTE(header.type) == FC_PACKET_TYPE_DATA)
             return;
+        if (header.type == FC_PACKET_FILE_DATA && m_holdAtFileData.exchange(false))
+            m_holdSession = true;
     }
     if (m_holdSession)
         return;

@@ -63,6 +63,10 @@ public:
     // While held, the session's packets from the station are dropped (commands are still answered): a
     // file transfer stalls where it is until the hold ends and the station resends.
     void HoldSession(bool hold) { m_holdSession = hold; }
+    // Holds the session from the first file data packet that arrives after this call (that packet is
+    // dropped too): a transfer stalls once its data flows, however quickly the test reacts.
+    void HoldSessionAtFileData() { m_holdAtFileData = true; }
+    bool SessionHeld() const { return m_holdSession; }
     // While held, only the station's data packets (blocks and file transfer packets) are dropped; the
     // session's control packets still pass, so the link stays open until the station gives up on the data.
     void HoldData(bool hold) { m_holdData = hold; }
@@ -117,6 +121,7 @@ private:
     std::atomic<WORD> m_stationPort{0};
     std::atomic<bool> m_holdSession{false};
     std::atomic<bool> m_holdData{false};
+    std::atomic<bool> m_holdAtFileData{false};
     std::thread m_thread;
 
     mutable std::mutex m_lock;
