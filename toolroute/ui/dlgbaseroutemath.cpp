@@ -243,6 +243,7 @@ void CDlgBaseRoutemath::OnSaveNewConfig() {
     rec.OpenRecParaFile(file);
     const int index = rec.AddNewRec(file);
     if (index < 0 || !WriteConfig(file, index)) {
+        file.Abort(); // the copy goes, and the folder is let go before the message is read
         ReportSaveFailed(rec.GetRecParaFileName());
         return;
     }
@@ -260,6 +261,7 @@ void CDlgBaseRoutemath::OnChangeConfig() {
     SetupConfig(rec);
     CSaveFile file;
     if (!rec.OpenRecParaFile(file) || !rec.MoveToCurrRec(file, index) || !WriteConfig(file, index)) {
+        file.Abort(); // the copy goes, and the folder is let go before the message is read
         ReportSaveFailed(rec.GetRecParaFileName());
         return;
     }

@@ -214,6 +214,7 @@ void CDlgPowerTable::OnBttnSave() {
     CSaveFile file;
     if (!rec.OpenRecParaFile(file) || !rec.MoveToCurrRec(file, index) ||
         !SaveCurveRecord(file, index, name, m_Curve)) {
+        file.Abort(); // the copy goes, and the folder is let go before the message is read
         ReportSaveFailed(rec.GetRecParaFileName());
         return;
     }
@@ -235,6 +236,7 @@ void CDlgPowerTable::OnBttnSaveNew() {
     rec.OpenRecParaFile(file);
     const int index = rec.AddNewRec(file);
     if (index < 0 || !SaveCurveRecord(file, index, name, m_Curve)) {
+        file.Abort(); // the copy goes, and the folder is let go before the message is read
         ReportSaveFailed(rec.GetRecParaFileName());
         return;
     }

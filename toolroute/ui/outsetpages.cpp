@@ -479,6 +479,7 @@ void CPageOutDevice::OnTypeSettings() {
             types->SetItemData(at, index);
             types->SetCurSel(at);
         } else {
+            file.Abort(); // the copy goes, and the folder is let go before the message is read
             ReportSaveFailed(rec.GetRecParaFileName());
         }
     }

@@ -340,7 +340,10 @@ BOOL CPageLaserPathSet::LoadPathSetFromFile(CString& fileName) {
 }
 
 void CPageLaserPathSet::RememberFile(const CString& fileName) {
-    WritePrivateProfileString(PATHSET_INI_SECTION, PATHSET_INI_KEY, fileName, IniFileName());
+    // The page opens this file next time; a settings file that cannot be written is told, the set itself
+    // stays where it was saved or loaded from.
+    if (!WritePrivateProfileString(PATHSET_INI_SECTION, PATHSET_INI_KEY, fileName, IniFileName()))
+        ReportSaveFailed(IniFileName());
 }
 
 namespace {
