@@ -15,6 +15,7 @@
 #include "pagelasernewcutall.h"
 #include "pagelasernewsweepall.h"
 #include "pagelaserpower.h"
+#include "modetestkit.h"
 #include "pagetestkit.h"
 #include "pathmanager.h"
 #include "pathtestkit.h"
@@ -33,32 +34,19 @@
 namespace {
 
 using namespace winport::user;
-using ModeList = CArray<tagLASERMODEINFO, tagLASERMODEINFO&>;
+using namespace modetest;
 
 // A user's mode with a power table and leads of its own (none of them what the pages build) and pulse
 // frequency 1000.
-tagLASERMODEINFO UserMode(const char* name, uint8_t power, uint8_t kind = 0) {
-    tagLASERMODEINFO m{};
-    memcpy(m.szName, name, strlen(name));
-    m.byKind = kind;
-    m.byPower = power;
-    m.byMinPower = 10;
-    m.nStartPower = (int16_t)(kind < 2 ? 20 : power);
-    m.nStartTime = 5;
-    m.nPulseFreq = 1000;
-    m.nScale = 100;
-    m.nSpeed = 200;
-    m.nPowerPoints = 3;
-    m.nPowerX[1] = 100, m.nPowerY[1] = 50;
-    m.nPowerX[2] = 200, m.nPowerY[2] = 100;
+tagLASERMODEINFO LeadMode(const char* name, uint8_t power, uint8_t kind = 0) {
+    tagLASERMODEINFO m = modetest::UserMode(name, power, kind);
     m.nLeadInStyle = 1, m.dLeadInLength = 2.0, m.dLeadInAngle = 45;
     m.nLeadOutStyle = 2, m.dLeadOutLength = 1.5, m.dLeadOutAngle = 30;
     return m;
 }
-
-const tagLASERMODEINFO kWood = UserMode("wood", 30), kSteel = UserMode("steel", 70),
-                       kThin = UserMode("thin", 60);
-const tagLASERMODEINFO kFill = UserMode("fill", 40, 2), kDeep = UserMode("deep", 50, 3);
+const tagLASERMODEINFO kWood = LeadMode("wood", 30), kSteel = LeadMode("steel", 70),
+                       kThin = LeadMode("thin", 60);
+const tagLASERMODEINFO kFill = LeadMode("fill", 40, 2), kDeep = LeadMode("deep", 50, 3);
 
 bool Same(const tagLASERMODEINFO& a, const tagLASERMODEINFO& b) {
     return memcmp(&a, &b, sizeof a) == 0;
@@ -78,40 +66,12 @@ struct CutPathJob : LaserFileJob {
     }
 };
 
-// The whole job a laser path writes, from the start of its output to its end record.
-struct PathJob : LaserFileJob {
-    void TestBody() override {}
-    std::vector<uint8_t> Of(CBasePath& path) {
-        SetUp();
-        Run(path, false);
-        return written;
-    }
-};
-
-class ModeChoiceTest : public PageFolderTest {
+class ModeChoiceTest : public ModeFolderTest {
 protected:
     void SetUp() override {
-        PageFolderTest::SetUp();
-        // The colour sheets' palette: 16 distinct colours.
-        tagDesignPalette palette{};
-        palette.nColorNum = 16;
-        for (int i = 0; i < 16; ++i)
-            palette.crColor[i] = RGB(i, 100, 200);
-        CString paletteFile;
-        GetSystemParaFileName(paletteFile);
-        ASSERT_TRUE(WriteSystemPara(paletteFile, DESIGN_PALETTE_BLOCK, &palette));
+        ModeFolderTest::SetUp();
         SaveUsers({kWood, kSteel, kThin});
         before = FileBytes();
-    }
-    static void SaveUsers(std::initializer_list<tagLASERMODEINFO> modes) {
-        ModeList list;
-        for (tagLASERMODEINFO m : modes)
-            list.Add(m);
-        ASSERT_TRUE(SaveModeInfoToFile(LaserModeFileName(), list));
-    }
-    static std::vector<char> FileBytes() {
-        std::ifstream in(winport::NativePath(LaserModeFileName()), std::ios::binary);
-        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
     }
     // The user's mode of the name as the file holds it now.
     static tagLASERMODEINFO FileMode(const char* name) {
@@ -124,9 +84,6 @@ protected:
         return {};
     }
     static int Beam(CLaserCutPath& path) { return CutPathJob().Beam(path); }
-    static CPageLaserBase& LaserPage(CPropertySheet& s) {
-        return *static_cast<CPageLaserBase*>(s.GetPage(0));
-    }
 
     std::vector<char> before;
 };
@@ -135,7 +92,7 @@ protected:
 // nothing was picked; Cancel keeps it. The sheet's OK with nothing typed then writes no file and the path
 // cuts with the chosen mode.
 TEST_F(ModeChoiceTest, TheModeTableChoosesThePickedModeOrKeepsThePathsOwn) {
-    const tagLASERMODEINFO offered = UserMode("steel", 80);
+    const tagLASERMODEINFO offered = LeadMode("steel", 80);
     const struct Case {
         const char* what;
         tagLASERMODEINFO own; // the path's mode
@@ -253,7 +210,7 @@ TEST_F(ModeChoiceTest, AnAssignmentShownOnTheOpenColourSheetShowsItsMode) {
 // copy offered under its name), OK writes nothing and the path cuts with it; the colour sheets' pages,
 // which open with the same defaults, do the same.
 TEST_F(ModeChoiceTest, NewPathsTakeTheUsersModeOfTheDefaultsNameAsItStandsNow) {
-    SaveUsers({kWood, UserMode("steel", 80), kThin});
+    SaveUsers({kWood, LeadMode("steel", 80), kThin});
     {
         CSheetPathSet sheet("Laser cut");
         sheet.SetPathType(DESIGN_PATH_LASER_CUT);
@@ -424,7 +381,7 @@ TEST_F(ModeChoiceTest, EveryRoadThatChoosesAModeShowsIt) {
          [&] {
              return laserSheet(DESIGN_PATH_LASER_CUT, [&](CSheetPathSet& s) {
                  Select(&LaserPage(s), IDC_LASER_MODE, 2);
-                 s.LoadPathSet(cutPath(UserMode("steel", 80), 1).get(), true);
+                 s.LoadPathSet(cutPath(LeadMode("steel", 80), 1).get(), true);
              });
          },
          "steel", 70},
@@ -557,7 +514,7 @@ TEST_F(ModeChoiceTest, ThePowerPagesKeepTheirValuesUntilAModeIsPicked) {
     } cases[] = {
         {"a dialog's values", {}, nullptr, -1, 85, nullptr},
         {"a path with the user's steel", kSteel, nullptr, 1, 85, nullptr},
-        {"a path with a mode the user lacks", UserMode("steel", 80), nullptr, -1, 85, nullptr},
+        {"a path with a mode the user lacks", LeadMode("steel", 80), nullptr, -1, 85, nullptr},
         {"thin picked in the list", kSteel, [](CPageLaserPower& p) { Select(&p, IDC_LASER_MODE, 2); }, 2, 60,
          "thin"},
         {"thin picked in the mode table", kSteel,

@@ -17,6 +17,7 @@
 #include "pagelasermodeset.h"
 #include "pagelasernewcutall.h"
 #include "pagelasernewsweepall.h"
+#include "modetestkit.h"
 #include "pagetestkit.h"
 #include "pathdlgids.h"
 #include "pathmanager.h"
@@ -38,34 +39,7 @@
 namespace {
 
 using namespace winport::user;
-using ModeList = CArray<tagLASERMODEINFO, tagLASERMODEINFO&>;
-
-tagLASERMODEINFO UserMode(const char* name, uint8_t power, uint8_t kind) {
-    tagLASERMODEINFO m{};
-    memcpy(m.szName, name, strlen(name));
-    m.byKind = kind;
-    m.byPower = power;
-    m.byMinPower = 10;
-    m.nStartPower = (int16_t)(kind < 2 ? 20 : power);
-    m.nStartTime = 5;
-    m.nPulseFreq = 1000;
-    m.nScale = 100;
-    m.nSpeed = 200;
-    m.nPowerPoints = 3;
-    m.nPowerX[1] = 100, m.nPowerY[1] = 50;
-    m.nPowerX[2] = 200, m.nPowerY[2] = 100;
-    return m;
-}
-
-// The whole job a laser path writes, from the start of its output to its end record.
-struct PathJob : LaserFileJob {
-    void TestBody() override {}
-    std::vector<uint8_t> Of(CBasePath& path) {
-        SetUp();
-        Run(path, false);
-        return written;
-    }
-};
+using namespace modetest;
 
 // The second word (the beam level) of the job's first special record of the code; -1 when there is none.
 int PowerWord(const std::vector<uint8_t>& job, uint16_t code) {
@@ -114,25 +88,8 @@ void GiveShape(CBasePath& path) {
     }
 }
 
-class TypedModeTest : public PageFolderTest {
+class TypedModeTest : public ModeFolderTest {
 protected:
-    void SetUp() override {
-        PageFolderTest::SetUp();
-        // The colour sheets' palette: 16 distinct colours.
-        tagDesignPalette palette{};
-        palette.nColorNum = 16;
-        for (int i = 0; i < 16; ++i)
-            palette.crColor[i] = RGB(i, 100, 200);
-        CString paletteFile;
-        GetSystemParaFileName(paletteFile);
-        ASSERT_TRUE(WriteSystemPara(paletteFile, DESIGN_PALETTE_BLOCK, &palette));
-    }
-    static void SaveUsers(std::initializer_list<tagLASERMODEINFO> modes) {
-        ModeList list;
-        for (tagLASERMODEINFO m : modes)
-            list.Add(m);
-        ASSERT_TRUE(SaveModeInfoToFile(LaserModeFileName(), list));
-    }
     // The one message shown since the last clear is the string's.
     static void ExpectToldOnce(UINT id) {
         CString text;
@@ -142,12 +99,6 @@ protected:
         EXPECT_EQ(shown[0].text, std::string((LPCTSTR)text));
         ClearMessageBoxes();
     }
-    static std::vector<char> FileBytes() {
-        std::ifstream in(winport::NativePath(LaserModeFileName()), std::ios::binary);
-        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-    }
-    static CPageLaserBase& LaserPage(CPropertySheet& s) { return *static_cast<CPageLaserBase*>(s.GetPage(0)); }
-
     // The laser path command: the path set sheet of the type on the drawing, the driver on it; after OK
     // the defaults are saved, the drawing's table is the user's file again and the path is made from the
     // template for element 7. Null when the sheet was not confirmed.
