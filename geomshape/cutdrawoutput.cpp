@@ -20,16 +20,17 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 
-// Rounded half up, truncated toward zero, held within the client range of the drawing context.
+// Rounded to whole dots, a half away from zero on either side of the origin (a point 1.2 dots before it
+// is -1, which the caller counts as held at 0), held within the client range of the drawing context.
 int RoundDots(double v) {
     if (!(v == v))
         return 0;
-    v += 0.5;
-    if (v >= DRAW_COORD_LIMIT)
+    const double away = v < 0 ? -(-v + 0.5) : v + 0.5;
+    if (away >= DRAW_COORD_LIMIT)
         return DRAW_COORD_LIMIT;
-    if (v <= -DRAW_COORD_LIMIT)
+    if (away <= -DRAW_COORD_LIMIT)
         return -DRAW_COORD_LIMIT;
-    return (int)v;
+    return (int)away;
 }
 
 bool Precedes(const tagCUTSTARTPOINT& a, const tagCUTSTARTPOINT& b) {

@@ -30,7 +30,9 @@ int32_t CtrlHeader::Long(int w) const {
 }
 
 void CtrlHeader::SetRounded(int w, double value) {
-    SetWord(w, TruncToInt(value + 0.5));
+    // A half away from zero on the value's decimal: a left edge of -12.7 mm is -13 as a right edge of
+    // 12.7 is 13, so that every edge of the work lies within half a unit of its word on either side of zero.
+    SetWord(w, TruncToInt(DecimalWord(value, 0, DECIMAL_ROUND)));
 }
 
 void CtrlHeader::SetHundredths(int w, double value) {

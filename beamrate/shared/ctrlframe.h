@@ -24,7 +24,7 @@ public:
     // A 32-bit value in words w and w + 1, low half first.
     void SetLong(int w, int32_t value);
     int32_t Long(int w) const;
-    // value + 0.5 truncated toward zero, in word w.
+    // value rounded to a whole number, a half away from zero on its decimal, in word w.
     void SetRounded(int w, double value);
     // value x 100 + 50 truncated toward zero, in word w; the hundredths of the value's decimal.
     void SetHundredths(int w, double value);

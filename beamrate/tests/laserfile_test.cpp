@@ -77,7 +77,7 @@ TEST(UsbLaserFile, HeaderWordsAndTables) {
         uint16_t value;
     } words[] = {
         {0, 357},  {1, 'Q'},  {2, 'A'}, {3, 'W'}, {4, 'N'}, {5, '0'}, {6, '8'},  {7, '1'},
-        {8, '5'},  {73, 0},   // left -0.7 after normalising: -0.2 truncated
+        {8, '5'},  {73, 0xFFFF}, // left -0.7 after normalising: -1, a half away from zero
         {74, 10},             // right 10.4
         {75, 3},              // top 2.6
         {76, 21},             // bottom 20.5
@@ -148,13 +148,38 @@ TEST(UsbLaserFile, EndWriterPatchesTheHeader) {
         uint16_t value;
     } words[] = {
         {81, 12}, {158, 6}, {171, 0xFFFE}, {172, 70000 - 65536}, {173, 4}, {179, 6},
-        {180, 0}, {181, 1}, {182, 3}, // not normalised: left 5.5, right -0.7
+        {180, 0xFFFF}, {181, 1}, {182, 3}, // not normalised: left 5.5, right -0.7
         {194, 9}, {0, 357}, {79, 565},
     };
     for (const auto& w : words)
         EXPECT_EQ(f.HeaderWord(w.word), w.value) << "word " << w.word;
     EXPECT_EQ(std::memcmp(f.data.data() + 318, check, 16), 0);
     EXPECT_EQ(f.Text(180), "Job1");
+}
+
+// The work rectangle's words, of the start writer (73 to 76) and of the end writer (179 to 182), are each
+// edge rounded to whole millimetres a half away from zero on its decimal, alike on both sides of zero: an
+// edge at -1 mm is -1 (it was 0, a frame a millimetre short of the work), -0.7 is -1, -2.5 is -3, as
+// 0.7 is 1 and 2.5 is 3. Positive edges are written as before.
+TEST(UsbLaserFile, WorkRectangleWordsRoundAHalfAwayFromZeroOnBothSides) {
+    const struct Case {
+        double edge;
+        int16_t word;
+    } cases[] = {
+        {-1, -1},       {1, 1},         {-0.7, -1},    {0.7, 1},     {-2.5, -3},       {2.5, 3},
+        {-0.5, -1},     {0.5, 1},       {-0.49, 0},    {0.49, 0},    {-12.7, -13},     {12.7, 13},
+        {-20.45, -20},  {20.45, 20},    {-0.0, 0},     {-940.45, -940}, {-1234.5, -1235}, {1234.5, 1235},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        UsbJob job;
+        ASSERT_EQ(job.Start(CDRect(c.edge, c.edge, c.edge, c.edge)), 16896u);
+        char check[16] = {};
+        CDRect end(c.edge, c.edge, c.edge, c.edge);
+        LaserWriteEndOutFile(job.file, check, 0, 0, 0, 0, end, 0);
+        for (int w : {73, 74, 75, 76, 179, 180, 181, 182})
+            EXPECT_EQ((int16_t)job.file.HeaderWord(w), c.word) << "word " << w;
+    }
 }
 
 TEST(UsbLaserFile, LongNamesAreCutToTheirField) {

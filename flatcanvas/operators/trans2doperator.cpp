@@ -1,4 +1,5 @@
 #include "trans2doperator.h"
+#include "decimalword.h"
 #include "dlgsplittrans.h"
 #include "drawoutput.h"
 #include "eleset.h"
@@ -307,16 +308,20 @@ void CTrans2DOperator::FillTransDialog(CDlgTrans2D& dlg) {
         break;
     default: break;
     }
-    // Hundredths, then into 0 to 360; a value far outside (a stored record) is brought in whole turns.
-    angle = std::trunc(angle * 100 + 0.5) * 0.01;
-    if (!std::isfinite(angle))
-        angle = 0;
-    angle = std::fmod(angle, 360.0);
-    if (angle < 0)
-        angle += 360;
-    if (angle >= 360)
-        angle -= 360;
-    dlg.m_fAngle = (float)angle;
+    // Hundredths of the angle's decimal, a half away from zero on either side of zero (a remembered -90
+    // is -9000 hundredths, not -8999), then into 0 to 360 in whole turns; a value far outside (a stored
+    // record) is brought in whole turns too.
+    double hundredths = DecimalRatio(angle, 100, 1, DECIMAL_ROUND);
+    if (!std::isfinite(hundredths))
+        hundredths = 0;
+    hundredths = std::fmod(hundredths, 36000.0) + 0.0; // no -0
+    if (hundredths < 0)
+        hundredths += 36000;
+    if (hundredths >= 36000)
+        hundredths -= 36000;
+    float shown = (float)(hundredths / 100);
+    NearestOfDecimal((int64_t)hundredths, -2, shown);
+    dlg.m_fAngle = shown;
     CDPoint centre = m_centre;
     const CDPoint user = m_pView->PPtoUP(centre);
     dlg.m_fX = (float)user.x;

@@ -116,6 +116,30 @@ TEST(CutDrawOutput, ShearedCircleCutFromItsStart) {
     }
 }
 
+// A point before the client origin is written at 0 and counted once it lies a dot or more before it,
+// rounded alike on both sides of the origin: 1.2 dots before it was taken a dot toward the origin, to 0,
+// and not counted.
+TEST(CutDrawOutput, PointsADotBeforeTheOriginAreCountedAsHeld) {
+    const struct Case {
+        double x; // mm, at 10 dots a millimetre
+        int counted;
+    } cases[] = {{-0.12, 1}, {-0.16, 1}, {-1, 1}, {-0.04, 0}, {0.12, 0}, {-0.0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        CCutDrawOutput out;
+        Prepare(out, 0);
+        CRingArray rings;
+        CDPointArray line;
+        line.Add(CDPoint(c.x, 20));
+        line.Add(CDPoint(50, 20));
+        rings.AddNewRing(line);
+        const std::vector<BYTE> bytes = Job([&](CFile& f) { out.CutRing(f, rings); });
+        EXPECT_EQ(out.GetClampedPointCount(), c.counted);
+        ASSERT_GE(bytes.size(), (size_t)CUTFILE_DATA_OFFSET + 8);
+        EXPECT_EQ(Ints(bytes, CUTFILE_DATA_OFFSET, 1)[0], c.x > 0 ? 1 : 0); // the first x, in dots
+    }
+}
+
 // The whole file of a small job: two rings in one batch, sorted, then CutFinish.
 TEST(CutDrawOutput, JobFileBytes) {
     CCutDrawOutput out;

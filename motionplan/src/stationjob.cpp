@@ -315,8 +315,9 @@ void CompleteStationHeader(CtrlHeader& h, const StationJob& job, const StationHe
     if (maxY - minY < kEps)
         maxY = minY + 1;
     h.SetRect(CTRL_W_RECT, minX, maxX, minY, maxY);
-    h.SetRounded(CTRL_W_VALUE1, minZ * 100);
-    h.SetRounded(CTRL_W_VALUE2, maxZ * 100);
+    // Hundredths of the lowest and highest Z, each a half away from zero on its decimal.
+    h.SetRounded(CTRL_W_VALUE1, DecimalWord(minZ, 2, DECIMAL_ROUND));
+    h.SetRounded(CTRL_W_VALUE2, DecimalWord(maxZ, 2, DECIMAL_ROUND));
     for (int w : kZeroWords)
         h.SetWord(w, 0);
     for (int w : kOneWords)

@@ -41,9 +41,9 @@ TEST(MachineFile, HeaderWordsTableAndEndPatch) {
         uint16_t value;
     } words[] = {
         {0, 101},     {1, 'Q'},  {8, '5'},
-        {73, 0xFFFE},                                                     // -2.5 + 0.5 = -2
+        {73, 0xFFFD},                                                     // -2.5: -3, a half away from zero
         {74, 7},                                                          // 7.49
-        {75, 0},                                                          // -1 + 0.5 truncated toward zero
+        {75, 0xFFFF},                                                     // -1
         {76, 4},      {77, 250}, {78, 149},                               // 0.994 x 100 + 50 = 149.4
         {88, 300},    {89, 0},   {80, (uint16_t)(periods.GetSize() - 1)}, // 300 mm/s: the top-speed entry
     };

@@ -205,9 +205,9 @@ TEST_F(StationConversion, WritesACompleteDataFileBesideTheMoveFile) {
     // Extent in whole millimetres: X 0 to 45, Y -5 to 10; depths 0 to 3 below the surface, travel 2 above.
     EXPECT_EQ(Word(d, 73), 0);
     EXPECT_EQ(Word(d, 74), 45);
-    EXPECT_EQ((int16_t)Word(d, 75), -4); // -5 + 0.5, truncated toward zero
+    EXPECT_EQ((int16_t)Word(d, 75), -5);
     EXPECT_EQ(Word(d, 76), 10);
-    EXPECT_EQ((int16_t)Word(d, 77), -199); // -200 + 0.5, truncated toward zero
+    EXPECT_EQ((int16_t)Word(d, 77), -200);
     EXPECT_EQ(Word(d, 78), 300);
     EXPECT_EQ(Word(d, 158), 3);    // spindle delay
     EXPECT_EQ(Word(d, 177), 2000); // slow-down distance, Z pulses
@@ -233,8 +233,8 @@ TEST_F(StationConversion, GroupsJoinsAndNormalisesTheMoves) {
         const char* name;
         Moves moves;
         int minX, maxX, minY, maxY; // words 73 to 76
-        int minZ, maxZ;             // words 77, 78: hundredths of a millimetre below the surface, + 0.5
-                                    // truncated toward zero
+        int minZ, maxZ;             // words 77, 78: hundredths of a millimetre below the surface, a half
+                                    // away from zero
         int surfaceOffset;          // words 184-185, Z pulses
         int travel, cut;            // words 236-237 and 240-241, mm
     };
@@ -242,7 +242,7 @@ TEST_F(StationConversion, GroupsJoinsAndNormalisesTheMoves) {
         {"a job that starts with a feed starts at the origin",
          Moves().Feed(10, 0, -1).Feed(10, 10, -1).Rapid(10, 10, 5), 0, 10, 0, 10, 0, 100, 0, 0, 20},
         {"rapid, feed, feed, rapid: one polyline of four points",
-         Moves().Rapid(5, 5, 2).Feed(5, 5, -1).Feed(25, 5, -1).Rapid(25, 5, 2), 5, 25, 5, 6, -199, 100, 0, 7,
+         Moves().Rapid(5, 5, 2).Feed(5, 5, -1).Feed(25, 5, -1).Rapid(25, 5, 2), 5, 25, 5, 6, -200, 100, 0, 7,
          23},
         {"an arc without a point opens a polyline that the next rapid closes",
          Moves()
@@ -255,7 +255,7 @@ TEST_F(StationConversion, GroupsJoinsAndNormalisesTheMoves) {
              .Feed(30, 0, -1)
              .Feed(30, 10, -1)
              .Rapid(30, 10, 2),
-         0, 30, 0, 20, -199, 100, 0, 48, 26},
+         0, 30, 0, 20, -200, 100, 0, 48, 26},
         {"unknown kinds and parameter letters are passed over",
          Moves()
              .Rapid(5, 5, 2)
@@ -264,19 +264,25 @@ TEST_F(StationConversion, GroupsJoinsAndNormalisesTheMoves) {
              .Feed(5, 5, -1)
              .Feed(25, 5, -1)
              .Rapid(25, 5, 2),
-         5, 25, 5, 6, -199, 100, 0, 7, 23},
+         5, 25, 5, 6, -200, 100, 0, 7, 23},
         {"contour passes that plunge again where they ended are joined",
-         Moves().Square(0, 0, -1).Square(0, 0, -2), 0, 10, 0, 10, -199, 200, 0, 0, 84},
+         Moves().Square(0, 0, -1).Square(0, 0, -2), 0, 10, 0, 10, -200, 200, 0, 0, 84},
         {"a path that only moves in Z walks to the last point",
-         Moves().Rapid(5, 5, 2).Feed(5, 5, -1).Rapid(5, 5, 2).Feed(5, 5, -2).Rapid(5, 5, 2), 5, 6, 5, 6, -199,
+         Moves().Rapid(5, 5, 2).Feed(5, 5, -1).Rapid(5, 5, 2).Feed(5, 5, -2).Rapid(5, 5, 2), 5, 6, 5, 6, -200,
          200, 0, 7, 4},
         {"cut range below zero, travel above: depths",
-         Moves().Rapid(0, 0, 5).Feed(0, 0, -1).Feed(10, 0, -5).Rapid(10, 0, 5), 0, 10, 0, 1, -499, 500, 0, 0,
+         Moves().Rapid(0, 0, 5).Feed(0, 0, -1).Feed(10, 0, -5).Rapid(10, 0, 5), 0, 10, 0, 1, -500, 500, 0, 0,
          17},
         {"heights already depths, travel at the surface",
          Moves().Rapid(0, 0, 0).Feed(0, 0, 1).Feed(10, 0, 5).Rapid(10, 0, 0), 0, 10, 0, 1, 0, 500, 0, 0, 12},
         {"cut range across zero", Moves().Rapid(0, 0, 5).Feed(0, 0, 2).Feed(10, 0, -1).Rapid(10, 0, 5), 0, 10,
-         0, 1, -299, 300, 2000, 0, 13},
+         0, 1, -300, 300, 2000, 0, 13},
+        // Every edge and height a half away from zero on its decimal, alike on both sides: the work from x
+        // -12.7 to -2.5 is -13 to -3 (not -12 to -2, a frame 0.7 mm short of the work), y -0.5 widened to
+        // 0.5 is -1 to 1, the travel 2.54 above the surface -254 hundredths (not -253).
+        {"a job left of and below the origin at typed decimals",
+         Moves().Rapid(-12.7, -0.5, 2.54).Feed(-12.7, -0.5, -1.27).Feed(-2.5, -0.5, -1.27).Rapid(-2.5, -0.5, 2.54),
+         -13, -3, -1, 1, -254, 127, 0, 13, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // text output of one polyline (see machinebasepath.h for the passes and the line forms).
 #include "machinebasepath.h"
 
+#include "decimalword.h"
 #include "ringnest.h"
 #include "toolparafile.h"
 
@@ -18,8 +19,10 @@ namespace {
 
 constexpr double kDepthEps = GEOM_EPS;
 
+// A length in plotter units: the length's decimal times the units per inch / 25.4, a half away from zero,
+// so that a depth of -12.7 mm at 1016 units an inch is -508 as 12.7 mm is 508.
 int PlotterUnits(double mm, int unitsPerInch) {
-    return (int)(unitsPerInch * mm / MM_PER_INCH + 0.5);
+    return (int)DecimalRatio(mm, unitsPerInch, MM_PER_INCH, DECIMAL_ROUND);
 }
 
 // One output line, formatted once: into a buffer on the stack, or onto the heap when a line is longer

@@ -5,6 +5,7 @@
 #include "routertestkit.h"
 
 #include <cmath>
+#include <cstdlib>
 
 using namespace pathtest;
 
@@ -452,4 +453,68 @@ TEST(Machine25CutPath, ParameterBlockAndArchiveRoundTrip) {
     loaded.MoveEle(1, 2);
     EXPECT_EQ(loaded.GetPoints()[0].x, path.GetPoints()[0].x + 1);
     EXPECT_EQ(loaded.GetPoints()[0].y, path.GetPoints()[0].y + 2);
+}
+
+namespace {
+
+// The numbers of a text job's lines in order, each as a whole count of its last decimal place
+// (G-code "X-10.0125" at 4 places is -100125) or of plotter units (HPGL).
+std::vector<long long> Numbers(const std::string& text) {
+    std::vector<long long> out;
+    for (size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            if (c != '-' && at > 0 && text[at - 1] == 'G') { // the G-code word's own number
+                at += 2;
+                continue;
+            }
+            const bool negative = c == '-';
+            long long v = 0;
+            for (at += negative; at < text.size() && ((text[at] >= '0' && text[at] <= '9') || text[at] == '.');
+                 ++at)
+                if (text[at] != '.')
+                    v = v * 10 + (text[at] - '0');
+            out.push_back(negative ? -v : v);
+        } else {
+            ++at;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// A router job that lies across zero, written as HPGL with and without the depth's sign flipped: every
+// coordinate, depth and lift is the decimal the G-code of the same job writes times 40 units a millimetre
+// (1016 an inch), a half away from zero. The square's edges lie on halves of a unit on the negative side
+// (x -10.0125, y -2.2625 ...), which the plotter units once took a unit toward zero.
+TEST(MachineCutPath, AJobAcrossZeroWritesItsNegativeCoordinatesAsTyped) {
+    CMachineCutPath path(1, 0);
+    SetUpSquareCut(path);
+    // The cut's square runs from x -10.0125 to -0.0125, and (the job's y running down from its height 50)
+    // from y -12.2625 to -2.2625.
+    CRingArray rings;
+    AddSquare(rings, -11.0125, 51.2625, 12);
+    path.Calc(1, rings);
+    for (int flip : {0, 1}) {
+        SCOPED_TRACE(flip);
+        tagTEXTFILECFGTYPE gcode = TextSettings(TEXTFILE_GCODE, 4), hpgl = TextSettings(TEXTFILE_HPGL_3D);
+        gcode.nZReverse = hpgl.nZReverse = flip;
+        const std::vector<long long> typed = Numbers(TextOutput(path, 1, kJob, gcode, 2.54));
+        const std::string plot = TextOutput(path, 1, kJob, hpgl, 2.54);
+        const std::vector<long long> units = Numbers(plot);
+        ASSERT_EQ(units.size(), typed.size());
+        ASSERT_EQ(units.size() % 3, 0u);
+        int negativeHalves = 0;
+        for (size_t i = 0; i < units.size(); ++i) {
+            // ten-thousandths x 40 / 10000, a half away from zero
+            const long long n = typed[i] * 40, whole = (std::llabs(n) + 5000) / 10000;
+            EXPECT_EQ(units[i], n < 0 ? -whole : whole) << "number " << i << " of " << plot;
+            negativeHalves += n < 0 && std::llabs(n) % 10000 == 5000;
+        }
+        EXPECT_GT(negativeHalves, 10);
+        // The lift: -2.54 mm (2.54 flipped) is -102 (102) units.
+        EXPECT_NE(plot.find(flip ? ",102;" : ",-102;"), std::string::npos);
+        EXPECT_NE(plot.find("PD-401,"), std::string::npos);
+    }
 }

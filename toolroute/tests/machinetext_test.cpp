@@ -3,6 +3,7 @@
 #include "pathtestkit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -192,9 +193,45 @@ TEST(MachineOutputText, NumbersAsPrintfWritesThem) {
         tagTEXTFILECFGTYPE cfg = Settings(TEXTFILE_HPGL_3D);
         path.SetStandardTextPara(cfg, 1);
         const C3DDPoint p(v, 2 * v, -v);
-        auto units = [](double mm) { return (int)(1016 * mm / 25.4 + 0.5); };
+        // 40 units a millimetre, a half away from zero (none of these values lies on a half).
+        auto units = [](double mm) { return (int)std::lround(40 * mm); };
         char want[128];
         std::snprintf(want, sizeof want, "PD%d,%d,%d;\r\n", units(p.x), units(p.y), units(p.z));
         EXPECT_EQ(std::string((const char*)path.FormatTextLine(p, 1, 0)), want) << v;
     }
+}
+
+// Plotter units are the typed decimal times the units per inch / 25.4, a half away from zero on both sides
+// of zero: a depth of -12.7 mm at 1016 units an inch is -508 as 12.7 is 508 (not -507, 0.025 mm short),
+// a lift of -2.54 mm is -102, -0.0125 mm half a unit out is -1. Positive values are written as before; a
+// decimal exactly on a half (2.1209 mm at 1000 units: 83.5) rounds up however its binary value lies.
+TEST(MachineOutputText, HpglUnitsAreTheTypedDecimalRoundedAHalfAwayFromZero) {
+    const struct Case {
+        double mm;
+        int units; // per inch
+        int written;
+    } cases[] = {
+        {-12.7, 1016, -508}, {12.7, 1016, 508},     {-2.54, 1016, -102},  {2.54, 1016, 102},
+        {-0.0125, 1016, -1}, {0.0125, 1016, 1},     {-0.0124, 1016, 0},   {0.0124, 1016, 0},
+        {-1.99, 1016, -80},  {1.99, 1016, 80},      {-10, 1016, -400},    {10, 1016, 400},
+        {-0.0, 1016, 0},     {-2.1209, 1000, -84},  {2.1209, 1000, 84},   {-9.2075, 40, -15},
+        {9.2075, 40, 15},    {-1234.5678, 1016, -49383}, {1234.5678, 1016, 49383}, {-0.3175, 1016, -13},
+    };
+    for (const Case& c : cases)
+        for (int type : {TEXTFILE_HPGL_3D, TEXTFILE_HPGL_2D})
+            for (int flip : {0, 1}) {
+                SCOPED_TRACE(::testing::Message() << c.mm << " mm at " << c.units << " units an inch, type " << type
+                                                  << ", z flipped " << flip);
+                LinePath path;
+                tagTEXTFILECFGTYPE cfg = Settings(type, 3, 0, c.units, flip);
+                path.SetStandardTextPara(cfg, 1);
+                // The value as x, as y and as a depth (negated by the flip first).
+                const C3DDPoint p(c.mm, c.mm, flip ? -c.mm : c.mm);
+                char want[128];
+                if (type == TEXTFILE_HPGL_3D)
+                    std::snprintf(want, sizeof want, "PU%d,%d,%d;\r\n", c.written, c.written, c.written);
+                else
+                    std::snprintf(want, sizeof want, "PU%d,%d;\r\n", c.written, c.written);
+                EXPECT_EQ(std::string((const char*)path.FormatTextLine(p, 0, 0)), want);
+            }
 }

@@ -53,6 +53,17 @@ protected:
         });
         tool.SetParas();
     }
+    // The transform dialog opened again: the angle it shows (it remembers the last one taken), then OK.
+    std::string Reopen() {
+        CTrans2DOperator tool(view, 0, -1);
+        CString shown;
+        OnNextModal(IDD_DLGTRANS2D, [&](CDialog& d) {
+            d.GetDlgItemText(IDC_TRANS_ANGLE, shown);
+            Click(&d, IDOK);
+        });
+        tool.SetParas();
+        return std::string((const char*)shown);
+    }
     // Fill across the 300 mm page with 0.1 mm gaps: the count the dialog proposes, and the copies made.
     long long FillAcross() {
         doc->m_PageSet.fSize[0] = 300;
@@ -117,6 +128,51 @@ TEST_F(QuarterTurnTest, MirroredLabelsFillThePageAsTyped) {
             EXPECT_NEAR(Drawn().Width(), std::strtod(w, nullptr), 1e-12);
             EXPECT_EQ(FillAcross(), std::string(w) == "59.92" ? 5 : 10);
         }
+}
+
+// A turn typed in the transform dialog is remembered: the dialog opens again showing it in hundredths
+// from 0 to 360, a half away from zero on either side of zero, and OK turns the next label by it. A
+// negative turn came back a hundredth off (-90 as 270.01, -0.1 as 359.91, -359.99 as 0.02) and turned
+// the next 59.92 x 20 label to 59.9234930 x 20.0104676.
+TEST_F(QuarterTurnTest, ARememberedTurnOpensAgainAsTypedAndTurnsTheNextLabelByIt) {
+    const struct Case {
+        const char* typed;
+        const char* shown;
+        bool quarter; // a quarter turn: the label keeps its size exactly
+    } cases[] = {
+        {"-90", "270", true},     {"-180", "180", true},    {"-270", "90", true},       {"-45", "315", false},
+        {"-0.1", "359.9", false}, {"-359.99", "0.01", false}, {"-12.5", "347.5", false}, {"-720", "0", true},
+        {"90", "90", true},       {"30", "30", false},      {"359.99", "359.99", false}, {"0.01", "0.01", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("turned ") + c.typed);
+        Label("140.45", "93.07", "59.92", "20");
+        Turn(c.typed);
+        const CDRect typed = Drawn();
+        Label("140.45", "93.07", "59.92", "20");
+        EXPECT_EQ(Reopen(), c.shown);
+        const CDRect again = Drawn();
+        // The same turn: a quarter turn exactly, any other within the float the dialog holds the angle in.
+        const double within = c.quarter ? 1e-12 : 2e-5;
+        EXPECT_NEAR(again.left, typed.left, within);
+        EXPECT_NEAR(again.right, typed.right, within);
+        EXPECT_NEAR(again.top, typed.top, within);
+        EXPECT_NEAR(again.bottom, typed.bottom, within);
+        if (c.quarter) {
+            EXPECT_NEAR(again.Width(), std::string(c.shown) == "90" || std::string(c.shown) == "270" ? 20 : 59.92,
+                        1e-12);
+            EXPECT_NEAR(again.Height(), std::string(c.shown) == "90" || std::string(c.shown) == "270" ? 59.92 : 20,
+                        1e-12);
+        }
+    }
+    // Halves of a hundredth round away from zero on the typed decimal, on either side of zero.
+    for (const auto& [typed, shown] : {std::pair{"-12.345", "347.65"}, std::pair{"12.345", "12.35"},
+                                       std::pair{"-0.005", "359.99"}, std::pair{"0.005", "0.01"}}) {
+        SCOPED_TRACE(typed);
+        Label("140.45", "93.07", "59.92", "20");
+        Turn(typed);
+        EXPECT_EQ(Reopen(), shown);
+    }
 }
 
 } // namespace
