@@ -313,6 +313,7 @@ void CRemoteJobDlg::QueueRequest(DriveRequest request, bool first) {
 }
 
 void CRemoteJobDlg::IssueRequests() {
+    SettleRequest();
     while (requestId == 0 && !queued.empty()) {
         const DriveRequest request = queued.front();
         const int sent = m_connector->GetDeviceState() != kDeviceConnected
@@ -349,16 +350,15 @@ void CRemoteJobDlg::IssueRequests() {
 }
 
 void CRemoteJobDlg::SettleRequest() {
-    if (requestId != 0) {
-        CNC_BULK_OUTCOME outcome{};
-        // Only the outcome of the page's own request ends it.
-        if (!m_connector->GetBulkOutcome(&outcome) || outcome.requestId != requestId)
-            return;
-        const DriveRequest request = running;
-        requestId = 0;
-        RequestEnded(request, outcome);
-    }
-    IssueRequests();
+    if (requestId == 0)
+        return;
+    CNC_BULK_OUTCOME outcome{};
+    // Only the outcome of the page's own request ends it.
+    if (!m_connector->GetBulkOutcome(&outcome) || outcome.requestId != requestId)
+        return;
+    const DriveRequest request = running;
+    requestId = 0;
+    RequestEnded(request, outcome);
 }
 
 void CRemoteJobDlg::Tell(const CString& text, bool box) {
@@ -851,7 +851,7 @@ void CRemoteJobDlg::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent != kRemoteJobTimerId)
         return;
     if (requestId != 0 || !queued.empty())
-        SettleRequest();
+        IssueRequests();
     if (!waitingPath.IsEmpty() && TicksSince(waitingSince) >= kSendListWaitMs)
         EndListWait(false);
     if (transferRunning) {
@@ -985,9 +985,10 @@ LRESULT CRemoteJobDlg::OnUpdateParam(WPARAM wParam, LPARAM lParam) {
         break;
     case 207:
     case 208:
+    case kParamBulkFailed:
         // The connector's outcome says whose answer came; a list is taken only as the answer to the
         // page's own request.
-        SettleRequest();
+        IssueRequests();
         break;
     case 210:
         UpdateButtons();

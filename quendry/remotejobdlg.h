@@ -108,6 +108,8 @@ inline constexpr int kListTries = 2; // a list that does not come whole is asked
 // is stored under ("S:name.dat"), and why the converted job was not sent.
 inline constexpr UINT kParamConvertedJobStored = 212;
 inline constexpr UINT kParamConvertedJobRefused = 213;
+// Code the tray dialog posts to the page when a bulk request ended without its whole answer.
+inline constexpr UINT kParamBulkFailed = 214;
 
 // Registers the page's template 144, the start-option template 191 and their strings, English (english set)
 // or Chinese.

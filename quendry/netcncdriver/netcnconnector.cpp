@@ -1134,7 +1134,8 @@ void CNetCNConnector::HandleBlock(const FC_PACKET_HEADER& header, const BYTE* pa
                                                  : header.seq == ((m_bulkLastSeq + 1) & 0xFFFF);
         const bool repeat = m_bulkLastSeq != -1 && header.seq == (m_bulkLastSeq & 0xFFFF);
         if (inOrder) {
-            ++m_bulkBlocks;
+            if (!m_bulkGap)
+                ++m_bulkBlocks; // blocks taken before the answer broke off
             switch (m_bulkKind) {
             case BLOCK_TYPE_FILE_LIST: {
                 char text[kBulkLogText + 1] = {};
