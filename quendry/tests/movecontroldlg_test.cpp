@@ -512,6 +512,24 @@ TEST_F(MovePage, AStopWithoutASessionIsReported) {
               std::string::npos);
 }
 
+// The stop button and a move pressed without a session: each is told, nothing is held.
+TEST_F(MovePage, AStopOrAMoveTheLinkCannotTakeIsTold) {
+    Open();
+    Connect();
+    ASSERT_EQ(connector.Disconnect(), 2);
+    ASSERT_TRUE(WaitFor([&] { return connector.GetDeviceState() != FC_STATE_CONNECTED; }));
+    Press(IDC_MOVE_ESC);
+    Release(IDC_MOVE_ESC);
+    Press(IDC_MOVE_Y_PLUS);
+    EXPECT_EQ(page->jogButton, 0);
+    Release(IDC_MOVE_Y_PLUS);
+    EXPECT_FALSE(page->stopPending);
+    winport::PumpUntilIdle();
+    ASSERT_EQ(host.lines.size(), 2u);
+    EXPECT_NE(host.lines[0].find("Stop was not sent: the controller is not connected"), std::string::npos);
+    EXPECT_NE(host.lines[1].find("Command was not sent: the controller is not connected"), std::string::npos);
+}
+
 // A stop that finds the session's send ring full waits and leaves as soon as there is room; nothing moves
 // before it has left.
 TEST_F(MovePage, AStopThatFindsTheSessionFullIsRetried) {
