@@ -375,14 +375,16 @@ TEST_F(MovePage, NoStopWithoutAnActiveJog) {
     Release(IDC_MOVE_Z_DOWN); // a second release
     EXPECT_EQ(Hex(Received()), Hex({Bytes({3, 2, 2, 1, 0x88, 0x13}), kStop}));
 
-    // A press the connector refused started no jog: its release sends nothing and reports nothing.
+    // A press the connector refused started no jog: the press is told, its release sends nothing and
+    // reports nothing.
     connector.Stop();
     Press(IDC_MOVE_X_PLUS);
     Release(IDC_MOVE_X_PLUS);
     EXPECT_EQ(page->jogButton, 0);
     EXPECT_FALSE(page->stopPending);
     winport::PumpUntilIdle();
-    EXPECT_TRUE(host.lines.empty());
+    ASSERT_EQ(host.lines.size(), 1u);
+    EXPECT_NE(host.lines[0].find("Command was not sent: the controller is not connected"), std::string::npos);
 }
 
 // Every way a hold can end without a release on the button stops the jog at once, and once only.

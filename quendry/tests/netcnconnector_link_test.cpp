@@ -480,6 +480,7 @@ TEST_F(ConnectorLink, AListAnswerThatIsNotWholeIsNeverPublished) {
         sim.SkipBlocks(c.skip);
         sim.HoldBlocks(c.hold);
         const int failures = sink.Count(CNC_NOTIFY_BULK_FAILED);
+        const size_t acksBefore = sim.BlockAcks().size();
         ASSERT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE), CNC_BULK_SENT);
         const DWORD id = connector.GetBulkRequestId();
         ASSERT_TRUE(WaitFor([&] { return sim.LastBulkRequestId() == id; }));
@@ -487,7 +488,7 @@ TEST_F(ConnectorLink, AListAnswerThatIsNotWholeIsNeverPublished) {
             ASSERT_TRUE(WaitFor([&] { return sim.HeldBlocks() == c.hold.size(); }));
             if (c.releaseAfterTimeout) {
                 // The blocks before it arrive, then nothing for longer than the receive time-out.
-                ASSERT_TRUE(WaitFor([&] { return sim.BlockAcks().size() >= static_cast<size_t>(last); }));
+                ASSERT_TRUE(WaitFor([&] { return sim.BlockAcks().size() == acksBefore + last; }));
                 clock.Advance(kCncBulkTimeoutMs + 1);
                 ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_BULK_FAILED) > failures; }));
             } else {

@@ -1177,23 +1177,35 @@ TEST_F(RemoteJobs, AListThatDoesNotComeWholeIsAskedAgainOrShownIncompleteAndTold
     const int last = static_cast<int>(link.sim.LastBulkAnswer().size()) - 1;
     link.sim.HoldBlocks({last});
     winport::user::ClearMessageBoxes();
+    const size_t acksBefore = link.sim.BlockAcks().size();
     winport::user::Click(page, IDC_REMOTE_RETRIEVE_LIST);
+    DWORD previous = 0;
     for (int attempt = 0; attempt < kListTries; ++attempt) {
-        ASSERT_TRUE(WaitFor([&] { return link.sim.HeldBlocks() == 1; })) << attempt;
-        const DWORD id = connector.GetBulkRequestId();
-        ASSERT_TRUE(WaitFor([&] { return link.sim.BlockAcks().size() >= static_cast<size_t>(last); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(60)); // no other block is on its way
-        const size_t acks = link.sim.BlockAcks().size();
+        // The page's timer may hand the end over before the test does: it follows whichever comes first.
+        DWORD id = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            id = connector.GetBulkRequestId();
+            return id != previous && link.sim.LastBulkRequestId() == id &&
+                   link.sim.HeldBlocks() == static_cast<size_t>(attempt + 1);
+        })) << attempt;
+        previous = id;
+        ASSERT_TRUE(WaitFor([&] {
+            return link.sim.BlockAcks().size() == acksBefore + static_cast<size_t>(last * (attempt + 1));
+        }));
         clock.Advance(kCncBulkTimeoutMs + 1);
         ASSERT_TRUE(WaitFor([&] {
             return connector.GetBulkOutcome(&outcome) == 1 && outcome.requestId == id;
         })) << attempt;
         EXPECT_EQ(outcome.result, CNC_BULK_ANSWER_STOPPED);
-        link.sim.ReleaseHeldBlocks(); // late: it ends nothing
-        ASSERT_TRUE(WaitFor([&] { return link.sim.BlockAcks().size() == acks + 1; }));
-        page->SendMessage(UM_CNC_UPDATE_PARAM, 207, 0); // as the tray dialog hands over the end
+        page->SendMessage(UM_CNC_UPDATE_PARAM, 214, 0); // as the tray dialog hands over the end
     }
     link.sim.HoldBlocks({});
+    SettlePage();
+    // The late blocks end nothing.
+    const size_t acks = link.sim.BlockAcks().size();
+    link.sim.ReleaseHeldBlocks();
+    ASSERT_TRUE(WaitFor([&] { return link.sim.BlockAcks().size() == acks + kListTries; }));
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 207, 0);
     EXPECT_EQ(page->requestId, 0u);
     EXPECT_EQ(page->list.GetItemCount(), outcome.entries);
     const std::string stopped = "The list of drive S is incomplete: the controller's answer stopped after " +

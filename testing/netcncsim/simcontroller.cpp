@@ -492,8 +492,6 @@ void SimController::AnswerBulk(const BYTE* payload, WORD len, WORD port) {
     m_lastBulkAnswer.clear();
     for (size_t i = 0; i < pieces.size(); ++i) {
         const WORD seq = m_nextBlockSeq++;
-        if (m_skipBlocks.count(static_cast<int>(i)) != 0)
-            continue;
         CNC_BLOCK_DATA_HEAD block{0, head.requestId};
         if (i == 0)
             block.flags |= CNC_BLOCK_FLAG_FIRST;
@@ -504,6 +502,8 @@ void SimController::AnswerBulk(const BYTE* payload, WORD len, WORD port) {
         bytes.insert(bytes.end(), pieces[i].begin(), pieces[i].end());
         SimDatagram datagram{seq, FC_PACKET_TYPE_BLOCK_DATA, bytes, false};
         m_lastBulkAnswer.push_back(datagram);
+        if (m_skipBlocks.count(static_cast<int>(i)) != 0)
+            continue;
         if (m_holdBlocks.count(static_cast<int>(i)) != 0) {
             m_heldBlocks.emplace_back(std::move(datagram), port);
             continue;

@@ -89,7 +89,7 @@ public:
     void ReleaseHeldBlocks();
     // The identifier of the last bulk request answered.
     DWORD LastBulkRequestId() const;
-    // The answer to the last bulk request: the block datagrams as sent (held ones included).
+    // The answer to the last bulk request: every block datagram it was made of (skipped and held ones too).
     std::vector<SimDatagram> LastBulkAnswer() const;
     std::vector<BYTE> LastSettingsRecord() const; // 282-byte payload of the last command 52
     std::string LastCommandString() const;        // payload of the last command 70
