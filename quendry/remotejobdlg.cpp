@@ -318,10 +318,9 @@ void CRemoteJobDlg::IssueRequests() {
         const DriveRequest request = queued.front();
         const int sent = m_connector->GetDeviceState() != kDeviceConnected
                              ? CNC_BULK_REFUSED_NO_LINK
-                             : m_connector->SendBulkRequest(request.kind, request.drive,
-                                                            request.name.IsEmpty() ? nullptr
-                                                                                   : request.name.GetString(),
-                                                            FALSE);
+                             : m_connector->SendBulkRequest(
+                                   request.kind, request.drive,
+                                   request.name.IsEmpty() ? nullptr : request.name.GetString(), FALSE);
         if (sent == CNC_BULK_REFUSED_PENDING) {
             // A request of the link that is not the page's own: the page's waits for it, a bounded time.
             if (m_queuedSince == 0) {
@@ -380,21 +379,25 @@ void CRemoteJobDlg::RequestRefused(const DriveRequest& request, int reason) {
                       : winport::Utf8ToAcp("对控制器的另一个请求尚未结束，请重试");
         break;
     case CNC_BULK_REFUSED_NAME:
-        why.Format(english ? "the request carries at most %d characters" : winport::Utf8ToAcp("请求最多能带 %d 个字符"),
+        why.Format(english ? "the request carries at most %d characters"
+                           : winport::Utf8ToAcp("请求最多能带 %d 个字符"),
                    kCncBulkNameMax);
         break;
     default:
-        why = english ? "the link to the controller is not open" : winport::Utf8ToAcp("与控制器的连接没有打开");
+        why =
+            english ? "the link to the controller is not open" : winport::Utf8ToAcp("与控制器的连接没有打开");
         break;
     }
     CString text;
     if (request.kind == BLOCK_TYPE_FILE_LIST) {
-        text.Format(english ? "The list of drive %c was not read: %s." : winport::Utf8ToAcp("没有读取控制器 %c 盘的作业列表：%s。"),
+        text.Format(english ? "The list of drive %c was not read: %s."
+                            : winport::Utf8ToAcp("没有读取控制器 %c 盘的作业列表：%s。"),
                     request.drive, why.GetString());
         listTrouble = why;
         ShowJobCount();
     } else {
-        text.Format(english ? "Job %c:%s was not deleted: %s." : winport::Utf8ToAcp("控制器中的作业【%c:%s】没有删除：%s。"),
+        text.Format(english ? "Job %c:%s was not deleted: %s."
+                            : winport::Utf8ToAcp("控制器中的作业【%c:%s】没有删除：%s。"),
                     request.drive, request.name.GetString(), why.GetString());
     }
     Tell(text, request.asked);
@@ -408,8 +411,9 @@ void CRemoteJobDlg::RequestEnded(const DriveRequest& request, const CNC_BULK_OUT
     CString where;
     switch (outcome.result) {
     case CNC_BULK_BLOCK_LOST:
-        where.Format(english ? "a block of the controller's answer was lost or came out of order after %d blocks"
-                             : winport::Utf8ToAcp("控制器的应答在第 %d 块之后丢失或乱序"),
+        where.Format(english
+                         ? "a block of the controller's answer was lost or came out of order after %d blocks"
+                         : winport::Utf8ToAcp("控制器的应答在第 %d 块之后丢失或乱序"),
                      outcome.blocks);
         break;
     case CNC_BULK_NO_ANSWER:
@@ -427,10 +431,12 @@ void CRemoteJobDlg::RequestEnded(const DriveRequest& request, const CNC_BULK_OUT
     if (request.kind == BLOCK_TYPE_FILE_DELETE) {
         if (!whole) {
             CString text;
-            text.Format(english ? "The controller did not confirm the delete of job %c:%s: %s. The list shows "
-                                  "whether the job is still stored."
-                                : winport::Utf8ToAcp("控制器没有确认删除作业【%c:%s】：%s。作业列表显示该作业是否仍在。"),
-                        request.drive, request.name.GetString(), where.GetString());
+            text.Format(
+                english
+                    ? "The controller did not confirm the delete of job %c:%s: %s. The list shows "
+                      "whether the job is still stored."
+                    : winport::Utf8ToAcp("控制器没有确认删除作业【%c:%s】：%s。作业列表显示该作业是否仍在。"),
+                request.drive, request.name.GetString(), where.GetString());
             Tell(text, request.asked);
         }
         // What the drive holds now.
@@ -736,9 +742,11 @@ bool CRemoteJobDlg::ChooseConvertedName(const CString& path, CString& stored) {
                         : winport::Utf8ToAcp("无法读取控制器 %c 盘的作业列表，其中可能有同名作业【%s】"),
                 drive, stored.GetString());
         else
-            reason.Format(english ? "the list of drive %c could not be read whole (%s), so a job named %s may "
-                                    "be there"
-                                  : winport::Utf8ToAcp("无法完整读取控制器 %c 盘的作业列表（%s），其中可能有同名作业【%s】"),
+            reason.Format(english
+                              ? "the list of drive %c could not be read whole (%s), so a job named %s may "
+                                "be there"
+                              : winport::Utf8ToAcp(
+                                    "无法完整读取控制器 %c 盘的作业列表（%s），其中可能有同名作业【%s】"),
                           drive, listTrouble.GetString(), stored.GetString());
         RefuseConvertedJob(path, reason);
         return false;
@@ -936,8 +944,9 @@ void CRemoteJobDlg::OnStartJob() {
     if (g_AxesMoving != 0) {
         const CNC_COMMAND_RECORD stop = CncStopJobRecord();
         if (m_connector->SendData(1, 1, &stop, sizeof stop) <= 0)
-            Tell(english ? "The job was not stopped: the link to the controller could not take the stop command."
-                         : winport::Utf8ToAcp("作业没有停止：与控制器的连接无法发送停止命令。"),
+            Tell(english
+                     ? "The job was not stopped: the link to the controller could not take the stop command."
+                     : winport::Utf8ToAcp("作业没有停止：与控制器的连接无法发送停止命令。"),
                  true);
         return;
     }

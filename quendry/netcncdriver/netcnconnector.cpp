@@ -1059,7 +1059,7 @@ void CNetCNConnector::EndBulk(int result) {
     std::lock_guard<std::recursive_mutex> lock(m_commandLock);
     if (m_bulkRequestId != 0) {
         std::lock_guard<std::recursive_mutex> files(m_fileListLock);
-        m_bulkOutcome = CNC_BULK_OUTCOME{m_bulkRequestId, m_bulkKind,  m_bulkDrive,
+        m_bulkOutcome = CNC_BULK_OUTCOME{m_bulkRequestId, m_bulkKind,   m_bulkDrive,
                                          result,          m_bulkBlocks, static_cast<int>(m_receiving.size())};
         if (m_bulkKind == BLOCK_TYPE_FILE_LIST && result != CNC_BULK_WHOLE) {
             m_partial.swap(m_receiving);
@@ -1140,7 +1140,8 @@ void CNetCNConnector::HandleBlock(const FC_PACKET_HEADER& header, const BYTE* pa
             case BLOCK_TYPE_FILE_LIST: {
                 char text[kBulkLogText + 1] = {};
                 if (len > sizeof head)
-                    std::memcpy(text, payload + sizeof head, std::min<size_t>(kBulkLogText, len - sizeof head));
+                    std::memcpy(text, payload + sizeof head,
+                                std::min<size_t>(kBulkLogText, len - sizeof head));
                 FCQ_Log("BLOCK_TYPE_FILE_LIST received, seq=%d, %s\r\n", static_cast<int>(header.seq), text);
                 OnFileListBlock(payload, len);
                 break;

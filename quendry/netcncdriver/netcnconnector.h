@@ -86,8 +86,8 @@ inline constexpr DWORD CNC_BLOCK_FLAG_FIRST = 0x2;
 
 // What SendBulkRequest did. Only CNC_BULK_SENT put a request on the link.
 inline constexpr int CNC_BULK_SENT = 1;
-inline constexpr int CNC_BULK_REFUSED_NAME = 0;    // the pattern is longer than kCncBulkNameMax
-inline constexpr int CNC_BULK_REFUSED_BUSY = -1;   // the controller runs a job (CNC_STATUS_WORKING)
+inline constexpr int CNC_BULK_REFUSED_NAME = 0;     // the pattern is longer than kCncBulkNameMax
+inline constexpr int CNC_BULK_REFUSED_BUSY = -1;    // the controller runs a job (CNC_STATUS_WORKING)
 inline constexpr int CNC_BULK_REFUSED_PENDING = -2; // another request of the link has not ended yet
 inline constexpr int CNC_BULK_REFUSED_NO_LINK = -3; // the network thread has no socket open
 

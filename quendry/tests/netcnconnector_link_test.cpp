@@ -498,7 +498,8 @@ TEST_F(ConnectorLink, AListAnswerThatIsNotWholeIsNeverPublished) {
         }
         ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_BULK_FAILED) > failures; }));
         Settle();
-        EXPECT_EQ(sink.Count(CNC_NOTIFY_BULK_FAILED), failures + 1) << "one notice, the late block ends nothing";
+        EXPECT_EQ(sink.Count(CNC_NOTIFY_BULK_FAILED), failures + 1)
+            << "one notice, the late block ends nothing";
         EXPECT_EQ(sink.Count(CNC_NOTIFY_FILE_LIST), 1);
         EXPECT_EQ(connector.IsBulkActive(), 0);
         CNC_BULK_OUTCOME outcome{};
@@ -529,7 +530,8 @@ TEST_F(ConnectorLink, ABlockEndsOnlyTheRequestItAnswers) {
     sim.ClearCounts();
     ASSERT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE), CNC_BULK_SENT);
     const DWORD id = connector.GetBulkRequestId();
-    EXPECT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, 'S', "job.dat", FALSE), CNC_BULK_REFUSED_PENDING);
+    EXPECT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, 'S', "job.dat", FALSE),
+              CNC_BULK_REFUSED_PENDING);
     EXPECT_EQ(connector.GetBulkRequestId(), id);
     ASSERT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_TYPE_BLOCK_GET) == 1; }));
     EXPECT_EQ(sim.LastBulkText(), "S,*.*");

@@ -1028,7 +1028,8 @@ TEST_F(RemoteJobs, AListOrADeleteAskedWhileAJobRunsIsToldAndTheJobStaysListed) {
     ASSERT_EQ(page->list.GetItemCount(), 5);
     const auto setWorking = [&](bool working) {
         netcncsim::ControllerIdentity identity = link.sim.Identity();
-        identity.status = working ? identity.status | CNC_STATUS_WORKING : identity.status & ~CNC_STATUS_WORKING;
+        identity.status =
+            working ? identity.status | CNC_STATUS_WORKING : identity.status & ~CNC_STATUS_WORKING;
         link.sim.SetIdentity(0, identity);
         const std::string text = netcncsim::BuildIdentityText(identity);
         connector.UpdateDeviceFromText(text.c_str(), static_cast<int>(text.size() + 1), FALSE);
@@ -1161,14 +1162,16 @@ TEST_F(RemoteJobs, AListThatDoesNotComeWholeIsAskedAgainOrShownIncompleteAndTold
     ASSERT_LT(outcome.entries, 120);
     EXPECT_EQ(page->list.GetItemCount(), outcome.entries);
     EXPECT_FALSE(page->listKnown);
-    EXPECT_EQ(Text(IDC_REMOTE_JOB_COUNT), "Total Jobs: " + std::to_string(outcome.entries) + " (incomplete list)");
+    EXPECT_EQ(Text(IDC_REMOTE_JOB_COUNT),
+              "Total Jobs: " + std::to_string(outcome.entries) + " (incomplete list)");
     const auto boxed = [](const std::string& text) {
         const auto boxes = winport::user::MessageBoxes();
         return std::count_if(boxes.begin(), boxes.end(), [&](const auto& box) { return box.text == text; });
     };
-    const std::string lost = "The list of drive S is incomplete: a block of the controller's answer was lost or came "
-                             "out of order after 1 blocks; " +
-                             std::to_string(outcome.entries) + " jobs are shown.";
+    const std::string lost =
+        "The list of drive S is incomplete: a block of the controller's answer was lost or came "
+        "out of order after 1 blocks; " +
+        std::to_string(outcome.entries) + " jobs are shown.";
     EXPECT_EQ(boxed(lost), 1);
     EXPECT_EQ(log.Count(lost), 1);
     link.sim.SkipBlocks({});
