@@ -298,20 +298,35 @@ void CMoveControlDlg::OnButtonPress(int id) {
     if (id == IDC_MOVE_SPINDLE)
         TRACE("Spindle=%d\r\n", (int)(record.value & 0xFF));
     if (record.kind == CNC_KIND_STOP) {
-        // A stop of the user's own: it also takes the place of a stop still waiting.
-        if (Send(record) > 0) {
-            stopPending = FALSE;
-            jogButton = 0;
-            KillTimer(kStopRetryTimer);
+        // A stop of the user's own: it also takes the place of a stop still waiting. One the session has
+        // no room for yet waits and is retried like a jog's stop; one without a session is told.
+        jogButton = 0;
+        const int result = Send(record);
+        if (result == 0) {
+            stopPending = TRUE;
+            SetTimer(kStopRetryTimer, kStopRetryMs, nullptr);
+            return;
         }
+        stopPending = FALSE;
+        KillTimer(kStopRetryTimer);
+        if (result < 0)
+            Report("Stop was not sent: the controller is not connected", "停止命令未发送：控制器未连接");
         return;
     }
     // Nothing moves while a stop is still waiting for the session: it must leave first.
     SendPendingStop(true);
     if (stopPending)
         return;
-    if (Send(record) > 0 && IsHoldButton(id))
-        jogButton = id;
+    const int result = Send(record);
+    if (result > 0) {
+        if (IsHoldButton(id))
+            jogButton = id;
+    } else if (result == 0) {
+        Report("Command was not sent: the link to the controller has no room for it now. Try again",
+               "命令未发送：与控制器的连接暂时无法发送，请重试");
+    } else {
+        Report("Command was not sent: the controller is not connected", "命令未发送：控制器未连接");
+    }
 }
 
 void CMoveControlDlg::OnButtonRelease(int id) {

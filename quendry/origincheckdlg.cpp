@@ -87,7 +87,20 @@ void COriginCheckDlg::OnSize(UINT nType, int cx, int cy) {
 
 void COriginCheckDlg::RequestOrigins() {
     const CNC_COMMAND_RECORD request = CncReportOriginsRecord();
-    m_connector->SendData(1, 1, &request, sizeof request);
+    const int result = m_connector->SendData(1, 1, &request, sizeof request);
+    if (result > 0)
+        return;
+    // The table stays as it is; the log says why it was not asked for again.
+    CString line;
+    if (result == 0)
+        line = g_Language == 1
+                   ? CString("The origins were not asked for: the link to the controller has no room "
+                             "for the request now. Try again")
+                   : CString(winport::Utf8ToAcp("没有读取原点：与控制器的连接暂时无法发送请求，请重试"));
+    else
+        line = g_Language == 1 ? CString("The origins were not asked for: the controller is not connected")
+                               : CString(winport::Utf8ToAcp("没有读取原点：控制器未连接"));
+    PostLogTextTo(0, line);
 }
 
 void COriginCheckDlg::RedrawOrigins() {

@@ -218,6 +218,8 @@ BOOL CRemoteJobDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     // The button names itself in lParam; the tray dialog's command after a conversion carries none.
     if (LOWORD(wParam) == IDC_REMOTE_SEND_JOB)
         m_sendFromButton = lParam != 0;
+    if (LOWORD(wParam) == IDC_REMOTE_RETRIEVE_LIST)
+        m_listFromButton = lParam != 0;
     return CXPropertyPage::OnCommand(wParam, lParam);
 }
 
@@ -237,35 +239,268 @@ void CRemoteJobDlg::OnDriveSD() {
     UpdateData(TRUE);
     drive = 'S';
     UpdateButtons();
-    list.DeleteAllItems();
-    RetrieveList();
+    ClearList();
+    RetrieveList(true);
 }
 
 void CRemoteJobDlg::OnDriveUFlash() {
     UpdateData(TRUE);
     drive = 'U';
     UpdateButtons();
-    list.DeleteAllItems();
-    RetrieveList();
+    ClearList();
+    RetrieveList(true);
 }
 
 void CRemoteJobDlg::OnRetrieveList() {
-    RetrieveList();
+    const bool asked = m_listFromButton;
+    m_listFromButton = false;
+    RetrieveList(asked);
 }
 
-bool CRemoteJobDlg::RetrieveList() {
-    UpdateData(TRUE);
+void CRemoteJobDlg::ClearList() {
     list.DeleteAllItems();
+    fileLines.RemoveAll();
     listKnown = false;
+    listIncomplete = false;
+    ShowJobCount();
+}
+
+bool CRemoteJobDlg::RetrieveList(bool asked) {
+    UpdateData(TRUE);
     if (filter.GetLength() > kCncBulkNameMax) {
+        ClearList();
         CString message;
         message.Format(LoadText(IDS_FILTER_TOO_LONG), filter.GetString(), kCncBulkNameMax);
         AfxMessageBox(message, MB_OK | MB_ICONWARNING);
         return false;
     }
-    return m_connector->GetDeviceState() == kDeviceConnected &&
-           m_connector->SendBulkRequest(BLOCK_TYPE_FILE_LIST, drive,
-                                        filter.IsEmpty() ? nullptr : filter.GetString(), FALSE) != 0;
+    if (m_connector->GetDeviceState() != kDeviceConnected) {
+        // The station shows the link's state; the page has no list without one.
+        ClearList();
+        return false;
+    }
+    // The rows go when the request goes out: a request the link refuses leaves them as they are.
+    DriveRequest request;
+    request.kind = BLOCK_TYPE_FILE_LIST;
+    request.drive = drive;
+    request.name = filter;
+    request.asked = asked;
+    QueueRequest(request);
+    return true;
+}
+
+// ---- requests to the drive
+
+void CRemoteJobDlg::QueueRequest(DriveRequest request, bool first) {
+    if (request.serial == 0)
+        request.serial = ++m_serial;
+    if (request.kind == BLOCK_TYPE_FILE_LIST) {
+        // A list of the drive already waiting answers this one too.
+        for (DriveRequest& waiting : queued) {
+            if (waiting.kind == BLOCK_TYPE_FILE_LIST && waiting.drive == request.drive &&
+                waiting.name == request.name) {
+                waiting.asked = waiting.asked || request.asked;
+                waiting.serial = std::max(waiting.serial, request.serial);
+                return;
+            }
+        }
+    }
+    if (first)
+        queued.push_front(request);
+    else
+        queued.push_back(request);
+    IssueRequests();
+}
+
+void CRemoteJobDlg::IssueRequests() {
+    SettleRequest();
+    while (requestId == 0 && !queued.empty()) {
+        const DriveRequest request = queued.front();
+        const int sent = m_connector->GetDeviceState() != kDeviceConnected
+                             ? CNC_BULK_REFUSED_NO_LINK
+                             : m_connector->SendBulkRequest(
+                                   request.kind, request.drive,
+                                   request.name.IsEmpty() ? nullptr : request.name.GetString(), FALSE);
+        if (sent == CNC_BULK_REFUSED_PENDING) {
+            // A request of the link that is not the page's own: the page's waits for it, a bounded time.
+            if (m_queuedSince == 0) {
+                m_queuedSince = StoredTick();
+                return;
+            }
+            if (TicksSince(m_queuedSince) < kDriveRequestWaitMs)
+                return;
+        }
+        queued.pop_front();
+        m_queuedSince = 0;
+        if (sent == CNC_BULK_SENT) {
+            requestId = m_connector->GetBulkRequestId();
+            running = request;
+            ++running.tries;
+            if (request.kind == BLOCK_TYPE_FILE_LIST) {
+                list.DeleteAllItems();
+                fileLines.RemoveAll();
+                listKnown = false;
+                listIncomplete = false;
+            }
+            return;
+        }
+        RequestRefused(request, sent);
+    }
+}
+
+void CRemoteJobDlg::SettleRequest() {
+    if (requestId == 0)
+        return;
+    CNC_BULK_OUTCOME outcome{};
+    // Only the outcome of the page's own request ends it.
+    if (!m_connector->GetBulkOutcome(&outcome) || outcome.requestId != requestId)
+        return;
+    const DriveRequest request = running;
+    requestId = 0;
+    RequestEnded(request, outcome);
+}
+
+void CRemoteJobDlg::Tell(const CString& text, bool box) {
+    PostLogTextTo(0, text);
+    if (box)
+        AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
+void CRemoteJobDlg::RequestRefused(const DriveRequest& request, int reason) {
+    const bool english = g_Language == 1;
+    CString why;
+    switch (reason) {
+    case CNC_BULK_REFUSED_BUSY:
+        why = english ? "the controller is running a job. Try again when the job has ended"
+                      : winport::Utf8ToAcp("控制器正在加工作业，请在加工结束后重试");
+        break;
+    case CNC_BULK_REFUSED_PENDING:
+        why = english ? "another request to the controller has not ended. Try again"
+                      : winport::Utf8ToAcp("对控制器的另一个请求尚未结束，请重试");
+        break;
+    case CNC_BULK_REFUSED_NAME:
+        why.Format(english ? "the request carries at most %d characters"
+                           : winport::Utf8ToAcp("请求最多能带 %d 个字符"),
+                   kCncBulkNameMax);
+        break;
+    default:
+        why =
+            english ? "the link to the controller is not open" : winport::Utf8ToAcp("与控制器的连接没有打开");
+        break;
+    }
+    CString text;
+    if (request.kind == BLOCK_TYPE_FILE_LIST) {
+        text.Format(english ? "The list of drive %c was not read: %s."
+                            : winport::Utf8ToAcp("没有读取控制器 %c 盘的作业列表：%s。"),
+                    request.drive, why.GetString());
+        listTrouble = why;
+        ShowJobCount();
+    } else {
+        text.Format(english ? "Job %c:%s was not deleted: %s."
+                            : winport::Utf8ToAcp("控制器中的作业【%c:%s】没有删除：%s。"),
+                    request.drive, request.name.GetString(), why.GetString());
+    }
+    Tell(text, request.asked);
+    if (request.kind == BLOCK_TYPE_FILE_LIST)
+        ListEnded(request, false);
+}
+
+void CRemoteJobDlg::RequestEnded(const DriveRequest& request, const CNC_BULK_OUTCOME& outcome) {
+    const bool english = g_Language == 1;
+    const bool whole = outcome.result == CNC_BULK_WHOLE;
+    CString where;
+    switch (outcome.result) {
+    case CNC_BULK_BLOCK_LOST:
+        where.Format(english
+                         ? "a block of the controller's answer was lost or came out of order after %d blocks"
+                         : winport::Utf8ToAcp("控制器的应答在第 %d 块之后丢失或乱序"),
+                     outcome.blocks);
+        break;
+    case CNC_BULK_NO_ANSWER:
+        where = english ? "the controller did not answer" : winport::Utf8ToAcp("控制器没有应答");
+        break;
+    case CNC_BULK_ANSWER_STOPPED:
+        where.Format(english ? "the controller's answer stopped after %d blocks"
+                             : winport::Utf8ToAcp("控制器的应答在第 %d 块之后中断"),
+                     outcome.blocks);
+        break;
+    default:
+        where = english ? "the link to the controller ended" : winport::Utf8ToAcp("与控制器的连接已断开");
+        break;
+    }
+    if (request.kind == BLOCK_TYPE_FILE_DELETE) {
+        if (!whole) {
+            CString text;
+            text.Format(
+                english
+                    ? "The controller did not confirm the delete of job %c:%s: %s. The list shows "
+                      "whether the job is still stored."
+                    : winport::Utf8ToAcp("控制器没有确认删除作业【%c:%s】：%s。作业列表显示该作业是否仍在。"),
+                request.drive, request.name.GetString(), where.GetString());
+            Tell(text, request.asked);
+        }
+        // What the drive holds now.
+        if (outcome.result != CNC_BULK_LINK_ENDED) {
+            DriveRequest next;
+            next.kind = BLOCK_TYPE_FILE_LIST;
+            next.drive = request.drive;
+            next.name = filter;
+            QueueRequest(next, true);
+        }
+        return;
+    }
+    if (whole) {
+        // A list of a drive the page no longer shows is not shown.
+        if (request.drive == drive) {
+            listTrouble.Empty();
+            TakeFileList();
+        }
+        ListEnded(request, request.drive == drive);
+        return;
+    }
+    if (request.tries < kListTries && outcome.result != CNC_BULK_LINK_ENDED) {
+        QueueRequest(request, true);
+        return;
+    }
+    listTrouble = where;
+    if (request.drive == drive) {
+        // What the answer brought before it stopped, marked as such.
+        fileLines.RemoveAll();
+        int count = 0;
+        CNC_FILE_ENTRY* head = m_connector->GetPartialFileList(&count);
+        for (const CNC_FILE_ENTRY* entry = head; entry != nullptr; entry = entry->next) {
+            const CString name(entry->name, static_cast<int>(strnlen(entry->name, sizeof entry->name)));
+            fileLines.Add(FileListLine(name, entry->size, entry->dateTime));
+        }
+        CNetCNConnector::FreeFileList(head);
+        listKnown = false;
+        listIncomplete = true;
+        RefreshList();
+    }
+    CString text;
+    text.Format(english ? "The list of drive %c is incomplete: %s; %d jobs are shown."
+                        : winport::Utf8ToAcp("控制器 %c 盘的作业列表不完整：%s；显示了 %d 个作业。"),
+                request.drive, where.GetString(), outcome.entries);
+    Tell(text, request.asked);
+    ListEnded(request, false);
+}
+
+void CRemoteJobDlg::ListEnded(const DriveRequest& request, bool whole) {
+    if (!waitingPath.IsEmpty() && request.serial >= waitingSerial)
+        EndListWait(whole);
+}
+
+void CRemoteJobDlg::ShowJobCount() {
+    const bool english = g_Language == 1;
+    CString count;
+    if (listKnown || listIncomplete || list.GetItemCount() > 0)
+        count.Format(english ? "Total Jobs: %d" : winport::Utf8ToAcp("作业总数: %d"), list.GetItemCount());
+    if (listIncomplete)
+        count += english ? " (incomplete list)" : winport::Utf8ToAcp("（列表不完整）");
+    else if (!listKnown && !listTrouble.IsEmpty())
+        count += english ? (count.IsEmpty() ? "List not read" : " (not read again)")
+                         : winport::Utf8ToAcp(count.IsEmpty() ? "未读取列表" : "（未重新读取）");
+    SetDlgItemText(IDC_REMOTE_JOB_COUNT, count);
 }
 
 void CRemoteJobDlg::TakeFileList() {
@@ -275,6 +510,7 @@ void CRemoteJobDlg::TakeFileList() {
     // An empty drive gives no entries: its list is empty, not unknown.
     CNC_FILE_ENTRY* head = m_connector->GetFileList(&count, &totalSize, &freeSpace);
     listKnown = true;
+    listIncomplete = false;
     CString line;
     line.Format("Total: FileNum=%lu, TotalSize=%lu bytes, TotalFree=%lu kbytes\r\n",
                 static_cast<DWORD>(count), totalSize, freeSpace);
@@ -288,8 +524,6 @@ void CRemoteJobDlg::TakeFileList() {
     }
     CNetCNConnector::FreeFileList(head);
     RefreshList();
-    if (!waitingPath.IsEmpty())
-        EndListWait(true);
 }
 
 void CRemoteJobDlg::RefreshList() {
@@ -320,10 +554,7 @@ void CRemoteJobDlg::RefreshList() {
     }
     if (changed)
         FitColumns();
-    CString count;
-    count.Format(g_Language == 1 ? "Total Jobs: %d" : winport::Utf8ToAcp("作业总数: %d"),
-                 list.GetItemCount());
-    SetDlgItemText(IDC_REMOTE_JOB_COUNT, count);
+    ShowJobCount();
     if (list.GetItemCount() >= kRemoteJobWarnRows)
         AfxMessageBox(LoadText(IDS_TOO_MANY_JOBS), MB_OK);
 }
@@ -482,9 +713,13 @@ bool CRemoteJobDlg::ConfirmStoredName(const CString& path, const CString& stored
         if (listKnown)
             replaced += english ? " The drive holds too many jobs to list them all."
                                 : winport::Utf8ToAcp("控制器中的作业太多，无法全部列出。");
-        else
+        else if (listTrouble.IsEmpty())
             replaced += english ? " The drive's list could not be read."
                                 : winport::Utf8ToAcp("无法读取控制器的作业列表。");
+        else
+            replaced += english ? " The drive's list could not be read whole: " + listTrouble + "."
+                                : winport::Utf8ToAcp("无法完整读取控制器的作业列表：") + listTrouble +
+                                      winport::Utf8ToAcp("。");
     }
     CString question;
     question.Format(LoadText(IDS_CONFIRM_STORED_NAME), own.GetString(), drive, stored.GetString(),
@@ -501,11 +736,18 @@ bool CRemoteJobDlg::ChooseConvertedName(const CString& path, CString& stored) {
                                   : winport::Utf8ToAcp(
                                         "控制器 %c 盘中的作业达到 %d 个或更多，列表中可能缺少同名作业【%s】"),
                           drive, kRemoteJobWarnRows, stored.GetString());
-        else
+        else if (listTrouble.IsEmpty())
             reason.Format(
                 english ? "the list of drive %c could not be read, so a job named %s may be there"
                         : winport::Utf8ToAcp("无法读取控制器 %c 盘的作业列表，其中可能有同名作业【%s】"),
                 drive, stored.GetString());
+        else
+            reason.Format(english
+                              ? "the list of drive %c could not be read whole (%s), so a job named %s may "
+                                "be there"
+                              : winport::Utf8ToAcp(
+                                    "无法完整读取控制器 %c 盘的作业列表（%s），其中可能有同名作业【%s】"),
+                          drive, listTrouble.GetString(), stored.GetString());
         RefuseConvertedJob(path, reason);
         return false;
     }
@@ -579,6 +821,7 @@ void CRemoteJobDlg::StartSend(const CString& path, bool converted) {
         waitingConverted = converted;
         waitingSince = StoredTick();
         waitingDrive = drive;
+        waitingSerial = m_serial + 1; // the list asked for now, or a later one
         if (!RetrieveList())
             EndListWait(false);
         return;
@@ -615,6 +858,8 @@ void CRemoteJobDlg::FinishSend(const CString& path, bool converted) {
 void CRemoteJobDlg::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent != kRemoteJobTimerId)
         return;
+    if (requestId != 0 || !queued.empty())
+        IssueRequests();
     if (!waitingPath.IsEmpty() && TicksSince(waitingSince) >= kSendListWaitMs)
         EndListWait(false);
     if (transferRunning) {
@@ -674,8 +919,13 @@ void CRemoteJobDlg::OnDeleteJob() {
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (m_connector->GetDeviceState() == kDeviceConnected) {
-        m_connector->SendBulkRequest(BLOCK_TYPE_FILE_DELETE, drive, selectedJob, FALSE);
-        PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_RETRIEVE_LIST, BN_CLICKED), 0);
+        // The list follows once the delete has ended (see Requests at the top of the file).
+        DriveRequest request;
+        request.kind = BLOCK_TYPE_FILE_DELETE;
+        request.drive = drive;
+        request.name = selectedJob;
+        request.asked = true;
+        QueueRequest(request);
     }
     UpdateData(FALSE);
 }
@@ -690,9 +940,14 @@ void CRemoteJobDlg::OnStartJob() {
             row = r;
     if (row < 0)
         return;
+    const bool english = g_Language == 1;
     if (g_AxesMoving != 0) {
         const CNC_COMMAND_RECORD stop = CncStopJobRecord();
-        m_connector->SendData(1, 1, &stop, sizeof stop);
+        if (m_connector->SendData(1, 1, &stop, sizeof stop) <= 0)
+            Tell(english
+                     ? "The job was not stopped: the link to the controller could not take the stop command."
+                     : winport::Utf8ToAcp("作业没有停止：与控制器的连接无法发送停止命令。"),
+                 true);
         return;
     }
     CJobStartOptionDlg dialog(this);
@@ -706,7 +961,16 @@ void CRemoteJobDlg::OnStartJob() {
         PostLogTextTo(0, line);
         return;
     }
-    m_connector->SendCommandString(text, static_cast<int>(std::strlen(text)), FALSE);
+    // A start that never left is not a running job.
+    if (m_connector->GetDeviceState() != kDeviceConnected ||
+        m_connector->SendCommandString(text, static_cast<int>(std::strlen(text)), FALSE) == 0) {
+        CString line;
+        line.Format(english ? "Job %c:%s was not started: the link to the controller is not open."
+                            : winport::Utf8ToAcp("作业【%c:%s】没有启动：与控制器的连接没有打开。"),
+                    drive, job.GetString());
+        Tell(line, true);
+        return;
+    }
     PostLogTextTo(0, text);
     InterlockedExchange(&g_JobRunning, 1);
     UpdateButtons();
@@ -719,14 +983,21 @@ LRESULT CRemoteJobDlg::OnUpdateParam(WPARAM wParam, LPARAM lParam) {
         FreePostedText(lParam); // a text that belongs to this window; the page uses none
     switch (static_cast<UINT>(wParam)) {
     case 202:
-        fileLines.RemoveAll();
-        list.DeleteAllItems();
-        listKnown = false;
+        // Requests end with the link; the station shows its state.
+        queued.clear();
+        requestId = 0;
+        m_queuedSince = 0;
+        listTrouble.Empty();
+        ClearList();
         if (!waitingPath.IsEmpty())
             EndListWait(false);
         break;
     case 207:
-        TakeFileList();
+    case 208:
+    case kParamBulkFailed:
+        // The connector's outcome says whose answer came; a list is taken only as the answer to the
+        // page's own request.
+        IssueRequests();
         break;
     case 210:
         UpdateButtons();

@@ -30,6 +30,16 @@
 // widths alone. The size and the date hold no comma, so a line is split at its last two commas and a name
 // may hold commas of its own.
 //
+// Requests to the drive. The list and the delete are bulk requests, and the link runs one at a time: the
+// page queues its own (a list asked again while one is queued is asked once) and sends the next when the
+// running one has ended, so no request takes another's answer. A delete is followed by the list. Every
+// request the link refuses (the controller runs a job; the link is not open) is told, in a message box
+// when the user asked for it and always in the station log, and the rows shown stay as they were. A list
+// that does not come whole (a block lost, late or out of order, no answer) is asked once more; if that
+// one fails too, the rows it brought are shown, the job count says the list is incomplete, and the log
+// (and the box, when the user asked) says where it stopped. A delete the controller did not confirm is
+// told the same way.
+//
 // Selection. The job name follows the selected row and is its name whole, blanks included: the drive can
 // hold " lead.dat" beside "lead.dat", and a trimmed name would delete or start the other job. The list also
 // reports a change for every cell text that a refresh writes; such reports leave the job name alone, so
@@ -42,7 +52,10 @@
 #include "transferwatch.h"
 #include "winport.h"
 
+#include <deque>
+
 class CNetCNConnector;
+struct CNC_BULK_OUTCOME;
 
 // Resource ids of the page and of the start-option dialog.
 inline constexpr UINT IDD_REMOTE_JOB = 144;
@@ -88,10 +101,15 @@ inline constexpr UINT kRemoteJobTimerMs = 50;
 inline constexpr int kRemoteJobWarnRows = 50; // from this many rows on, the warning box on every refresh
 inline constexpr int kStartCommandBufferBytes = 128; // the start text holds at most 127 characters
 inline constexpr DWORD kSendListWaitMs = 10000;      // a send waits this long for the drive's list
+// A queued request waits this long for a request of the link that is not the page's own to end.
+inline constexpr DWORD kDriveRequestWaitMs = 15000;
+inline constexpr int kListTries = 2; // a list that does not come whole is asked for once more
 // Codes the page posts to the tray dialog (index 0) with a text, for the panel: the name the converted job
 // is stored under ("S:name.dat"), and why the converted job was not sent.
 inline constexpr UINT kParamConvertedJobStored = 212;
 inline constexpr UINT kParamConvertedJobRefused = 213;
+// Code the tray dialog posts to the page when a bulk request ended without its whole answer.
+inline constexpr UINT kParamBulkFailed = 214;
 
 // Registers the page's template 144, the start-option template 191 and their strings, English (english set)
 // or Chinese.
@@ -135,8 +153,20 @@ public:
     // The page works with the main connector unless given another one.
     explicit CRemoteJobDlg(CNetCNConnector* connector = nullptr);
 
+    // A list or delete request of the page (see Requests at the top of the file).
+    struct DriveRequest {
+        int kind = 0; // BLOCK_TYPE_FILE_LIST or BLOCK_TYPE_FILE_DELETE
+        char drive = 0;
+        CString name;       // the filter of a list, the job of a delete
+        bool asked = false; // the user pressed for it: what becomes of it is shown in a box too
+        int tries = 0;      // lists sent for it so far
+        int serial = 0;     // the order it was asked in
+    };
+
     void UpdateButtons();
-    bool RetrieveList(); // false when no list request went out
+    // Asks for the list of `drive`; asked: the user pressed for it. False when no list will come (no link,
+    // a filter too long for the request).
+    bool RetrieveList(bool asked = false);
     void TakeFileList();
     void RefreshList();
     void FitColumns();
@@ -159,6 +189,13 @@ public:
     bool waitingConverted = false;
     DWORD waitingSince = 0;
     char waitingDrive = 0; // the drive whose list the waiting send asked for
+    int waitingSerial = 0; // the list request the waiting send waits for
+    // The request running on the link (its identifier there, 0 for none) and the ones waiting for it.
+    DWORD requestId = 0;
+    DriveRequest running;
+    std::deque<DriveRequest> queued;
+    bool listIncomplete = false; // the rows are what an incomplete answer brought
+    CString listTrouble;         // why the last list of the drive did not come whole ("" when it did)
 
 protected:
     BOOL OnInitDialog() override;
@@ -166,6 +203,15 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     CWnd* GetLayoutWnd() override { return this; }
 
+    void QueueRequest(DriveRequest request, bool first = false);
+    void IssueRequests();
+    void SettleRequest();
+    void RequestEnded(const DriveRequest& request, const CNC_BULK_OUTCOME& outcome);
+    void RequestRefused(const DriveRequest& request, int reason);
+    void ListEnded(const DriveRequest& request, bool whole);
+    void Tell(const CString& text, bool box);
+    void ShowJobCount();
+    void ClearList();
     void SendJob(bool fromButton);
     void StartSend(const CString& path, bool converted);
     void FinishSend(const CString& path, bool converted);
@@ -195,4 +241,7 @@ private:
     CNetCNConnector* m_connector;
     CTransferWatch m_watch;
     bool m_sendFromButton = false; // the 1014 being handled came from the button, not from the tray dialog
+    bool m_listFromButton = false; // the same for 1015
+    int m_serial = 0;
+    DWORD m_queuedSince = 0; // the first request queued waits since (for another request of the link)
 };

@@ -307,6 +307,10 @@ LRESULT CTrayMenuDlg::OnCncNotify(WPARAM wParam, LPARAM lParam) {
         text = "File Deleted";
         PostParamUpdate(kRemoteJobsIndex, kParamFileDeleted, CString());
         break;
+    case CNC_NOTIFY_BULK_FAILED:
+        text = "Bulk Request Failed";
+        PostParamUpdate(kRemoteJobsIndex, kParamBulkFailed, CString());
+        break;
     case CNC_NOTIFY_ERROR:
         text = "CNC error";
         SetReplyState(m_pReplyQueue, "ERROR");

@@ -235,6 +235,13 @@ void CUpgradeDlg::OnUpgrade() {
     if (transfer.Start(text, FC_FILE_OP_PUT)) {
         transferRunning = TRUE;
         GetDlgItem(IDC_UPGRADE)->EnableWindow(FALSE);
+    } else if (transfer.IsConnectorBusy()) {
+        Refuse("The firmware was not sent: another transfer to the controller is running. Try again when it "
+               "has ended.%.0s",
+               "升级文件没有发送：另一个文件正在传送到控制器，请在传送结束后重试。%.0s");
+    } else {
+        Refuse("The firmware was not sent: the link to the controller is not open or refused the file %s.",
+               "升级文件没有发送：与控制器的连接没有打开，或拒绝了文件【%s】。");
     }
 }
 

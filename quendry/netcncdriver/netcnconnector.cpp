@@ -174,6 +174,7 @@ void CNetCNConnector::ResetState() {
     {
         std::lock_guard<std::recursive_mutex> lock(m_fileListLock);
         m_published.clear();
+        m_partial.clear();
         m_receiving.clear();
         m_publishedCount = m_publishedSize = m_publishedFree = 0;
         m_receivingCount = m_receivingSize = m_receivingFree = 0;
@@ -388,6 +389,14 @@ void CNetCNConnector::ThreadMain() {
         if (s != INVALID_SOCKET)
             closesocket(s);
         PostNotify(CNC_NOTIFY_CLOSED);
+    }
+    {
+        // A request left running would refuse every later one; it ends with the link.
+        std::lock_guard<std::recursive_mutex> lock(m_commandLock);
+        if (m_bulkActive.load() != 0) {
+            EndBulk(CNC_BULK_LINK_ENDED);
+            FCQ_Log("Bulk request ended with the link\r\n");
+        }
     }
     {
         std::lock_guard<std::mutex> lock(m_endedMutex);
@@ -831,28 +840,51 @@ int CNetCNConnector::SendBulkRequest(int kind, char drive, const char* pattern, 
     FCQ_Log("SendBulkRequest called: retry=%d\r\n", retry ? 1 : 0);
     if (IsDeviceBusy(GetCurrentXID())) {
         FCQ_Log("Device is busy, reject to file list\r\n");
-        return 0;
+        return CNC_BULK_REFUSED_BUSY;
     }
     // The controller takes the request text as it comes, so a pattern cut to the text's room would name
     // other files: a delete of "<62 characters>n_2.dat" would delete "<62 characters>".
     if (!retry && pattern != nullptr && std::strlen(pattern) > static_cast<size_t>(kCncBulkNameMax)) {
         FCQ_Log("SendBulkRequest: pattern longer than %d characters refused\r\n", kCncBulkNameMax);
-        return 0;
+        return CNC_BULK_REFUSED_NAME;
     }
     std::lock_guard<std::recursive_mutex> lock(m_commandLock);
     if (!retry) {
+        // Without the thread nothing would go out, nor would the request ever end.
+        if (m_localPort.load() == 0 || m_ended.load() != 0) {
+            FCQ_Log("SendBulkRequest: no link\r\n");
+            return CNC_BULK_REFUSED_NO_LINK;
+        }
+        // A second request in place of the running one would take the running one's blocks as its own
+        // answer (a delete's one short block ending a list).
+        if (m_bulkActive.load() != 0) {
+            FCQ_Log("SendBulkRequest: %08lX still runs, request refused\r\n", m_bulkRequestId);
+            return CNC_BULK_REFUSED_PENDING;
+        }
         CloseFirmwareFile();
         m_bulkPattern = pattern != nullptr ? pattern : "";
         m_bulkKind = kind;
         m_bulkDrive = drive;
         m_bulkActive = 1;
-        m_bulkRequestId = GetTickCount();
-        if (m_bulkRequestId == 0)
-            m_bulkRequestId = 1;
+        // The tick, as the controller expects, but never the identifier of the request before (two
+        // requests within one tick): a late block of that one must not match this one.
+        DWORD id = GetTickCount();
+        if (id == m_bulkLastId)
+            ++id;
+        if (id == 0)
+            id = m_bulkLastId == 1 ? 2 : 1;
+        m_bulkRequestId = id;
+        m_bulkLastId = id;
         m_bulkRetries = kCncBulkRetries;
         m_bulkLastSeq = -1;
         m_bulkGap = false;
+        m_bulkBlocks = 0;
         m_bulkReceiveTime = 0;
+        std::lock_guard<std::recursive_mutex> files(m_fileListLock);
+        m_receiving.clear();
+        m_receivingCount = m_receivingSize = m_receivingFree = 0;
+    } else if (m_bulkActive.load() == 0) {
+        return CNC_BULK_REFUSED_PENDING; // ended meanwhile: nothing to resend
     }
     std::string text;
     if ((m_bulkDrive >= 'a' && m_bulkDrive <= 'z') || (m_bulkDrive >= 'A' && m_bulkDrive <= 'Z')) {
@@ -872,6 +904,20 @@ int CNetCNConnector::SendBulkRequest(int kind, char drive, const char* pattern, 
     SendCommand(FC_PACKET_TYPE_BLOCK_GET, 0, payload, sizeof head + text.size() + 1, true);
     FCQ_Log("SendBulkRequest: %08lX\r\n", m_bulkRequestId);
     Wake();
+    return CNC_BULK_SENT;
+}
+
+DWORD CNetCNConnector::GetBulkRequestId() {
+    std::lock_guard<std::recursive_mutex> lock(m_commandLock);
+    return m_bulkLastId;
+}
+
+int CNetCNConnector::GetBulkOutcome(CNC_BULK_OUTCOME* outcome) {
+    std::lock_guard<std::recursive_mutex> lock(m_commandLock);
+    if (m_bulkOutcome.requestId == 0)
+        return 0;
+    if (outcome != nullptr)
+        *outcome = m_bulkOutcome;
     return 1;
 }
 
@@ -1009,8 +1055,20 @@ void CNetCNConnector::CloseFirmwareFile() {
     }
 }
 
-void CNetCNConnector::EndBulk() {
+void CNetCNConnector::EndBulk(int result) {
     std::lock_guard<std::recursive_mutex> lock(m_commandLock);
+    if (m_bulkRequestId != 0) {
+        std::lock_guard<std::recursive_mutex> files(m_fileListLock);
+        m_bulkOutcome = CNC_BULK_OUTCOME{m_bulkRequestId, m_bulkKind,   m_bulkDrive,
+                                         result,          m_bulkBlocks, static_cast<int>(m_receiving.size())};
+        if (m_bulkKind == BLOCK_TYPE_FILE_LIST && result != CNC_BULK_WHOLE) {
+            m_partial.swap(m_receiving);
+            m_receiving.clear();
+            m_receivingCount = m_receivingSize = m_receivingFree = 0;
+        }
+        if (m_bulkKind == BLOCK_TYPE_FILE_FW && result != CNC_BULK_WHOLE)
+            CloseFirmwareFile();
+    }
     m_bulkActive = 0;
     m_bulkPattern.clear();
     m_bulkRequestId = 0;
@@ -1018,6 +1076,7 @@ void CNetCNConnector::EndBulk() {
     m_bulkReceiveTime = 0;
     m_bulkLastSeq = -1;
     m_bulkGap = false;
+    m_bulkBlocks = 0;
 }
 
 void CNetCNConnector::RunBulkTimeouts() {
@@ -1034,81 +1093,92 @@ void CNetCNConnector::RunBulkTimeouts() {
                 m_bulkRequestTime = Now();
                 resend = true;
             } else {
-                EndBulk();
-                CloseFirmwareFile();
+                EndBulk(CNC_BULK_NO_ANSWER);
                 FCQ_Log("Bulk Requesting Timeout\r\n");
-                return;
             }
         } else if (m_bulkReceiveTime != 0 && TicksSince(m_bulkReceiveTime) > kCncBulkTimeoutMs) {
-            EndBulk();
-            CloseFirmwareFile();
+            EndBulk(CNC_BULK_ANSWER_STOPPED);
             FCQ_Log("Bulk Receiving Timeout\r\n");
-            return;
         }
     }
     if (resend)
         SendBulkRequest(0, 0, nullptr, TRUE);
+    else if (m_bulkActive.load() == 0)
+        PostNotify(CNC_NOTIFY_BULK_FAILED); // whoever asked learns that the answer did not come whole
 }
 
 void CNetCNConnector::HandleBlock(const FC_PACKET_HEADER& header, const BYTE* payload, WORD len) {
-    DWORD flags = 0;
-    if (len >= sizeof(DWORD))
-        flags = ReadDword(payload);
+    CNC_BLOCK_DATA_HEAD head{};
+    const bool headed = len >= sizeof head;
+    if (headed)
+        std::memcpy(&head, payload, sizeof head);
     WPARAM done = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(m_commandLock);
-        m_bulkRetries = 0;
-        const bool last = len == 0 || (flags & CNC_BLOCK_FLAG_LAST) != 0;
-        if (m_bulkRequestId != 0) {
-            const bool inOrder = m_bulkLastSeq == -1 || header.seq == ((m_bulkLastSeq + 1) & 0xFFFF);
-            if (inOrder) {
-                switch (m_bulkKind) {
-                case BLOCK_TYPE_FILE_LIST: {
-                    char text[kBulkLogText + 1] = {};
-                    if (len > sizeof(CNC_BLOCK_DATA_HEAD))
-                        std::memcpy(text, payload + sizeof(CNC_BLOCK_DATA_HEAD),
-                                    std::min<size_t>(kBulkLogText, len - sizeof(CNC_BLOCK_DATA_HEAD)));
-                    FCQ_Log("BLOCK_TYPE_FILE_LIST received, seq=%d, %s\r\n", static_cast<int>(header.seq),
-                            text);
-                    OnFileListBlock(payload, len);
-                    if (last)
-                        done = m_bulkGap ? CNC_NOTIFY_BULK_FAILED : CNC_NOTIFY_FILE_LIST;
-                    break;
-                }
-                case BLOCK_TYPE_FILE_DELETE:
-                    if (last)
-                        done = CNC_NOTIFY_FILE_DELETED;
-                    break;
-                case BLOCK_TYPE_FILE_FW:
-                    FCQ_Log("BLOCK_TYPE_FILE_FW received, seq=%d, len=%lu\r\n", static_cast<int>(header.seq),
-                            static_cast<DWORD>(len));
-                    OnFirmwareBlock(payload, len);
-                    if (last)
-                        done = m_bulkGap ? CNC_NOTIFY_BULK_FAILED : CNC_NOTIFY_FIRMWARE_DONE;
-                    break;
-                default:
-                    break;
-                }
-            } else if (m_bulkKind != BLOCK_TYPE_FILE_DELETE && header.seq != (m_bulkLastSeq & 0xFFFF)) {
-                // A block was lost: what arrives after it cannot make a whole list or file.
-                FCQ_Log("Bulk block missing before seq=%d\r\n", static_cast<int>(header.seq));
-                m_bulkGap = true;
-            }
+        // A block answers the request whose identifier it carries. Any other (a late block of a request
+        // that ended, a block too short to name one) is acknowledged, so that its sender stops, and
+        // neither ends nor feeds the running request.
+        if (m_bulkRequestId == 0 || !headed || head.requestId != m_bulkRequestId) {
+            FCQ_Log("XID diff: %08lX should be %08lX\r\n", head.requestId, m_bulkRequestId);
             SendBlockAck(header.seq);
-            m_bulkLastSeq = header.seq;
-            m_bulkReceiveTime = Now();
+            if (m_bulkRequestId != 0 && headed && m_bulkKind == BLOCK_TYPE_FILE_LIST)
+                SendCancel(FALSE);
+            return;
         }
-        if (last) {
-            if (m_bulkGap) {
-                std::lock_guard<std::recursive_mutex> files(m_fileListLock);
-                m_receiving.clear();
-                m_receivingCount = m_receivingSize = m_receivingFree = 0;
-                if (m_bulkKind == BLOCK_TYPE_FILE_FW)
-                    CloseFirmwareFile();
-                if (done == 0 && m_bulkRequestId != 0)
-                    done = CNC_NOTIFY_BULK_FAILED;
+        m_bulkRetries = 0;
+        m_bulkRequestTime = 0; // answered: from here on the receive time-out counts
+        const DWORD flags = head.flags;
+        const bool last = (flags & CNC_BLOCK_FLAG_LAST) != 0;
+        // The first block taken must be the answer's first: one lost before it leaves the answer short.
+        const bool inOrder = m_bulkLastSeq == -1 ? (flags & CNC_BLOCK_FLAG_FIRST) != 0
+                                                 : header.seq == ((m_bulkLastSeq + 1) & 0xFFFF);
+        const bool repeat = m_bulkLastSeq != -1 && header.seq == (m_bulkLastSeq & 0xFFFF);
+        if (inOrder) {
+            if (!m_bulkGap)
+                ++m_bulkBlocks; // blocks taken before the answer broke off
+            switch (m_bulkKind) {
+            case BLOCK_TYPE_FILE_LIST: {
+                char text[kBulkLogText + 1] = {};
+                if (len > sizeof head)
+                    std::memcpy(text, payload + sizeof head,
+                                std::min<size_t>(kBulkLogText, len - sizeof head));
+                FCQ_Log("BLOCK_TYPE_FILE_LIST received, seq=%d, %s\r\n", static_cast<int>(header.seq), text);
+                OnFileListBlock(payload, len);
+                break;
             }
-            EndBulk();
+            case BLOCK_TYPE_FILE_FW:
+                FCQ_Log("BLOCK_TYPE_FILE_FW received, seq=%d, len=%lu\r\n", static_cast<int>(header.seq),
+                        static_cast<DWORD>(len));
+                OnFirmwareBlock(payload, len);
+                break;
+            default:
+                break;
+            }
+        } else if (!repeat && m_bulkKind != BLOCK_TYPE_FILE_DELETE) {
+            // A block was lost or overtaken: what arrives after it cannot make a whole list or file.
+            FCQ_Log("Bulk block missing before seq=%d\r\n", static_cast<int>(header.seq));
+            m_bulkGap = true;
+        }
+        SendBlockAck(header.seq);
+        if (!repeat)
+            m_bulkLastSeq = header.seq;
+        m_bulkReceiveTime = Now();
+        if (last && !repeat) {
+            const bool whole = !m_bulkGap && (inOrder || m_bulkKind == BLOCK_TYPE_FILE_DELETE);
+            switch (m_bulkKind) {
+            case BLOCK_TYPE_FILE_LIST:
+                done = whole ? CNC_NOTIFY_FILE_LIST : CNC_NOTIFY_BULK_FAILED;
+                break;
+            case BLOCK_TYPE_FILE_DELETE:
+                done = CNC_NOTIFY_FILE_DELETED;
+                break;
+            case BLOCK_TYPE_FILE_FW:
+                done = whole ? CNC_NOTIFY_FIRMWARE_DONE : CNC_NOTIFY_BULK_FAILED;
+                break;
+            default:
+                break;
+            }
+            EndBulk(whole ? CNC_BULK_WHOLE : CNC_BULK_BLOCK_LOST);
             FCQ_Log("Bulk All Received: len=%lu, flag=%08X\r\n", static_cast<DWORD>(len), flags);
         }
     }
@@ -1119,13 +1189,8 @@ void CNetCNConnector::HandleBlock(const FC_PACKET_HEADER& header, const BYTE* pa
 void CNetCNConnector::OnFileListBlock(const BYTE* payload, WORD len) {
     if (len < sizeof(CNC_BLOCK_DATA_HEAD))
         return;
-    CNC_BLOCK_DATA_HEAD head;
+    CNC_BLOCK_DATA_HEAD head; // its identifier is the running request's (HandleBlock)
     std::memcpy(&head, payload, sizeof head);
-    if (head.requestId != m_bulkRequestId) {
-        FCQ_Log("XID diff: %08lX should be %08lX\r\n", head.requestId, m_bulkRequestId);
-        SendCancel(FALSE);
-        return;
-    }
     if ((head.flags & CNC_BLOCK_FLAG_FIRST) != 0) {
         std::lock_guard<std::recursive_mutex> lock(m_fileListLock);
         m_receiving.clear();
@@ -1199,12 +1264,8 @@ void CNetCNConnector::AddFileEntry(DWORD size, DWORD dateTime, const char* name)
 void CNetCNConnector::OnFirmwareBlock(const BYTE* payload, WORD len) {
     if (len < sizeof(CNC_BLOCK_DATA_HEAD))
         return;
-    CNC_BLOCK_DATA_HEAD head;
+    CNC_BLOCK_DATA_HEAD head; // its identifier is the running request's (HandleBlock)
     std::memcpy(&head, payload, sizeof head);
-    if (head.requestId != m_bulkRequestId) {
-        FCQ_Log("XID diff: %08lX should be %08lX\r\n", head.requestId, m_bulkRequestId);
-        return;
-    }
     if ((head.flags & CNC_BLOCK_FLAG_FIRST) != 0) {
         CloseFirmwareFile();
         m_firmwareFile = std::fopen("test_fw.fw", "w+b");
@@ -1218,17 +1279,19 @@ void CNetCNConnector::OnFirmwareBlock(const BYTE* payload, WORD len) {
 void CNetCNConnector::FreeFileLists() {
     std::lock_guard<std::recursive_mutex> lock(m_fileListLock);
     m_published.clear();
+    m_partial.clear();
     m_receiving.clear();
     m_publishedCount = m_publishedSize = m_publishedFree = 0;
     m_receivingCount = m_receivingSize = m_receivingFree = 0;
 }
 
-CNC_FILE_ENTRY* CNetCNConnector::GetFileList(int* count, DWORD* totalSize, DWORD* freeSpace) {
-    std::lock_guard<std::recursive_mutex> lock(m_fileListLock);
-    FCQ_Log("GetFileList called: %d\r\n", static_cast<int>(m_publishedCount));
+namespace {
+
+// A linked copy of entries that belongs to the caller (FreeFileList).
+CNC_FILE_ENTRY* LinkedCopy(const std::vector<CNC_FILE_ENTRY>& entries) {
     CNC_FILE_ENTRY* head = nullptr;
     CNC_FILE_ENTRY* tail = nullptr;
-    for (const CNC_FILE_ENTRY& source : m_published) {
+    for (const CNC_FILE_ENTRY& source : entries) {
         CNC_FILE_ENTRY* entry = new (std::nothrow) CNC_FILE_ENTRY(source);
         if (entry == nullptr)
             break;
@@ -1237,6 +1300,15 @@ CNC_FILE_ENTRY* CNetCNConnector::GetFileList(int* count, DWORD* totalSize, DWORD
         (tail != nullptr ? tail->next : head) = entry;
         tail = entry;
     }
+    return head;
+}
+
+} // namespace
+
+CNC_FILE_ENTRY* CNetCNConnector::GetFileList(int* count, DWORD* totalSize, DWORD* freeSpace) {
+    std::lock_guard<std::recursive_mutex> lock(m_fileListLock);
+    FCQ_Log("GetFileList called: %d\r\n", static_cast<int>(m_publishedCount));
+    CNC_FILE_ENTRY* head = LinkedCopy(m_published);
     if (count != nullptr)
         *count = static_cast<int>(m_publishedCount);
     if (totalSize != nullptr)
@@ -1244,6 +1316,13 @@ CNC_FILE_ENTRY* CNetCNConnector::GetFileList(int* count, DWORD* totalSize, DWORD
     if (freeSpace != nullptr)
         *freeSpace = m_publishedFree;
     return head;
+}
+
+CNC_FILE_ENTRY* CNetCNConnector::GetPartialFileList(int* count) {
+    std::lock_guard<std::recursive_mutex> lock(m_fileListLock);
+    if (count != nullptr)
+        *count = static_cast<int>(m_partial.size());
+    return LinkedCopy(m_partial);
 }
 
 void CNetCNConnector::FreeFileList(CNC_FILE_ENTRY* head) {

@@ -54,7 +54,7 @@ enum : WPARAM {
     CNC_NOTIFY_SETTINGS = 19,      // a settings record was stored
     CNC_NOTIFY_FILE_DELETED = 20,  // the last block of a delete request arrived
     CNC_NOTIFY_ERROR = 21,         // an error text with a negative code arrived
-    CNC_NOTIFY_BULK_FAILED = 22,   // a file list or firmware read-back lost a block: nothing published
+    CNC_NOTIFY_BULK_FAILED = 22,   // a bulk request ended without its whole answer (GetBulkOutcome says how)
 };
 
 // Command packet types beside the session's own (flowcontrolqueue.h).
@@ -83,6 +83,32 @@ enum : int {
 // Flags of a bulk block (CNC_BLOCK_DATA_HEAD::flags).
 inline constexpr DWORD CNC_BLOCK_FLAG_LAST = 0x1;
 inline constexpr DWORD CNC_BLOCK_FLAG_FIRST = 0x2;
+
+// What SendBulkRequest did. Only CNC_BULK_SENT put a request on the link.
+inline constexpr int CNC_BULK_SENT = 1;
+inline constexpr int CNC_BULK_REFUSED_NAME = 0;     // the pattern is longer than kCncBulkNameMax
+inline constexpr int CNC_BULK_REFUSED_BUSY = -1;    // the controller runs a job (CNC_STATUS_WORKING)
+inline constexpr int CNC_BULK_REFUSED_PENDING = -2; // another request of the link has not ended yet
+inline constexpr int CNC_BULK_REFUSED_NO_LINK = -3; // the network thread has no socket open
+
+// How a bulk request ended (CNC_BULK_OUTCOME::result).
+enum : int {
+    CNC_BULK_WHOLE = 1,          // its last block came after all the others: list published, delete done
+    CNC_BULK_BLOCK_LOST = 2,     // a block of its answer was lost or came out of order
+    CNC_BULK_NO_ANSWER = 3,      // the request and all its resends went unanswered
+    CNC_BULK_ANSWER_STOPPED = 4, // its blocks stopped coming before the last one
+    CNC_BULK_LINK_ENDED = 5,     // the network thread ended while the request ran
+};
+
+// The last bulk request that ended. In memory only.
+struct CNC_BULK_OUTCOME {
+    DWORD requestId; // the identifier it was sent with (never 0)
+    int kind;        // BLOCK_TYPE_*
+    char drive;
+    int result;  // CNC_BULK_*
+    int blocks;  // blocks of its answer taken in order
+    int entries; // file entries taken before the answer stopped (file lists)
+};
 
 inline constexpr DWORD kCncBroadcastAddress = 0xFFFFFFFF;
 inline constexpr DWORD kCncProbePeriodMs = 2000;
@@ -221,15 +247,25 @@ public:
     void SendKey(DWORD code, BOOL retry);
     void QueueKey(DWORD code);
     int SendCommandText(const char* text, BOOL retry); // 1 sent, 0 refused
-    // 1 sent; 0 when the target is busy or the pattern is longer than kCncBulkNameMax: a request never
-    // names a shortened pattern, which would list or delete other files than the ones named.
+    // One bulk request at a time runs on the link: a request is refused (never queued, never put in place
+    // of the running one) while another has not ended, while the controller runs a job, and when its
+    // pattern is longer than kCncBulkNameMax (a shortened pattern would list or delete other files than the
+    // ones named). Returns CNC_BULK_SENT or the CNC_BULK_REFUSED_* reason. Every request sent ends once,
+    // with an outcome (GetBulkOutcome) and a notification: CNC_NOTIFY_FILE_LIST, CNC_NOTIFY_FILE_DELETED,
+    // CNC_NOTIFY_FIRMWARE_DONE when whole, else CNC_NOTIFY_BULK_FAILED (none when the link itself ended).
     int SendBulkRequest(int kind, char drive, const char* pattern, BOOL retry);
+    // The identifier of the last bulk request sent (0 before the first).
+    DWORD GetBulkRequestId();
+    // The last bulk request that ended; 0 when none has ended yet.
+    int GetBulkOutcome(CNC_BULK_OUTCOME* outcome);
     void SendBlockAck(WORD seq);
     void SendBeep(const CNC_PROFILE& profile);
     void SendNetSettings(const CNC_PROFILE& profile, DWORD reset, BOOL withClock);
 
-    // The controller's file list as last published.
+    // The controller's file list as last published (only a whole answer is published).
     CNC_FILE_ENTRY* GetFileList(int* count, DWORD* totalSize, DWORD* freeSpace);
+    // The entries a file list that did not come whole had brought before it stopped (count: how many).
+    CNC_FILE_ENTRY* GetPartialFileList(int* count);
     static void FreeFileList(CNC_FILE_ENTRY* head);
 
     // Data blocks and files over the session.
@@ -290,7 +326,9 @@ private:
     void ClearAllPending(bool includeConfigAndNotice);
     void RunRetries();
     void RunBulkTimeouts();
-    void EndBulk();
+    // Ends the running bulk request with its outcome (command lock held); a list that did not come whole
+    // leaves what it brought as the partial list.
+    void EndBulk(int result);
     void CloseFirmwareFile();
     void Dispatch(BYTE* datagram, int length, DWORD fromAddress, WORD fromPort);
     void HandleErrorText(const BYTE* payload, WORD len);
@@ -355,8 +393,12 @@ private:
     int m_bulkRetries = 0;
     long m_bulkLastSeq = -1;
     bool m_bulkGap = false;
+    int m_bulkBlocks = 0; // blocks of the running request's answer taken in order
     DWORD m_bulkRequestTime = 0;
     DWORD m_bulkReceiveTime = 0;
+    DWORD m_bulkLastId = 0; // identifier of the last request sent
+    CNC_BULK_OUTCOME m_bulkOutcome{};
+    std::vector<CNC_FILE_ENTRY> m_partial; // file-list lock
 
     // Key codes (key lock).
     std::recursive_mutex m_keyLock;

@@ -375,14 +375,16 @@ TEST_F(MovePage, NoStopWithoutAnActiveJog) {
     Release(IDC_MOVE_Z_DOWN); // a second release
     EXPECT_EQ(Hex(Received()), Hex({Bytes({3, 2, 2, 1, 0x88, 0x13}), kStop}));
 
-    // A press the connector refused started no jog: its release sends nothing and reports nothing.
+    // A press the connector refused started no jog: the press is told, its release sends nothing and
+    // reports nothing.
     connector.Stop();
     Press(IDC_MOVE_X_PLUS);
     Release(IDC_MOVE_X_PLUS);
     EXPECT_EQ(page->jogButton, 0);
     EXPECT_FALSE(page->stopPending);
     winport::PumpUntilIdle();
-    EXPECT_TRUE(host.lines.empty());
+    ASSERT_EQ(host.lines.size(), 1u);
+    EXPECT_NE(host.lines[0].find("Command was not sent: the controller is not connected"), std::string::npos);
 }
 
 // Every way a hold can end without a release on the button stops the jog at once, and once only.
@@ -510,6 +512,24 @@ TEST_F(MovePage, AStopWithoutASessionIsReported) {
     ASSERT_EQ(host.lines.size(), 1u);
     EXPECT_NE(host.lines[0].find("Jog stop was not sent: the controller is not connected"),
               std::string::npos);
+}
+
+// The stop button and a move pressed without a session: each is told, nothing is held.
+TEST_F(MovePage, AStopOrAMoveTheLinkCannotTakeIsTold) {
+    Open();
+    Connect();
+    ASSERT_EQ(connector.Disconnect(), 2);
+    ASSERT_TRUE(WaitFor([&] { return connector.GetDeviceState() != FC_STATE_CONNECTED; }));
+    Press(IDC_MOVE_ESC);
+    Release(IDC_MOVE_ESC);
+    Press(IDC_MOVE_Y_PLUS);
+    EXPECT_EQ(page->jogButton, 0);
+    Release(IDC_MOVE_Y_PLUS);
+    EXPECT_FALSE(page->stopPending);
+    winport::PumpUntilIdle();
+    ASSERT_EQ(host.lines.size(), 2u);
+    EXPECT_NE(host.lines[0].find("Stop was not sent: the controller is not connected"), std::string::npos);
+    EXPECT_NE(host.lines[1].find("Command was not sent: the controller is not connected"), std::string::npos);
 }
 
 // A stop that finds the session's send ring full waits and leaves as soon as there is room; nothing moves

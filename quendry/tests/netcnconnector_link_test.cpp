@@ -448,6 +448,166 @@ TEST_F(ConnectorLink, AListWithAMissingBlockIsNotPublished) {
     CNetCNConnector::FreeFileList(list);
 }
 
+// A list answer that is not whole in every way it can fail: its first block lost (the rest alone once
+// made a short list that was published as whole), a block in the middle lost, a block overtaken by the
+// ones after it, and the last block late, after the receive time-out. None is published; each ends with
+// one failure notice and an outcome that says where it stopped, and the entries it brought before that.
+TEST_F(ConnectorLink, AListAnswerThatIsNotWholeIsNeverPublished) {
+    std::vector<SimFile> drive;
+    for (int i = 0; i < 200; ++i)
+        drive.push_back({"f" + std::to_string(i) + ".dat", 1, static_cast<DWORD>(i)});
+    sim.SetFiles(drive);
+    ConnectToSim();
+    // A whole list first: the failures below must leave it published as it is.
+    connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_LIST) == 1; }));
+    const size_t blocks = sim.LastBulkAnswer().size();
+    ASSERT_GE(blocks, 3u);
+    const int last = static_cast<int>(blocks) - 1;
+    struct Case {
+        const char* name;
+        std::set<int> skip, hold;
+        bool releaseAfterTimeout;
+        int result, blocksTaken;
+    } cases[] = {
+        {"first block lost", {0}, {}, false, CNC_BULK_BLOCK_LOST, 0},
+        {"middle block lost", {1}, {}, false, CNC_BULK_BLOCK_LOST, 1},
+        {"block overtaken", {}, {1}, false, CNC_BULK_BLOCK_LOST, 1},
+        {"last block late", {}, {last}, true, CNC_BULK_ANSWER_STOPPED, last},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.SkipBlocks(c.skip);
+        sim.HoldBlocks(c.hold);
+        const int failures = sink.Count(CNC_NOTIFY_BULK_FAILED);
+        const size_t acksBefore = sim.BlockAcks().size();
+        ASSERT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE), CNC_BULK_SENT);
+        const DWORD id = connector.GetBulkRequestId();
+        ASSERT_TRUE(WaitFor([&] { return sim.LastBulkRequestId() == id; }));
+        if (!c.hold.empty()) {
+            ASSERT_TRUE(WaitFor([&] { return sim.HeldBlocks() == c.hold.size(); }));
+            if (c.releaseAfterTimeout) {
+                // The blocks before it arrive, then nothing for longer than the receive time-out.
+                ASSERT_TRUE(WaitFor([&] { return sim.BlockAcks().size() == acksBefore + last; }));
+                clock.Advance(kCncBulkTimeoutMs + 1);
+                ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_BULK_FAILED) > failures; }));
+            } else {
+                Settle();
+            }
+            sim.ReleaseHeldBlocks();
+        }
+        ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_BULK_FAILED) > failures; }));
+        Settle();
+        EXPECT_EQ(sink.Count(CNC_NOTIFY_BULK_FAILED), failures + 1)
+            << "one notice, the late block ends nothing";
+        EXPECT_EQ(sink.Count(CNC_NOTIFY_FILE_LIST), 1);
+        EXPECT_EQ(connector.IsBulkActive(), 0);
+        CNC_BULK_OUTCOME outcome{};
+        ASSERT_EQ(connector.GetBulkOutcome(&outcome), 1);
+        EXPECT_EQ(outcome.requestId, id);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.blocks, c.blocksTaken);
+        int partial = -1;
+        CNetCNConnector::FreeFileList(connector.GetPartialFileList(&partial));
+        EXPECT_EQ(partial, outcome.entries);
+        EXPECT_EQ(partial > 0, c.blocksTaken > 0);
+        int count = -1;
+        CNetCNConnector::FreeFileList(connector.GetFileList(&count, nullptr, nullptr));
+        EXPECT_EQ(count, 200) << "the whole list published before stays";
+    }
+}
+
+// One bulk request at a time: a second one is refused while the first runs (a delete asked during a list
+// once replaced it, and the delete's one short block ended the list empty). A block that carries another
+// request's identifier neither ends nor feeds the running request; requests within one tick get identifiers
+// of their own; a busy controller and a stopped link refuse with their reasons; an unanswered request ends
+// with a notice.
+TEST_F(ConnectorLink, ABlockEndsOnlyTheRequestItAnswers) {
+    sim.SetFiles({{"keep.dat", 10, 1}, {"job.dat", 20, 2}});
+    EXPECT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE), CNC_BULK_REFUSED_NO_LINK);
+    ConnectToSim();
+    sim.Mute(FC_PACKET_TYPE_BLOCK_GET);
+    sim.ClearCounts();
+    ASSERT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE), CNC_BULK_SENT);
+    const DWORD id = connector.GetBulkRequestId();
+    EXPECT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, 'S', "job.dat", FALSE),
+              CNC_BULK_REFUSED_PENDING);
+    EXPECT_EQ(connector.GetBulkRequestId(), id);
+    ASSERT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_TYPE_BLOCK_GET) == 1; }));
+    EXPECT_EQ(sim.LastBulkText(), "S,*.*");
+
+    // A delete's answer of another request, and a list block of another request, both flagged last.
+    const size_t acks = sim.BlockAcks().size();
+    for (DWORD other : {id + 1, id - 1}) {
+        SimDatagram block;
+        block.type = FC_PACKET_TYPE_BLOCK_DATA;
+        block.seq = static_cast<WORD>(700 + other - id);
+        const CNC_BLOCK_DATA_HEAD head{CNC_BLOCK_FLAG_FIRST | CNC_BLOCK_FLAG_LAST, other};
+        block.payload.resize(sizeof head);
+        std::memcpy(block.payload.data(), &head, sizeof head);
+        const std::string text = "|[F]1:1:stranger.dat|[L]1:1:1";
+        block.payload.insert(block.payload.end(), text.begin(), text.end() + 1);
+        sim.Send(block);
+    }
+    ASSERT_TRUE(WaitFor([&] { return sim.BlockAcks().size() == acks + 2; })) << "acknowledged all the same";
+    Settle();
+    EXPECT_EQ(connector.IsBulkActive(), 1);
+    EXPECT_EQ(sink.Count(CNC_NOTIFY_FILE_LIST) + sink.Count(CNC_NOTIFY_FILE_DELETED), 0);
+
+    // The resend is answered: the list is the controller's, whole.
+    sim.Mute(FC_PACKET_TYPE_BLOCK_GET, false);
+    ASSERT_TRUE(StepUntil(FC_PACKET_TYPE_BLOCK_GET, 2, kCncBulkTimeoutMs + 1));
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_LIST) == 1; }));
+    CNC_BULK_OUTCOME outcome{};
+    ASSERT_EQ(connector.GetBulkOutcome(&outcome), 1);
+    EXPECT_EQ(outcome.requestId, id);
+    EXPECT_EQ(outcome.result, CNC_BULK_WHOLE);
+    int count = -1;
+    CNC_FILE_ENTRY* list = connector.GetFileList(&count, nullptr, nullptr);
+    EXPECT_EQ(count, 2);
+    for (CNC_FILE_ENTRY* entry = list; entry != nullptr; entry = entry->next)
+        EXPECT_NE(std::string(entry->name), "stranger.dat");
+    CNetCNConnector::FreeFileList(list);
+
+    // Within one tick: a delete, then a list as soon as it ended; each has its own identifier.
+    ASSERT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, 'S', "job.dat", FALSE), CNC_BULK_SENT);
+    const DWORD deleteId = connector.GetBulkRequestId();
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_DELETED) == 1; }));
+    ASSERT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE), CNC_BULK_SENT);
+    EXPECT_NE(connector.GetBulkRequestId(), deleteId);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_LIST) == 2; }));
+    list = connector.GetFileList(&count, nullptr, nullptr);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(std::string(list->name), "keep.dat");
+    CNetCNConnector::FreeFileList(list);
+
+    // A controller running a job: refused with that reason, nothing sent.
+    ControllerIdentity busy = sim.Identity();
+    busy.status |= CNC_STATUS_WORKING;
+    sim.SetIdentity(0, busy);
+    const std::string text = netcncsim::BuildIdentityText(busy);
+    connector.UpdateDeviceFromText(text.c_str(), static_cast<int>(text.size() + 1), FALSE);
+    const int requests = sim.Received(FC_PACKET_TYPE_BLOCK_GET);
+    EXPECT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE), CNC_BULK_REFUSED_BUSY);
+    busy.status &= ~CNC_STATUS_WORKING;
+    sim.SetIdentity(0, busy);
+    const std::string idle = netcncsim::BuildIdentityText(busy);
+    connector.UpdateDeviceFromText(idle.c_str(), static_cast<int>(idle.size() + 1), FALSE);
+
+    // Unanswered through all its resends: ended, and told.
+    sim.Mute(FC_PACKET_TYPE_BLOCK_GET);
+    const int failures = sink.Count(CNC_NOTIFY_BULK_FAILED);
+    ASSERT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, 'S', "keep.dat", FALSE), CNC_BULK_SENT);
+    ASSERT_TRUE(StepUntil(FC_PACKET_TYPE_BLOCK_GET, requests + 1 + kCncBulkRetries, kCncBulkTimeoutMs + 1));
+    clock.Advance(kCncBulkTimeoutMs + 1);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_BULK_FAILED) > failures; }));
+    ASSERT_EQ(connector.GetBulkOutcome(&outcome), 1);
+    EXPECT_EQ(outcome.kind, BLOCK_TYPE_FILE_DELETE);
+    EXPECT_EQ(outcome.result, CNC_BULK_NO_ANSWER);
+    EXPECT_EQ(connector.IsBulkActive(), 0);
+    ASSERT_EQ(sim.Files().size(), 1u) << "nothing deleted";
+}
+
 TEST_F(ConnectorLink, ATargetWithoutAddressGetsNoBroadcastCommands) {
     CNC_PROFILE target = sim.Target();
     target.ip = 0;

@@ -30,7 +30,8 @@ public:
     std::vector<WPARAM> codes;
     std::vector<std::string> texts;
     std::vector<LPARAM> senders;
-    // When set, a file list that arrived is handed to this page as the tray dialog does (update code 207).
+    // When set, the ends of bulk requests are handed to this page as the tray dialog does (update codes 207,
+    // 208 and 214).
     CWnd* fileListPage = nullptr;
 
 protected:
@@ -42,6 +43,10 @@ protected:
             senders.push_back(lParam);
         if (code == CNC_NOTIFY_FILE_LIST && fileListPage != nullptr)
             fileListPage->PostMessage(UM_CNC_UPDATE_PARAM, 207, 0);
+        if (code == CNC_NOTIFY_FILE_DELETED && fileListPage != nullptr)
+            fileListPage->PostMessage(UM_CNC_UPDATE_PARAM, 208, 0);
+        if (code == CNC_NOTIFY_BULK_FAILED && fileListPage != nullptr)
+            fileListPage->PostMessage(UM_CNC_UPDATE_PARAM, 214, 0);
         return 0;
     }
     DECLARE_MESSAGE_MAP()

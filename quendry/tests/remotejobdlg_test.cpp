@@ -138,27 +138,40 @@ protected:
             return page->transferRunning == 0;
         });
     }
+    // Hands the end of every request of the page to it as the tray dialog does, until none is left.
+    void SettlePage() {
+        ASSERT_TRUE(WaitFor([&] {
+            if (connector.IsBulkActive() == 0)
+                page->SendMessage(UM_CNC_UPDATE_PARAM, 207, 0);
+            return page->requestId == 0 && page->queued.empty();
+        }));
+    }
     // Asks for the list as the buttons do and hands it to the page as the tray dialog does.
     void RetrieveList() {
-        const int lists = sink.Count(CNC_NOTIFY_FILE_LIST);
         winport::user::Click(page, IDC_REMOTE_RETRIEVE_LIST);
-        ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_LIST) > lists; }));
-        page->SendMessage(UM_CNC_UPDATE_PARAM, 207, 0);
+        SettlePage();
     }
     // Presses Send Job. Before a send the page asks for the drive's list; the test hands it over as the
     // tray dialog does, after beforeTheList (which may hold the controller for the transfer to come).
     void PressSend(const std::function<void()>& beforeTheList = {}) {
-        const int lists = sink.Count(CNC_NOTIFY_FILE_LIST);
         winport::user::Click(page, IDC_REMOTE_SEND_JOB);
-        HandOverList(lists, beforeTheList);
+        HandOverList(beforeTheList);
     }
-    void HandOverList(int listsBefore, const std::function<void()>& beforeTheList = {}) {
-        if (page->waitingPath.IsEmpty())
-            return;
-        ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_LIST) > listsBefore; }));
-        if (beforeTheList)
-            beforeTheList();
-        page->SendMessage(UM_CNC_UPDATE_PARAM, 207, 0);
+    // Hands the lists that ended to the page until the send waiting for the drive's list has it;
+    // beforeTheList runs just before the list the send waits for is handed over.
+    void HandOverList(std::function<void()> beforeTheList = {}) {
+        ASSERT_TRUE(WaitFor([&] {
+            if (page->waitingPath.IsEmpty())
+                return true;
+            if (page->requestId != 0 && connector.IsBulkActive() == 0) {
+                if (beforeTheList && page->running.serial >= page->waitingSerial) {
+                    beforeTheList();
+                    beforeTheList = nullptr;
+                }
+                page->SendMessage(UM_CNC_UPDATE_PARAM, 207, 0);
+            }
+            return page->waitingPath.IsEmpty() != FALSE;
+        }));
     }
     std::vector<std::string> Row(int row) {
         std::vector<std::string> cells;
@@ -180,12 +193,11 @@ protected:
     }
     // The tray dialog's command after a finished conversion; the list the page asks for is handed over.
     void PostConvertedJob(const std::string& path) {
-        const int lists = sink.Count(CNC_NOTIFY_FILE_LIST);
         g_ConvertedJobPath = path.c_str();
         g_ConvertedJobReady = 1;
         page->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_SEND_JOB, BN_CLICKED), 0);
         winport::PumpUntilIdle();
-        HandOverList(lists);
+        HandOverList();
     }
     size_t OpenDialogs() {
         const auto dialogs = winport::user::CommonDialogs();
@@ -552,6 +564,7 @@ TEST_F(RemoteJobs, DeletesOnlyTheSelectedJobAfterYes) {
               UINT(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests);
 
+    sink.fileListPage = page; // the delete's end reaches the page as it does through the tray dialog
     winport::user::AnswerNextMessageBox(IDYES);
     winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
     ASSERT_TRUE(WaitFor([&] { return link.sim.Files().size() == 1; }));
@@ -999,6 +1012,211 @@ TEST_F(RemoteJobs, StartDoesNothingWithoutItsRowOrWithANameTooLongForTheText) {
     winport::user::Click(page, IDC_REMOTE_START_JOB);
     EXPECT_FALSE(asked);
     EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_START), 0);
+}
+
+// The controller runs a job: every list and delete the page asks for is refused by the link. Each is told
+// with its reason (a box where the user pressed for it, the station log always), the rows shown stay (the
+// job not deleted is still listed), a drive change empties the rows of the other drive and the job count
+// says the list was not read. Once the job has ended the same buttons work.
+TEST_F(RemoteJobs, AListOrADeleteAskedWhileAJobRunsIsToldAndTheJobStaysListed) {
+    std::vector<SimFile> files;
+    for (int i = 0; i < 5; ++i)
+        files.push_back({"JOB" + std::to_string(i) + ".DAT", 100, kJob1Time});
+    link.sim.SetFiles(files);
+    ASSERT_TRUE(link.Connect(&sink));
+    RetrieveList();
+    ASSERT_EQ(page->list.GetItemCount(), 5);
+    const auto setWorking = [&](bool working) {
+        netcncsim::ControllerIdentity identity = link.sim.Identity();
+        identity.status =
+            working ? identity.status | CNC_STATUS_WORKING : identity.status & ~CNC_STATUS_WORKING;
+        link.sim.SetIdentity(0, identity);
+        const std::string text = netcncsim::BuildIdentityText(identity);
+        connector.UpdateDeviceFromText(text.c_str(), static_cast<int>(text.size() + 1), FALSE);
+    };
+    setWorking(true);
+    const int requests = link.sim.Received(FC_PACKET_TYPE_BLOCK_GET);
+    const std::string busy = "the controller is running a job. Try again when the job has ended.";
+
+    winport::user::ClearMessageBoxes();
+    winport::user::Click(page, IDC_REMOTE_RETRIEVE_LIST);
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_EQ(winport::user::MessageBoxes()[0].text, "The list of drive S was not read: " + busy);
+    EXPECT_EQ(log.Count("The list of drive S was not read: " + busy), 1);
+    EXPECT_EQ(page->list.GetItemCount(), 5) << "the rows shown stay";
+    EXPECT_EQ(Text(IDC_REMOTE_JOB_COUNT), "Total Jobs: 5");
+
+    Select(2);
+    ASSERT_EQ(page->selectedJob, CString("JOB2.DAT"));
+    winport::user::ClearMessageBoxes();
+    winport::user::AnswerNextMessageBox(IDYES);
+    winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+    const auto boxes = winport::user::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u) << "the question, then the refusal";
+    EXPECT_EQ(boxes[1].text, "Job S:JOB2.DAT was not deleted: " + busy);
+    EXPECT_EQ(log.Count("Job S:JOB2.DAT was not deleted: " + busy), 1);
+    EXPECT_EQ(link.sim.Files().size(), 5u);
+    ASSERT_EQ(page->list.GetItemCount(), 5);
+    EXPECT_EQ(Row(2)[0], "JOB2.DAT");
+
+    // The tray dialog's list request (the controller said its files changed): the log only.
+    winport::user::ClearMessageBoxes();
+    page->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_RETRIEVE_LIST, BN_CLICKED), 0);
+    winport::PumpUntilIdle();
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(log.Count("The list of drive S was not read: " + busy), 2);
+
+    // Another drive: its rows are not the other drive's, and the count says the list was not read.
+    winport::user::Click(page, IDC_REMOTE_DRIVE_UFLASH);
+    EXPECT_EQ(page->list.GetItemCount(), 0);
+    EXPECT_EQ(Text(IDC_REMOTE_JOB_COUNT), "List not read");
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_EQ(winport::user::MessageBoxes()[0].text, "The list of drive U was not read: " + busy);
+    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests) << "nothing went to the controller";
+
+    setWorking(false);
+    winport::user::Click(page, IDC_REMOTE_DRIVE_SD);
+    SettlePage();
+    EXPECT_EQ(page->list.GetItemCount(), 5);
+    EXPECT_EQ(Text(IDC_REMOTE_JOB_COUNT), "Total Jobs: 5");
+    Select(2);
+    winport::user::AnswerNextMessageBox(IDYES);
+    winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+    SettlePage();
+    EXPECT_EQ(link.sim.Files().size(), 4u);
+    EXPECT_EQ(page->list.GetItemCount(), 4);
+}
+
+// A delete followed at once by the list asked again (Retrieve List, and the tray dialog's request when
+// the controller says its files changed): the list that follows is the controller's whole list every time,
+// for a drive of 5 jobs and one of 50. The delete once gave way to the list, and its own short answer ended
+// the list empty.
+TEST_F(RemoteJobs, AListRightAfterADeleteIsAlwaysTheWholeList) {
+    constexpr int kRounds = 200;
+    ASSERT_TRUE(link.Connect(&sink));
+    sink.fileListPage = page;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < kRounds; ++round) {
+        const int jobs = round % 2 == 0 ? 5 : 50;
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(jobs) + " jobs");
+        std::vector<SimFile> files;
+        for (int i = 0; i < jobs; ++i)
+            files.push_back({"J" + std::to_string(i) + ".DAT", static_cast<DWORD>(i), kJob1Time});
+        link.sim.SetFiles(files);
+        RetrieveList();
+        ASSERT_EQ(page->list.GetItemCount(), jobs);
+        const int row = round % jobs;
+        const std::string gone = Row(row)[0];
+        Select(row);
+        winport::user::ClearMessageBoxes();
+        winport::user::AnswerNextMessageBox(IDYES);
+        winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+        page->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_RETRIEVE_LIST, BN_CLICKED), 0);
+        winport::user::Click(page, IDC_REMOTE_RETRIEVE_LIST);
+        SettlePage();
+        ASSERT_EQ(link.sim.Files().size(), static_cast<size_t>(jobs - 1));
+        ASSERT_EQ(page->list.GetItemCount(), jobs - 1);
+        EXPECT_TRUE(page->listKnown);
+        EXPECT_EQ(Text(IDC_REMOTE_JOB_COUNT), "Total Jobs: " + std::to_string(jobs - 1));
+        for (int r = 0; r < page->list.GetItemCount(); ++r)
+            ASSERT_NE(Row(r)[0], gone);
+        EXPECT_EQ(winport::user::MessageBoxes().size(), 1u) << "the question alone";
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    }
+    EXPECT_EQ(log.Count("incomplete"), 0);
+}
+
+// A list answer that does not come whole is asked for once more; when that one comes whole it is shown
+// as the list. When it fails too, the rows it brought are shown, the count says the list is incomplete,
+// and the user is told where the answer stopped: a lost block, or a last block so late that the answer
+// stopped. A late block that arrives afterwards changes nothing.
+TEST_F(RemoteJobs, AListThatDoesNotComeWholeIsAskedAgainOrShownIncompleteAndTold) {
+    std::vector<SimFile> files;
+    for (int i = 0; i < 120; ++i) // about thirty to a block
+        files.push_back({"FILE_NUMBER_" + std::to_string(1000 + i) + ".DAT", 1, static_cast<DWORD>(i)});
+    link.sim.SetFiles(files);
+    ASSERT_TRUE(link.Connect(&sink));
+
+    // Lost once: the second asking brings the whole list.
+    link.sim.SkipBlocks({1});
+    int requests = link.sim.Received(FC_PACKET_TYPE_BLOCK_GET);
+    winport::user::Click(page, IDC_REMOTE_RETRIEVE_LIST);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_BULK_FAILED) == 1; }));
+    link.sim.SkipBlocks({});
+    SettlePage();
+    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests + 2);
+    EXPECT_EQ(page->list.GetItemCount(), 120);
+    EXPECT_EQ(Text(IDC_REMOTE_JOB_COUNT), "Total Jobs: 120");
+    EXPECT_EQ(log.Count("incomplete"), 0);
+
+    // Lost every time: the rows of the first block, marked, and told.
+    link.sim.SkipBlocks({1});
+    winport::user::ClearMessageBoxes();
+    requests = link.sim.Received(FC_PACKET_TYPE_BLOCK_GET);
+    winport::user::Click(page, IDC_REMOTE_RETRIEVE_LIST);
+    SettlePage();
+    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests + 2);
+    CNC_BULK_OUTCOME outcome{};
+    ASSERT_EQ(connector.GetBulkOutcome(&outcome), 1);
+    ASSERT_GT(outcome.entries, 0);
+    ASSERT_LT(outcome.entries, 120);
+    EXPECT_EQ(page->list.GetItemCount(), outcome.entries);
+    EXPECT_FALSE(page->listKnown);
+    EXPECT_EQ(Text(IDC_REMOTE_JOB_COUNT),
+              "Total Jobs: " + std::to_string(outcome.entries) + " (incomplete list)");
+    const auto boxed = [](const std::string& text) {
+        const auto boxes = winport::user::MessageBoxes();
+        return std::count_if(boxes.begin(), boxes.end(), [&](const auto& box) { return box.text == text; });
+    };
+    const std::string lost =
+        "The list of drive S is incomplete: a block of the controller's answer was lost or came "
+        "out of order after 1 blocks; " +
+        std::to_string(outcome.entries) + " jobs are shown.";
+    EXPECT_EQ(boxed(lost), 1);
+    EXPECT_EQ(log.Count(lost), 1);
+    link.sim.SkipBlocks({});
+
+    // The last block late, both times: the answer stopped after the blocks before it.
+    const int last = static_cast<int>(link.sim.LastBulkAnswer().size()) - 1;
+    link.sim.HoldBlocks({last});
+    winport::user::ClearMessageBoxes();
+    const size_t acksBefore = link.sim.BlockAcks().size();
+    winport::user::Click(page, IDC_REMOTE_RETRIEVE_LIST);
+    DWORD previous = 0;
+    for (int attempt = 0; attempt < kListTries; ++attempt) {
+        // The page's timer may hand the end over before the test does: it follows whichever comes first.
+        DWORD id = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            id = connector.GetBulkRequestId();
+            return id != previous && link.sim.LastBulkRequestId() == id &&
+                   link.sim.HeldBlocks() == static_cast<size_t>(attempt + 1);
+        })) << attempt;
+        previous = id;
+        ASSERT_TRUE(WaitFor([&] {
+            return link.sim.BlockAcks().size() == acksBefore + static_cast<size_t>(last * (attempt + 1));
+        }));
+        clock.Advance(kCncBulkTimeoutMs + 1);
+        ASSERT_TRUE(WaitFor([&] {
+            return connector.GetBulkOutcome(&outcome) == 1 && outcome.requestId == id;
+        })) << attempt;
+        EXPECT_EQ(outcome.result, CNC_BULK_ANSWER_STOPPED);
+        page->SendMessage(UM_CNC_UPDATE_PARAM, 214, 0); // as the tray dialog hands over the end
+    }
+    link.sim.HoldBlocks({});
+    SettlePage();
+    // The late blocks end nothing.
+    const size_t acks = link.sim.BlockAcks().size();
+    link.sim.ReleaseHeldBlocks();
+    ASSERT_TRUE(WaitFor([&] { return link.sim.BlockAcks().size() == acks + kListTries; }));
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 207, 0);
+    EXPECT_EQ(page->requestId, 0u);
+    EXPECT_EQ(page->list.GetItemCount(), outcome.entries);
+    const std::string stopped = "The list of drive S is incomplete: the controller's answer stopped after " +
+                                std::to_string(last) + " blocks; " + std::to_string(outcome.entries) +
+                                " jobs are shown.";
+    EXPECT_EQ(boxed(stopped), 1);
+    EXPECT_EQ(log.Count(stopped), 1);
+    EXPECT_NE(Text(IDC_REMOTE_JOB_COUNT).find("(incomplete list)"), std::string::npos);
 }
 
 TEST(RemoteJobPageSlot, TheSheetsFirstPageIsTheRemoteJobsPage) {

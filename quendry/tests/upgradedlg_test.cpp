@@ -287,9 +287,13 @@ TEST_F(UpgradePage, RefusedUpgradesShowWhy) {
     ASSERT_TRUE(other.Start((Firmware("job.dat", Pattern(200000)) + "|S:job.dat").c_str()));
     Choose(Firmware("next.fw", Pattern(5000)));
     winport::user::AnswerNextMessageBox(IDYES);
+    winport::user::ClearMessageBoxes();
     winport::user::Click(page, IDC_UPGRADE);
     EXPECT_FALSE(page->transferRunning);
     EXPECT_TRUE(Enabled(IDC_UPGRADE));
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 2u) << "the question, then why nothing was sent";
+    EXPECT_EQ(winport::user::MessageBoxes()[1].text, "The firmware was not sent: another transfer to the "
+                                                     "controller is running. Try again when it has ended.");
     other.Cancel();
     sim.HoldSession(false);
 }

@@ -175,6 +175,36 @@ void SimController::SkipBlocks(const std::set<int>& blocks) {
     m_skipBlocks = blocks;
 }
 
+void SimController::HoldBlocks(const std::set<int>& blocks) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_holdBlocks = blocks;
+}
+
+size_t SimController::HeldBlocks() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_heldBlocks.size();
+}
+
+void SimController::ReleaseHeldBlocks() {
+    std::vector<std::pair<SimDatagram, WORD>> held;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        held.swap(m_heldBlocks);
+    }
+    for (const auto& [datagram, port] : held)
+        Send(datagram, port);
+}
+
+DWORD SimController::LastBulkRequestId() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastBulkId;
+}
+
+std::vector<SimDatagram> SimController::LastBulkAnswer() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastBulkAnswer;
+}
+
 std::vector<BYTE> SimController::LastSettingsRecord() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_lastSettings;
@@ -458,10 +488,10 @@ void SimController::AnswerBulk(const BYTE* payload, WORD len, WORD port) {
     } else {
         return;
     }
+    m_lastBulkId = head.requestId;
+    m_lastBulkAnswer.clear();
     for (size_t i = 0; i < pieces.size(); ++i) {
         const WORD seq = m_nextBlockSeq++;
-        if (m_skipBlocks.count(static_cast<int>(i)) != 0)
-            continue;
         CNC_BLOCK_DATA_HEAD block{0, head.requestId};
         if (i == 0)
             block.flags |= CNC_BLOCK_FLAG_FIRST;
@@ -470,6 +500,14 @@ void SimController::AnswerBulk(const BYTE* payload, WORD len, WORD port) {
         std::vector<BYTE> bytes(sizeof block);
         std::memcpy(bytes.data(), &block, sizeof block);
         bytes.insert(bytes.end(), pieces[i].begin(), pieces[i].end());
+        SimDatagram datagram{seq, FC_PACKET_TYPE_BLOCK_DATA, bytes, false};
+        m_lastBulkAnswer.push_back(datagram);
+        if (m_skipBlocks.count(static_cast<int>(i)) != 0)
+            continue;
+        if (m_holdBlocks.count(static_cast<int>(i)) != 0) {
+            m_heldBlocks.emplace_back(std::move(datagram), port);
+            continue;
+        }
         SendTo(seq, FC_PACKET_TYPE_BLOCK_DATA, bytes.data(), bytes.size(), port);
     }
 }

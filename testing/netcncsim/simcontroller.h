@@ -82,6 +82,15 @@ public:
     void SetFirmware(const std::vector<BYTE>& image);
     // Bulk blocks of these numbers (0 = first) are left out of the next transfers.
     void SkipBlocks(const std::set<int>& blocks);
+    // Bulk blocks of these numbers (0 = first) of the next answers are kept back instead of sent with the
+    // others, until ReleaseHeldBlocks sends them (late, or after the blocks that follow them).
+    void HoldBlocks(const std::set<int>& blocks);
+    size_t HeldBlocks() const;
+    void ReleaseHeldBlocks();
+    // The identifier of the last bulk request answered.
+    DWORD LastBulkRequestId() const;
+    // The answer to the last bulk request: every block datagram it was made of (skipped and held ones too).
+    std::vector<SimDatagram> LastBulkAnswer() const;
     std::vector<BYTE> LastSettingsRecord() const; // 282-byte payload of the last command 52
     std::string LastCommandString() const;        // payload of the last command 70
     std::string LastNotice() const;               // text of the last command 77
@@ -132,6 +141,10 @@ private:
     const FileStore* m_store = nullptr;
     std::vector<BYTE> m_firmware;
     std::set<int> m_skipBlocks;
+    std::set<int> m_holdBlocks;
+    std::vector<std::pair<SimDatagram, WORD>> m_heldBlocks; // with the port they go to
+    DWORD m_lastBulkId = 0;
+    std::vector<SimDatagram> m_lastBulkAnswer;
     std::vector<BYTE> m_lastSettings;
     std::string m_lastCommandString;
     std::string m_lastNotice;

@@ -24,6 +24,9 @@ namespace {
 
 // Where the firmware goes in the controller's flash (as the station's upgrade sends it).
 constexpr DWORD kFirmwareFlashBase = 0x28000;
+// A delete waits at most this long for a list still coming on the link.
+constexpr int kDeleteWaitSteps = 40;
+constexpr int kDeleteWaitStepMs = 25;
 
 NetDevice FromProfile(const CNC_PROFILE& profile) {
     NetDevice device;
@@ -192,8 +195,9 @@ int NetLink::SendCommandString(const char* text) {
     return m_station->connector.SendCommandString(text, static_cast<int>(std::strlen(text)), FALSE);
 }
 
-void NetLink::RequestFileList(char drive) {
-    m_station->connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, drive, nullptr, FALSE);
+bool NetLink::RequestFileList(char drive) {
+    // False when the link refused it (a job running, another request still running, no link).
+    return m_station->connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, drive, nullptr, FALSE) == CNC_BULK_SENT;
 }
 
 void NetLink::TakeReports(NetReports& reports) {
@@ -322,7 +326,16 @@ HWND RelayHandle(RelayWindow* relay) {
 }
 
 bool NetLink::DeleteFile(char drive, const char* name) {
-    return m_station->connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, drive, name, FALSE) != 0;
+    // One bulk request runs on the link at a time: a list still coming is let finish (a short, bounded
+    // wait) rather than replaced. Only a request that went out counts; a refusal (a job running, no link,
+    // a name the request cannot carry) is no delete.
+    CNetCNConnector& connector = m_station->connector;
+    int sent = connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, drive, name, FALSE);
+    for (int wait = 0; sent == CNC_BULK_REFUSED_PENDING && wait < kDeleteWaitSteps; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDeleteWaitStepMs));
+        sent = connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, drive, name, FALSE);
+    }
+    return sent == CNC_BULK_SENT;
 }
 
 int NetLink::DeleteNameMax() {

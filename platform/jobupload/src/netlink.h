@@ -76,7 +76,7 @@ public:
     void SendCancel();
     int SendRecord(const void* record, int length);
     int SendCommandString(const char* text);
-    void RequestFileList(char drive);
+    bool RequestFileList(char drive);
     // Reads every data block the controller sent and keeps what its reports say.
     void TakeReports(NetReports& reports);
     // False when nothing was sent: the controller is busy, or the name is longer than its request holds.

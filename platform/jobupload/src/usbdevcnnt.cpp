@@ -1355,8 +1355,7 @@ int CUSBDevCnnt::UpdateCNCList(int) {
     Impl& d = *m_impl;
     if (m_nPort != DEV_PORT_NET || !d.session || !d.Net()->IsConnected() || d.Net()->IsBulkActive())
         return 0;
-    d.Net()->RequestFileList(d.target.drive);
-    return 1;
+    return d.Net()->RequestFileList(d.target.drive) ? 1 : 0;
 }
 
 int CUSBDevCnnt::UpdateNetProg(const char* path) {
