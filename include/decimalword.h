@@ -7,10 +7,16 @@
 // give 380 and 28 where the number stands for 381 and 29, and a word read back, shown and stored again
 // loses one more step at every save. So the number is first read back as the decimal it stands for:
 // - a whole number below 2^53 is itself;
-// - a float, or a double holding exactly a float's value (a float field widened on its way here): the
-//   shortest decimal that reads back as that float (38.1 for 38.0999985);
+// - a double whose shortest decimal that reads back as it has at most DECIMAL_DOUBLE_DIGITS significant
+//   digits is that decimal, wherever it lies and whatever its sign: 300059.625, 7.20703125 and 0.125 are
+//   themselves, even where a float could hold them too (a DXF coordinate, a point's double, a station's
+//   move record hold such values without any float on their way);
+// - a double holding exactly a float's value whose own decimal is long (a float field widened on its
+//   way here: 38.1f is 38.099998474121094, 0.1f 0.10000000149011612): the shortest decimal that reads
+//   back as that float (38.1, 0.1);
 // - any other double: its value to DECIMAL_DOUBLE_DIGITS significant digits (every decimal of up to 15
-//   digits reads back so, and the last-bit errors of a unit conversion such as 0.3 x 50 / 3 fall away).
+//   digits reads back so, and the last-bit errors of a unit conversion such as 0.3 x 50 / 3 or of
+//   0.1 + 0.2 fall away).
 // Each typed number and each factor goes in as its own operand, never a sum, product or quotient already
 // worked in binary: a ratio as its numerator and denominator (DecimalRatio), sums as their terms
 // (DecimalSumRatio), since 1000 / 12 pulses per mm or 300 + 0.1f is no longer any number's decimal.
@@ -86,6 +92,20 @@ inline bool ParseScientific(const char* first, const char* last, tagDECIMAL& out
     return true;
 }
 
+// Significant digits of a decimal's digits (trailing zeros already dropped); 0 for 0.
+inline int SignificantDigits(int64_t digits) {
+    int n = 0;
+    for (; digits != 0; digits /= 10)
+        ++n;
+    return n;
+}
+
+// Whether the value is exactly a float's (a finite float, widened).
+inline bool HoldsFloat(double value) {
+    const float single = (float)value;
+    return std::isfinite(single) && (double)single == value;
+}
+
 inline double Plain(double x, DecimalRule rule) {
     switch (rule) {
     case DECIMAL_TRUNCATE:
@@ -150,14 +170,34 @@ inline bool DecimalOf(double value, tagDECIMAL& out) {
         return true;
     }
     char text[64];
-    std::to_chars_result end;
-    const float single = (float)value;
-    if (std::isfinite(single) && (double)single == value)
-        end = std::to_chars(text, text + sizeof text, single, std::chars_format::scientific);
+    // The double's own shortest decimal first: where it is short, it is the number.
+    std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    tagDECIMAL own{};
+    if (end.ec == std::errc() && decimalword_detail::ParseScientific(text, end.ptr, own) &&
+        decimalword_detail::SignificantDigits(own.nDigits) <= DECIMAL_DOUBLE_DIGITS) {
+        out = own;
+        return true;
+    }
+    if (decimalword_detail::HoldsFloat(value))
+        end = std::to_chars(text, text + sizeof text, (float)value, std::chars_format::scientific);
     else
         end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
                             DECIMAL_DOUBLE_DIGITS - 1);
     return end.ec == std::errc() && decimalword_detail::ParseScientific(text, end.ptr, out);
+}
+
+// Whether DecimalOf reads the value as a float's decimal: a double holding exactly a float's value whose
+// own shortest decimal is longer than DECIMAL_DOUBLE_DIGITS (a float field widened on its way here). A
+// whole number, a short decimal, any other double or a value that is not finite reads as itself.
+inline bool DecimalOfFloat(double value) {
+    if (!std::isfinite(value) || !decimalword_detail::HoldsFloat(value) ||
+        (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0))
+        return false;
+    char text[64];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    tagDECIMAL own{};
+    return end.ec == std::errc() && decimalword_detail::ParseScientific(text, end.ptr, own) &&
+           decimalword_detail::SignificantDigits(own.nDigits) > DECIMAL_DOUBLE_DIGITS;
 }
 
 // The float or double nearest digits x 10^exponent (read as from_chars reads "<digits>e<exponent>"); false,

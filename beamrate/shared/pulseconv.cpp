@@ -126,7 +126,7 @@ double RoundedPulses(double mm, const PulseRatio& ratio) {
     const double scale = std::fabs(ratio.pulses / ratio.per), a = std::fabs(mm);
     if (std::isfinite(r) && r < DECIMAL_PLAIN_FROM && scale > 0) {
         const double half = (r + 0.5) / scale;
-        if (half > a && half - a <= PULSES_REACH + 8 * DBL_EPSILON * half)
+        if (half > a && half - a <= ReachOfUnit(PULSES_REACH + 8 * DBL_EPSILON * half, 1 / scale))
             return r + 1;
     }
     return r;
@@ -187,7 +187,7 @@ int SumToPulsesOverHalf(std::initializer_list<double> terms, const PulseRatio& r
     const double scale = std::fabs(ratio.pulses / ratio.per);
     if (std::isfinite(up) && up >= 1 && scale > 0) {
         const double half = (up - 0.5) / scale;
-        if (sum - half <= PULSES_REACH + 8 * DBL_EPSILON * (spread + half))
+        if (sum - half <= ReachOfUnit(PULSES_REACH + 8 * DBL_EPSILON * (spread + half), 1 / scale))
             return TruncToInt(up - 1);
     }
     return TruncToInt(up);
