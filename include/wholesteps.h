@@ -25,7 +25,9 @@
 // units in the last place of the farthest place the edges have been, 1e-10 mm at 1e6 mm, times the copies
 // that step by such a size; WHOLESTEPS_REACH lies far above it and far below the last digit a length is
 // typed with, so a span a typed digit short of the next count (1e-6 mm for six decimals) stays short.
-// Pulses of a span (WholeStepsTimes) are counted on the same readings, within PULSES_REACH.
+// Pulses of a span (WholeStepsTimes) are counted on the same readings, within PULSES_REACH. Every reach,
+// with the rounding of the edges it adds to, is held to REACH_SHARE of the unit it counts (a step, a pulse,
+// a line spacing), so no reach lets a count through at units as fine as itself.
 #pragma once
 
 #include "decimalword.h"

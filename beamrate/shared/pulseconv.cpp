@@ -121,6 +121,7 @@ namespace {
 // |mm x pulses / per| rounded half up on the decimals. A coordinate on a half that carries the rounding of
 // places it has been (moved in from far, out and back, turned over the job's height) lies a hair below
 // it and rounds as the half, as the typed number does; one typed a digit short stays down (wholesteps.h).
+// The reach is at most REACH_SHARE of a pulse: at ratios as fine as the reach itself 0 stays 0 pulses.
 double RoundedPulses(double mm, const PulseRatio& ratio) {
     const double r = std::fabs(DecimalRatio(mm, ratio.pulses, ratio.per, DECIMAL_ROUND));
     const double scale = std::fabs(ratio.pulses / ratio.per), a = std::fabs(mm);
