@@ -650,16 +650,16 @@ TEST_F(DrawnExtentTest, ADrawingReadFarOutIsCountedOnItsDigits) {
     SetUnit(false, 3);
     const struct {
         const char *left, *right;
-        float page;
+        double page; // as typed; the page holds it in a float
         long long copies;
-    } labels[] = {{"300000.5", "300059.625", 300.0f, 4},
-                  {"300000.5", "300059.625", 300.025f, 5},
-                  {"-300059.625", "-300000.5", 300.0f, 4}};
+    } labels[] = {{"300000.5", "300059.625", 300, 4},
+                  {"300000.5", "300059.625", 300.025, 5},
+                  {"-300059.625", "-300000.5", 300, 4}};
     for (const auto& l : labels) {
         SCOPED_TRACE(std::string(l.left) + " to " + l.right + " on " + std::to_string(l.page));
         Clear();
         ASSERT_EQ(ImportDxfRectangle("label.dxf", l.left, "10", l.right, "30"), 1);
-        doc->m_PageSet.fSize[0] = l.page;
+        doc->m_PageSet.fSize[0] = (float)l.page;
         doc->m_PageSet.fSize[1] = 200;
         Select(Ids());
         ASSERT_EQ(Drawn().Width(), 59.125);
@@ -675,7 +675,7 @@ TEST_F(DrawnExtentTest, ADrawingReadFarOutIsCountedOnItsDigits) {
         ASSERT_EQ((long long)Ids().size(), l.copies);
         EXPECT_NEAR(Drawn().left, 0, 1e-9);
         EXPECT_NEAR(Drawn().right, (double)l.copies * 59.125 + (double)(l.copies - 1) * 1.1, 1e-9);
-        EXPECT_LE(Drawn().right, (double)l.page + 1e-9);
+        EXPECT_LE(Drawn().right, l.page + 1e-9);
     }
 
     Clear();
