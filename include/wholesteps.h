@@ -81,9 +81,8 @@ inline constexpr int kMaxPairs = 8;
 
 enum Held { HELD_WHOLE, HELD_FLOAT, HELD_DOUBLE };
 
-// As DecimalOf reads the value: a whole number, a float's decimal (a float field widened on its way,
-// DecimalOfFloat), or the double's own decimal (a short decimal a float could hold too, 300000.5 or
-// 300059.625, is the latter).
+// As DecimalOf reads the value: a whole number, a float's decimal (a float field widened, DecimalOfFloat),
+// or the double's own decimal (a short decimal a float could hold too, 300000.5 or 300059.625).
 inline Held HeldAs(double v) {
     if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
         return HELD_WHOLE;
