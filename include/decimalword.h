@@ -7,10 +7,18 @@
 // give 380 and 28 where the number stands for 381 and 29, and a word read back, shown and stored again
 // loses one more step at every save. So the number is first read back as the decimal it stands for:
 // - a whole number below 2^53 is itself;
-// - a float, or a double holding exactly a float's value (a float field widened on its way here): the
-//   shortest decimal that reads back as that float (38.1 for 38.0999985);
+// - a double that is exactly a decimal of at most DECIMAL_DOUBLE_DIGITS significant digits is that
+//   decimal, wherever it lies and whatever its sign: 300059.625, 7.20703125 and 0.125 are themselves,
+//   even where a float could hold them too (a DXF coordinate, a point's double, a station's move record
+//   hold such values without any float on their way);
+// - a double holding exactly a float's value that is no such decimal (a float field widened on its way
+//   here: 38.1f is 38.09999847412109375, 0.1f 0.100000001490116119384765625): the shortest decimal that
+//   reads back as that float (38.1, 0.1). So is a short decimal whose float's decimal has fewer than
+//   DECIMAL_FLOAT_DIGITS digits and lies farther from zero (5000.2998046875 is the float of a typed
+//   5000.3): the same bits come from a typed float field, whose digits it keeps (ReadsAsFloat);
 // - any other double: its value to DECIMAL_DOUBLE_DIGITS significant digits (every decimal of up to 15
-//   digits reads back so, and the last-bit errors of a unit conversion such as 0.3 x 50 / 3 fall away).
+//   digits reads back so, and the last-bit errors of a unit conversion such as 0.3 x 50 / 3 or of
+//   0.1 + 0.2 fall away).
 // Each typed number and each factor goes in as its own operand, never a sum, product or quotient already
 // worked in binary: a ratio as its numerator and denominator (DecimalRatio), sums as their terms
 // (DecimalSumRatio), since 1000 / 12 pulses per mm or 300 + 0.1f is no longer any number's decimal.
@@ -86,6 +94,41 @@ inline bool ParseScientific(const char* first, const char* last, tagDECIMAL& out
     return true;
 }
 
+// Whether a finite value is exactly a decimal of at most DECIMAL_DOUBLE_DIGITS significant digits:
+// 300059.625, 7.20703125 and 0.125 are, a float widened from a field is not (0.1f is
+// 0.100000001490116119384765625, 0.55f 0.550000011920928955078125, though the double's shortest decimal
+// of the latter, 0.550000011920929, has 15 digits). A value M x 2^-k (M odd) is M x 5^k x 10^-k exactly,
+// whose digits are those of M x 5^k.
+inline bool ExactlyShort(double value) {
+    int e = 0;
+    const double m = std::frexp(std::fabs(value), &e); // |value| = m x 2^e, m in [0.5, 1)
+    if (m == 0)
+        return true;
+    uint64_t M = (uint64_t)std::ldexp(m, 53);
+    int k = 53 - e;
+    while (k > 0 && (M & 1) == 0) {
+        M >>= 1;
+        --k;
+    }
+    if (k <= 0) // a whole number; those from 2^53 on that a float holds are odd multiples of powers of 2,
+        return false; // with 16 digits or more and no trailing zero
+    if (k > 21 || M >= ((uint64_t)1 << 53)) // 5^22 alone has 16 digits
+        return false;
+    Wide product = M;
+    for (int i = 0; i < k; ++i)
+        product *= 5;
+    int digits = 0;
+    for (; product != 0; product /= 10)
+        ++digits;
+    return digits <= DECIMAL_DOUBLE_DIGITS;
+}
+
+// Whether the value is exactly a float's (a finite float, widened).
+inline bool HoldsFloat(double value) {
+    const float single = (float)value;
+    return std::isfinite(single) && (double)single == value;
+}
+
 inline double Plain(double x, DecimalRule rule) {
     switch (rule) {
     case DECIMAL_TRUNCATE:
@@ -140,26 +183,6 @@ inline double Quotient(Wide M, int E, int64_t den, double estimate, DecimalRule 
 
 } // namespace decimalword_detail
 
-// The decimal a held number stands for (see the top of this file); false for a value that is not finite.
-inline bool DecimalOf(double value, tagDECIMAL& out) {
-    if (!std::isfinite(value))
-        return false;
-    if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) {
-        out.nDigits = (int64_t)value;
-        out.nExponent = 0;
-        return true;
-    }
-    char text[64];
-    std::to_chars_result end;
-    const float single = (float)value;
-    if (std::isfinite(single) && (double)single == value)
-        end = std::to_chars(text, text + sizeof text, single, std::chars_format::scientific);
-    else
-        end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
-                            DECIMAL_DOUBLE_DIGITS - 1);
-    return end.ec == std::errc() && decimalword_detail::ParseScientific(text, end.ptr, out);
-}
-
 // The float or double nearest digits x 10^exponent (read as from_chars reads "<digits>e<exponent>"); false,
 // with out unchanged, where there is no such number.
 template <typename T>
@@ -177,6 +200,67 @@ inline bool NearestOfDecimal(int64_t digits, int exponent, T& out) {
         return false;
     out = value;
     return true;
+}
+
+// Significant digits a float field is typed with at most, where its float tells them apart: a float whose
+// shortest decimal has as many or more was not typed as that decimal, and a short decimal it holds
+// exactly stands for itself.
+inline constexpr int DECIMAL_FLOAT_DIGITS = 7;
+
+namespace decimalword_detail {
+
+// Whether a double holding exactly a float's value is read as that float's shortest decimal (given in
+// `single`): unless the value is exactly a short decimal itself (ExactlyShort) and either the float's
+// decimal has DECIMAL_FLOAT_DIGITS digits or more (300059.62 for 300059.625, 12.001953 for 12.001953125,
+// 999999.6 for 999999.625) or lies no farther from zero than the value. The same bits come from a float
+// field typed with fewer digits (70000.06 is held as 70000.0625, 256.333 as 256.3330078125); where the
+// float's decimal lies above the value, reading the value would lose a unit of the typed digits (5000.3
+// is held as 5000.2998046875), and the float's decimal is kept; where it lies below, the value rounds as
+// the typed digits, truncated or rounded at the decimals they were typed with.
+inline bool ReadsAsFloat(double value, tagDECIMAL& single) {
+    char text[64];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, (float)value, std::chars_format::scientific);
+    if (end.ec != std::errc() || !ParseScientific(text, end.ptr, single))
+        return false;
+    if (!ExactlyShort(value))
+        return true;
+    int digits = 0;
+    for (int64_t d = single.nDigits; d != 0; d /= 10)
+        ++digits;
+    double decimal = value;
+    return digits < DECIMAL_FLOAT_DIGITS && NearestOfDecimal(single.nDigits, single.nExponent, decimal) &&
+           std::fabs(decimal) > std::fabs(value);
+}
+
+} // namespace decimalword_detail
+
+// The decimal a held number stands for (see the top of this file); false for a value that is not finite.
+inline bool DecimalOf(double value, tagDECIMAL& out) {
+    if (!std::isfinite(value))
+        return false;
+    if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) {
+        out.nDigits = (int64_t)value;
+        out.nExponent = 0;
+        return true;
+    }
+    tagDECIMAL single{};
+    if (decimalword_detail::HoldsFloat(value) && decimalword_detail::ReadsAsFloat(value, single)) {
+        out = single;
+        return true;
+    }
+    char text[64];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, DECIMAL_DOUBLE_DIGITS - 1);
+    return end.ec == std::errc() && decimalword_detail::ParseScientific(text, end.ptr, out);
+}
+
+// Whether DecimalOf reads the value as a float's decimal (a float field widened on its way here). A whole
+// number, a short decimal that stands for itself, any other double or a value that is not finite reads as
+// itself.
+inline bool DecimalOfFloat(double value) {
+    tagDECIMAL single{};
+    return std::isfinite(value) && !(value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) &&
+           decimalword_detail::HoldsFloat(value) && decimalword_detail::ReadsAsFloat(value, single);
 }
 
 // The double nearest the decimal a held number stands for: 2.413 for the float 2.413f (2.41300010681 in

@@ -25,7 +25,9 @@
 // units in the last place of the farthest place the edges have been, 1e-10 mm at 1e6 mm, times the copies
 // that step by such a size; WHOLESTEPS_REACH lies far above it and far below the last digit a length is
 // typed with, so a span a typed digit short of the next count (1e-6 mm for six decimals) stays short.
-// Pulses of a span (WholeStepsTimes) are counted on the same readings, within PULSES_REACH.
+// Pulses of a span (WholeStepsTimes) are counted on the same readings, within PULSES_REACH. Every reach,
+// with the rounding of the edges it adds to, is held to REACH_SHARE of the unit it counts (a step, a pulse,
+// a line spacing), so no reach lets a count through at units as fine as itself.
 #pragma once
 
 #include "decimalword.h"
@@ -54,6 +56,19 @@ inline constexpr double WHOLESTEPS_REACH = 2e-8;
 // places to 1e6 mm (a pulse is never counted by copies): half a unit of the ninth decimal.
 inline constexpr double PULSES_REACH = 5e-10;
 
+// The largest share of the unit a count takes (a step, a pulse, a line spacing) that a reach may span: a
+// span short of the next count by more than a hundredth of that unit never reaches it, whatever the
+// reaches above and the rounding of its edges allow. Where the unit is a few millimetres or a pulse of a
+// controller's ratio, the reaches lie far below it; a unit as fine as the reaches themselves (a profile
+// of 1e9 pulses a millimetre, a step of a few nanometres) is counted on the digits alone, and 0 or -0
+// counts 0.
+inline constexpr double REACH_SHARE = 0.01;
+
+// The reach a count of units of `unit` mm takes: `reach`, at most REACH_SHARE of the unit.
+inline double ReachOfUnit(double reach, double unit) {
+    return std::fmin(reach, REACH_SHARE * std::fabs(unit));
+}
+
 namespace wholesteps_detail {
 
 // Units in an edge's last place that an edge worked out in a few operations, and the sums here, carry.
@@ -66,11 +81,12 @@ inline constexpr int kMaxPairs = 8;
 
 enum Held { HELD_WHOLE, HELD_FLOAT, HELD_DOUBLE };
 
+// As DecimalOf reads the value: a whole number, a float's decimal (a float field widened, DecimalOfFloat),
+// or the double's own decimal (a short decimal a float could hold too, 300000.5 or 300059.625).
 inline Held HeldAs(double v) {
     if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
         return HELD_WHOLE;
-    const float single = (float)v;
-    return std::isfinite(single) && (double)single == v ? HELD_FLOAT : HELD_DOUBLE;
+    return DecimalOfFloat(v) ? HELD_FLOAT : HELD_DOUBLE;
 }
 
 // Significant digits of digits x 10^e (trailing zeros dropped); 0 for 0.
@@ -191,7 +207,7 @@ inline double WholeSteps(std::initializer_list<tagEDGESPAN> span, std::initializ
         per += stepReads[i].value;
         slack += std::fabs(next) * stepReads[i].slack;
     }
-    return (next * per - value) * (per > 0 ? 1 : -1) <= slack ? next : n;
+    return (next * per - value) * (per > 0 ? 1 : -1) <= ReachOfUnit(slack, per) ? next : n;
 }
 
 // The whole number of steps of per / times (a pulse of an axis that makes `times` pulses in `per` mm) in
@@ -220,7 +236,7 @@ inline double WholeStepsTimes(const tagEDGESPAN& span, double times, double per)
     // The span the next count takes, in mm, worked out in binary within a few units of its last place.
     const double next = n + 1, needed = next * (per / times);
     const double slack = r.slack + PULSES_REACH + kLastPlaces * DBL_EPSILON * std::fabs(needed);
-    return (needed - r.value) * (per / times > 0 ? 1 : -1) <= slack ? next : n;
+    return (needed - r.value) * (per / times > 0 ? 1 : -1) <= ReachOfUnit(slack, per / times) ? next : n;
 }
 
 // Line spacings in an extent rounded half up: the rows and pixels of a picture of that extent, which its
@@ -234,7 +250,7 @@ inline double RoundedSpacings(double extent, double spacing) {
     if (!std::isfinite(n) || !(spacing > 0) || n >= DECIMAL_PLAIN_FROM)
         return n;
     const double half = (n + 0.5) * spacing;
-    return half > extent && half - extent <= PULSES_REACH + wholesteps_detail::kLastPlaces * DBL_EPSILON * half
-               ? n + 1
-               : n;
+    const double reach =
+        ReachOfUnit(PULSES_REACH + wholesteps_detail::kLastPlaces * DBL_EPSILON * half, spacing);
+    return half > extent && half - extent <= reach ? n + 1 : n;
 }

@@ -121,12 +121,13 @@ namespace {
 // |mm x pulses / per| rounded half up on the decimals. A coordinate on a half that carries the rounding of
 // places it has been (moved in from far, out and back, turned over the job's height) lies a hair below
 // it and rounds as the half, as the typed number does; one typed a digit short stays down (wholesteps.h).
+// The reach is at most REACH_SHARE of a pulse: at ratios as fine as the reach itself 0 stays 0 pulses.
 double RoundedPulses(double mm, const PulseRatio& ratio) {
     const double r = std::fabs(DecimalRatio(mm, ratio.pulses, ratio.per, DECIMAL_ROUND));
     const double scale = std::fabs(ratio.pulses / ratio.per), a = std::fabs(mm);
     if (std::isfinite(r) && r < DECIMAL_PLAIN_FROM && scale > 0) {
         const double half = (r + 0.5) / scale;
-        if (half > a && half - a <= PULSES_REACH + 8 * DBL_EPSILON * half)
+        if (half > a && half - a <= ReachOfUnit(PULSES_REACH + 8 * DBL_EPSILON * half, 1 / scale))
             return r + 1;
     }
     return r;
@@ -187,7 +188,7 @@ int SumToPulsesOverHalf(std::initializer_list<double> terms, const PulseRatio& r
     const double scale = std::fabs(ratio.pulses / ratio.per);
     if (std::isfinite(up) && up >= 1 && scale > 0) {
         const double half = (up - 0.5) / scale;
-        if (sum - half <= PULSES_REACH + 8 * DBL_EPSILON * (spread + half))
+        if (sum - half <= ReachOfUnit(PULSES_REACH + 8 * DBL_EPSILON * (spread + half), 1 / scale))
             return TruncToInt(up - 1);
     }
     return TruncToInt(up);

@@ -52,8 +52,9 @@ double NetDistPerPulse(const tagNETDEVICEPARA& dev, int axis);
 // round(|mm x pulses / per|) with the sign of mm, on the decimals of the length and of the ratio's two
 // numbers (decimalword.h: a stored 0.005 mm at 100 pulses is 1 pulse; 0.21 mm at 1000 pulses on 12 mm is
 // 17.5, so 18), a length within PULSES_REACH below a half counted as the half (wholesteps.h: 0.21 mm
-// moved out and back is 0.20999999999992). A result that is not finite (an axis without travel) gives 0;
-// one beyond the 32-bit range saturates.
+// moved out and back is 0.20999999999992), the reach never more than REACH_SHARE of a pulse: 0 and -0 are
+// 0 pulses, and a length and its negation differ only in sign, at every ratio. A result that is not finite
+// (an axis without travel) gives 0; one beyond the 32-bit range saturates.
 int MMToPulses(double mm, const PulseRatio& ratio);
 
 // The pulses of a position in a planner's plane. The planners make one pulse one length on every axis by
@@ -76,7 +77,7 @@ int SpanToWholePulses(double from, double to, const PulseRatio& ratio);
 // bottom edge below the top of its job, and its lines' spacings), under the rule of the line records: the
 // whole pulses toward zero, one more when the rest exceeds half a pulse (an exact half stays; a negative
 // sum, whose rest is never above half, keeps its whole pulses); a sum within PULSES_REACH above a half
-// is the half (wholesteps.h). Not finite gives 0; beyond the 32-bit range saturates.
+// is the half, the reach at most REACH_SHARE of a pulse (wholesteps.h). Not finite gives 0; beyond the 32-bit range saturates.
 int SumToPulsesOverHalf(std::initializer_list<double> terms, const PulseRatio& ratio);
 
 // trunc(mm x pulses / per) on the same decimals, as the header words that count a length in whole pulses

@@ -607,6 +607,40 @@ TEST(Engrave3DRotary, AnAngleAtAnExactHalfPulseRoundsAsTyped) {
         }
 }
 
+// Halves of a pulse on turns of 512 to 8192 pulses (a rotary axis of that many pulses at a gear of 1:1)
+// are angles that a float holds as well (7.20703125 degrees is 20.5 pulses of 1024): they round on their
+// own digits, a half away from zero, on every X drive; the float's shorter digits gave 20 and -24 for
+// 20.5 and -24.5.
+TEST(Engrave3DRotary, HalvesOfATurnOfAPowerOfTwoPulsesRoundAwayFromZero) {
+    const struct {
+        int32_t lead;
+        uint16_t pulses;
+    } drives[] = {{50800, 3000}, {50000, 5000}, {50000, 1280}, {125000, 3200}, {50800, 1024}};
+    int tried = 0;
+    for (const uint16_t turn : {512, 1024, 1536, 2048, 3072, 4096, 8192})
+        for (const auto& x : drives)
+            for (const int64_t k : {0, 20, 24, 255})
+                for (const int sign : {1, -1}) {
+                    const double angle = sign * (double)(2 * k + 1) * 180 / turn;
+                    SCOPED_TRACE(std::to_string(angle) + " degrees of " + std::to_string(turn) + ", X " +
+                                 std::to_string(x.pulses) + " on " + std::to_string(x.lead));
+                    Job job;
+                    job.Line({Turned(5, 0, -1, 0), Turned(5, 0, -1, angle)});
+                    Records r = Machine();
+                    r.device.axis[0] = {x.lead, x.pulses, 1000};
+                    r.device.wRotaryPulses = turn;
+                    r.device.wRotaryGear = 100;
+                    tagSPEEDRULER rule = Rule();
+                    MemFile f;
+                    PrepareRotary(f, job, r, rule);
+                    const std::vector<int64_t> runs = XPulsesPerRun(f);
+                    ASSERT_EQ(runs.size(), 2u);
+                    EXPECT_EQ(runs[1], sign * (k + 1));
+                    ++tried;
+                }
+    EXPECT_EQ(tried, 7 * 5 * 4 * 2);
+}
+
 // A job that turns on a controller whose rotary axis has no pulses is refused, naming the rotary axis:
 // every turn would have been written as none. A job that keeps its angle needs none.
 TEST(Engrave3DRotary, TurningWithoutRotaryPulsesIsRefused) {

@@ -415,6 +415,36 @@ TEST_F(StationConversion, ARotaryJobWithoutRotaryValuesNamesTheRotaryAxis) {
     }
 }
 
+// The first point's pulses go into the start words (196-197 X, 198-199 Y) as every coordinate's pulses: a
+// half away from zero on the point's own digits. A point at 12.001953125 mm, a short decimal that a
+// float holds too, is 3072.5 pulses on an axis of 3200 pulses a 12.5 mm turn and on one of 1280 on a
+// 5 mm lead: 3073, and -3073 for -12.001953125, where the float's shorter digits gave 3072.
+TEST_F(StationConversion, TheStartWordsOfAPointOnAHalfPulseRoundAwayFromZero) {
+    const tagNETAXISPARA groups[] = {{125000, 3200, 1000}, {50000, 1280, 1000}};
+    for (const tagNETAXISPARA& g : groups)
+        for (const double sign : {1.0, -1.0}) {
+            SCOPED_TRACE(std::to_string(g.wPulses) + " pulses on " + std::to_string(g.nLead) + ", x " +
+                         std::to_string(sign * 12.001953125));
+            Moves m;
+            m.Rapid(sign * 12.001953125, -sign * 12.001953125, 2)
+                .Feed(sign * 12.001953125, -sign * 12.001953125, -1)
+                .Feed(20, 20, -1)
+                .Rapid(20, 20, 2);
+            const std::string path = WriteMoves(m);
+            CNC_CONFIG_ENTRY config = Config();
+            config.settings.devPara.axis[0] = g;
+            config.settings.devPara.axis[1] = g;
+            tagSPEEDRULER rule = Rule();
+            const JOB_INFO job = Job();
+            volatile int32_t noStop = 0;
+            ASSERT_GE(m_entry.convert(&job, nullptr, &config, path.c_str(), &rule, &noStop), 1u);
+            const std::vector<uint8_t> d = ReadAll(DataFile());
+            ASSERT_GE(d.size(), (size_t)kStart);
+            EXPECT_EQ(Long(d, 196), sign > 0 ? 3073 : -3073);
+            EXPECT_EQ(Long(d, 198), sign > 0 ? -3073 : 3073);
+        }
+}
+
 // The lift goes into its header word (88, 32-bit signed) in pulses and the slow-down distance into its
 // 16-bit word (177) in Z pulses: at their words' ends they are written as they are; past them the job is
 // refused and no data file is left, never a number held to the word's end or cut to its low bits. At 1000

@@ -247,6 +247,34 @@ TEST(DrillCalc, MovedShapesAndLongLinesKeepTheirHoles) {
     }
 }
 
+// A part read from a drawing kept at its plan's coordinates: a 0.625 mm square whose corners lie at short
+// decimals far out (446772.75, 131072.125, 70000.0625 mm), which a float could hold too. Its region drill
+// holds the columns and rows of its digits: 62 a side at 0.01 mm and 20 at 0.03, where the float's shorter
+// digits (446773.38 for 446773.375) gave 63 and 21, the extra column past the part's edge.
+TEST(DrillCalc, APartAtFarShortDecimalsHoldsTheHolesOfItsDigits) {
+    const struct {
+        double x, y;
+    } places[] = {{446772.75, 131072.125}, {131072.125, 70000.0625}, {70000.0625, 446772.75}, {0.75, 0.125}};
+    const struct {
+        float spacing;
+        int side;
+    } grids[] = {{0.01f, 62}, {0.03f, 20}};
+    for (const auto& p : places)
+        for (const auto& g : grids) {
+            Drill<CLaserDrillRegionPath> grid;
+            grid.m_fSpacingX = grid.m_fSpacingY = g.spacing;
+            grid.m_bInset = 0;
+            CRingArray area;
+            area.AddRectangle(CDPoint(p.x, p.y), CDPoint(p.x + 0.625, p.y + 0.625), 0);
+            grid.Calc(1, area);
+            EXPECT_EQ(grid.GetDrillPoints().GetSize(), g.side * g.side) << p.x << ", " << p.y << " at " << g.spacing;
+            for (INT_PTR i = 0; i < grid.GetDrillPoints().GetSize(); ++i) {
+                const CDPoint h = grid.GetDrillPoints()[i];
+                ASSERT_TRUE(h.x > p.x && h.x < p.x + 0.625 && h.y > p.y && h.y < p.y + 0.625) << h.x << ", " << h.y;
+            }
+        }
+}
+
 TEST(DrillStore, ParameterBlocksAndArchivesByVersion) {
     Drill<CLaserDrillRegionPath> src;
     src.m_fSpacingX = 2.5f, src.m_fSpacingY = 3.5f, src.m_bInset = 1, src.m_nGridMode = 1;

@@ -640,3 +640,54 @@ TEST_F(DrawnExtentTest, DrillGridsOfShapesMovedInFromFarHoldTheTypedHoles) {
     EXPECT_EQ(holes(0.1f), 36);
     EXPECT_EQ(holes(0.1), 36);
 }
+
+// A drawing kept at its plan's coordinates, read from a DXF file: its corners are short decimals far from
+// the origin that a float could hold too. A label of 59.125 x 20 mm at x = 300000.5 fills a 300 mm page
+// with gaps of 1.1 by 4 copies (5 take 300.025 mm), on either side of the origin, where the float's
+// shorter digits (300059.62) proposed and made 5; a 0.625 mm part at x = 446772.75 holds a region grid of
+// 62 x 62 holes at 0.01 mm, where 63 columns were drilled, the last past the part's edge.
+TEST_F(DrawnExtentTest, ADrawingReadFarOutIsCountedOnItsDigits) {
+    SetUnit(false, 3);
+    const struct {
+        const char *left, *right;
+        double page; // as typed; the page holds it in a float
+        long long copies;
+    } labels[] = {{"300000.5", "300059.625", 300, 4},
+                  {"300000.5", "300059.625", 300.025, 5},
+                  {"-300059.625", "-300000.5", 300, 4}};
+    for (const auto& l : labels) {
+        SCOPED_TRACE(std::string(l.left) + " to " + l.right + " on " + std::to_string(l.page));
+        Clear();
+        ASSERT_EQ(ImportDxfRectangle("label.dxf", l.left, "10", l.right, "30"), 1);
+        doc->m_PageSet.fSize[0] = (float)l.page;
+        doc->m_PageSet.fSize[1] = 200;
+        Select(Ids());
+        ASSERT_EQ(Drawn().Width(), 59.125);
+        OnNextModal(IDD_DLGMULTICOPY, [&](CDialog& d) {
+            Type(&d, IDC_MULTICOPY_GAPX, "1.1");
+            Type(&d, IDC_MULTICOPY_COUNTY, "1");
+            Click(&d, IDC_MULTICOPY_CHOICE);
+            Click(&d, IDC_MULTICOPY_FILLX);
+            EXPECT_EQ((long long)d.GetDlgItemInt(IDC_MULTICOPY_COUNTX), l.copies);
+            Click(&d, IDOK);
+        });
+        view->OnEditMulticopy();
+        ASSERT_EQ((long long)Ids().size(), l.copies);
+        EXPECT_NEAR(Drawn().left, 0, 1e-9);
+        EXPECT_NEAR(Drawn().right, (double)l.copies * 59.125 + (double)(l.copies - 1) * 1.1, 1e-9);
+        EXPECT_LE(Drawn().right, l.page + 1e-9);
+    }
+
+    Clear();
+    ASSERT_EQ(ImportDxfRectangle("part.dxf", "446772.75", "10", "446773.375", "10.625"), 1);
+    const std::vector<int> ids = Ids();
+    ASSERT_EQ(ids.size(), 1u);
+    CRingArray rings;
+    Set().GetRealGraphRing(rings, ids[0]);
+    CDPointArray out;
+    EXPECT_EQ(GetDrillMatrix(out, rings, 0.01f, 0.01f, 0, DRILL_GRID_SQUARE), 62 * 62);
+    EXPECT_EQ(GetDrillMatrix(out, rings, 0.03f, 0.03f, 0, DRILL_GRID_SQUARE), 20 * 20);
+    const CDRect part = Drawn();
+    for (INT_PTR i = 0; i < out.GetSize(); ++i)
+        ASSERT_TRUE(out[i].x > part.left && out[i].x < part.right) << out[i].x;
+}
