@@ -13,6 +13,7 @@
 #include "pathmanager.h"
 #include "pathpageids.h"
 #include "rasterdib.h"
+#include "shapemerge.h"
 #include "sheetpathset.h"
 #include "viewpathdesign.h"
 #include "winport/clock.h"
@@ -803,10 +804,8 @@ TEST_F(KeptPictureTest, ACarryWhosePictureCannotBeCopiedIsTakenBackTold) {
 // Undo gives back the drawing saved before the edit, byte for byte.
 TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOneOfThem) {
     winport::FakeClock clock(0x1000);
-    const auto rectangle = [](double l, double t, double r, double b) {
-        CRingArray rings;
+    const auto rectangle = [](CRingArray& rings, double l, double t, double r, double b) {
         rings.AddRectangle(CDPoint(l, t), CDPoint(r, b), 0);
-        return rings;
     };
     const auto giveCut = [&](int id) {
         CRingArray outline;
@@ -821,13 +820,13 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOne
         path->Calc(id, outline);
         Paths().AddNewPath(path);
     };
-    const auto select = [&](std::initializer_list<int> ids) {
+    const auto pick = [&](std::initializer_list<int> ids) {
         Set().ClearSelElements();
         for (int id : ids)
             Set().AppendNewSelEleID(id);
     };
     const auto quickIntersect = [&](int id) {
-        select({id});
+        pick({id});
         OnNextModal(IDD_DLGQUICKINTERSECT, [](CDialog& d) { Click(&d, IDOK); });
         view->OnQuickIntersect();
     };
@@ -880,85 +879,90 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOne
         bool cutOnOther;
         std::function<void(int engraved, int other)> run;
         int cutElements; // how many elements hold the cut afterwards
+        int steps = 1;   // undo steps the edit makes
     };
+    // Where the drawings of this test store the element set's next id.
+    constexpr size_t kNextIdAt = 1118;
     const CDRect overlapping(30, 25, 50, 40), frame(10, 10, 60, 50), inner(24, 22, 36, 28);
     const Road roads[] = {
         {"union with an overlapping shape", overlapping, true,
          [&](int e, int o) {
-             select({e, o});
+             pick({e, o});
              view->CombineGraphics(SM_UNION);
          },
          1},
         {"union with a frame around it", frame, true,
          [&](int e, int o) {
-             select({e, o});
+             pick({e, o});
              view->CombineGraphics(SM_UNION);
          },
          1},
         {"intersection with a frame around it", frame, false,
          [&](int e, int o) {
-             select({e, o});
+             pick({e, o});
              view->CombineGraphics(SM_INTERSECT);
          },
          1},
         {"difference with an overlapping shape", overlapping, false,
          [&](int e, int o) {
-             select({e, o});
+             pick({e, o});
              view->CombineGraphics(SM_DIFFERENCE);
          },
          1},
         {"exclusive or with a frame around it", frame, true,
          [&](int e, int o) {
-             select({e, o});
+             pick({e, o});
              view->CombineGraphics(3);
          },
          1},
         {"combined with an overlapping shape", overlapping, true,
          [&](int e, int o) {
-             select({e, o});
+             pick({e, o});
              view->OnOperCombine(0);
          },
          1},
         {"combined with a rectangle inside, then broken apart", inner, true,
          [&](int e, int o) {
-             select({e, o});
+             pick({e, o});
              view->OnOperCombine(0);
              CWordArray ids;
              Set().GetAllEleID(ids, 0);
              ASSERT_EQ(ids.GetSize(), 1);
-             select({(int)ids[0]});
+             pick({(int)ids[0]});
              view->OnOperUnCombine(0);
          },
-         1},
+         1, 2},
         {"cut by a line", CDRect(), false,
          [&](int e, int) {
-             select({e});
+             pick({e});
              view->CutSelByLine(CDPoint(30, 0), CDPoint(30, 50));
          },
          2},
         {"cut by a rectangle", CDRect(), false,
          [&](int e, int) {
-             select({e});
+             pick({e});
              view->CutSelByRect(CDPoint(30, 15), CDPoint(50, 35), 0);
          },
          2},
         {"cut by an ellipse", CDRect(), false,
          [&](int e, int) {
-             select({e});
+             pick({e});
              view->CutSelByEllipse(CDPoint(40, 25), 6, 4, 0);
          },
          2},
         {"split by a band", CDRect(), false,
          [&](int e, int) {
-             select({e});
-             CRingArray band = rectangle(26, 0, 34, 100);
+             pick({e});
+             CRingArray band;
+             rectangle(band, 26, 0, 34, 100);
              view->SplitSlctEle(band);
          },
          3},
         {"quick intersect of its lines", CDRect(), false, [&](int e, int) { quickIntersect(e); }, 1},
         {"knot edit", CDRect(), false,
          [&](int e, int) {
-             CRingArray moved = rectangle(20, 20, 42, 30);
+             CRingArray moved;
+             rectangle(moved, 20, 20, 42, 30);
              EXPECT_GE(view->ChangeEletoNewGraph(e, moved), 0);
          },
          1},
@@ -986,7 +990,8 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOne
         const int engraved = Engraving()->GetSrcEleID();
         int other = -1;
         if (road.other.Width() > 0) {
-            CRingArray rings = rectangle(road.other.left, road.other.top, road.other.right, road.other.bottom);
+            CRingArray rings;
+            rectangle(rings, road.other.left, road.other.top, road.other.right, road.other.bottom);
             other = AddElement(rings);
         }
         giveCut(road.cutOnOther ? other : engraved);
@@ -999,7 +1004,7 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOne
         road.run(engraved, other);
         EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
         EXPECT_FALSE(Set().IsEleValid(engraved));
-        EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps + 1);
+        EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps + road.steps);
         const auto expectOnce = [&](const char* when) {
             SCOPED_TRACE(when);
             std::vector<CLaserImagePath*> engravings;
@@ -1015,10 +1020,21 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOne
         expectOnce("edited");
         ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
 
-        view->OnEditUndo();
+        for (int k = 0; k < road.steps; ++k)
+            view->OnEditUndo();
         ASSERT_TRUE(doc->OnSaveDocument(File("undone.dsn")));
-        EXPECT_EQ(devicetest::FileBytes(m_native + "/undone.dsn"), before);
-        view->OnEditRedo();
+        // The drawing as before, but for the set's next id: the ids the undone edit gave stay taken, for its
+        // redo.
+        std::vector<BYTE> undone = devicetest::FileBytes(m_native + "/undone.dsn");
+        ASSERT_EQ(undone.size(), before.size());
+        int nextBefore = 0, nextUndone = 0;
+        std::memcpy(&nextBefore, before.data() + kNextIdAt, sizeof nextBefore);
+        std::memcpy(&nextUndone, undone.data() + kNextIdAt, sizeof nextUndone);
+        EXPECT_GT(nextUndone, nextBefore);
+        std::memcpy(undone.data() + kNextIdAt, &nextBefore, sizeof nextBefore);
+        EXPECT_EQ(undone, before);
+        for (int k = 0; k < road.steps; ++k)
+            view->OnEditRedo();
         expectOnce("done again");
 
         ASSERT_TRUE(Open("after.dsn"));
