@@ -932,6 +932,17 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOne
              view->OnOperUnCombine(0);
          },
          1, 2},
+        {"made two rings by a knot edit, then broken apart", CDRect(), false,
+         [&](int e, int) {
+             CRingArray holed;
+             rectangle(holed, 20, 20, 40, 30);
+             rectangle(holed, inner.left, inner.top, inner.right, inner.bottom);
+             const int two = view->ChangeEletoNewGraph(e, holed);
+             ASSERT_GE(two, 0);
+             pick({two});
+             view->OnOperUnCombine(0);
+         },
+         2, 2},
         {"cut by a line", CDRect(), false,
          [&](int e, int) {
              pick({e});
