@@ -275,6 +275,8 @@ int CEdit2DView::OnOperUnCombine(UINT) {
             }
             CRingArray rings;
             set.GetRealPureGraphRing(rings, id);
+            std::vector<int> pieces;
+            std::vector<std::vector<int>> origins;
             for (int j = 0; j < rings.GetRingNumbers(); ++j) {
                 CFigureArray figures;
                 rings.GetRing(figures, j);
@@ -283,11 +285,16 @@ int CEdit2DView::OnOperUnCombine(UINT) {
                 one.SetRingAttr(0, rings.GetRingAttr(j));
                 tagELEATTRIBUTE attr;
                 attr.color = rings.GetRingAttr(j);
-                // Each piece gets the source's paths that cut its ring, worked out from it.
                 const int piece = AddRingsElement(one, &attr);
-                if (piece >= 0)
-                    set.CarryPaths(id, piece, std::vector<int>{j});
+                if (piece >= 0) {
+                    pieces.push_back(piece);
+                    origins.push_back({j});
+                }
             }
+            // Each piece gets the source's paths that cut its ring, worked out from it; an engraving goes
+            // to one piece alone. Where they cannot all be given the group is refused and taken back.
+            if (rings.GetRingNumbers() > 0 && set.CarryPaths(id, pieces, origins) < 0)
+                return;
         }
         set.RemoveAllSlct();
     });

@@ -518,19 +518,23 @@ LRESULT CEdit2DView::OnTextBlockSplit(WPARAM, LPARAM) {
             set.GetAllEleID(before, blockPage);
             if (texts->SpltTextBlock(this, block, dlg.m_nMode) <= 0)
                 continue;
-            // The pieces are recorded, so that undo takes them away again, and get the text's paths.
+            // The pieces are recorded, so that undo takes them away again, and get the text's paths: each
+            // the paths of the letters it holds, an engraving one piece alone. Where they cannot all be given
+            // the group is refused and taken back.
             set.GetAllEleID(after, blockPage);
             const DWORD* old = before.GetData();
+            std::vector<int> pieces;
             for (INT_PTR k = 0; k < after.GetSize(); ++k) {
                 const int piece = (int)after[k];
                 if (std::find(old, old + before.GetSize(), after[k]) != old + before.GetSize())
                     continue;
                 doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, piece, blockPage);
-                if (remove >= 0)
-                    set.CarryPaths(remove, piece, CEleSet::RingMatch::ByShape);
+                pieces.push_back(piece);
             }
             if (remove < 0)
                 continue;
+            if (set.CarryPaths(remove, pieces, CEleSet::RingMatch::ByShape) < 0)
+                return;
             doc->m_UndoRedo.AddUndo(UNDO_REMOVED, 0, remove, page);
             set.RemoveEle(remove);
         }

@@ -176,17 +176,21 @@ public:
     int CarryPaths(int fromId, int toId, RingMatch match = RingMatch::InPlace);
     int CarryPaths(int fromId, int toId, const std::vector<int>& fromRings);
     // Gives each of the pieces cut from element fromId its paths as CarryPaths does, except that a path
-    // along no rings of its own (a picture's engraving) goes whole to one piece only: the one holding most
-    // of the rings it came with.
+    // along no rings of its own (a picture's engraving) goes whole to exactly one piece: the one holding
+    // most of the outline of the rings it came with; where no piece has a ring coming from them, the one
+    // whose region covers most of its picture, else the first. The second form is told, for each piece,
+    // the ring of fromId each of its rings comes from (-1: none).
     // All pieces or none (-1, as above).
     int CarryPaths(int fromId, const std::vector<int>& pieces, RingMatch match);
+    int CarryPaths(int fromId, const std::vector<int>& pieces, const std::vector<std::vector<int>>& fromRings);
     // Gives element toId copies of the paths of the sources (live or removed), which keep their own, as
     // CarryPaths gives them (rework: rings traced ByShape, else InPlace against the sources' rings one
     // after the other). The n-th path of a kind and settings that an earlier source also had as its n-th
     // is joined into that one's copy: toId gets one path where the sources had one each, covering the
     // rings of all of them. Without rework, a copy of one source's path whose rings keep their order
     // keeps its place as it lies. Returns the number of paths given; -1 when one could not be made whole,
-    // as CarryPaths refuses.
+    // as CarryPaths refuses. An engraving goes to toId whether or not any of its rings comes from the
+    // rings the engraving came with (a picture united with a frame around it).
     int JoinPaths(const std::vector<int>& sources, int toId, bool rework);
     CColorManage* GetColorManage() { return &m_palette; }
 
@@ -496,22 +500,29 @@ private:
         bool calc = false;
         std::shared_ptr<CRingArray> rings;
     };
-    // CarryPaths and JoinPaths: fromRings, when given, names the origin of each of toId's rings; pieces,
-    // when given, the elements cut from the same source as toId, toId among them. MakeGivenPaths appends
-    // the copies to given; false (with the group refused) when one could not be made whole. AddGivenPaths
-    // hands them to the manager and works them out; returns how many.
-    int GivePaths(const std::vector<int>& sources, int toId, RingMatch match,
-                  const std::vector<int>* fromRings, bool keepPlace,
-                  const std::vector<int>* pieces = nullptr);
-    bool MakeGivenPaths(const std::vector<int>& sources, int toId, RingMatch match,
-                        const std::vector<int>* fromRings, bool keepPlace, const std::vector<int>* pieces,
+    // CarryPaths and JoinPaths: the paths of the sources given to the new elements (targets; a source
+    // among them is passed over). fromRings, when given, names for each target the origin of each of its
+    // rings. MakeGivenPaths appends the copies to given; false (with the group refused) when one could not
+    // be made whole, or an engraving has no target to go to. AddGivenPaths hands them to the manager and
+    // works them out; returns how many.
+    int GivePaths(const std::vector<int>& sources, const std::vector<int>& targets, RingMatch match,
+                  const std::vector<std::vector<int>>* fromRings, bool keepPlace);
+    bool MakeGivenPaths(const std::vector<int>& sources, const std::vector<int>& targets, RingMatch match,
+                        const std::vector<std::vector<int>>* fromRings, bool keepPlace,
                         std::vector<GivenPath>& given);
     int AddGivenPaths(std::vector<GivenPath>& given);
     // A copy of one of fromId's paths could not be made whole: the open group is refused.
     void RefuseCarry(CBasePath& copy, int fromId);
-    // An element added by a refused group, taken back: the paths it was given, parked with it, go, and the
-    // highest id goes back to be given again (nothing else names it).
+    // An engraving of the sources has no new element to go to: the open group is refused.
+    void RefuseNowhere(CBasePath& path);
+    // An element added by a refused group, taken back: the paths it was given, parked with it, and its
+    // entry go, and the highest id goes back to be given again (nothing else names it).
     void ForgetEle(int id);
+    // The backup entry an exchange of element id kept for undo, taken back with a refused group: nothing
+    // names it any more, and it goes with its memory.
+    void ForgetBackup(int id, int other);
+    // Lets entry index of sub-set set go (CSubSetStore::DropItem), with the carried places kept for it.
+    void DropEntry(int set, int index);
     void ParkPaths(int id);
     void UnparkPaths(int id);
     // The engravings carried onto element id from a picture combined with it (none on a picture element,

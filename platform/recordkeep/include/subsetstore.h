@@ -1,5 +1,6 @@
 // The entry store that the graph, picture and table sets share: entries by index, each index kept for the
-// life of the set (entries are never taken out one by one, so element ids stay bound to their entries).
+// life of the set, so element ids stay bound to their entries. Only an entry nothing names any more (made
+// by an edit that was taken back) is let go, DropItem.
 #pragma once
 
 #include "winport/keptpages.h"
@@ -33,6 +34,17 @@ public:
     void SwapItems(int a, int b) {
         if (a >= 0 && b >= 0 && a < GetSize() && b < GetSize())
             std::swap(m_items[a], m_items[b]);
+    }
+
+    // Lets an entry that nothing names any more go with its memory: the last one leaves the set, any other
+    // is emptied where it stands (the indexes after it keep their entries). Nothing for an index outside.
+    void DropItem(int index) {
+        if (index < 0 || index >= GetSize())
+            return;
+        if (index == GetSize() - 1)
+            m_items.pop_back();
+        else
+            m_items[(size_t)index] = std::make_unique<Item>();
     }
 
 protected:

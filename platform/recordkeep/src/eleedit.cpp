@@ -283,6 +283,8 @@ int CEleSet::CopyEleToDest(CEleSet* dest, int id, int page, int) {
     const int kind = e->set; // e is not read after AddAnEle, which may move the elements
     const int copy = index < 0 ? -1 : dest->AddAnEle(kind, index, page, 0);
     m_copyFailure.Empty();
+    if (copy < 0 && index >= 0)
+        dest->DropEntry(kind, index); // the copy no element holds goes with its memory
     if (copy < 0) {
         m_copyFailure.Format("element %d could not be copied: %s", id,
                              index < 0 && kind == ELESET_IMAGE

@@ -488,19 +488,17 @@ std::vector<int> CEleSet::RingOrigins(CRingArray& made, CRingArray& from, RingMa
     return origins;
 }
 
-int CEleSet::GivePaths(const std::vector<int>& sources, int toId, RingMatch match,
-                       const std::vector<int>* fromRings, bool keepPlace, const std::vector<int>* pieces) {
+int CEleSet::GivePaths(const std::vector<int>& sources, const std::vector<int>& targets, RingMatch match,
+                       const std::vector<std::vector<int>>* fromRings, bool keepPlace) {
     std::vector<GivenPath> given;
-    if (!MakeGivenPaths(sources, toId, match, fromRings, keepPlace, pieces, given))
+    if (!MakeGivenPaths(sources, targets, match, fromRings, keepPlace, given))
         return -1;
     return AddGivenPaths(given);
 }
 
-bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, int toId, RingMatch match,
-                             const std::vector<int>* fromRings, bool keepPlace,
-                             const std::vector<int>* pieces, std::vector<GivenPath>& given) {
-    if (!Find(toId))
-        return true;
+bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<int>& targets, RingMatch match,
+                             const std::vector<std::vector<int>>* fromRings, bool keepPlace,
+                             std::vector<GivenPath>& given) {
     // What a path writes of its settings tells paths of the same settings apart from others.
     const auto settingsOf = [](CBasePath* path) {
         CBodyBuffer file;
@@ -515,11 +513,14 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, int toId, RingMatc
         std::vector<int> cuts; // the sources' rings it works on, by place in all the sources' rings
         bool joined = false;
     };
+    const auto isSource = [&](int id) { return std::find(sources.begin(), sources.end(), id) != sources.end(); };
     // Most elements have no paths: their outlines are not read.
     bool any = false;
     for (int source : sources) {
+        if (std::find(targets.begin(), targets.end(), source) != targets.end())
+            continue;
         CPathManager* from = Find(source) ? m_pathManager.get() : m_parkedPaths.get();
-        for (int k = 0; k < from->GetAllPathNumber() && !any && source != toId; ++k)
+        for (int k = 0; k < from->GetAllPathNumber() && !any; ++k)
             any = from->GetPath(k) && from->GetPath(k)->GetSrcEleID() == source;
     }
     if (!any)
@@ -527,7 +528,7 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, int toId, RingMatc
     std::vector<std::unique_ptr<Copy>> copies;
     CRingArray all; // every source's outline, one after the other
     for (int source : sources) {
-        if (source == toId)
+        if (std::find(targets.begin(), targets.end(), source) != targets.end())
             continue;
         CPathManager* from = Find(source) ? m_pathManager.get() : m_parkedPaths.get();
         const int first = all.GetRingNumbers();
@@ -571,44 +572,55 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, int toId, RingMatc
             }
         }
     }
-    // Where each ring of an element made from the sources comes from.
-    const auto originsOf = [&](CRingArray& made, bool* inPlace) {
-        const int madeCount = made.GetRingNumbers();
-        std::vector<int> origins;
-        if (fromRings) {
-            origins = *fromRings;
-            origins.resize((size_t)madeCount, -1);
-        } else if (match == RingMatch::InPlace && madeCount == all.GetRingNumbers()) {
-            for (int r = 0; r < madeCount; ++r)
-                origins.push_back(r);
-            *inPlace = true;
-        } else {
-            origins =
-                RingOrigins(made, all, match == RingMatch::Nearest ? RingMatch::Nearest : RingMatch::ByShape);
-        }
-        return origins;
-    };
-    auto madeRings = std::make_shared<CRingArray>();
-    CRingArray& made = *madeRings;
-    GetRealPureGraphRing(made, toId);
-    const int madeCount = made.GetRingNumbers();
-    bool inPlace = false;
-    const std::vector<int> origins = originsOf(made, &inPlace);
-    // A picture's engraving is no path along rings that a cut can share out: of the pieces cut from one
-    // source, it goes whole to the one that holds most of the picture's outline (the first of equals, or
-    // the first traced to it where none holds any), and to no other piece.
-    struct Piece {
+    for (auto& c : copies)
+        std::sort(c->cuts.begin(), c->cuts.end());
+    // The new elements, each with its rings and where each of them comes from.
+    struct Target {
         int id = -1;
-        CRingArray rings;
+        std::shared_ptr<CRingArray> rings;
         std::vector<int> origins;
+        bool inPlace = false;
     };
-    std::vector<std::unique_ptr<Piece>> siblings;
-    // The length of the rings' figures traced to the cut rings that lies on them; -1 when none is traced.
-    const auto heldOf = [&](CRingArray& rings, const std::vector<int>& from, const std::vector<int>& cuts) {
+    std::vector<Target> made;
+    for (size_t t = 0; t < targets.size(); ++t) {
+        const int id = targets[t];
+        if (isSource(id) || !Find(id))
+            continue;
+        Target target;
+        target.id = id;
+        target.rings = std::make_shared<CRingArray>();
+        CRingArray& rings = *target.rings;
+        GetRealPureGraphRing(rings, id);
+        const int count = rings.GetRingNumbers();
+        if (fromRings && t < fromRings->size()) {
+            target.origins = (*fromRings)[t];
+            target.origins.resize((size_t)count, -1);
+        } else if (match == RingMatch::InPlace && count == all.GetRingNumbers()) {
+            for (int r = 0; r < count; ++r)
+                target.origins.push_back(r);
+            target.inPlace = true;
+        } else {
+            target.origins =
+                RingOrigins(rings, all, match == RingMatch::Nearest ? RingMatch::Nearest : RingMatch::ByShape);
+        }
+        made.push_back(std::move(target));
+    }
+    // The rings of a new element that come from the rings a path works on.
+    const auto coverOf = [](const Target& target, const std::vector<int>& cuts) {
+        std::vector<int> cover;
+        for (size_t r = 0; r < target.origins.size(); ++r)
+            if (std::binary_search(cuts.begin(), cuts.end(), target.origins[r]))
+                cover.push_back((int)r);
+        return cover;
+    };
+    // The length of a new element's figures, on rings traced to the cut rings, that lies on those rings;
+    // -1 when none of its rings is traced to them.
+    const auto heldOf = [&](const Target& target, const std::vector<int>& cuts) {
         double held = 0;
         bool traced = false;
+        CRingArray& rings = *target.rings;
         for (int r = 0; r < rings.GetRingNumbers(); ++r) {
-            const int s = from[(size_t)r];
+            const int s = target.origins[(size_t)r];
             if (!std::binary_search(cuts.begin(), cuts.end(), s))
                 continue;
             traced = true;
@@ -624,65 +636,99 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, int toId, RingMatc
         }
         return traced ? held : -1.0;
     };
-    const auto takesWhole = [&](const std::vector<int>& cuts) {
-        if (!pieces)
-            return true;
-        if (siblings.empty())
-            for (int piece : *pieces) {
-                if (piece == toId)
-                    continue;
-                auto p = std::make_unique<Piece>();
-                p->id = piece;
-                bool unused = false;
-                GetRealPureGraphRing(p->rings, piece);
-                p->origins = originsOf(p->rings, &unused);
-                siblings.push_back(std::move(p));
-            }
-        const double own = heldOf(made, origins, cuts);
-        bool earlier = true;
-        for (int piece : *pieces) {
-            if (piece == toId) {
-                earlier = false;
-                continue;
-            }
-            const auto it = std::find_if(siblings.begin(), siblings.end(),
-                                         [piece](const std::unique_ptr<Piece>& p) { return p->id == piece; });
-            const double other = heldOf((*it)->rings, (*it)->origins, cuts);
-            if (earlier ? other >= own : other > own)
-                return false;
+    // How much of a rectangle a new element's closed rings hold: the share of a grid of points in it.
+    const auto areaHeldOf = [](const Target& target, CDRect area) {
+        area.NormalizeRect();
+        CRingArray closed;
+        CRingArray& rings = *target.rings;
+        for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+            CFigureArray figures;
+            rings.GetRing(figures, r);
+            CRingArray one;
+            one.AddNewRing(figures);
+            if (one.GetRingNumbers() == 1 && one.IsClose())
+                closed.AddNewRing(figures);
         }
-        return true;
+        if (closed.GetRingNumbers() == 0 || area.Width() <= 0 || area.Height() <= 0)
+            return 0;
+        constexpr int kGrid = 24;
+        int inside = 0;
+        for (int i = 0; i < kGrid; ++i)
+            for (int j = 0; j < kGrid; ++j) {
+                const CDPoint p(area.left + area.Width() * (i + 0.5) / kGrid,
+                                area.top + area.Height() * (j + 0.5) / kGrid);
+                int unsure = 0;
+                inside += closed.IsPointInIt(p, unsure) > 0 ? 1 : 0;
+            }
+        return inside;
+    };
+    // A picture's engraving runs along no ring that a cut or a join can share out: it goes whole to one new
+    // element. Of several, the one holding most of the outline of the rings it came with (the first of
+    // equals, the first traced to them where none holds any); where none is traced to them (the rings
+    // it came with are gone from every new element), the one whose region covers most of the picture,
+    // else the first. Every other path goes to each new element with rings coming from the rings it works
+    // on, covering those (each works them out again for its own).
+    const auto engravingGoesTo = [&](const Copy& c) -> int {
+        if (made.size() == 1)
+            return 0;
+        int best = -1;
+        double most = -1;
+        for (size_t t = 0; t < made.size(); ++t) {
+            const double held = heldOf(made[t], c.cuts);
+            if (held >= 0 && held > most)
+                best = (int)t, most = held;
+        }
+        if (best >= 0)
+            return best;
+        const auto* image = dynamic_cast<const CLaserImagePath*>(c.path);
+        best = 0;
+        int covered = 0;
+        for (size_t t = 0; image && t < made.size(); ++t) {
+            const int held = areaHeldOf(made[t], image->GetImageRect());
+            if (held > covered)
+                best = (int)t, covered = held;
+        }
+        return best;
     };
     for (auto& c : copies) {
-        std::vector<int> cover;
-        std::sort(c->cuts.begin(), c->cuts.end());
-        for (int r = 0; r < madeCount; ++r)
-            if (std::binary_search(c->cuts.begin(), c->cuts.end(), origins[(size_t)r]))
-                cover.push_back(r);
-        // A path that cuts none of the new element's rings is not its path.
-        if (cover.empty())
-            continue;
-        if (c->kind == DESIGN_PATH_LASER_IMAGE && !takesWhole(c->cuts))
-            continue;
-        if ((int)cover.size() == madeCount)
-            cover.clear();
-        std::unique_ptr<CBasePath> copy(c->path->CreateNew());
-        if (!copy)
-            continue;
-        if (!c->path->CopyDataToDst(copy.get())) {
-            RefuseCarry(*copy, c->path->GetSrcEleID());
-            return false;
+        std::vector<std::pair<size_t, std::vector<int>>> to;
+        if (c->kind == DESIGN_PATH_LASER_IMAGE) {
+            if (made.empty()) {
+                RefuseNowhere(*c->path);
+                return false;
+            }
+            const size_t t = (size_t)engravingGoesTo(*c);
+            to.emplace_back(t, coverOf(made[t], c->cuts));
+        } else {
+            for (size_t t = 0; t < made.size(); ++t) {
+                std::vector<int> cover = coverOf(made[t], c->cuts);
+                // A path that cuts none of the new element's rings is not its path.
+                if (!cover.empty())
+                    to.emplace_back(t, std::move(cover));
+            }
         }
-        copy->ResetEleID(toId);
-        copy->SetRingCover(std::move(cover));
-        GivenPath g;
-        g.path = std::move(copy);
-        g.toId = toId;
-        g.rings = madeRings;
-        // A copy of one source's path on that source's rings, in their order, keeps its place as it lies;
-        // an engraving keeps the picture it holds (RecalcElePaths).
-        g.calc = c->kind != DESIGN_PATH_LASER_IMAGE && !(keepPlace && inPlace && !c->joined);
-        given.push_back(std::move(g));
+        for (auto& [t, cover] : to) {
+            const Target& target = made[t];
+            if ((int)cover.size() == target.rings->GetRingNumbers())
+                cover.clear();
+            std::unique_ptr<CBasePath> copy(c->path->CreateNew());
+            if (!copy)
+                continue;
+            if (!c->path->CopyDataToDst(copy.get())) {
+                RefuseCarry(*copy, c->path->GetSrcEleID());
+                return false;
+            }
+            copy->ResetEleID(target.id);
+            copy->SetRingCover(std::move(cover));
+            GivenPath g;
+            g.path = std::move(copy);
+            g.toId = target.id;
+            g.rings = target.rings;
+            // A copy of one source's path on that source's rings, in their order, keeps its place as it lies;
+            // an engraving keeps the picture it holds (RecalcElePaths).
+            g.calc = c->kind != DESIGN_PATH_LASER_IMAGE && !(keepPlace && target.inPlace && !c->joined);
+            given.push_back(std::move(g));
+        }
     }
     return true;
 }
@@ -714,10 +760,37 @@ void CEleSet::RefuseCarry(CBasePath& copy, int fromId) {
         m_pUndo->RefuseGroup(text);
 }
 
+void CEleSet::RefuseNowhere(CBasePath& path) {
+    CString text;
+    text.Format("the engraving of element %d has no element to go to: none of the elements that were to "
+                "replace it could be made",
+                path.GetSrcEleID());
+    if (m_pUndo)
+        m_pUndo->RefuseGroup(text);
+}
+
+void CEleSet::DropEntry(int set, int index) {
+    switch (set) {
+    case ELESET_GRAPH: m_graphSet.DropItem(index); break;
+    case ELESET_TABLE: m_tableSet.DropItem(index); break;
+    case ELESET_IMAGE: m_imageSet.DropItem(index); break;
+    case ELESET_TEXT: m_textSet->DropItem(index); break;
+    default: return;
+    }
+    m_carriedPlaces.erase({set, index});
+}
+
+void CEleSet::ForgetBackup(int id, int other) {
+    if (id >= 0 && id < (int)m_elements.size())
+        DropEntry(m_elements[(size_t)id].set, other);
+}
+
 void CEleSet::ForgetEle(int id) {
     if (id < 0 || id >= (int)m_elements.size() || Find(id))
         return;
     m_parkedPaths->DeletePath(id);
+    // Its entry (the copy of a picture, of rings, of a text or table the refused edit made) goes with it.
+    DropEntry(m_elements[(size_t)id].set, m_elements[(size_t)id].index);
     // The last id given goes back, so that the set (and the body it stores) is as before the edit: nothing
     // names it any more (its entries left with the refused step, its paths just now).
     if (id != (int)m_elements.size() - 1)
@@ -733,25 +806,26 @@ void CEleSet::ForgetEle(int id) {
 int CEleSet::CarryPaths(int fromId, int toId, RingMatch match) {
     if (fromId == toId)
         return 0;
-    return GivePaths({fromId}, toId, match, nullptr, false);
+    return GivePaths({fromId}, {toId}, match, nullptr, false);
 }
 
 int CEleSet::CarryPaths(int fromId, int toId, const std::vector<int>& fromRings) {
     if (fromId == toId)
         return 0;
-    return GivePaths({fromId}, toId, RingMatch::InPlace, &fromRings, false);
+    const std::vector<std::vector<int>> origins{fromRings};
+    return GivePaths({fromId}, {toId}, RingMatch::InPlace, &origins, false);
 }
 
 int CEleSet::CarryPaths(int fromId, const std::vector<int>& pieces, RingMatch match) {
-    std::vector<GivenPath> given;
-    for (int piece : pieces)
-        if (piece != fromId && !MakeGivenPaths({fromId}, piece, match, nullptr, false, &pieces, given))
-            return -1;
-    return AddGivenPaths(given);
+    return GivePaths({fromId}, pieces, match, nullptr, false);
+}
+
+int CEleSet::CarryPaths(int fromId, const std::vector<int>& pieces, const std::vector<std::vector<int>>& fromRings) {
+    return GivePaths({fromId}, pieces, RingMatch::InPlace, &fromRings, false);
 }
 
 int CEleSet::JoinPaths(const std::vector<int>& sources, int toId, bool rework) {
-    return GivePaths(sources, toId, rework ? RingMatch::ByShape : RingMatch::InPlace, nullptr, !rework);
+    return GivePaths(sources, {toId}, rework ? RingMatch::ByShape : RingMatch::InPlace, nullptr, !rework);
 }
 
 void CEleSet::WriteRingCovers(CArchive& ar, const int* places, int count) {

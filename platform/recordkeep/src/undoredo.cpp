@@ -78,10 +78,15 @@ int CUndoRedo::EndANewUndo() {
         const Step refused = std::move(m_open);
         m_open = Step();
         TakeBack(refused);
-        if (m_pEleSet)
-            for (auto it = refused.entries.rbegin(); it != refused.entries.rend(); ++it)
+        // What the refused edit made goes: its elements, and the entries it kept for undo.
+        if (m_pEleSet) {
+            for (auto it = refused.entries.rbegin(); it != refused.entries.rend(); ++it) {
                 if (it->kind == UNDO_ADDED)
                     m_pEleSet->ForgetEle(it->id);
+                else if (it->kind == UNDO_EXCHANGED)
+                    m_pEleSet->ForgetBackup(it->id, it->other);
+            }
+        }
         return 0;
     }
     if (m_open.entries.empty())

@@ -263,4 +263,116 @@ TEST(UndoRedo, AnEditWhoseEngravingCannotBeCarriedIsTakenBackWhole) {
         }
 }
 
+// An engraving on a shape that an edit of the set replaces goes whole to exactly one of the new elements,
+// whether or not any of their rings comes from its own: a union with a shape that outlines the result or a
+// frame around it keeps it; a cut gives it to one piece. Undo gives it back to its shape.
+TEST(UndoRedo, AnEngravingGoesWholeToExactlyOneOfTheElementsThatReplaceItsShape) {
+    constexpr SIZE_T kPictureBytes = 3000;
+    struct Edit {
+        const char* name;
+        CDRect other;
+        std::function<int(CEleSet&)> run;
+    };
+    const auto combine = [](int mode) {
+        return [mode](CEleSet& s) { return mode == SM_XOR ? s.CombineSelEles(0) : s.CombEles(0, mode); };
+    };
+    const Edit edits[] = {
+        {"union with an overlapping shape", CDRect(30, 25, 50, 40), combine(SM_UNION)},
+        {"union with a frame around it", CDRect(10, 10, 60, 50), combine(SM_UNION)},
+        {"intersection with a frame around it", CDRect(10, 10, 60, 50), combine(SM_INTERSECT)},
+        {"difference with an overlapping shape", CDRect(30, 25, 50, 40), combine(SM_DIFFERENCE)},
+        {"exclusive or with a frame around it", CDRect(10, 10, 60, 50), combine(SM_XOR)},
+        {"cut by a line", CDRect(), [](CEleSet& s) { return s.CutSelByLine(0, CDPoint(30, 0), CDPoint(30, 50)); }},
+        {"cut by a rectangle", CDRect(),
+         [](CEleSet& s) { return s.CutSelByRect(0, CDPoint(30, 15), CDPoint(50, 35), 0); }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        Doc d;
+        CEleSet& s = d.set;
+        const int square = AddSquare(s, 20, 20, 40, 30);
+        auto* engraving = new CLaserImagePath(square, 1);
+        HDIB picture = GlobalAlloc(GHND, kPictureBytes);
+        std::memset(GlobalLock(picture), 0x6B, kPictureBytes);
+        GlobalUnlock(picture);
+        CDRect place(20, 20, 40, 30);
+        ASSERT_TRUE(engraving->CopyDataFromSrc(picture, place));
+        GlobalFree(picture);
+        s.GetPathManager()->AddNewPath(engraving);
+        s.ClearSelElements();
+        s.AppendNewSelEleID(square);
+        if (e.other.Width() > 0)
+            s.AppendNewSelEleID(AddSquare(s, e.other.left, e.other.top, e.other.right, e.other.bottom));
+
+        d.Start();
+        EXPECT_GE(e.run(s), 0);
+        d.End();
+        EXPECT_STREQ((LPCTSTR)d.undo.TakeRefusal(), "");
+        EXPECT_EQ(s.IsEleValid(square), 0);
+        std::vector<CLaserImagePath*> live;
+        for (int k = 0; k < s.GetPathManager()->GetAllPathNumber(); ++k)
+            if (auto* image = dynamic_cast<CLaserImagePath*>(s.GetPathManager()->GetPath(k)))
+                live.push_back(image);
+        ASSERT_EQ(live.size(), 1u);
+        EXPECT_EQ(s.IsEleValid(live[0]->GetSrcEleID()), 1);
+        ASSERT_EQ(GlobalSize(live[0]->GetConvertedDIB()), kPictureBytes);
+        const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(live[0]->GetConvertedDIB()));
+        EXPECT_TRUE(std::all_of(bytes, bytes + kPictureBytes, [](BYTE b) { return b == 0x6B; }));
+        GlobalUnlock(live[0]->GetConvertedDIB());
+        EXPECT_EQ(live[0]->GetImageRect(), place);
+
+        ASSERT_EQ(d.undo.DoUndo(), 1);
+        ASSERT_EQ(s.GetPathManager()->GetAllPathNumber(), 1);
+        EXPECT_EQ(s.GetPathManager()->GetPath(0), engraving);
+    }
+}
+
+// The entries a refused edit made go with it: the copies of pictures a paste made before one of them found
+// no memory, and the picture kept for undo by a turn in a group refused afterwards. The picture set is then
+// as before the edit, and the same edit with room goes through.
+TEST(UndoRedo, ARefusedEditLetsTheCopiesItMadeGo) {
+    constexpr SIZE_T kLarge = 6000;
+    Doc d;
+    CEleSet& s = d.set;
+    const int small = AddPicture(s, CDRect(0, 0, 10, 10));
+    HDIB block = GlobalAlloc(GHND, kLarge);
+    std::memset(GlobalLock(block), 0x3C, kLarge);
+    GlobalUnlock(block);
+    const int large = s.AddAnEle(MorGetImageSetIndex(&s), s.GetImageSet()->AddAnImage(block, CDRect(20, 0, 30, 10), 0),
+                                 0, 0);
+    GlobalFree(block);
+    ASSERT_GE(large, 0);
+    const int entries = s.GetImageSet()->GetSize();
+    const auto paste = [&] {
+        d.Start();
+        for (int id : {small, large}) {
+            const int copy = s.CopyEleToDest(&s, id, 0, 1);
+            if (copy >= 0)
+                d.undo.AddUndo(UNDO_ADDED, 0, copy, 0);
+        }
+        d.End();
+    };
+    winport::FailNextGlobalAlloc(1, kLarge);
+    paste();
+    winport::FailNextGlobalAlloc(0);
+    EXPECT_FALSE(d.undo.TakeRefusal().IsEmpty());
+    EXPECT_EQ(s.GetEleNumber(), 2);
+    EXPECT_EQ(s.GetImageSet()->GetSize(), entries); // the small picture's copy went with the refusal
+    paste();
+    EXPECT_EQ(s.GetEleNumber(), 4);
+    EXPECT_EQ(s.GetImageSet()->GetSize(), entries + 2);
+    ASSERT_EQ(d.undo.DoUndo(), 1);
+
+    // A turn keeps the picture it replaces for undo; the group refused later lets that copy go too.
+    const int before = s.GetImageSet()->GetSize();
+    d.Start();
+    CMatric turn = GetRotateMatric(CDPoint(25, 5), 3.14159265358979323846 / 2);
+    EXPECT_GT(s.Trans2DimEle(&turn, large), 0);
+    EXPECT_EQ(s.GetImageSet()->GetSize(), before + 1);
+    d.undo.RefuseGroup("refused");
+    d.End();
+    EXPECT_EQ(s.GetImageSet()->GetSize(), before);
+    EXPECT_TRUE(SameRect(s.GetEleRect(large), CDRect(20, 0, 30, 10)));
+}
+
 } // namespace

@@ -7,11 +7,13 @@
 #include "hostfixture.h"
 #include "dlgeditcmd.h"
 #include "imageset.h"
+#include "lasercutpath.h"
 #include "laserimagepath.h"
 #include "laserpageids.h"
 #include "pathmanager.h"
 #include "pathpageids.h"
 #include "rasterdib.h"
+#include "shapemerge.h"
 #include "sheetpathset.h"
 #include "viewpathdesign.h"
 #include "winport/clock.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -791,6 +794,266 @@ TEST_F(KeptPictureTest, ACarryWhosePictureCannotBeCopiedIsTakenBackTold) {
         ASSERT_GT(WriteJob(&carried), 0);
         EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
         EXPECT_EQ(carried, job);
+    }
+}
+
+// Every edit that replaces shapes by new ones, on a drawing holding one engraving (carried onto the lines that
+// replaced its picture, 20..40 x 20..30) and one cut (on the engraved lines or on another shape): afterwards
+// the drawing holds the engraving exactly once, its picture byte for byte, and the cut on each element whose
+// rings come from the ones it cut; the same once saved and opened, where the job engraves the picture once.
+// Undo gives back the drawing saved before the edit, byte for byte.
+TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOneOfThem) {
+    winport::FakeClock clock(0x1000);
+    const auto rectangle = [](CRingArray& rings, double l, double t, double r, double b) {
+        rings.AddRectangle(CDPoint(l, t), CDPoint(r, b), 0);
+    };
+    const auto giveCut = [&](int id) {
+        CRingArray outline;
+        Set().GetRealPureGraphRing(outline, id);
+        auto* path = new CLaserCutPath(id, 1);
+        tagLASERCUTPARA block;
+        path->GetParaBlock(block);
+        block.nLayer = 2;
+        block.fSpeed = 20;
+        block.fCurveTol = 0.01f;
+        path->SetParaBlock(block);
+        path->Calc(id, outline);
+        Paths().AddNewPath(path);
+    };
+    const auto pick = [&](std::initializer_list<int> ids) {
+        Set().ClearSelElements();
+        for (int id : ids)
+            Set().AppendNewSelEleID(id);
+    };
+    const auto quickIntersect = [&](int id) {
+        pick({id});
+        OnNextModal(IDD_DLGQUICKINTERSECT, [](CDialog& d) { Click(&d, IDOK); });
+        view->OnQuickIntersect();
+    };
+    // The engravings and the elements holding a cut, of the live elements.
+    const auto census = [&](std::vector<CLaserImagePath*>& engravings, std::vector<int>& cut) {
+        engravings.clear();
+        cut.clear();
+        for (int k = 0; k < Paths().GetAllPathNumber(); ++k) {
+            CBasePath* path = Paths().GetPath(k);
+            if (!path || !Set().IsEleValid(path->GetSrcEleID()))
+                continue;
+            if (auto* image = dynamic_cast<CLaserImagePath*>(path))
+                engravings.push_back(image);
+            else if (path->GetDesignPathType() == DESIGN_PATH_LASER_CUT)
+                cut.push_back(path->GetSrcEleID());
+        }
+    };
+    // The job of every element of the drawing; the image lines it holds are left in g_lines.
+    const auto jobOfAll = [&] {
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        CFile file;
+        EXPECT_TRUE(file.Open(File("all.dat"), CFile::modeCreate | CFile::modeReadWrite));
+        CString layers("0-9"), header("job"), spare;
+        CWordArray colours;
+        C3DDPoint start;
+        CDRect area(0, 0, 300, 200), used;
+        int maxPower = 0, maxCut = 0, maxSweep = 0;
+        g_lines.clear();
+        SetSweepOutputProbe(&Probe);
+        const long result = Paths().OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start,
+                                                   area, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
+        SetSweepOutputProbe(nullptr);
+        file.Close();
+        return result;
+    };
+    // The image lines of the last job, as their bytes.
+    const auto lineBytes = [] {
+        std::vector<std::vector<BYTE>> out;
+        for (const auto& line : g_lines) {
+            const BYTE* p = reinterpret_cast<const BYTE*>(line.data());
+            out.emplace_back(p, p + line.size() * sizeof line[0]);
+        }
+        return out;
+    };
+    struct Road {
+        const char* name;
+        // The shape beside the engraved lines and whether it holds the cut (else the engraved lines do).
+        CDRect other;
+        bool cutOnOther;
+        std::function<void(int engraved, int other)> run;
+        int cutElements; // how many elements hold the cut afterwards
+        int steps = 1;   // undo steps the edit makes
+    };
+    // Where the drawings of this test store the element set's next id.
+    constexpr size_t kNextIdAt = 1118;
+    const CDRect overlapping(30, 25, 50, 40), frame(10, 10, 60, 50), inner(24, 22, 36, 28);
+    const Road roads[] = {
+        {"union with an overlapping shape", overlapping, true,
+         [&](int e, int o) {
+             pick({e, o});
+             view->CombineGraphics(SM_UNION);
+         },
+         1},
+        {"union with a frame around it", frame, true,
+         [&](int e, int o) {
+             pick({e, o});
+             view->CombineGraphics(SM_UNION);
+         },
+         1},
+        {"intersection with a frame around it", frame, false,
+         [&](int e, int o) {
+             pick({e, o});
+             view->CombineGraphics(SM_INTERSECT);
+         },
+         1},
+        {"difference with an overlapping shape", overlapping, false,
+         [&](int e, int o) {
+             pick({e, o});
+             view->CombineGraphics(SM_DIFFERENCE);
+         },
+         1},
+        {"exclusive or with a frame around it", frame, true,
+         [&](int e, int o) {
+             pick({e, o});
+             view->CombineGraphics(3);
+         },
+         1},
+        {"combined with an overlapping shape", overlapping, true,
+         [&](int e, int o) {
+             pick({e, o});
+             view->OnOperCombine(0);
+         },
+         1},
+        {"combined with a rectangle inside, then broken apart", inner, true,
+         [&](int e, int o) {
+             pick({e, o});
+             view->OnOperCombine(0);
+             CWordArray ids;
+             Set().GetAllEleID(ids, 0);
+             ASSERT_EQ(ids.GetSize(), 1);
+             pick({(int)ids[0]});
+             view->OnOperUnCombine(0);
+         },
+         1, 2},
+        {"made two rings by a knot edit, then broken apart", CDRect(), false,
+         [&](int e, int) {
+             CRingArray holed;
+             rectangle(holed, 20, 20, 40, 30);
+             rectangle(holed, inner.left, inner.top, inner.right, inner.bottom);
+             const int two = view->ChangeEletoNewGraph(e, holed);
+             ASSERT_GE(two, 0);
+             pick({two});
+             view->OnOperUnCombine(0);
+         },
+         2, 2},
+        {"cut by a line", CDRect(), false,
+         [&](int e, int) {
+             pick({e});
+             view->CutSelByLine(CDPoint(30, 0), CDPoint(30, 50));
+         },
+         2},
+        {"cut by a rectangle", CDRect(), false,
+         [&](int e, int) {
+             pick({e});
+             view->CutSelByRect(CDPoint(30, 15), CDPoint(50, 35), 0);
+         },
+         2},
+        {"cut by an ellipse", CDRect(), false,
+         [&](int e, int) {
+             pick({e});
+             view->CutSelByEllipse(CDPoint(40, 25), 6, 4, 0);
+         },
+         2},
+        {"split by a band", CDRect(), false,
+         [&](int e, int) {
+             pick({e});
+             CRingArray band;
+             rectangle(band, 26, 0, 34, 100);
+             view->SplitSlctEle(band);
+         },
+         3},
+        {"quick intersect of its lines", CDRect(), false, [&](int e, int) { quickIntersect(e); }, 1},
+        {"knot edit", CDRect(), false,
+         [&](int e, int) {
+             CRingArray moved;
+             rectangle(moved, 20, 20, 42, 30);
+             EXPECT_GE(view->ChangeEletoNewGraph(e, moved), 0);
+         },
+         1},
+        {"offset in its place", CDRect(), false,
+         [&](int e, int) {
+             CDPoint origin(0, 0);
+             doc->m_UndoRedo.StartANewUndo(origin, 1.0);
+             EXPECT_EQ(Set().ChangeGraphBolder(nullptr, e, 2.0, 1, 1, 0, 2, 0), 2);
+             doc->m_UndoRedo.EndANewUndo();
+         },
+         2},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(Open(nullptr));
+        HDIB picture = GreyPicture();
+        Make(picture, kPlace);
+        GlobalFree(picture);
+        const std::vector<BYTE> held = Bytes(Engraving()->GetConvertedDIB());
+        ASSERT_GT(WriteJob(), 0);
+        const auto lines = lineBytes();
+        ASSERT_EQ(lines.size(), 40u);
+        quickIntersect(PictureId());
+        ASSERT_NE(Engraving(), nullptr);
+        const int engraved = Engraving()->GetSrcEleID();
+        int other = -1;
+        if (road.other.Width() > 0) {
+            CRingArray rings;
+            rectangle(rings, road.other.left, road.other.top, road.other.right, road.other.bottom);
+            other = AddElement(rings);
+        }
+        giveCut(road.cutOnOther ? other : engraved);
+        doc->m_UndoRedo.RemoveAll();
+        ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
+        const std::vector<BYTE> before = devicetest::FileBytes(m_native + "/before.dsn");
+        const int steps = doc->m_UndoRedo.GetStepNumber();
+
+        ClearMessageBoxes();
+        road.run(engraved, other);
+        EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+        EXPECT_FALSE(Set().IsEleValid(engraved));
+        EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps + road.steps);
+        const auto expectOnce = [&](const char* when) {
+            SCOPED_TRACE(when);
+            std::vector<CLaserImagePath*> engravings;
+            std::vector<int> cut;
+            census(engravings, cut);
+            ASSERT_EQ(engravings.size(), 1u);
+            EXPECT_EQ(Bytes(engravings[0]->GetConvertedDIB()), held);
+            EXPECT_EQ(engravings[0]->GetImageRect(), kPlace);
+            EXPECT_EQ((int)cut.size(), road.cutElements);
+            std::sort(cut.begin(), cut.end());
+            EXPECT_EQ(std::unique(cut.begin(), cut.end()), cut.end()) << "an element cut twice";
+        };
+        expectOnce("edited");
+        ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
+
+        for (int k = 0; k < road.steps; ++k)
+            view->OnEditUndo();
+        ASSERT_TRUE(doc->OnSaveDocument(File("undone.dsn")));
+        // The drawing as before, but for the set's next id: the ids the undone edit gave stay taken, for its
+        // redo.
+        std::vector<BYTE> undone = devicetest::FileBytes(m_native + "/undone.dsn");
+        ASSERT_EQ(undone.size(), before.size());
+        int nextBefore = 0, nextUndone = 0;
+        std::memcpy(&nextBefore, before.data() + kNextIdAt, sizeof nextBefore);
+        std::memcpy(&nextUndone, undone.data() + kNextIdAt, sizeof nextUndone);
+        EXPECT_GT(nextUndone, nextBefore);
+        std::memcpy(undone.data() + kNextIdAt, &nextBefore, sizeof nextBefore);
+        EXPECT_EQ(undone, before);
+        for (int k = 0; k < road.steps; ++k)
+            view->OnEditRedo();
+        expectOnce("done again");
+
+        ASSERT_TRUE(Open("after.dsn"));
+        expectOnce("opened");
+        ClearMessageBoxes();
+        ASSERT_GT(jobOfAll(), 0);
+        EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+        EXPECT_EQ(lineBytes(), lines) << "the picture engraved once, as before the edit";
     }
 }
 
