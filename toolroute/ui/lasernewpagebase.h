@@ -7,7 +7,10 @@
 // defaults the page opens with remember which of the user's modes was used last: the page takes the
 // user's mode of that name as the list holds it now, never the defaults' copy of it. Writing a path
 // saves the page's mode by name only when the user changed the mode's fields since the page showed it;
-// a mode shown unchanged goes into the path as it is and the file is not written.
+// a mode shown unchanged goes into the path as it is and the file is not written. Values shown under no
+// name (a new installation's page lists no mode) become the path's own mode, offered as above: the file
+// only ever receives a named mode of a kind the page makes (0 and 1 on the cut page, 2 and 3 on the sweep
+// page), whatever the page was given.
 //
 // Whatever chooses the page's mode (a path, the defaults, a pick in the list, Save, Delete) chooses it
 // through ChooseMode, which selects its entry and shows its values at once: the fields never hold another
