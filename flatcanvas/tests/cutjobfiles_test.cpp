@@ -5,6 +5,8 @@
 #include "devicebars.h"
 #include "devicelistfile.h"
 #include "edit2ddoc.h"
+#include "edit2dview.h"
+#include "editimport.h"
 #include "filesizelimit.h"
 #include "flatcanvasres_ids.h"
 #include "outputpanels.h"
@@ -788,4 +790,79 @@ TEST_F(CutEdgesTest, ClosingOverAnUnreadableSettingsFileSaysSoAndKeepsTheFile) {
     const std::vector<std::string> shown = Messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find(std::string(file)), std::string::npos) << shown[0];
+}
+
+namespace {
+
+// A frame of 200 x 290 mm as a plot file (40 plotter units to the millimetre).
+constexpr const char* kFramePlot = "IN;SP1;PU0,0;PD8000,0,8000,11600,0,11600,0,0;";
+
+} // namespace
+
+// A drawing of a new installation (no page in the system parameters, so none stored with the drawing): the
+// edit view shows the A4 page, and the cutter cuts on it. A plot imported through the edit view and a
+// frame drawn on the page, each 200 x 290 mm, on sheets of 100 x 100 mm: six sheets, the same cut files as
+// with an A4 page stored, and again after the drawing is saved and opened.
+TEST_F(CutEdgesTest, ADrawingWithoutAStoredPageIsCutOnThePageTheEditViewShows) {
+    InstallProgram("Drelling2D");
+    WriteSheets(100, 100);
+    const std::string plot = m_native + "/frame.plt";
+    std::ofstream(plot, std::ios::binary) << kFramePlot;
+    // The cut files of the drawing's job, in page order.
+    const auto cutFiles = [&]() {
+        std::filesystem::remove(JobList("CutterJob.txt"));
+        CCutGraphView& view = Make<CCutGraphView>();
+        CArray<CDRect, CDRect> pages;
+        CWordArray oversize;
+        EXPECT_EQ(view.GetAllPageSize(pages, oversize), 6);
+        EXPECT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+        std::vector<std::vector<uint8_t>> bytes;
+        for (const std::string& file : ListedFiles(JobList("CutterJob.txt")))
+            bytes.push_back(ReadNative(file));
+        m_view.reset();
+        return bytes;
+    };
+    for (bool imported : {true, false}) {
+        SCOPED_TRACE(imported ? "an imported plot" : "a drawn frame");
+        std::vector<std::vector<uint8_t>> stored;
+        for (bool storedPage : {true, false}) {
+            SCOPED_TRACE(storedPage ? "A4 stored" : "no page stored");
+            m_view.reset();
+            m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+            ASSERT_TRUE(m_doc->OnNewDocument());
+            ASSERT_EQ(m_doc->m_PageSet.fSize[0], 0.0f); // none in the system parameters
+            if (storedPage) {
+                m_doc->m_PageSet.fSize[0] = 210;
+                m_doc->m_PageSet.fSize[1] = 297;
+            }
+            {
+                std::unique_ptr<CEdit2DView> edit(
+                    static_cast<CEdit2DView*>(RUNTIME_CLASS(CEdit2DView)->CreateObject()));
+                m_doc->AddView(edit.get());
+                ASSERT_TRUE(edit->Create(nullptr, "edit", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main,
+                                         AFX_IDW_PANE_FIRST + 1));
+                const CDRect page = edit->GetPageOutRect();
+                EXPECT_EQ(page.Width(), 210);
+                EXPECT_EQ(page.Height(), 297);
+                if (imported)
+                    ASSERT_EQ(edit->ImportDrawingFile(winport::WindowsPath(plot), IMPORT_HPGL), 1);
+                else
+                    AddFrame(*m_doc, 200, 290);
+            } // the edit view goes
+            EXPECT_EQ(m_doc->m_PageSet.fSize[0], storedPage ? 210.0f : 0.0f); // the plot fits: no page grown
+            const std::vector<std::vector<uint8_t>> files = cutFiles();
+            EXPECT_EQ(files.size(), 6u);
+            if (storedPage) {
+                stored = files;
+                continue;
+            }
+            EXPECT_EQ(files, stored);
+            // Saved and opened: the same job.
+            const CString drawing = winport::WindowsPath(m_native + "/drawing.dsn");
+            ASSERT_TRUE(m_doc->OnSaveDocument(drawing));
+            m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+            ASSERT_TRUE(m_doc->OnOpenDocument(drawing));
+            EXPECT_EQ(cutFiles(), stored);
+        }
+    }
 }

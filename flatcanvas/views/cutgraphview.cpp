@@ -105,10 +105,11 @@ void CCutGraphView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
 }
 
 CDRect CCutGraphView::GetPageOutRect() {
+    // The page the edit view shows: the stored one, or the default page of a drawing that has none.
     CEdit2DDoc* doc = GetDocument();
     if (!doc)
         return CDRect();
-    return CDRect(0, 0, doc->m_PageSet.fSize[0], doc->m_PageSet.fSize[1]);
+    return doc->PageRect();
 }
 
 CDRect CCutGraphView::GetRealOutputRect() {

@@ -1,5 +1,8 @@
 #include "edit2ddoc.h"
 
+#include "defaultpage.h"
+#include "importlimits.h"
+
 #include "operator.h"
 #include "laserimagepath.h"
 #include "pathmanager.h"
@@ -330,6 +333,19 @@ tagCOLORSET* CEdit2DDoc::GetColorSet() {
 
 tagDesignPalette* CEdit2DDoc::GetDesignPalette() {
     return m_EleSet.GetColorManage()->GetDesignPalette();
+}
+
+CDRect CEdit2DDoc::PageRect() const {
+    return PageOrDefault(m_PageSet.fSize[0], m_PageSet.fSize[1]);
+}
+
+void CEdit2DDoc::GrowPage(double right, double bottom) {
+    const CDRect page = PageRect();
+    const double width = GrowImportPage(page.Width(), right), height = GrowImportPage(page.Height(), bottom);
+    if (width == page.Width() && height == page.Height())
+        return;
+    m_PageSet.fSize[0] = (float)width;
+    m_PageSet.fSize[1] = (float)height;
 }
 
 void CEdit2DDoc::ReadPrintData(int mode, LPCTSTR path) {

@@ -168,6 +168,13 @@ public:
     tagCOLORSET* GetColorSet();
     tagDesignPalette* GetDesignPalette();
 
+    // The drawing's page (mm, from the origin): the stored page, or the default page of defaultpage.h
+    // when none is stored. Every view and output that works on the drawing's page reads it here.
+    CDRect PageRect() const;
+    // Grows the page to hold a drawing reaching right and bottom (GrowImportPage); a page not stored grows
+    // from the default page, which it then becomes. A page that needs no growth is left as it is.
+    void GrowPage(double right, double bottom);
+
     // Adds the figures of a plot file as graph elements, one per group the reader gives (mode as the
     // reader's). Nothing when the file cannot be opened.
     void ReadPrintData(int mode, LPCTSTR path);

@@ -632,11 +632,7 @@ COLORREF ShadowColor(COLORREF page) {
 
 CDRect CEdit2DView::GetPageOutRect() {
     const CEdit2DDoc* doc = GetEditDoc();
-    const double width = doc ? doc->m_PageSet.fSize[0] : 0.0, height = doc ? doc->m_PageSet.fSize[1] : 0.0;
-    // A document without a page size (its settings block could not be read) keeps the view's own page.
-    if (!(std::isfinite(width) && width > 0 && std::isfinite(height) && height > 0))
-        return CZoom2DView::GetPageOutRect();
-    return CDRect(0, 0, width, height);
+    return doc ? doc->PageRect() : CZoom2DView::GetPageOutRect();
 }
 
 void CEdit2DView::GetCurrCoordinate(tagUSER2DCORSYSTEM& system) {

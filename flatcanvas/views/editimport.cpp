@@ -7,7 +7,9 @@
 // grows to hold them, up to the largest page an import may make (importlimits.h); a file the element
 // set refuses is named with the reason, and one it reads in part with what it left out; plot and stitch
 // drawings are mirrored into the design's y direction and placed with their left side on x = 0 and
-// their top on the page's top edge; pictures go to the host, which places them; older design files are
+// their bottom on the page's lower edge (one taller than the page goes down to the top edge), and the
+// page grows to hold them as for EPS and DXF; a drawing without a stored page grows from the page the
+// views show (CEdit2DDoc::PageRect); pictures go to the host, which places them; older design files are
 // read into the document. An import that reads nothing says so, leaves the modified mark alone and does
 // not tell the host.
 //
@@ -269,8 +271,7 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
                     added.top += drop;
                     added.bottom += drop;
                 }
-                doc->m_PageSet.fSize[0] = (float)GrowImportPage(doc->m_PageSet.fSize[0], added.right);
-                doc->m_PageSet.fSize[1] = (float)GrowImportPage(doc->m_PageSet.fSize[1], added.bottom);
+                doc->GrowPage(added.right, added.bottom);
                 SetSplcScaleTypePara(1);
                 doc->UpdateAllViews(nullptr);
                 if (!set.GetImportMessage().IsEmpty()) { // what the file holds that the import does not read
@@ -293,6 +294,13 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
                 rings.Stretch(CDPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2), 1, -1);
                 box = rings.GetExtentRect();
                 rings.MoveGraph(-box.left, page.Height() - box.bottom, 0);
+                box = rings.GetExtentRect();
+                // As a drawing file: one taller than the page goes down to the page's top edge, and the page
+                // grows to hold the plot (a drawing without a page grows from the page the view shows).
+                if (const double drop = ImportDropBelowTop(box.top, box.bottom); drop > 0)
+                    rings.MoveGraph(0, drop, 0);
+                box = rings.GetExtentRect();
+                doc->GrowPage(box.right, box.bottom);
                 box = rings.GetOutRect();
                 tagELEATTRIBUTE attr;
                 attr.color = colour;

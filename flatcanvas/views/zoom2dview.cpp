@@ -1,6 +1,7 @@
 // The zoom view: scale, origin and margins, the view history, scrolling, wheel and zoom commands, the
 // context menu, and its neutral answers to the operators and tools, which the design views override.
 #include "zoom2dview.h"
+#include "defaultpage.h"
 #include "intersect.h"
 #include "opermainframe.h"
 #include "operator.h"
@@ -47,8 +48,6 @@ END_MESSAGE_MAP()
 namespace {
 
 // The page of a view without a document: A4 upright, in millimetres.
-constexpr double kDefaultPageWidth = 210.0;
-constexpr double kDefaultPageHeight = 297.0;
 // One wheel notch (120) zooms by a tenth.
 constexpr double kWheelStep = 1200.0;
 
@@ -645,7 +644,7 @@ COLORREF* CZoom2DView::GetDesignPalette(int& count) {
 }
 
 CDRect CZoom2DView::GetPageOutRect() {
-    return CDRect(0, 0, kDefaultPageWidth, kDefaultPageHeight);
+    return CDRect(0, 0, DEFAULT_PAGE_WIDTH, DEFAULT_PAGE_HEIGHT);
 }
 void CZoom2DView::DrawCursorPoint(CDC*) {}
 int CZoom2DView::GetUserCorType() {

@@ -212,6 +212,12 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_IMAGE_DITHER_FIRST, "Threshold"},
     {IDS_IMAGE_DITHER_SECOND, "Ordered dither"},
     {IDS_FILEOUT_FOLDER_TITLE, "Choose the folder of the output files"},
+    {IDS_ROTATECUT_NO_POWER, "The rotary cut runs at the power of the laser cut settings, and they hold none. "
+                             "Set the power in the laser cut sheet (its OK with nothing selected keeps it), "
+                             "then make the rotary cut again."},
+    {IDS_ROTATECUT_POWER, "The rotary cut runs at the power of the laser cut settings: %d %%%s. Press OK to "
+                          "make it at this power, or Cancel to go back; the power is set in the laser cut "
+                          "sheet."},
     {51015, "Path"},
     {51016, "Laser cut"},
     {51017, "Laser image"},
@@ -318,6 +324,9 @@ const winport::StringTableEntry kModeStrings[] = {
     {IDS_MODE_NONE_CHOSEN, "The list holds no mode to change. Type a name and press Add to keep these values "
                            "as a mode."},
     {IDS_MODE_CAPTION, "Laser modes"},
+    {IDS_MODE_NAME_EMPTY, "A mode needs a name. Type its name in the mode list to keep these values as a "
+                          "mode."},
+    {IDS_MODE_KIND_NONE, "Choose the kind of the mode to keep these values as a mode."},
     {IDS_MODE_OPTION_FIRST, "None"},
     {IDS_MODE_OPTION_FIRST + 1, "Number"},
     {IDS_MODE_OPTION_FIRST + 2, "All"},

@@ -4,6 +4,7 @@
 #include "laserfilejob.h"
 #include "lasermodefile.h"
 #include "lasersweeppath.h"
+#include "modepageids.h"
 #include "pagelasermodeset.h"
 #include "pagelasernewcutall.h"
 #include "pagelasernewsweepall.h"
@@ -27,6 +28,13 @@ tagLASERMODEINFO Mode(const char* name, int kind, int power = 50) {
     m.byPower = (uint8_t)power;
     m.nSpeed = 200;
     return m;
+}
+
+// The text of a string of the path library's resources.
+std::string LoadedString(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return (LPCTSTR)text;
 }
 
 bool Same(const tagLASERMODEINFO& a, const tagLASERMODEINFO& b) {
@@ -409,12 +417,20 @@ TEST_F(NewCutPageTest, SaveReplacesByNameAppendsAndLeavesSweepModesAlone) {
         EXPECT_EQ(memcmp(&modes[1], &sweep, sizeof sweep), 0);
         EXPECT_EQ(modes[3].byKind, 0);
 
-        // An empty name is a name; a selected entry puts the new mode before its mode.
+        // An empty name is no mode's: refused, told, the file as it was.
         Select(&page, IDC_NEW_MODELIST, 0);
         Type(&page, IDC_NEW_MODELIST, "");
+        ClearMessageBoxes();
+        Click(&page, IDC_NEW_SAVEMODE);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_EQ(MessageBoxes()[0].text, LoadedString(IDS_MODE_NAME_EMPTY));
+        EXPECT_EQ(Names(ReadModes()), (std::vector<std::string>{"a", "same", "b", "same"}));
+        // A selected entry puts the new mode before its mode.
+        Select(&page, IDC_NEW_MODELIST, 0);
+        Type(&page, IDC_NEW_MODELIST, "first");
         Click(&page, IDC_NEW_SAVEMODE);
         modes = ReadModes();
-        ASSERT_EQ(Names(modes), (std::vector<std::string>{"", "a", "same", "b", "same"}));
+        ASSERT_EQ(Names(modes), (std::vector<std::string>{"first", "a", "same", "b", "same"}));
 
         // Delete removes the cut mode of the entry's name, never the sweep mode of that name.
         for (int i = 0; i < page.m_comboMode.GetCount(); ++i)
@@ -422,7 +438,7 @@ TEST_F(NewCutPageTest, SaveReplacesByNameAppendsAndLeavesSweepModesAlone) {
                 Select(&page, IDC_NEW_MODELIST, i);
         Click(&page, IDC_NEWCUT_DELMODE);
         modes = ReadModes();
-        ASSERT_EQ(Names(modes), (std::vector<std::string>{"", "a", "same", "b"}));
+        ASSERT_EQ(Names(modes), (std::vector<std::string>{"first", "a", "same", "b"}));
         EXPECT_EQ(modes[2].byKind, 2);
 
         // Too long a name stops with its message.
@@ -654,11 +670,11 @@ TEST_F(NewSweepPageTest, SweepPathRoundTrip) {
         EXPECT_EQ(out.m_bSlope, 1);
         EXPECT_EQ(out.m_nLineMode, 1);
         EXPECT_EQ(out.GetLayerID(), 3);
-        // The empty name was saved as a sweep mode and the path refers to it.
-        ModeList modes = ReadModes();
-        ASSERT_EQ(modes.GetSize(), 1);
+        // Values under no name are the path's own mode of the shown kind; the user's file holds none.
+        EXPECT_EQ(ReadModes().GetSize(), 0);
         EXPECT_EQ(out.GetModeGroup(), 0);
-        EXPECT_EQ(modes[0].byKind, 3);
+        EXPECT_EQ(out.GetModeInfoDetail().byKind, 3);
+        EXPECT_EQ(out.GetModeInfoDetail().nStartPower, 80);
         Click(&s, IDCANCEL);
     });
 }

@@ -21,6 +21,7 @@
 #include "pagetestkit.h"
 #include "pathdlgids.h"
 #include "pathmanager.h"
+#include "pathoptionpages.h"
 #include "pathpageids.h"
 #include "pathtestkit.h"
 #include "sheetlayerinfoset.h"
@@ -762,3 +763,247 @@ TEST_F(TypedModeTest, AnUntouchedColourSheetClosesAsBefore) {
 }
 
 } // namespace
+
+// The new-part colour sheet on a new installation (no mode file, no saved defaults) and with a file of the
+// other page's modes only: 80 typed on the cut or the sweep page, the colour added, OK. The page shows a
+// kind it makes with its power field enabled; the assignment's path runs at 80 % (beam 204 in its head)
+// with a mode record of that kind, through the drawing's save and open. With no name typed the user's file
+// is left as it was; a typed name keeps one valid mode of the page's kind in it.
+TEST_F(TypedModeTest, TheAllInOnePagesRunAtThePowerTypedAndKeepOnlyValidModes) {
+    constexpr int kDrawingVersion = 219;
+    const struct Case {
+        const char* what;
+        int page;            // 0 cut, 1 sweep
+        bool otherKindFile;  // the user's file holds the other page's modes only
+        const char* name;    // typed into the mode list
+    } cases[] = {
+        {"cut, no mode file", 0, false, ""},
+        {"cut, sweep modes only", 0, true, ""},
+        {"cut, a name typed", 0, false, "wood"},
+        {"sweep, no mode file", 1, false, ""},
+        {"sweep, cut modes only", 1, true, ""},
+        {"sweep, a name typed", 1, false, "fill"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(winport::NativePath(LaserModeFileName()));
+        for (int type : {DESIGN_PATH_LASER_CUT, DESIGN_PATH_LASER_SWEEP}) {
+            std::unique_ptr<CBasePath> kind(CPathManager::CreateDesignPath(type));
+            CString defaults = kind->GetInitParaFileName();
+            GetINIFileName(defaults);
+            std::filesystem::remove(winport::NativePath(defaults));
+        }
+        LaserModeFileName();
+        if (c.otherKindFile) {
+            if (c.page == 0)
+                SaveUsers({UserMode("fill", 40, 2), UserMode("deep", 50, 3)});
+            else
+                SaveUsers({UserMode("wood", 30, 0), UserMode("steel", 70, 1)});
+        }
+        const std::vector<char> before = FileBytes();
+        const int madeKind = c.page == 0 ? 0 : 2;
+
+        CPageLaserNewCutAll cut;
+        CPageLaserNewSweepAll sweep;
+        CSheetNewPartColorFill sheet("Colours");
+        sheet.AddPage(&cut);
+        sheet.AddPage(&sweep);
+        CWordArray colours;
+        colours.Add(3);
+        sheet.SetInitColorList(colours);
+        OnNextModal<CSheetNewPartColorFill>([&](CSheetNewPartColorFill& s) {
+            s.SetActivePage(c.page);
+            CPageLaserNewBase& page = c.page == 0 ? static_cast<CPageLaserNewBase&>(cut) : sweep;
+            EXPECT_EQ(page.m_comboMode.GetCount(), 0);
+            const int kindButton = c.page == 0 ? IDC_NEWCUT_KIND : IDC_NEWSWEEP_KIND;
+            EXPECT_EQ(page.IsDlgButtonChecked(kindButton), BST_CHECKED);
+            EXPECT_TRUE(page.GetDlgItem(IDC_NEW_POWER)->IsWindowEnabled());
+            page.m_comboMode.SetWindowText(c.name);
+            Type(&page, IDC_NEW_POWER, "80");
+            Select(&s, IDC_CLRFILL_COLORLIST, 0);
+            ClearMessageBoxes();
+            Click(&s, IDC_CLRFILL_ADD);
+            EXPECT_TRUE(MessageBoxes().empty());
+            Click(&s, IDOK);
+        });
+        ASSERT_EQ(sheet.DoModal(), IDOK);
+        ASSERT_EQ(sheet.m_arPaths.GetSize(), 1);
+        auto* assigned = static_cast<CLaserBasePath*>(sheet.m_arPaths[0]);
+        EXPECT_EQ(assigned->GetMaxPower(), 80);
+        EXPECT_EQ(assigned->GetModeInfoDetail().byKind, madeKind);
+        EXPECT_EQ(assigned->GetModeInfoDetail().byPower, 80);
+
+        // The user's file: unchanged without a name, else one more mode, named and of the page's kind.
+        ModeList users;
+        LoadModeInfoFromFile(LaserModeFileName(), users);
+        if (*c.name == 0) {
+            EXPECT_EQ(FileBytes(), before);
+        } else {
+            ASSERT_EQ(users.GetSize(), 1);
+            EXPECT_EQ(LaserModeName(users[0]), CString(c.name));
+            EXPECT_EQ(users[0].byKind, madeKind);
+            EXPECT_EQ(users[0].byPower, 80);
+        }
+
+        // The path the drawing makes from the assignment, its job, and the same after save and open.
+        CPathManager drawing;
+        drawing.SetLaserModeInfo(users);
+        CBasePath* path = assigned->CreateNew();
+        path->ResetEleID(7);
+        GiveShape(*path);
+        drawing.AddNewPath(path);
+        const uint16_t record = c.page == 0 ? 0x8007 : 0x8001;
+        const std::vector<uint8_t> job = PathJob().Of(*path);
+        EXPECT_EQ(PowerWord(job, record), 204);
+        drawing.KeepModeGroups();
+        const std::vector<unsigned char> stored = pathtest::Stored([&](CArchive& ar) {
+            drawing.WriteEle(ar, 7);
+            drawing.WriteLaserModeInfo(ar);
+        });
+        CPathManager opened;
+        pathtest::Loaded(stored, [&](CArchive& ar) {
+            opened.ReadEle(ar, 7, kDrawingVersion);
+            opened.ReadLaserModeInfo(ar, kDrawingVersion);
+        });
+        EXPECT_EQ(opened.RestoreLaserModes(), 0);
+        ASSERT_EQ(opened.GetAllPathNumber(), 1);
+        EXPECT_EQ(PathJob().Of(*opened.GetPath(0)), job);
+    }
+}
+
+// The mode pages never write a mode without a name or of a kind they do not make into the user's file:
+// Save on the all-in-one pages, Add on the mode list page and on the laser page refuse (told) and leave
+// the file as it was.
+TEST_F(TypedModeTest, NoPageWritesAModeWithoutANameIntoTheUsersFile) {
+    SaveUsers({UserMode("wood", 30, 0)});
+    const std::vector<char> before = FileBytes();
+    {
+        CPageLaserNewCutAll cut;
+        CPageLaserNewSweepAll sweep;
+        CPropertySheet sheet("Pages");
+        sheet.AddPage(&cut);
+        sheet.AddPage(&sweep);
+        OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+            for (int at : {0, 1}) {
+                s.SetActivePage(at);
+                auto* page = static_cast<CPageLaserNewBase*>(s.GetPage(at));
+                page->m_comboMode.SetCurSel(-1);
+                page->m_comboMode.SetWindowText("");
+                Type(page, IDC_NEW_POWER, "80");
+                ClearMessageBoxes();
+                Click(page, IDC_NEW_SAVEMODE);
+                ExpectToldOnce(IDS_MODE_NAME_EMPTY);
+            }
+            Click(&s, IDCANCEL);
+        });
+        sheet.DoModal();
+    }
+    EXPECT_EQ(FileBytes(), before);
+    {
+        CPageLaserModeSet page;
+        LoadModeInfoFromFile(LaserModeFileName(), page.m_arModes);
+        CPropertySheet sheet("Modes");
+        sheet.AddPage(&page);
+        OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+            page.m_comboName.SetCurSel(-1);
+            page.m_comboName.SetWindowText("");
+            ClearMessageBoxes();
+            Click(&page, IDC_MODE_ADD);
+            ExpectToldOnce(IDS_MODE_NAME_EMPTY);
+            // The chosen mode's name emptied: Change is refused, and so is OK.
+            Select(&page, IDC_MODE_NAME, 0);
+            page.m_comboName.SetWindowText("");
+            Click(&page, IDC_MODE_CHANGE);
+            ExpectToldOnce(IDS_MODE_NAME_EMPTY);
+            Click(&s, IDOK);
+            ExpectToldOnce(IDS_MODE_NAME_EMPTY);
+            EXPECT_FALSE(s.HasEnded());
+            Click(&s, IDCANCEL);
+        });
+        sheet.DoModal();
+    }
+    EXPECT_EQ(FileBytes(), before);
+    {
+        CPathManager drawing;
+        CSheetPathSet sheet("Laser");
+        sheet.m_pPathManager = &drawing;
+        sheet.SetPathType(DESIGN_PATH_LASER_CUT);
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            LaserPage(s).m_comboMode.SetCurSel(-1);
+            LaserPage(s).m_comboMode.SetWindowText("");
+            ClearMessageBoxes();
+            Click(&LaserPage(s), IDC_MODE_ADD);
+            ExpectToldOnce(IDS_MODE_NAME_EMPTY);
+            Click(&s, IDCANCEL);
+        });
+        sheet.DoModal();
+    }
+    EXPECT_EQ(FileBytes(), before);
+}
+
+// The rotary cut sheet has no power field: it runs at the laser cut settings' mode. On a new installation
+// (none saved) its OK is refused with what to set; once the laser cut sheet kept 80, the rotary OK names
+// that power and the path runs at it (beam 204); Cancel on that question keeps the sheet open. The laser
+// cut defaults stay as the laser cut sheet saved them.
+TEST_F(TypedModeTest, TheRotaryCutRunsAtAPowerItNamesOrIsRefused) {
+    std::filesystem::remove(winport::NativePath(LaserModeFileName()));
+    CString defaults = CLaserCutPath().GetInitParaFileName();
+    GetINIFileName(defaults);
+    const std::string defaultsFile = winport::NativePath(defaults);
+    std::filesystem::remove(defaultsFile);
+    LaserModeFileName();
+    const std::vector<char> users = FileBytes();
+    const auto bytesOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    CPathManager drawing;
+
+    // Nothing saved: refused and told, the sheet open; Cancel makes nothing.
+    bool open = false;
+    EXPECT_EQ(RunCommand(drawing, DESIGN_PATH_EDGE_EXTEND, [&](CSheetPathSet& s) {
+                  ClearMessageBoxes();
+                  Click(&s, IDOK);
+                  ExpectToldOnce(IDS_ROTATECUT_NO_POWER);
+                  Click(&s, IDC_SHEETPATHSET_REPLACE);
+                  ExpectToldOnce(IDS_ROTATECUT_NO_POWER);
+                  open = !s.HasEnded();
+                  Click(&s, IDCANCEL);
+              }),
+              nullptr);
+    EXPECT_TRUE(open);
+    EXPECT_FALSE(std::filesystem::exists(defaultsFile));
+
+    // The laser cut sheet keeps 80 (nothing selected: no path needed).
+    ASSERT_TRUE(RunCommand(drawing, DESIGN_PATH_LASER_CUT, [&](CSheetPathSet& s) {
+        Type(&LaserPage(s), IDC_MODE_POWER, "80");
+        Click(&s, IDOK);
+    }));
+    const std::vector<char> cutDefaults = bytesOf(defaultsFile);
+    ASSERT_FALSE(cutDefaults.empty());
+
+    // The rotary OK names 80; Cancel on the question keeps the sheet, OK makes the path at 80.
+    std::string told;
+    CBasePath* path = RunCommand(drawing, DESIGN_PATH_EDGE_EXTEND, [&](CSheetPathSet& s) {
+        ClearMessageBoxes();
+        AnswerNextMessageBox(IDCANCEL);
+        Click(&s, IDOK);
+        EXPECT_FALSE(s.HasEnded());
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        told = MessageBoxes()[0].text;
+        ClearMessageBoxes();
+        Click(&s, IDOK);
+        EXPECT_EQ(MessageBoxes().size(), 1u);
+    });
+    ASSERT_TRUE(path);
+    EXPECT_NE(told.find("80 %"), std::string::npos) << told;
+    auto* rotary = static_cast<CLaserCutPath*>(path);
+    tagLASERCUTPARA block;
+    rotary->GetParaBlock(block);
+    EXPECT_EQ(block.nCutPos, ROTATE_CUT_SIDE);
+    EXPECT_EQ(rotary->GetModeInfoDetail().byPower, 80);
+    EXPECT_EQ(PowerWord(PathJob().Of(*path), 0x8007), 204);
+    // The laser cut sheet's defaults are its own; the user's mode file was never written.
+    EXPECT_EQ(bytesOf(defaultsFile), cutDefaults);
+    EXPECT_EQ(FileBytes(), users);
+}

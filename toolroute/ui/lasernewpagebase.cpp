@@ -118,6 +118,10 @@ bool CPageLaserNewBase::ModeFieldsChanged() {
 bool CPageLaserNewBase::SaveModeIfChanged() {
     if (IsCurrentOwnMode() && !ModeFieldsChanged())
         return true;
+    // Values without a mode name (a new installation's page, which lists no mode) are no mode of the
+    // user's: they become the path's own mode, and the user's file is not written.
+    if (ShownModeName().IsEmpty())
+        return KeepAsPathMode();
     if (SaveModeByName())
         return true;
     // Not saved: a refused value, a name too long or a full list (each told), or a file that could not be
@@ -139,6 +143,26 @@ void CPageLaserNewBase::OnSelchangeCmbmodeslct() {
     ChooseMode((int)m_comboMode.GetItemData(sel));
 }
 
+CString CPageLaserNewBase::ShownModeName() const {
+    CString name;
+    if (m_comboMode.GetSafeHwnd())
+        m_comboMode.GetWindowText(name);
+    return name;
+}
+
+bool CPageLaserNewBase::KeepAsPathMode() {
+    if (GetSafeHwnd() && !UpdateData(TRUE))
+        return false;
+    // The bytes the page does not own come from the mode shown, if any.
+    tagLASERMODEINFO mode = IsCurrentOwnMode() ? m_arModes[m_nCurMode] : tagLASERMODEINFO{};
+    GetModePara(mode);
+    m_arModes.SetSize(UserModeCount()); // an earlier offered mode goes
+    m_nPathModes = 1;
+    ChooseMode((int)m_arModes.Add(mode));
+    SetModified();
+    return true;
+}
+
 bool CPageLaserNewBase::SaveModeByName() {
     if (!UpdateData(TRUE))
         return false;
@@ -147,6 +171,14 @@ bool CPageLaserNewBase::SaveModeByName() {
     if (name.GetLength() > LASERMODE_NAME_LEN) {
         AfxMessageBox(IDS_MODE_NAME_LONG);
         return false;
+    }
+    {
+        // Only a named mode of a kind the page makes goes into the user's file (each page makes the two
+        // kinds from its first one).
+        tagLASERMODEINFO shown{};
+        GetModePara(shown);
+        if (!ModeMayBeKept(shown, m_nKindFirst, m_nKindFirst + 1))
+            return false;
     }
     m_arModes.RemoveAll();
     m_nPathModes = 0;

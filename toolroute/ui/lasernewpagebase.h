@@ -7,7 +7,10 @@
 // defaults the page opens with remember which of the user's modes was used last: the page takes the
 // user's mode of that name as the list holds it now, never the defaults' copy of it. Writing a path
 // saves the page's mode by name only when the user changed the mode's fields since the page showed it;
-// a mode shown unchanged goes into the path as it is and the file is not written.
+// a mode shown unchanged goes into the path as it is and the file is not written. Values shown under no
+// name (a new installation's page lists no mode) become the path's own mode, offered as above: the file
+// only ever receives a named mode of a kind the page makes (0 and 1 on the cut page, 2 and 3 on the sweep
+// page), whatever the page was given.
 //
 // Whatever chooses the page's mode (a path, the defaults, a pick in the list, Save, Delete) chooses it
 // through ChooseMode, which selects its entry and shows its values at once: the fields never hold another
@@ -81,14 +84,21 @@ protected:
     int OwnModeEntry(int group, const tagLASERMODEINFO& own);
     // The current entry holds the record byte for byte.
     bool CurrentHolds(const tagLASERMODEINFO& own) const;
-    // Save by name; false (after its message) when the mode was not stored. A failed save keeps the mode
-    // in the page's list. The list is read from the file again: an offered mode is no longer offered.
+    // Save by name; false (after its message) when the mode was not stored: a name too long or empty, a
+    // kind the page does not make, a full list. A failed save keeps the mode in the page's list. The list
+    // is read from the file again: an offered mode is no longer offered.
     bool SaveModeByName();
     // On writing a path: saves by name when the user changed the mode's fields, or when no mode of the
     // page's kinds is shown (the fields make a mode of the typed name); a mode shown unchanged is left as
-    // it is, in the page's list and in the file. False (the user told why) when the chosen mode does not
-    // hold what the page shows: the path must not be written.
+    // it is, in the page's list and in the file. Fields under no name (nothing typed in the mode list)
+    // become the path's own mode (KeepAsPathMode), never a mode of the file. False (the user told why)
+    // when the chosen mode does not hold what the page shows: the path must not be written.
     bool SaveModeIfChanged();
+    // The shown values as the path's own mode: offered behind the user's list (replacing an earlier offered
+    // one) and chosen; the file is not written. False when a value was refused (told).
+    bool KeepAsPathMode();
+    // The text of the mode list; empty without a window.
+    CString ShownModeName() const;
     // Deletes the user's mode of the selected entry's name; the selected offered mode is only no longer
     // offered, the file is not written.
     void DeleteModeByName();

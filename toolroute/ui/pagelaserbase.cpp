@@ -343,6 +343,11 @@ void CPageLaserBase::OnBttnAdd() {
         AfxMessageBox(IDS_MODE_NAME_LONG);
         return;
     }
+    tagLASERMODEINFO mode;
+    BuildMode(mode);
+    // Only a named mode of a kind the page lists goes into the user's file.
+    if (!ModeMayBeKept(mode, m_nFilter == 1 ? 0 : 2, m_nFilter == 1 ? 1 : 3))
+        return;
     for (int i = 0; i < m_arModes.GetSize(); ++i)
         if (LaserModeName(m_arModes[i]) == name) {
             AfxMessageBox(IDS_MODE_NAME_TAKEN);
@@ -352,8 +357,6 @@ void CPageLaserBase::OnBttnAdd() {
         AfxMessageBox(IDS_MODE_LIST_FULL);
         return;
     }
-    tagLASERMODEINFO mode;
-    BuildMode(mode);
     // A new mode is the user's: it goes into the user's list, ahead of an offered path's mode.
     const int sel = m_comboMode.GetCurSel();
     const int at = sel >= 0 ? std::min((int)m_comboMode.GetItemData(sel), UserModeCount()) : UserModeCount();
@@ -391,6 +394,9 @@ bool CPageLaserBase::ChangeCurrent() {
     BuildMode(mode, &m_arModes[m_nCurMode]);
     if (SameShownMode(mode, m_arModes[m_nCurMode]) && SameLeads(mode, m_arModes[m_nCurMode]))
         return true;
+    // A user's mode whose name was emptied is not written into the file (told; the sheet stays open).
+    if (m_nCurMode < UserModeCount() && !ModeMayBeKept(mode, m_nFilter == 1 ? 0 : 2, m_nFilter == 1 ? 1 : 3))
+        return false;
     m_arModes[m_nCurMode] = mode;
     if (m_nCurMode < UserModeCount()) // an offered path's mode changes for the path alone
         SaveList();

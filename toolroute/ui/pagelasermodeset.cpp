@@ -18,6 +18,7 @@ constexpr int kPercentMax = 100;
 constexpr int kPulseFreqMax = 64000;
 constexpr int kCurveEnd = 320; // last abscissa of the fixed power ramp
 constexpr int kWordMax = 0xFFFF;
+constexpr int kModeKindLast = 3; // the page's kind buttons: the cut kinds 0 and 1, the sweep kinds 2 and 3
 
 // A value for a 16-bit field: held at the field's ends instead of wrapping.
 int16_t Word(int value) {
@@ -28,6 +29,18 @@ int16_t Word(int value) {
 
 CString LaserModeName(const tagLASERMODEINFO& mode) {
     return CString(mode.szName, (int)strnlen(mode.szName, LASERMODE_NAME_LEN));
+}
+
+bool ModeMayBeKept(const tagLASERMODEINFO& mode, int kindFirst, int kindLast) {
+    if (LaserModeName(mode).IsEmpty()) {
+        AfxMessageBox(IDS_MODE_NAME_EMPTY, MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (mode.byKind < kindFirst || mode.byKind > kindLast) {
+        AfxMessageBox(IDS_MODE_KIND_NONE, MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
 }
 
 bool SameShownMode(const tagLASERMODEINFO& a, const tagLASERMODEINFO& b) {
@@ -268,6 +281,10 @@ void CPageLaserModeSet::OnBttnadd() {
         AfxMessageBox(IDS_MODE_NAME_LONG);
         return;
     }
+    tagLASERMODEINFO mode{};
+    GetModePara(mode);
+    if (!ModeMayBeKept(mode, 0, kModeKindLast))
+        return;
     for (int i = 0; i < m_arModes.GetSize(); ++i)
         if (LaserModeName(m_arModes[i]) == name) {
             AfxMessageBox(IDS_MODE_NAME_TAKEN);
@@ -277,8 +294,6 @@ void CPageLaserModeSet::OnBttnadd() {
         AfxMessageBox(IDS_MODE_LIST_FULL);
         return;
     }
-    tagLASERMODEINFO mode{};
-    GetModePara(mode);
     int at = m_comboName.GetCurSel();
     if (at >= 0 && at < m_arModes.GetSize())
         m_arModes.InsertAt(at, mode);
@@ -316,6 +331,8 @@ bool CPageLaserModeSet::ChangeCurrent() {
     GetModePara(mode);
     if (SameShownMode(mode, m_arModes[m_nCurMode]))
         return true; // the fields still show the mode: nothing to write
+    if (!ModeMayBeKept(mode, 0, kModeKindLast))
+        return false; // a name emptied or no kind chosen: told, nothing written
     m_arModes[m_nCurMode] = mode;
     m_bModeChosen = true;
     SaveList();

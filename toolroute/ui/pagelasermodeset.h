@@ -35,6 +35,9 @@ TOOLROUTE_API int ModeEntryOfName(const CArray<tagLASERMODEINFO, tagLASERMODEINF
                                   const std::function<bool(const tagLASERMODEINFO&)>& fits);
 // The full path of the laser mode file.
 TOOLROUTE_API CString LaserModeFileName();
+// A mode goes into the user's mode file only with a name and a kind from kindFirst to kindLast (the kinds
+// of the page that keeps it): else the user is told what to set and the answer is false.
+TOOLROUTE_API bool ModeMayBeKept(const tagLASERMODEINFO& mode, int kindFirst, int kindLast);
 // The body of a spin handler: exchange in, the value less the spin's delta held to least..most, exchange
 // out; *pResult 0. False, the value unchanged, when the exchange in failed.
 TOOLROUTE_API bool StepBySpin(CWnd& dlg, NMHDR* pNMHDR, LRESULT* pResult, int& value, int least, int most);

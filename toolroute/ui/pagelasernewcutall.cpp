@@ -216,14 +216,18 @@ std::vector<int> CPageLaserNewCutAll::ModeFieldIds() const {
             IDC_NEWCUT_EXITLENGTH, IDC_NEWCUT_EXITANGLE};
 }
 
+int CPageLaserNewCutAll::MadeKind() const {
+    return m_nModeKind == 1 ? 1 : 0;
+}
+
 void CPageLaserNewCutAll::GetModePara(tagLASERMODEINFO& mode) {
     SetModeName(mode);
-    mode.byKind = (uint8_t)m_nModeKind;
-    if (m_nModeKind == 0 || m_nModeKind == 1) {
-        mode.byPower = (uint8_t)m_nPower;
-        mode.byMinPower = (uint8_t)m_nMinPower;
-        mode.nStartPower = m_nModeKind == 0 ? ModeWord(m_nStartPower) : (int16_t)kPercentMax;
-    }
+    // Always a kind this page makes, with its powers: fields shown under no kind are kind 0's.
+    const int kind = MadeKind();
+    mode.byKind = (uint8_t)kind;
+    mode.byPower = (uint8_t)m_nPower;
+    mode.byMinPower = (uint8_t)m_nMinPower;
+    mode.nStartPower = kind == 0 ? ModeWord(m_nStartPower) : (int16_t)kPercentMax;
     SetModeRamp(mode);
     mode.nPulseFreq = ModeWord(m_nPulseFreq);
     mode.nStartTime = ModeWord(m_nStartTime);
@@ -285,9 +289,15 @@ void CPageLaserNewCutAll::SetLaserPathData(CLaserBasePath* path) {
     // The path's values are the page's now: its mode (an offered one among the entries) is chosen and
     // shown without reading the controls back.
     ChooseMode(OwnModeEntry(b.nModeGroup, b.mode));
-    if (GetSafeHwnd() && !IsCurrentOwnMode()) { // no mode to show: the path's values are
-        UpdateData(FALSE);
-        NoteShownMode();
+    if (!IsCurrentOwnMode()) {
+        // No mode to show: the path's values are shown under a kind the page makes (that of the path's
+        // record when it is one), its fields enabled for it.
+        m_nModeKind = b.mode.byKind == 1 ? 1 : MadeKind();
+        if (GetSafeHwnd()) {
+            EnableModeButtons();
+            UpdateData(FALSE);
+            NoteShownMode();
+        }
     }
 }
 

@@ -18,6 +18,8 @@ public:
     void SetModeInfo(int index) override;
     void GetModePara(tagLASERMODEINFO& mode) override;
     std::vector<int> ModeFieldIds() const override;
+    // The kind the page's mode fields make: the shown kind, or kind 0 when none of the page's is shown.
+    int MadeKind() const;
 
     // Mode values.
     int m_nModeKind = -1;

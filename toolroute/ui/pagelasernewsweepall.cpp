@@ -230,18 +230,18 @@ std::vector<int> CPageLaserNewSweepAll::ModeFieldIds() const {
             IDC_NEW_MINPOWER, IDC_NEW_SPEED,     IDC_NEWSWEEP_LINESPACE, IDC_NEWSWEEP_OPTION};
 }
 
+int CPageLaserNewSweepAll::MadeSweepKind() const {
+    return m_nSweepKind == 1 ? 1 : 0;
+}
+
 void CPageLaserNewSweepAll::GetModePara(tagLASERMODEINFO& mode) {
     SetModeName(mode);
-    mode.byKind = (uint8_t)(m_nSweepKind + kSweepKindBase);
-    if (m_nSweepKind == 0) {
-        mode.byPower = (uint8_t)m_nPower;
-        mode.byMinPower = (uint8_t)m_nPower;
-        mode.nStartPower = ModeWord(m_nPower);
-    } else if (m_nSweepKind == 1) {
-        mode.byPower = (uint8_t)m_nPower;
-        mode.byMinPower = (uint8_t)m_nMinPower;
-        mode.nStartPower = ModeWord(m_nPower);
-    }
+    // Always a sweep kind with its powers: fields shown under no kind are sweep kind 0's.
+    const int kind = MadeSweepKind();
+    mode.byKind = (uint8_t)(kind + kSweepKindBase);
+    mode.byPower = (uint8_t)m_nPower;
+    mode.byMinPower = (uint8_t)(kind == 0 ? m_nPower : m_nMinPower);
+    mode.nStartPower = ModeWord(m_nPower);
     SetModeRamp(mode);
     mode.nScale = kPercentMax;
     mode.nSpeed = ModeWord(DecimalWord(m_fSpeed, 1, DECIMAL_ROUND));
@@ -293,9 +293,13 @@ void CPageLaserNewSweepAll::SetLaserSweepData(CBasePath* path) {
     // Another mode (the defaults' mode of the user's as it stands now, or a new path's group's): chosen
     // and shown with its values; with none of the page's kinds, the path's values are shown.
     ChooseMode(m_nCurMode);
-    if (window && !IsCurrentOwnMode()) {
-        UpdateData(FALSE);
-        NoteShownMode();
+    if (!IsCurrentOwnMode()) {
+        m_nSweepKind = MadeSweepKind(); // shown under a sweep kind the page makes
+        if (window) {
+            EnableModeButtons();
+            UpdateData(FALSE);
+            NoteShownMode();
+        }
     }
 }
 
@@ -316,7 +320,7 @@ bool CPageLaserNewSweepAll::GetLaserSweepData(CBasePath* path) {
     sweep->MaxPower() = m_nPower;
     sweep->m_fSlopeWidth = m_fDepth;
     sweep->m_fLineSpace = m_fLineSpace;
-    sweep->m_bSlope = m_nSweepKind;
+    sweep->m_bSlope = MadeSweepKind();
     sweep->m_nLineMode = m_nDirection;
     sweep->Speed() = m_fSpeed;
     if (IsCurrentOwnMode()) {

@@ -18,6 +18,8 @@ public:
     bool GetLaserSweepData(CBasePath* path);
     void SetModeInfo(int index) override;
     void GetModePara(tagLASERMODEINFO& mode) override;
+    // The sweep kind (mode kind less 2) the page's mode fields make: the shown one, or 0 when none is.
+    int MadeSweepKind() const;
     std::vector<int> ModeFieldIds() const override;
 
     int m_nSweepKind = -1; // mode kind less 2

@@ -4,12 +4,14 @@
 
 #include "dlgpararecord.h"
 #include "laserdrillpath.h"
+#include "pathpageids.h"
 #include "lasercutpath.h"
 #include "laserimagepath.h"
 #include "lasersweeppath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -701,7 +703,26 @@ BOOL CPageRoateCut::OnInitDialog() {
     return TRUE;
 }
 
+bool CPageRoateCut::AgreeRunPower() {
+    const tagLASERMODEINFO& mode = m_pRunPath->GetModeInfoDetail();
+    if ((mode.byKind != 0 && mode.byKind != 1) || mode.byPower == 0) {
+        AfxMessageBox(IDS_ROTATECUT_NO_POWER, MB_ICONEXCLAMATION);
+        return false;
+    }
+    CString format, named, text;
+    format.LoadString(IDS_ROTATECUT_POWER);
+    const CString name(mode.szName, (int)strnlen(mode.szName, sizeof mode.szName));
+    if (!name.IsEmpty())
+        named.Format(" (mode \"%s\")", (LPCTSTR)name);
+    text.Format(format, (int)mode.byPower, (LPCTSTR)named);
+    return AfxMessageBox(text, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK;
+}
+
 BOOL CPageRoateCut::OnApply() {
+    // Nothing is kept, neither here nor by the sheet, for a cut that would run at no power or at a power
+    // the user has not been shown.
+    if (m_pRunPath && !AgreeRunPower())
+        return FALSE;
     const tagROTATECUTRECORD record{m_fSpeed, m_fRoundRadius, m_fLoopAngle, m_fLoopLength, m_fStampSecond};
     sharedui::WriteDlgParaRecord(ROTATE_CUT_RECORD_ID, &record, sizeof record);
     return CPagePathBase::OnApply();

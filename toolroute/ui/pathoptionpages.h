@@ -15,6 +15,8 @@
 #include "lasermodeinfo.h"
 #include "pagepathbase.h"
 
+class CLaserBasePath;
+
 class TOOLROUTE_API CPageCutPos : public CPagePathBase {
     DECLARE_DYNCREATE(CPageCutPos)
 public:
@@ -287,6 +289,14 @@ public:
     CEditSpeed m_editSpeed;
     CEditMetric m_editRadius;
     CEditMetric m_editLoop;
+    // The path the rotary cut is made on (the rotary sheet's template), not owned. The page has no power
+    // field: the cut runs at this path's laser mode (the laser cut settings'). Where it is set, the apply
+    // is refused (told what to set) when that mode has no power, and otherwise tells the power and goes
+    // on only when the user agrees.
+    CLaserBasePath* m_pRunPath = nullptr;
+
+private:
+    bool AgreeRunPower();
 };
 
 // The router cut position; the router dialogs set and read the members.

@@ -140,3 +140,5 @@
 #define IDS_IMAGE_DITHER_FIRST 51007
 #define IDS_IMAGE_DITHER_SECOND 51008
 #define IDS_FILEOUT_FOLDER_TITLE 51033
+#define IDS_ROTATECUT_NO_POWER 51061 // the rotary cut refused: its laser mode has no power
+#define IDS_ROTATECUT_POWER 51062    // the power the rotary cut runs at, before it is kept

@@ -102,8 +102,14 @@ void CSheetPathSet::SetPathType(int type) {
         }
         file.Close();
     }
-    for (CPagePathBase* page : MakePages(type))
+    m_nPathType = type;
+    for (CPagePathBase* page : MakePages(type)) {
+        // The rotary cut page has no power of its own: the cut runs at the template's laser mode, which the
+        // page names (or refuses without a power) before the sheet is confirmed.
+        if (auto* rotary = dynamic_cast<CPageRoateCut*>(page))
+            rotary->m_pRunPath = dynamic_cast<CLaserBasePath*>(m_pTmplPath);
         AddPathPage(page);
+    }
     if (read && type != DESIGN_PATH_EDGE_EXTEND)
         LoadPathSet(m_pTmplPath, true);
 }
@@ -151,6 +157,10 @@ void CSheetPathSet::SavePathSet() {
     ExchangePages(TRUE);
     for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i)
         m_arPages[i]->GetPathPara(m_pTmplPath);
+    // The rotary cut's template is made from the laser cut defaults; its own values are kept in its
+    // page's record. Written back, they would become the laser cut sheet's (a cut side no cut page shows).
+    if (m_nPathType == DESIGN_PATH_EDGE_EXTEND)
+        return;
     CSaveFile file;
     bool saved = file.Open(DefaultsFileName()) != FALSE;
     try {

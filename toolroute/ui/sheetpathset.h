@@ -10,7 +10,9 @@
 // The template path reads the kind's defaults file (the defaults file name of the kind, in the folder of
 // the dialog-parameter file) when the type is chosen; SavePathSet writes the pages into the template and
 // the template into that file. A defaults file that does not exist is not made: the template and the pages
-// keep their constructed defaults until the first SavePathSet.
+// keep their constructed defaults until the first SavePathSet. The rotary cut reads the laser cut defaults
+// (its laser mode is theirs: its page names that power, or refuses the sheet without one) and never
+// writes them: its page keeps its own values in its record.
 //
 // Buttons: OK, Cancel, Replace (in place of Apply: ends like OK and sets the replace flag) and the
 // templates button (the path template list of the kind, loaded into the pages on its OK).
@@ -41,6 +43,7 @@ public:
     CArray<CPagePathBase*, CPagePathBase*> m_arPages; // owned, in the order added
     double m_dSweepDist = 0;           // mm; given to the image page when above 0
     int m_nReplace = 0;                // 1 after the Replace button
+    int m_nPathType = -1;              // the design type SetPathType was given
 
     // Makes the template path of the type, reads its defaults and adds the type's pages. Called once.
     void SetPathType(int type);

@@ -61,7 +61,6 @@ constexpr int kViewFrameWidth = 800, kViewFrameHeight = 600;
 // The screen they are on: 1280 x 1024 pixels at 96 dots per inch, 32 bits a pixel.
 constexpr DeviceProfile kScreen{339, 271, 1280, 1024, 96, 96, 32, DT_RASDISPLAY};
 constexpr char kText[] = "LASER";
-constexpr float kPageWidth = 300, kPageHeight = 200; // mm
 constexpr char kDrawingName[] = "demo.tv6";
 // The output sheet's target "the connected controller" and scope "all elements".
 constexpr int kTargetConnected = 1;
@@ -279,16 +278,6 @@ int Run(const std::string& program, const std::string& address, int port, const 
     AfxSetResourceHandle(oldRes);
     if (!barMade)
         Fail("start", "the device tool bar cannot be made");
-    // The page of new drawings, as the options store it: a fresh program folder has none yet.
-    {
-        tagDEFSIZE page{};
-        page.fSize[0] = kPageWidth;
-        page.fSize[1] = kPageHeight;
-        CString settings;
-        GetSystemParaFileName(settings);
-        if (!WriteSystemPara(settings, SYSPARA_DEFSIZE_BLOCK, &page))
-            Fail("start", "the page size cannot be stored in " + program);
-    }
     CMultiDocTemplate* designs = app.GetDesignTemplate();
     // The path design view of the same document, as the host opens it beside the edit view.
     CMultiDocTemplate paths(IDR_DESIGNTYPE, RUNTIME_CLASS(CEdit2DDoc), RUNTIME_CLASS(CRulerScrllFrame),
@@ -363,8 +352,8 @@ int Run(const std::string& program, const std::string& address, int port, const 
         Fail("open", "no edit view of the opened drawing");
     CheckUnexpected("open");
     Say("saved %s (%llu bytes) and opened it again: %d elements, page %.0f x %.0f mm", drawing.c_str(),
-        (unsigned long long)std::filesystem::file_size(drawing), ElementCount(doc), doc->m_PageSet.fSize[0],
-        doc->m_PageSet.fSize[1]);
+        (unsigned long long)std::filesystem::file_size(drawing), ElementCount(doc), doc->PageRect().Width(),
+        doc->PageRect().Height());
     if (ElementCount(doc) != 4)
         Fail("open", "the opened drawing does not hold the four elements");
     PaintInto(view, out + "/edit.png", "edit view painted");

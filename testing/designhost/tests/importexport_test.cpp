@@ -317,6 +317,42 @@ TEST_F(ImportExportTest, TallAndWideDrawingsGrowThePageToHoldThem) {
     EXPECT_NEAR(first.bottom, 9, kSlack);
 }
 
+// Plot drawings grow the page as drawing files do: a tall one goes down to the page's top edge and the page
+// grows below, a wide one grows it to the right. A drawing without a stored page (a new installation's)
+// takes its plot on the A4 page the view shows, and keeps no page of its own while the plot fits it.
+TEST_F(ImportExportTest, PlotDrawingsGrowThePageAndADrawingWithoutOneUsesTheViewsPage) {
+    const struct {
+        const char* name;
+        const char* plot; // 40 plotter units to the millimetre
+        bool stored;      // the drawing has a page (210 x 297) of its own
+        double top, bottom, width, height; // the plot's place; the document's page afterwards
+    } cases[] = {
+        {"tall.plt", "IN;SP1;PU0,0;PD4000,16000;", true, 0, 400, 210, 400},
+        {"wide.plt", "IN;SP1;PU0,0;PD16000,400;", true, 287, 297, 400, 297},
+        {"small.plt", "IN;SP1;PU400,400;PD800,400,800,1200;", false, 277, 297, 0, 0},
+        {"tall2.plt", "IN;SP1;PU0,0;PD4000,16000;", false, 0, 400, 210, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->m_PageSet = tagDEFSIZE{};
+        if (c.stored) {
+            doc->m_PageSet.fSize[0] = 210;
+            doc->m_PageSet.fSize[1] = 297;
+        }
+        Put(c.name, c.plot);
+        ASSERT_EQ(view->ImportDrawingFile(Path(c.name), IMPORT_HPGL), 1);
+        const CDRect r = LastRect();
+        EXPECT_NEAR(r.left, 0, kSlack);
+        EXPECT_NEAR(r.top, c.top, 0.01);
+        EXPECT_NEAR(r.bottom, c.bottom, 0.01);
+        EXPECT_NEAR(doc->m_PageSet.fSize[0], c.width, 0.01);
+        EXPECT_NEAR(doc->m_PageSet.fSize[1], c.height, 0.01);
+        const CDRect page = view->GetPageOutRect();
+        EXPECT_NEAR(page.Width(), c.width > 0 ? c.width : 210, 0.01);
+        EXPECT_NEAR(page.Height(), c.height > 0 ? c.height : 297, 0.01);
+    }
+}
+
 // A DXF file with text and hatches comes in with a word of what was left out; one with only text says
 // it holds no outline.
 TEST_F(ImportExportTest, DxfEntitiesLeftOutAreNamed) {

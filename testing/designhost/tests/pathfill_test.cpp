@@ -7,11 +7,16 @@
 #include "graphset.h"
 #include "hostfixture.h"
 #include "lasercutpath.h"
+#include "laserbasepath.h"
+#include "pagelasermodeset.h"
+#include "modepageids.h"
 #include "lasernewpageids.h"
 #include "laserpageids.h"
 #include "lasersweeppath.h"
 #include "measureoperators.h"
 #include "pathmanager.h"
+#include "pathkinds.h"
+#include "shareduibase.h"
 #include "pathtemplates.h"
 #include "sheetpartcolorfill.h"
 #include "sheetroutemath.h"
@@ -25,6 +30,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <iterator>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <utility>
@@ -363,6 +371,69 @@ TEST_F(PathFillTest, AValueTypedOnTheColourSheetIsAddedOrItsOkRefused) {
             ASSERT_NE(laser, nullptr);
             EXPECT_FLOAT_EQ(laser->GetLaserExtraLength(), 3.5f);
         }
+    }
+}
+
+// A new installation (no mode file, no saved path defaults): both colour sheets, 80 typed on the first
+// page for the square's colour, Add, OK. The path cuts at 80 % (the power of its mode record, kind 0, which
+// is its job head's beam), through the drawing's save and open; the user's mode file is as it was.
+TEST_F(PathFillTest, TheColourSheetsOfANewInstallationCutAtThePowerTyped) {
+    const int a = AddSquares({{CDPoint(10, 10), 10}}, {4});
+    const struct {
+        UINT command;
+        int power; // the power field of the sheet's first page
+    } commands[] = {{45058, IDC_MODE_POWER}, {45076, IDC_NEW_POWER}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        std::filesystem::remove(winport::NativePath(LaserModeFileName()));
+        std::filesystem::remove(winport::NativePath(CSheetColorFillBase::TmplFileName()));
+        for (int type : {DESIGN_PATH_LASER_CUT, DESIGN_PATH_LASER_SWEEP}) {
+            std::unique_ptr<CBasePath> kind(CPathManager::CreateDesignPath(type));
+            CString defaults = kind->GetInitParaFileName();
+            GetINIFileName(defaults);
+            std::filesystem::remove(winport::NativePath(defaults));
+        }
+        const std::string modeFile = winport::NativePath(LaserModeFileName());
+        const auto bytes = [](const std::string& file) {
+            std::ifstream in(file, std::ios::binary);
+            return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::vector<char> users = bytes(modeFile);
+        Paths().DeletePath(a);
+        Select({a});
+        bool ended = false;
+        auto driver = [&](CSheetColorFillBase& s) {
+            winport::user::Select(&s, IDC_CLRFILL_COLORLIST, 0); // colour 4
+            winport::user::Type(s.GetActivePage(), c.power, "80");
+            winport::user::ClearMessageBoxes();
+            winport::user::Click(&s, IDC_CLRFILL_ADD);
+            winport::user::Click(&s, IDOK);
+            ended = s.HasEnded();
+            EXPECT_TRUE(winport::user::MessageBoxes().empty());
+        };
+        if (c.command == 45058)
+            winport::user::OnNextModal<CSheetPartColorFill>([&](CSheetPartColorFill& s) { driver(s); });
+        else
+            winport::user::OnNextModal<CSheetNewPartColorFill>([&](CSheetNewPartColorFill& s) { driver(s); });
+        view->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_TRUE(ended);
+        const auto expectAt80 = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const std::vector<CBasePath*> made = AllPaths();
+            ASSERT_EQ(made.size(), 1u);
+            auto* laser = dynamic_cast<CLaserBasePath*>(made[0]);
+            ASSERT_NE(laser, nullptr);
+            EXPECT_EQ(laser->GetMaxPower(), 80);
+            EXPECT_FALSE(laser->IsModeLost());
+            EXPECT_EQ(laser->GetModeInfoDetail().byKind, 0);
+            EXPECT_EQ(laser->GetModeInfoDetail().byPower, 80);
+        };
+        expectAt80("made");
+        const CString drawing = winport::WindowsPath(m_native + "/colours.dsn");
+        ASSERT_TRUE(doc->OnSaveDocument(drawing));
+        ASSERT_TRUE(doc->OnOpenDocument(drawing));
+        expectAt80("saved and opened");
+        EXPECT_EQ(bytes(modeFile), users);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "sheetpathset.h"
 #include "sheetpathsetids.h"
 #include "sheetroutemath.h"
+#include "shareduibase.h"
 #include "viewpathdesign.h"
 
 #include <gtest/gtest.h>
@@ -215,7 +216,15 @@ TEST_F(LaserPathTest, EachSheetCommandMakesItsKindAndRepaintsByItsRule) {
         const int before = Paths().GetAllPathNumber();
         view->UpdateWindow();
         ASSERT_FALSE(Repainted());
-        AnswerSheet(c.button);
+        if (c.command == 45001) {
+            // The laser cut settings get a power: the rotary cut runs at it.
+            OnNextModal<CSheetPathSet>([](CSheetPathSet& s) {
+                Type(s.GetPage(0), IDC_MODE_POWER, "80");
+                s.PressButton(PSBTN_OK);
+            });
+        } else {
+            AnswerSheet(c.button);
+        }
         Command(c.command);
         EXPECT_EQ(Repainted(), c.repainted);
         if (!c.select) {
@@ -514,6 +523,71 @@ TEST_F(LaserPathTest, APowerTypedWhereNoModeIsListedIsThePathsOwn) {
         EXPECT_EQ(shown, CString("80"));
         EXPECT_EQ(Bytes(file), users);
     }
+}
+
+// The rotary cut (its sheet has no power field) on a new installation: refused with what to set while the
+// laser cut settings hold no power, no path made; once the laser cut sheet kept 80 (nothing selected), the
+// rotary cut names that power and its path runs at it (its mode record, which sets the head's beam),
+// through the drawing's save and open. The laser cut settings are as the laser cut sheet left them.
+TEST_F(LaserPathTest, TheRotaryCutRunsAtAPowerItNamesOrIsRefused) {
+    const int square = AddSquare(0);
+    CString defaults = CLaserCutPath().GetInitParaFileName();
+    GetINIFileName(defaults);
+    const std::string defaultsFile = winport::NativePath(defaults);
+    std::filesystem::remove(defaultsFile);
+
+    Select({square});
+    std::vector<winport::user::MessageBoxRecord> told;
+    OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+        winport::user::ClearMessageBoxes();
+        s.PressButton(PSBTN_OK);
+        told = winport::user::MessageBoxes();
+        EXPECT_FALSE(s.HasEnded());
+        s.PressButton(PSBTN_CANCEL);
+    });
+    Command(45095);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].type & MB_ICONMASK, (UINT)MB_ICONEXCLAMATION); // (its text: the tool-path tests)
+    EXPECT_TRUE(PathsOf(square).empty());
+
+    Select({});
+    OnNextModal<CSheetPathSet>([](CSheetPathSet& s) {
+        Type(s.GetPage(0), IDC_MODE_POWER, "80");
+        s.PressButton(PSBTN_OK);
+    });
+    Command(45001);
+    EXPECT_TRUE(PathsOf(square).empty());
+    const std::vector<char> cutDefaults = Bytes(defaultsFile);
+    ASSERT_FALSE(cutDefaults.empty());
+
+    Select({square});
+    OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+        winport::user::ClearMessageBoxes();
+        s.PressButton(PSBTN_OK); // the question answered with OK
+        told = winport::user::MessageBoxes();
+    });
+    Command(45095);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].type & MB_TYPEMASK, (UINT)MB_OKCANCEL); // the question naming the power
+    const auto expectAt80 = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto paths = PathsOf(square);
+        ASSERT_EQ(paths.size(), 1u);
+        auto* cut = dynamic_cast<CLaserCutPath*>(paths[0]);
+        ASSERT_NE(cut, nullptr);
+        tagLASERCUTPARA block;
+        cut->GetParaBlock(block);
+        EXPECT_EQ(block.nCutPos, 3); // the rotary cut
+        EXPECT_FALSE(cut->IsModeLost());
+        EXPECT_EQ(cut->GetModeInfoDetail().byPower, 80);
+        EXPECT_EQ(cut->GetMaxPower(), 80);
+    };
+    expectAt80("made");
+    const CString drawing = winport::WindowsPath(m_native + "/rotary.dsn");
+    ASSERT_TRUE(doc->OnSaveDocument(drawing));
+    ASSERT_TRUE(doc->OnOpenDocument(drawing));
+    expectAt80("saved and opened");
+    EXPECT_EQ(Bytes(defaultsFile), cutDefaults);
 }
 
 // ---- the laser tables
