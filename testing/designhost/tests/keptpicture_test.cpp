@@ -6,6 +6,7 @@
 #include "../../../toolroute/tests/pathtestkit.h"
 #include "hostfixture.h"
 #include "dlgeditcmd.h"
+#include "editcmdids.h"
 #include "imageset.h"
 #include "lasercutpath.h"
 #include "laserimagepath.h"
@@ -15,6 +16,7 @@
 #include "rasterdib.h"
 #include "shapemerge.h"
 #include "sheetpathset.h"
+#include "textset.h"
 #include "viewpathdesign.h"
 #include "winport/clock.h"
 #include "winport/diblimits.h"
@@ -60,6 +62,9 @@ protected:
 constexpr int kPicW = 10, kPicH = 5;
 const CDRect kPlace(20, 20, 40, 30);
 constexpr unsigned long long kConverted = 80 * 40;
+// Where the drawings of the edit tests (one document page, the fixture's settings) store the element set's
+// next id.
+constexpr size_t kNextIdAt = 1118;
 
 HDIB GreyPicture() {
     const DWORD row = DibRowBytes(kPicW, 8);
@@ -282,6 +287,93 @@ protected:
         std::vector<BYTE> afresh;
         ASSERT_GT(WriteJob(&afresh), 0);
         EXPECT_EQ(job, afresh);
+    }
+
+    void Pick(std::initializer_list<int> ids) {
+        Set().ClearSelElements();
+        for (int id : ids)
+            Set().AppendNewSelEleID(id);
+    }
+    // A laser cut of the element, on the rings of its outline named by cover (empty: all of them).
+    void GiveCut(int id, std::vector<int> cover = {}) {
+        CRingArray outline;
+        Set().GetRealPureGraphRing(outline, id);
+        auto* path = new CLaserCutPath(id, 1);
+        tagLASERCUTPARA block;
+        path->GetParaBlock(block);
+        block.nLayer = 2;
+        block.fSpeed = 20;
+        block.fCurveTol = 0.01f;
+        path->SetParaBlock(block);
+        if (cover.empty()) {
+            path->Calc(id, outline);
+        } else {
+            path->SetRingCover(std::move(cover));
+            EXPECT_TRUE(path->CalcOnCover(id, outline));
+        }
+        Paths().AddNewPath(path);
+    }
+    // The live elements hold exactly one engraving, with the picture held before, byte for byte, at its
+    // place; the elements holding a cut, none of them twice, are left in cut (sorted).
+    void ExpectTheEngravingOnce(const std::vector<BYTE>& held, std::vector<int>& cut) {
+        std::vector<CLaserImagePath*> engravings;
+        cut.clear();
+        for (int k = 0; k < Paths().GetAllPathNumber(); ++k) {
+            CBasePath* path = Paths().GetPath(k);
+            if (!path || !Set().IsEleValid(path->GetSrcEleID()))
+                continue;
+            if (auto* image = dynamic_cast<CLaserImagePath*>(path))
+                engravings.push_back(image);
+            else if (path->GetDesignPathType() == DESIGN_PATH_LASER_CUT)
+                cut.push_back(path->GetSrcEleID());
+        }
+        std::sort(cut.begin(), cut.end());
+        EXPECT_EQ(std::unique(cut.begin(), cut.end()), cut.end()) << "an element cut twice";
+        ASSERT_EQ(engravings.size(), 1u);
+        EXPECT_EQ(Bytes(engravings[0]->GetConvertedDIB()), held);
+        EXPECT_EQ(engravings[0]->GetImageRect(), kPlace);
+    }
+    // Saved now, the drawing is the one saved before (before), but for the set's next id, which grew: the
+    // ids an undone edit gave stay taken, for its redo.
+    void ExpectTheDrawingSavedBefore(const std::vector<BYTE>& before) {
+        ASSERT_TRUE(doc->OnSaveDocument(File("undone.dsn")));
+        std::vector<BYTE> undone = devicetest::FileBytes(m_native + "/undone.dsn");
+        ASSERT_EQ(undone.size(), before.size());
+        ASSERT_LE(kNextIdAt + sizeof(int), before.size());
+        int nextBefore = 0, nextUndone = 0;
+        std::memcpy(&nextBefore, before.data() + kNextIdAt, sizeof nextBefore);
+        std::memcpy(&nextUndone, undone.data() + kNextIdAt, sizeof nextUndone);
+        EXPECT_GT(nextUndone, nextBefore);
+        std::memcpy(undone.data() + kNextIdAt, &nextBefore, sizeof nextBefore);
+        EXPECT_EQ(undone, before);
+    }
+    // The job of every element of the drawing; the image lines it holds are left in g_lines.
+    long JobOfAll() {
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        CFile file;
+        EXPECT_TRUE(file.Open(File("all.dat"), CFile::modeCreate | CFile::modeReadWrite));
+        CString layers("0-9"), header("job"), spare;
+        CWordArray colours;
+        C3DDPoint start;
+        CDRect area(0, 0, 300, 200), used;
+        int maxPower = 0, maxCut = 0, maxSweep = 0;
+        g_lines.clear();
+        SetSweepOutputProbe(&Probe);
+        const long result = Paths().OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start,
+                                                   area, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
+        SetSweepOutputProbe(nullptr);
+        file.Close();
+        return result;
+    }
+    // The image lines of the last job, as their bytes.
+    static std::vector<std::vector<BYTE>> LineBytes() {
+        std::vector<std::vector<BYTE>> out;
+        for (const auto& line : g_lines) {
+            const BYTE* p = reinterpret_cast<const BYTE*>(line.data());
+            out.emplace_back(p, p + line.size() * sizeof line[0]);
+        }
+        return out;
     }
 
     HMODULE m_res = nullptr;
@@ -797,80 +889,20 @@ TEST_F(KeptPictureTest, ACarryWhosePictureCannotBeCopiedIsTakenBackTold) {
     }
 }
 
-// Every edit that replaces shapes by new ones, on a drawing holding one engraving (carried onto the lines that
-// replaced its picture, 20..40 x 20..30) and one cut (on the engraved lines or on another shape): afterwards
-// the drawing holds the engraving exactly once, its picture byte for byte, and the cut on each element whose
-// rings come from the ones it cut; the same once saved and opened, where the job engraves the picture once.
-// Undo gives back the drawing saved before the edit, byte for byte.
+// Every edit that replaces shapes by new ones, on a drawing holding one engraving (carried onto the lines
+// that replaced its picture, 20..40 x 20..30) and one cut (on the engraved lines or on another shape):
+// afterwards the drawing holds the engraving exactly once, its picture byte for byte, and the cut on each
+// element whose rings come from the ones it cut; the same once saved and opened, where the job engraves the
+// picture once. Undo gives back the drawing saved before the edit, byte for byte.
 TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOneOfThem) {
     winport::FakeClock clock(0x1000);
     const auto rectangle = [](CRingArray& rings, double l, double t, double r, double b) {
         rings.AddRectangle(CDPoint(l, t), CDPoint(r, b), 0);
     };
-    const auto giveCut = [&](int id) {
-        CRingArray outline;
-        Set().GetRealPureGraphRing(outline, id);
-        auto* path = new CLaserCutPath(id, 1);
-        tagLASERCUTPARA block;
-        path->GetParaBlock(block);
-        block.nLayer = 2;
-        block.fSpeed = 20;
-        block.fCurveTol = 0.01f;
-        path->SetParaBlock(block);
-        path->Calc(id, outline);
-        Paths().AddNewPath(path);
-    };
-    const auto pick = [&](std::initializer_list<int> ids) {
-        Set().ClearSelElements();
-        for (int id : ids)
-            Set().AppendNewSelEleID(id);
-    };
     const auto quickIntersect = [&](int id) {
-        pick({id});
+        Pick({id});
         OnNextModal(IDD_DLGQUICKINTERSECT, [](CDialog& d) { Click(&d, IDOK); });
         view->OnQuickIntersect();
-    };
-    // The engravings and the elements holding a cut, of the live elements.
-    const auto census = [&](std::vector<CLaserImagePath*>& engravings, std::vector<int>& cut) {
-        engravings.clear();
-        cut.clear();
-        for (int k = 0; k < Paths().GetAllPathNumber(); ++k) {
-            CBasePath* path = Paths().GetPath(k);
-            if (!path || !Set().IsEleValid(path->GetSrcEleID()))
-                continue;
-            if (auto* image = dynamic_cast<CLaserImagePath*>(path))
-                engravings.push_back(image);
-            else if (path->GetDesignPathType() == DESIGN_PATH_LASER_CUT)
-                cut.push_back(path->GetSrcEleID());
-        }
-    };
-    // The job of every element of the drawing; the image lines it holds are left in g_lines.
-    const auto jobOfAll = [&] {
-        CWordArray ids;
-        Set().GetAllEleID(ids, 0);
-        CFile file;
-        EXPECT_TRUE(file.Open(File("all.dat"), CFile::modeCreate | CFile::modeReadWrite));
-        CString layers("0-9"), header("job"), spare;
-        CWordArray colours;
-        C3DDPoint start;
-        CDRect area(0, 0, 300, 200), used;
-        int maxPower = 0, maxCut = 0, maxSweep = 0;
-        g_lines.clear();
-        SetSweepOutputProbe(&Probe);
-        const long result = Paths().OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start,
-                                                   area, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
-        SetSweepOutputProbe(nullptr);
-        file.Close();
-        return result;
-    };
-    // The image lines of the last job, as their bytes.
-    const auto lineBytes = [] {
-        std::vector<std::vector<BYTE>> out;
-        for (const auto& line : g_lines) {
-            const BYTE* p = reinterpret_cast<const BYTE*>(line.data());
-            out.emplace_back(p, p + line.size() * sizeof line[0]);
-        }
-        return out;
     };
     struct Road {
         const char* name;
@@ -881,54 +913,52 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOne
         int cutElements; // how many elements hold the cut afterwards
         int steps = 1;   // undo steps the edit makes
     };
-    // Where the drawings of this test store the element set's next id.
-    constexpr size_t kNextIdAt = 1118;
     const CDRect overlapping(30, 25, 50, 40), frame(10, 10, 60, 50), inner(24, 22, 36, 28);
     const Road roads[] = {
         {"union with an overlapping shape", overlapping, true,
          [&](int e, int o) {
-             pick({e, o});
+             Pick({e, o});
              view->CombineGraphics(SM_UNION);
          },
          1},
         {"union with a frame around it", frame, true,
          [&](int e, int o) {
-             pick({e, o});
+             Pick({e, o});
              view->CombineGraphics(SM_UNION);
          },
          1},
         {"intersection with a frame around it", frame, false,
          [&](int e, int o) {
-             pick({e, o});
+             Pick({e, o});
              view->CombineGraphics(SM_INTERSECT);
          },
          1},
         {"difference with an overlapping shape", overlapping, false,
          [&](int e, int o) {
-             pick({e, o});
+             Pick({e, o});
              view->CombineGraphics(SM_DIFFERENCE);
          },
          1},
         {"exclusive or with a frame around it", frame, true,
          [&](int e, int o) {
-             pick({e, o});
+             Pick({e, o});
              view->CombineGraphics(3);
          },
          1},
         {"combined with an overlapping shape", overlapping, true,
          [&](int e, int o) {
-             pick({e, o});
+             Pick({e, o});
              view->OnOperCombine(0);
          },
          1},
         {"combined with a rectangle inside, then broken apart", inner, true,
          [&](int e, int o) {
-             pick({e, o});
+             Pick({e, o});
              view->OnOperCombine(0);
              CWordArray ids;
              Set().GetAllEleID(ids, 0);
              ASSERT_EQ(ids.GetSize(), 1);
-             pick({(int)ids[0]});
+             Pick({(int)ids[0]});
              view->OnOperUnCombine(0);
          },
          1, 2},
@@ -939,31 +969,31 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOne
              rectangle(holed, inner.left, inner.top, inner.right, inner.bottom);
              const int two = view->ChangeEletoNewGraph(e, holed);
              ASSERT_GE(two, 0);
-             pick({two});
+             Pick({two});
              view->OnOperUnCombine(0);
          },
          2, 2},
         {"cut by a line", CDRect(), false,
          [&](int e, int) {
-             pick({e});
+             Pick({e});
              view->CutSelByLine(CDPoint(30, 0), CDPoint(30, 50));
          },
          2},
         {"cut by a rectangle", CDRect(), false,
          [&](int e, int) {
-             pick({e});
+             Pick({e});
              view->CutSelByRect(CDPoint(30, 15), CDPoint(50, 35), 0);
          },
          2},
         {"cut by an ellipse", CDRect(), false,
          [&](int e, int) {
-             pick({e});
+             Pick({e});
              view->CutSelByEllipse(CDPoint(40, 25), 6, 4, 0);
          },
          2},
         {"split by a band", CDRect(), false,
          [&](int e, int) {
-             pick({e});
+             Pick({e});
              CRingArray band;
              rectangle(band, 26, 0, 34, 100);
              view->SplitSlctEle(band);
@@ -994,7 +1024,7 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOne
         GlobalFree(picture);
         const std::vector<BYTE> held = Bytes(Engraving()->GetConvertedDIB());
         ASSERT_GT(WriteJob(), 0);
-        const auto lines = lineBytes();
+        const auto lines = LineBytes();
         ASSERT_EQ(lines.size(), 40u);
         quickIntersect(PictureId());
         ASSERT_NE(Engraving(), nullptr);
@@ -1005,7 +1035,7 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOne
             rectangle(rings, road.other.left, road.other.top, road.other.right, road.other.bottom);
             other = AddElement(rings);
         }
-        giveCut(road.cutOnOther ? other : engraved);
+        GiveCut(road.cutOnOther ? other : engraved);
         doc->m_UndoRedo.RemoveAll();
         ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
         const std::vector<BYTE> before = devicetest::FileBytes(m_native + "/before.dsn");
@@ -1018,32 +1048,16 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOne
         EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps + road.steps);
         const auto expectOnce = [&](const char* when) {
             SCOPED_TRACE(when);
-            std::vector<CLaserImagePath*> engravings;
             std::vector<int> cut;
-            census(engravings, cut);
-            ASSERT_EQ(engravings.size(), 1u);
-            EXPECT_EQ(Bytes(engravings[0]->GetConvertedDIB()), held);
-            EXPECT_EQ(engravings[0]->GetImageRect(), kPlace);
+            ASSERT_NO_FATAL_FAILURE(ExpectTheEngravingOnce(held, cut));
             EXPECT_EQ((int)cut.size(), road.cutElements);
-            std::sort(cut.begin(), cut.end());
-            EXPECT_EQ(std::unique(cut.begin(), cut.end()), cut.end()) << "an element cut twice";
         };
         expectOnce("edited");
         ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
 
         for (int k = 0; k < road.steps; ++k)
             view->OnEditUndo();
-        ASSERT_TRUE(doc->OnSaveDocument(File("undone.dsn")));
-        // The drawing as before, but for the set's next id: the ids the undone edit gave stay taken, for its
-        // redo.
-        std::vector<BYTE> undone = devicetest::FileBytes(m_native + "/undone.dsn");
-        ASSERT_EQ(undone.size(), before.size());
-        int nextBefore = 0, nextUndone = 0;
-        std::memcpy(&nextBefore, before.data() + kNextIdAt, sizeof nextBefore);
-        std::memcpy(&nextUndone, undone.data() + kNextIdAt, sizeof nextUndone);
-        EXPECT_GT(nextUndone, nextBefore);
-        std::memcpy(undone.data() + kNextIdAt, &nextBefore, sizeof nextBefore);
-        EXPECT_EQ(undone, before);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheDrawingSavedBefore(before));
         for (int k = 0; k < road.steps; ++k)
             view->OnEditRedo();
         expectOnce("done again");
@@ -1051,10 +1065,81 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesGivesTheEngravingToExactlyOne
         ASSERT_TRUE(Open("after.dsn"));
         expectOnce("opened");
         ClearMessageBoxes();
-        ASSERT_GT(jobOfAll(), 0);
+        ASSERT_GT(JobOfAll(), 0);
         EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
-        EXPECT_EQ(lineBytes(), lines) << "the picture engraved once, as before the edit";
+        EXPECT_EQ(LineBytes(), lines) << "the picture engraved once, as before the edit";
     }
+}
+
+// A text of three letters split into them, the text holding one engraving (carried onto it from its picture)
+// and a cut on its first and last letters: one letter takes the engraving, its picture byte for byte, and
+// the cut goes to those two letters alone; the same once undone and done again, and once saved and opened,
+// where the job engraves the picture once. Undo gives back the drawing saved before the split.
+TEST_F(KeptPictureTest, ATextSplitIntoItsLettersGivesTheEngravingToOneOfThem) {
+    winport::FakeClock clock(0x1000);
+    HDIB picture = GreyPicture();
+    Make(picture, kPlace);
+    GlobalFree(picture);
+    const std::vector<BYTE> held = Bytes(Engraving()->GetConvertedDIB());
+    ASSERT_GT(WriteJob(), 0);
+    const auto lines = LineBytes();
+    ASSERT_EQ(lines.size(), 40u);
+    const int text =
+        MorGetTextSet(&Set())->AddNewTextBlock(view, view->GetDrawOutput(), 0, CDPoint(22, 22), "HIL");
+    ASSERT_GE(text, 0);
+    const int pictureId = PictureId();
+    ASSERT_EQ(Set().CarryPaths(pictureId, text, CEleSet::RingMatch::ByShape), 1);
+    Set().RemoveEle(pictureId);
+    CRingArray outline;
+    Set().GetRealPureGraphRing(outline, text);
+    ASSERT_EQ(outline.GetRingNumbers(), 3); // H, I and L, one ring each
+    GiveCut(text, {0, 2});
+    doc->m_UndoRedo.RemoveAll();
+    ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
+    const std::vector<BYTE> before = devicetest::FileBytes(m_native + "/before.dsn");
+    const int steps = doc->m_UndoRedo.GetStepNumber();
+
+    ClearMessageBoxes();
+    Pick({text});
+    OnNextModal<CDlgTextBlockSplit>([](CDlgTextBlockSplit& d) {
+        Click(&d, IDC_TEXTSPLIT_MODE1); // into characters
+        Click(&d, IDOK);
+    });
+    EXPECT_EQ(view->SendMessage(WM_TEXTBLOCKSPLIT, 0, 0), 0);
+    EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+    EXPECT_FALSE(Set().IsEleValid(text));
+    EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps + 1);
+    const auto expectSplit = [&](const char* when) {
+        SCOPED_TRACE(when);
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        EXPECT_EQ(ids.GetSize(), 3);
+        std::vector<int> cut;
+        ASSERT_NO_FATAL_FAILURE(ExpectTheEngravingOnce(held, cut));
+        std::string letters;
+        for (int id : cut) {
+            CString letter;
+            MorGetTextSet(&Set())->GetTextPara(Set().GetEleTypeID(id), letter);
+            letters += (LPCTSTR)letter;
+        }
+        std::sort(letters.begin(), letters.end());
+        EXPECT_EQ(letters, "HL");
+    };
+    expectSplit("split");
+    ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
+
+    view->OnEditUndo();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheDrawingSavedBefore(before));
+    view->OnEditRedo();
+    expectSplit("done again");
+
+    ASSERT_TRUE(Open("after.dsn"));
+    expectSplit("opened");
+    ClearMessageBoxes();
+    ASSERT_GT(JobOfAll(), 0);
+    EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+    ASSERT_EQ(g_lines.size(), lines.size()) << "the picture engraved once";
+    EXPECT_EQ(LineBytes(), lines) << "as before the split";
 }
 
 // A picture element that cannot be copied for want of memory for its picture: copy puts nothing on the
