@@ -971,7 +971,8 @@ void CRemoteJobDlg::OnStartJob() {
         if (sent == CNC_COMMAND_REFUSED_PENDING)
             line.Format(english ? "Job %c:%s was not started: the controller has not yet answered the start "
                                   "sent before. Try again in a moment."
-                                : winport::Utf8ToAcp("作业【%c:%s】没有启动：控制器尚未应答上一次的启动命令，请稍后重试。"),
+                                : winport::Utf8ToAcp(
+                                      "作业【%c:%s】没有启动：控制器尚未应答上一次的启动命令，请稍后重试。"),
                         drive, job.GetString());
         else
             line.Format(english ? "Job %c:%s was not started: the link to the controller is not open."

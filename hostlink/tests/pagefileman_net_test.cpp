@@ -150,8 +150,8 @@ TEST_F(NetFilePage, ARefusedListIsToldAndTheRowsStay) {
 
     m_net->AnswerLists(false);
     m_net->SetFiles({{"ONE.DAT", 1, Day(2020, 1, 1)}});
-    const std::string refused =
-        "The list was not refreshed: the controller is still answering another request. Try again in a moment.";
+    const std::string refused = "The list was not refreshed: the controller is still answering another "
+                                "request. Try again in a moment.";
     // One list request waits unanswered; a Load while it waits is refused, told and changes no row.
     ASSERT_TRUE(Wait([&] {
         winport::user::ClearMessageBoxes();

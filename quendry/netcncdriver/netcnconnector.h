@@ -104,14 +104,14 @@ enum : int {
 // What SendCommandString and SendDeviceConfig did. Only CNC_COMMAND_SENT put the command on the link;
 // it then ends once, answered or not (GetCommandOutcome), with CNC_NOTIFY_COMMAND_ENDED.
 inline constexpr int CNC_COMMAND_SENT = 1;
-inline constexpr int CNC_COMMAND_REFUSED = 0;                             // no text or entry, text too long
+inline constexpr int CNC_COMMAND_REFUSED = 0; // no text or entry, text too long
 inline constexpr int CNC_COMMAND_REFUSED_PENDING = CNC_BULK_REFUSED_PENDING; // the one before still waits
 inline constexpr int CNC_COMMAND_REFUSED_NO_LINK = CNC_BULK_REFUSED_NO_LINK; // no connected network thread
 
 // How a start text or settings record ended (CNC_BULK_OUTCOME::result of GetCommandOutcome).
 enum : int {
-    CNC_COMMAND_ANSWERED = CNC_BULK_WHOLE,       // the controller acknowledged it
-    CNC_COMMAND_NO_ANSWER = CNC_BULK_NO_ANSWER,  // the command and all its resends went unanswered
+    CNC_COMMAND_ANSWERED = CNC_BULK_WHOLE,        // the controller acknowledged it
+    CNC_COMMAND_NO_ANSWER = CNC_BULK_NO_ANSWER,   // the command and all its resends went unanswered
     CNC_COMMAND_LINK_ENDED = CNC_BULK_LINK_ENDED, // the link was closed or restarted while it waited
 };
 

@@ -81,8 +81,8 @@ public:
             if (head.type == FC_PACKET_TYPE_SETTINGS && FCQ_BF_CheckCRC(datagram, (size_t)n)) {
                 found.emplace_back(datagram + FC_HEADER_SIZE, datagram + FC_HEADER_SIZE + head.len);
                 if (answering) {
-                    const std::vector<BYTE> ack =
-                        netcncsim::EncodeDatagram(0, FC_PACKET_TYPE_SETTINGS_ACK, nullptr, 0, ntohs(from.sin_port));
+                    const std::vector<BYTE> ack = netcncsim::EncodeDatagram(0, FC_PACKET_TYPE_SETTINGS_ACK,
+                                                                            nullptr, 0, ntohs(from.sin_port));
                     sendto(m_socket, ack.data(), ack.size(), 0, reinterpret_cast<const sockaddr*>(&from),
                            sizeof from);
                 }
@@ -151,7 +151,8 @@ protected:
         for (int waited = 0;; ++waited) {
             CNC_BULK_OUTCOME outcome{};
             const DWORD id = connector.GetCommandId(FC_PACKET_TYPE_SETTINGS);
-            if (id == 0 || (connector.GetCommandOutcome(FC_PACKET_TYPE_SETTINGS, &outcome) && outcome.requestId == id))
+            if (id == 0 ||
+                (connector.GetCommandOutcome(FC_PACKET_TYPE_SETTINGS, &outcome) && outcome.requestId == id))
                 return true;
             if (waited >= patience)
                 return false;
@@ -326,8 +327,9 @@ TEST_F(DeviceConfigPage, AConfigurationTheControllerDoesNotConfirmIsToldOnce) {
     ASSERT_EQ(send(0), std::vector<std::string>{question + "A, Continue ?"});
     const std::vector<std::string> second = send(1);
     ASSERT_EQ(second.size(), 2u);
-    EXPECT_EQ(second[1], "The configuration C was not sent: the controller has not yet answered the configuration "
-                         "sent before. Try again in a moment.");
+    EXPECT_EQ(second[1],
+              "The configuration C was not sent: the controller has not yet answered the configuration "
+              "sent before. Try again in a moment.");
     EXPECT_TRUE(told().empty()) << "still waiting";
 
     CNC_BULK_OUTCOME outcome{};

@@ -618,12 +618,13 @@ TEST_F(ConnectorLink, AStartOrASettingsRecordEndsOnceAnsweredOrNotAndASecondWait
     struct Case {
         WORD type;
         std::function<int(CNetCNConnector&, bool)> send; // the first or the second command
-        std::function<bool()> carriesFirst;             // what the controller got last is the first
+        std::function<bool()> carriesFirst;              // what the controller got last is the first
     };
     const std::vector<Case> cases = {
         {FC_PACKET_TYPE_START,
          [](CNetCNConnector& c, bool one) {
-             return one ? c.SendCommandString("1 first.dat", 11, FALSE) : c.SendCommandString("2 b.dat", 7, FALSE);
+             return one ? c.SendCommandString("1 first.dat", 11, FALSE)
+                        : c.SendCommandString("2 b.dat", 7, FALSE);
          },
          [&] { return sim.LastCommandString() == "1 first.dat"; }},
         {FC_PACKET_TYPE_SETTINGS,

@@ -1018,9 +1018,10 @@ TEST_F(RemoteJobs, AStartTheControllerDoesNotConfirmIsToldOnceAndASecondWaitsFor
 
     pressStart();
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
-    EXPECT_EQ(winport::user::MessageBoxes()[0].text,
-              "Job S:JOB1.DAT was not started: the controller has not yet answered the start sent before. Try "
-              "again in a moment.");
+    EXPECT_EQ(
+        winport::user::MessageBoxes()[0].text,
+        "Job S:JOB1.DAT was not started: the controller has not yet answered the start sent before. Try "
+        "again in a moment.");
     EXPECT_EQ(g_JobRunning, 0);
     InterlockedExchange(&g_JobRunning, 1); // the first start still counts as running
     winport::user::ClearMessageBoxes();
@@ -1030,7 +1031,8 @@ TEST_F(RemoteJobs, AStartTheControllerDoesNotConfirmIsToldOnceAndASecondWaitsFor
         clock.Advance(kCncCommandRetryMs);
         return log.Count(notConfirmed) > 0;
     }));
-    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_START), 1 + kCncCommandRetries) << "the refused one never left";
+    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_START), 1 + kCncCommandRetries)
+        << "the refused one never left";
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
     EXPECT_EQ(winport::user::MessageBoxes()[0].text, notConfirmed);
     EXPECT_EQ(g_JobRunning, 0);

@@ -193,7 +193,8 @@ int NetLink::SendRecord(const void* record, int length) {
 
 int NetLink::SendCommandString(const char* text) {
     // Only a text that went out counts: one refused while the last still waits for its answer is not sent.
-    return m_station->connector.SendCommandString(text, static_cast<int>(std::strlen(text)), FALSE) == CNC_COMMAND_SENT ? 1 : 0;
+    const int sent = m_station->connector.SendCommandString(text, static_cast<int>(std::strlen(text)), FALSE);
+    return sent == CNC_COMMAND_SENT ? 1 : 0;
 }
 
 int NetLink::RequestFileList(char drive) {
