@@ -860,6 +860,7 @@ void CRemoteJobDlg::OnTimer(UINT_PTR nIDEvent) {
         return;
     if (requestId != 0 || !queued.empty())
         IssueRequests();
+    CheckStartOutcome();
     if (!waitingPath.IsEmpty() && TicksSince(waitingSince) >= kSendListWaitMs)
         EndListWait(false);
     if (transferRunning) {
@@ -962,18 +963,48 @@ void CRemoteJobDlg::OnStartJob() {
         return;
     }
     // A start that never left is not a running job.
-    if (m_connector->GetDeviceState() != kDeviceConnected ||
-        m_connector->SendCommandString(text, static_cast<int>(std::strlen(text)), FALSE) == 0) {
+    int sent = CNC_COMMAND_REFUSED_NO_LINK;
+    if (m_connector->GetDeviceState() == kDeviceConnected)
+        sent = m_connector->SendCommandString(text, static_cast<int>(std::strlen(text)), FALSE);
+    if (sent != CNC_COMMAND_SENT) {
         CString line;
-        line.Format(english ? "Job %c:%s was not started: the link to the controller is not open."
-                            : winport::Utf8ToAcp("作业【%c:%s】没有启动：与控制器的连接没有打开。"),
-                    drive, job.GetString());
+        if (sent == CNC_COMMAND_REFUSED_PENDING)
+            line.Format(english ? "Job %c:%s was not started: the controller has not yet answered the start "
+                                  "sent before. Try again in a moment."
+                                : winport::Utf8ToAcp(
+                                      "作业【%c:%s】没有启动：控制器尚未应答上一次的启动命令，请稍后重试。"),
+                        drive, job.GetString());
+        else
+            line.Format(english ? "Job %c:%s was not started: the link to the controller is not open."
+                                : winport::Utf8ToAcp("作业【%c:%s】没有启动：与控制器的连接没有打开。"),
+                        drive, job.GetString());
         Tell(line, true);
         return;
     }
     PostLogTextTo(0, text);
+    startId = m_connector->GetCommandId(FC_PACKET_TYPE_START);
+    startJob.Format("%c:%s", drive, job.GetString());
     InterlockedExchange(&g_JobRunning, 1);
     UpdateButtons();
+}
+
+// Tells a start the controller did not acknowledge, once, when its outcome is in: the job is then not
+// taken as running.
+void CRemoteJobDlg::CheckStartOutcome() {
+    CNC_BULK_OUTCOME outcome{};
+    if (startId == 0 || !m_connector->GetCommandOutcome(FC_PACKET_TYPE_START, &outcome) ||
+        outcome.requestId != startId)
+        return;
+    startId = 0;
+    if (outcome.result == CNC_COMMAND_ANSWERED)
+        return;
+    InterlockedExchange(&g_JobRunning, 0);
+    UpdateButtons();
+    CString line;
+    line.Format(g_Language == 1 ? "The start of job %s was not confirmed by the controller."
+                                : winport::Utf8ToAcp("作业【%s】的启动命令没有得到控制器的确认。"),
+                startJob.GetString());
+    Tell(line, true);
 }
 
 // ---- the tray dialog's updates
@@ -991,6 +1022,9 @@ LRESULT CRemoteJobDlg::OnUpdateParam(WPARAM wParam, LPARAM lParam) {
         ClearList();
         if (!waitingPath.IsEmpty())
             EndListWait(false);
+        break;
+    case kParamCommandEnded:
+        CheckStartOutcome();
         break;
     case 207:
     case 208:

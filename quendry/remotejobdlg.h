@@ -196,6 +196,9 @@ public:
     std::deque<DriveRequest> queued;
     bool listIncomplete = false; // the rows are what an incomplete answer brought
     CString listTrouble;         // why the last list of the drive did not come whole ("" when it did)
+    // The start text last sent, until its outcome is in (its number on the link, 0 for none), and its job.
+    DWORD startId = 0;
+    CString startJob;
 
 protected:
     BOOL OnInitDialog() override;
@@ -210,6 +213,7 @@ protected:
     void RequestRefused(const DriveRequest& request, int reason);
     void ListEnded(const DriveRequest& request, bool whole);
     void Tell(const CString& text, bool box);
+    void CheckStartOutcome();
     void ShowJobCount();
     void ClearList();
     void SendJob(bool fromButton);

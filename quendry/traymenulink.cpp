@@ -311,6 +311,10 @@ LRESULT CTrayMenuDlg::OnCncNotify(WPARAM wParam, LPARAM lParam) {
         text = "Bulk Request Failed";
         PostParamUpdate(kRemoteJobsIndex, kParamBulkFailed, CString());
         break;
+    case CNC_NOTIFY_COMMAND_ENDED:
+        // The page that sent the start text or settings record reads how it ended.
+        BroadcastParamUpdate(0, kParamCommandEnded, 0);
+        break;
     case CNC_NOTIFY_ERROR:
         text = "CNC error";
         SetReplyState(m_pReplyQueue, "ERROR");

@@ -36,3 +36,7 @@ void ClearLinkStateWords();
 // The folder of the program file with a trailing backslash; every station path is built from it. Set by
 // the application object before the tray dialog exists.
 extern CString g_ProgramFolder;
+
+// Code the tray dialog posts to every page when a start text or settings record ended, answered or not
+// (the connector's GetCommandOutcome says how); a page that sent one tells an unanswered one.
+inline constexpr UINT kParamCommandEnded = 215;

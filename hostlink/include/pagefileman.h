@@ -127,6 +127,7 @@ private:
     bool NetBusy() const;
     void ShowText(const CString& text, bool statusBar);
     void ShowText(UINT id, bool statusBar);
+    void TellListRefused(int reason, bool box);
     void TimerStep();
     void StartQueued();
     int SendNetJob(const CString& path);

@@ -99,6 +99,11 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_FILE_NOT_ASKED,
      "%s was not sent: the controller may hold a job %s, and nobody could be asked to replace it"},
     {IDS_DEV_NOT_CONNECTED, "No controller is connected"},
+    {IDS_FILE_LIST_BUSY, "The list was not refreshed: the controller is running a job or taking a file. Try "
+                         "again when it has ended."},
+    {IDS_FILE_LIST_PENDING, "The list was not refreshed: the controller is still answering another request. "
+                            "Try again in a moment."},
+    {IDS_FILE_LIST_NO_LINK, "The list was not refreshed: the link to the controller is not open."},
     {IDS_PORT_NET_DRIVE, "Network drive"},
     {IDS_MOVECTRL_CAPTION, "Controller"},
 };

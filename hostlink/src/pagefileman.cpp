@@ -245,8 +245,12 @@ int CPageFileman::LoadFileList() {
         }
     }
     if (IsNet()) {
-        if (!c.IsNetDeviceBusy())
-            c.UpdateCNCList(1);
+        // The rows shown stay; a list that is not asked for is told, so they are not taken as refreshed.
+        // A list refused because another request runs is not told here: the page's own list may be the
+        // one running (Load asks, then the reload asks again).
+        const int asked = c.IsNetDeviceBusy() ? DEV_LIST_REFUSED_BUSY : c.UpdateCNCList(1);
+        if (asked < 0 && asked != DEV_LIST_REFUSED_PENDING)
+            TellListRefused(asked, false);
         return 0; // the list comes later, through ShowNetFileList
     }
     if (c.IsFileNameSearch())
@@ -367,11 +371,25 @@ void CPageFileman::ShowNetFileList() {
 // ---- buttons
 
 void CPageFileman::OnLoad() {
-    if (NetBusy())
-        return;
-    if (IsNet())
-        m_pUSBCnnt->UpdateCNCList(1);
+    if (IsNet()) {
+        const int asked = NetBusy() ? DEV_LIST_REFUSED_BUSY : m_pUSBCnnt->UpdateCNCList(1);
+        if (asked < 0) {
+            TellListRefused(asked, true);
+            return;
+        }
+    }
     m_bReload = 1;
+}
+
+// Tells why the network controller's list was not asked for: in the status line, and in a box when the
+// user pressed for it.
+void CPageFileman::TellListRefused(int reason, bool box) {
+    const UINT id = reason == DEV_LIST_REFUSED_BUSY      ? IDS_FILE_LIST_BUSY
+                    : reason == DEV_LIST_REFUSED_PENDING ? IDS_FILE_LIST_PENDING
+                                                         : IDS_FILE_LIST_NO_LINK;
+    ShowText(id, true);
+    if (box)
+        AfxMessageBox(LoadText(id), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CPageFileman::OnDelete() {
@@ -603,7 +621,7 @@ int CPageFileman::ClearQueuedUpload() {
     }
     if (!m_bListAsked) {
         m_nListsBefore = m_nNetLists;
-        m_bListAsked = c.UpdateCNCList(1) != 0; // refused while another list is being read: asked again
+        m_bListAsked = c.UpdateCNCList(1) > 0; // refused while another list is being read: asked again
     }
     const bool came = m_bListAsked && m_nNetLists != m_nListsBefore;
     if (!came && GetTickCount() - m_dwListWaitSince < kUploadListWaitMs)

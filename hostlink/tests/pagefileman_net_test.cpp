@@ -141,6 +141,32 @@ TEST_F(NetFilePage, ListKeepsTheControllersOrder) {
     }
 }
 
+// A list the link refuses is told with its reason, in a box for Load and in the status line, and the rows
+// shown stay as they were (not taken as refreshed): here another list request still waits for its answer.
+TEST_F(NetFilePage, ARefusedListIsToldAndTheRowsStay) {
+    m_net->SetFiles({{"OLD.DAT", 10, Day(2010, 1, 2)}, {"NEW.DAT", 2048, Day(2024, 5, 1)}});
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    ASSERT_TRUE(Wait([&] { return m_page.m_listFile.GetItemCount() == 2; }));
+
+    m_net->AnswerLists(false);
+    m_net->SetFiles({{"ONE.DAT", 1, Day(2020, 1, 1)}});
+    const std::string refused = "The list was not refreshed: the controller is still answering another "
+                                "request. Try again in a moment.";
+    // One list request waits unanswered; a Load while it waits is refused, told and changes no row.
+    ASSERT_TRUE(Wait([&] {
+        winport::user::ClearMessageBoxes();
+        winport::user::Click(&m_page, IDC_FILE_LOAD);
+        return !winport::user::MessageBoxes().empty();
+    }));
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_EQ(winport::user::MessageBoxes()[0].text, refused);
+    EXPECT_EQ(std::string(Status()), refused);
+    ASSERT_EQ(m_page.m_listFile.GetItemCount(), 2);
+    EXPECT_NE(std::string(m_page.m_listFile.GetItemText(0, 0)).find(".DAT"), std::string::npos);
+    EXPECT_EQ(std::string(m_page.m_listFile.GetItemText(0, 0)).find("ONE.DAT"), std::string::npos);
+    m_net->AnswerLists(true);
+}
+
 // The file chosen is the file the controller gets: a name with "," goes whole (a file of its first part
 // beside it is not sent), a path with "|" (the transfer text's separator) is refused with a message.
 TEST_F(NetFilePage, AChosenNameWithACommaIsSentWholeAndOneWithABarIsRefused) {

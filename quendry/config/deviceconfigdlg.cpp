@@ -363,7 +363,43 @@ void CDeviceConfigDlg::OnSendConfiguration() {
     question.Format(LoadText(IDS_CONFIRM_SEND_SETTINGS), (LPCTSTR)shown);
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    m_connector->SendDeviceConfig(g_ConfigDeviceSet.GetConfigEntry());
+    const int sent = m_connector->SendDeviceConfig(g_ConfigDeviceSet.GetConfigEntry());
+    if (sent != CNC_COMMAND_SENT) {
+        CString message;
+        if (sent == CNC_COMMAND_REFUSED_PENDING)
+            message.Format(Text(IsEnglish(),
+                                "The configuration %s was not sent: the controller has not yet answered the "
+                                "configuration sent before. Try again in a moment.",
+                                "设备参数【%s】没有发送：控制器尚未应答上一次发送的参数，请稍后重试。"),
+                           (LPCTSTR)shown);
+        else
+            message.Format(Text(IsEnglish(),
+                                "The configuration %s was not sent: the link to the controller is not open.",
+                                "设备参数【%s】没有发送：与控制器的连接没有打开。"),
+                           (LPCTSTR)shown);
+        WriteLogFile("cnc", message + "\r\n", FALSE);
+        AfxMessageBox(message, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    m_sentConfigId = m_connector->GetCommandId(FC_PACKET_TYPE_SETTINGS);
+    m_sentConfigName = shown;
+}
+
+// Tells a configuration the controller did not acknowledge, once, when its outcome is in.
+void CDeviceConfigDlg::CheckSentConfiguration() {
+    CNC_BULK_OUTCOME outcome{};
+    if (m_sentConfigId == 0 || !m_connector->GetCommandOutcome(FC_PACKET_TYPE_SETTINGS, &outcome) ||
+        outcome.requestId != m_sentConfigId)
+        return;
+    m_sentConfigId = 0;
+    if (outcome.result == CNC_COMMAND_ANSWERED)
+        return;
+    CString message;
+    message.Format(Text(IsEnglish(), "The configuration %s was not confirmed by the controller.",
+                        "设备参数【%s】没有得到控制器的确认。"),
+                   (LPCTSTR)m_sentConfigName);
+    WriteLogFile("cnc", message + "\r\n", FALSE);
+    AfxMessageBox(message, MB_OK | MB_ICONWARNING);
 }
 
 // ---- posted messages
@@ -401,6 +437,9 @@ LRESULT CDeviceConfigDlg::OnUpdateParam(WPARAM wParam, LPARAM) {
         WriteLogFile("cnc", line, FALSE);
         break;
     }
+    case kParamCommandEnded:
+        CheckSentConfiguration();
+        break;
     default:
         break;
     }

@@ -126,6 +126,10 @@ public:
     CMyPropertyGridCtrl m_wndDeviceInfo;
     CMyPropertyGridCtrl m_wndJobParams;
     BOOL m_bSelectModel = FALSE;
+    // The configuration last sent, until its outcome is in (0: none waits), and the name it was chosen by.
+    DWORD m_sentConfigId = 0;
+    CString m_sentConfigName;
+    void CheckSentConfiguration();
     CComboBox m_cbModel;
 
 protected:

@@ -454,6 +454,7 @@ void CNetCNConnector::RunLoop(SOCKET s) {
         if (connect) {
             RunBulkTimeouts();
             RunRetries();
+            RunCommandTimeouts();
         }
 
         const bool transferBusy = FCQ_UL_IsTransferBusy(session);
@@ -572,6 +573,9 @@ DWORD CNetCNConnector::NextWaitMs() {
         for (const Pending& pending : m_pending)
             if (pending.retries > 0)
                 wait = std::min(wait, MsUntil(pending.sendTime, kCncCommandRetryMs));
+        for (PendingCommand command : {kStart, kSettings})
+            if (m_commandWait[command == kStart ? 0 : 1].waiting && m_pending[command].retries == 0)
+                wait = std::min(wait, MsUntil(m_pending[command].sendTime, kCncCommandRetryMs));
         if (m_bulkActive.load() != 0) {
             if (m_bulkRequestTime != 0)
                 wait = std::min(wait, MsUntil(m_bulkRequestTime, kCncBulkTimeoutMs));
@@ -674,18 +678,22 @@ void CNetCNConnector::RequestDeviceConfig(BOOL retry) {
         Wake();
 }
 
-void CNetCNConnector::SendDeviceConfig(const CNC_CONFIG_ENTRY* entry) {
+int CNetCNConnector::SendDeviceConfig(const CNC_CONFIG_ENTRY* entry) {
     if (entry == nullptr)
-        return;
+        return CNC_COMMAND_REFUSED;
     {
         std::lock_guard<std::recursive_mutex> lock(m_commandLock);
+        // The record still waiting for its answer stays the one that is resent.
+        const int begun = BeginCommand(kSettings);
+        if (begun != CNC_COMMAND_SENT)
+            return begun;
         m_settingsPayload.count = 4;
         std::memcpy(m_settingsPayload.sizes, kSettingsBlockSizes, sizeof kSettingsBlockSizes);
         std::memcpy(&m_settingsPayload.settings, &entry->settings, sizeof entry->settings);
-        m_pending[kSettings] = {kCncCommandRetries, Now()};
     }
     SendSettingsRecord();
     Wake();
+    return CNC_COMMAND_SENT;
 }
 
 void CNetCNConnector::SendSettingsRecord() {
@@ -758,17 +766,20 @@ int CNetCNConnector::SendCommandString(const char* text, int length, BOOL retry)
         // A text longer than one command packet is refused rather than cut: a cut start text would start
         // another file.
         if (text == nullptr || length < 0 || length > kCncCommandStringMax)
-            return 0;
+            return CNC_COMMAND_REFUSED;
         std::lock_guard<std::recursive_mutex> lock(m_commandLock);
+        // A second start text in place of one still waiting would leave the first's answer to the second.
+        const int begun = BeginCommand(kStart);
+        if (begun != CNC_COMMAND_SENT)
+            return begun;
         std::memset(m_storedString, 0, sizeof m_storedString);
         std::memcpy(m_storedString, text, static_cast<size_t>(length));
         m_storedStringLength = length;
-        m_pending[kStart] = {kCncCommandRetries, Now()};
     }
     SendCommandStringStored();
     if (!retry)
         Wake();
-    return 1;
+    return CNC_COMMAND_SENT;
 }
 
 void CNetCNConnector::SendCommandStringStored() {
@@ -950,12 +961,98 @@ void CNetCNConnector::SendNetSettings(const CNC_PROFILE& profile, DWORD reset, B
 
 // ---- pending commands
 
+int CNetCNConnector::WaitSlot(WORD type) {
+    return type == FC_PACKET_TYPE_START ? 0 : type == FC_PACKET_TYPE_SETTINGS ? 1 : -1;
+}
+
+namespace {
+WORD CommandType(int command, int start, int settings) {
+    return command == start ? FC_PACKET_TYPE_START : command == settings ? FC_PACKET_TYPE_SETTINGS : 0;
+}
+} // namespace
+
+int CNetCNConnector::BeginCommand(PendingCommand command) {
+    std::lock_guard<std::recursive_mutex> lock(m_commandLock);
+    const int slot = WaitSlot(CommandType(command, kStart, kSettings));
+    if (slot < 0)
+        return CNC_COMMAND_REFUSED;
+    // Without the connected thread nothing would be resent, nor would the command ever end.
+    if (m_localPort.load() == 0 || m_ended.load() != 0 || m_connectMode.load() == 0) {
+        FCQ_Log("Command %d: no link\r\n", static_cast<int>(CommandType(command, kStart, kSettings)));
+        return CNC_COMMAND_REFUSED_NO_LINK;
+    }
+    CommandWait& wait = m_commandWait[slot];
+    if (wait.waiting) {
+        FCQ_Log("Command %d: %lu still waits for its answer, refused\r\n",
+                static_cast<int>(CommandType(command, kStart, kSettings)), wait.id);
+        return CNC_COMMAND_REFUSED_PENDING;
+    }
+    if (++m_commandLastId == 0)
+        m_commandLastId = 1;
+    wait.id = m_commandLastId;
+    wait.waiting = true;
+    m_pending[command] = {kCncCommandRetries, Now()};
+    return CNC_COMMAND_SENT;
+}
+
+void CNetCNConnector::EndCommand(PendingCommand command, int result) {
+    const WORD type = CommandType(command, kStart, kSettings);
+    const int slot = WaitSlot(type);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_commandLock);
+        m_pending[command] = Pending{};
+        if (command == kStart)
+            m_storedStringLength = 0;
+        if (slot < 0 || !m_commandWait[slot].waiting)
+            return;
+        CommandWait& wait = m_commandWait[slot];
+        wait.waiting = false;
+        wait.outcome = CNC_BULK_OUTCOME{wait.id, type, 0, result, 0, 0};
+        if (result != CNC_COMMAND_ANSWERED)
+            FCQ_Log("Command %d: %lu ended unanswered (%d)\r\n", static_cast<int>(type), wait.id, result);
+    }
+    PostNotify(CNC_NOTIFY_COMMAND_ENDED);
+}
+
+// A start text or settings record whose last resend went unanswered for a resend interval ends there.
+void CNetCNConnector::RunCommandTimeouts() {
+    for (PendingCommand command : {kStart, kSettings}) {
+        bool expired = false;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_commandLock);
+            const Pending& pending = m_pending[command];
+            expired = m_commandWait[WaitSlot(CommandType(command, kStart, kSettings))].waiting &&
+                      pending.retries == 0 && TicksSince(pending.sendTime) > kCncCommandRetryMs;
+        }
+        if (expired)
+            EndCommand(command, CNC_COMMAND_NO_ANSWER);
+    }
+}
+
+DWORD CNetCNConnector::GetCommandId(WORD type) {
+    const int slot = WaitSlot(type);
+    std::lock_guard<std::recursive_mutex> lock(m_commandLock);
+    return slot < 0 ? 0 : m_commandWait[slot].id;
+}
+
+int CNetCNConnector::GetCommandOutcome(WORD type, CNC_BULK_OUTCOME* outcome) {
+    const int slot = WaitSlot(type);
+    std::lock_guard<std::recursive_mutex> lock(m_commandLock);
+    if (slot < 0 || outcome == nullptr || m_commandWait[slot].outcome.requestId == 0)
+        return 0;
+    *outcome = m_commandWait[slot].outcome;
+    return 1;
+}
+
 void CNetCNConnector::ClearPending(PendingCommand command) {
     std::lock_guard<std::recursive_mutex> lock(m_commandLock);
     m_pending[command] = Pending{};
 }
 
 void CNetCNConnector::ClearAllPending(bool includeConfigAndNotice) {
+    // A start text or settings record still waiting ends here: its answer can no longer be told apart.
+    EndCommand(kStart, CNC_COMMAND_LINK_ENDED);
+    EndCommand(kSettings, CNC_COMMAND_LINK_ENDED);
     {
         std::lock_guard<std::recursive_mutex> lock(m_commandLock);
         for (int i = 0; i < kPendingCount; ++i)
@@ -1120,9 +1217,9 @@ void CNetCNConnector::HandleBlock(const FC_PACKET_HEADER& header, const BYTE* pa
         // neither ends nor feeds the running request.
         if (m_bulkRequestId == 0 || !headed || head.requestId != m_bulkRequestId) {
             FCQ_Log("XID diff: %08lX should be %08lX\r\n", head.requestId, m_bulkRequestId);
+            // No cancel: the acknowledgement already stops the block's sender, and a cancel would end the
+            // session's file transfer and the controller's job, which the stray block has nothing to do with.
             SendBlockAck(header.seq);
-            if (m_bulkRequestId != 0 && headed && m_bulkKind == BLOCK_TYPE_FILE_LIST)
-                SendCancel(FALSE);
             return;
         }
         m_bulkRetries = 0;
@@ -1490,7 +1587,7 @@ void CNetCNConnector::Dispatch(BYTE* datagram, int length, DWORD fromAddress, WO
             HandleSettingsData(payload, len, fromAddress, fromPort);
         break;
     case FC_PACKET_TYPE_SETTINGS_ACK:
-        ClearPending(kSettings);
+        EndCommand(kSettings, CNC_COMMAND_ANSWERED);
         break;
     case FC_PACKET_TYPE_PAUSE_ACK:
         ClearPending(kPause);
@@ -1501,12 +1598,9 @@ void CNetCNConnector::Dispatch(BYTE* datagram, int length, DWORD fromAddress, WO
     case FC_PACKET_TYPE_CANCEL_ACK:
         ClearPending(kCancel);
         break;
-    case FC_PACKET_TYPE_START_ACK: {
-        std::lock_guard<std::recursive_mutex> lock(m_commandLock);
-        m_pending[kStart] = Pending{};
-        m_storedStringLength = 0;
+    case FC_PACKET_TYPE_START_ACK:
+        EndCommand(kStart, CNC_COMMAND_ANSWERED);
         break;
-    }
     case FC_PACKET_TYPE_VKEY_ACK: {
         std::lock_guard<std::recursive_mutex> lock(m_keyLock);
         FCQ_Log("VKEY ack: %lu, seq=%lu\r\n", m_pendingKey, static_cast<DWORD>(header.seq));

@@ -55,6 +55,7 @@ enum : WPARAM {
     CNC_NOTIFY_FILE_DELETED = 20,  // the last block of a delete request arrived
     CNC_NOTIFY_ERROR = 21,         // an error text with a negative code arrived
     CNC_NOTIFY_BULK_FAILED = 22,   // a bulk request ended without its whole answer (GetBulkOutcome says how)
+    CNC_NOTIFY_COMMAND_ENDED = 23, // a start text or settings record ended (GetCommandOutcome says how)
 };
 
 // Command packet types beside the session's own (flowcontrolqueue.h).
@@ -100,7 +101,23 @@ enum : int {
     CNC_BULK_LINK_ENDED = 5,     // the network thread ended while the request ran
 };
 
-// The last bulk request that ended. In memory only.
+// What SendCommandString and SendDeviceConfig did. Only CNC_COMMAND_SENT put the command on the link;
+// it then ends once, answered or not (GetCommandOutcome), with CNC_NOTIFY_COMMAND_ENDED.
+inline constexpr int CNC_COMMAND_SENT = 1;
+inline constexpr int CNC_COMMAND_REFUSED = 0; // no text or entry, text too long
+inline constexpr int CNC_COMMAND_REFUSED_PENDING = CNC_BULK_REFUSED_PENDING; // the one before still waits
+inline constexpr int CNC_COMMAND_REFUSED_NO_LINK = CNC_BULK_REFUSED_NO_LINK; // no connected network thread
+
+// How a start text or settings record ended (CNC_BULK_OUTCOME::result of GetCommandOutcome).
+enum : int {
+    CNC_COMMAND_ANSWERED = CNC_BULK_WHOLE,        // the controller acknowledged it
+    CNC_COMMAND_NO_ANSWER = CNC_BULK_NO_ANSWER,   // the command and all its resends went unanswered
+    CNC_COMMAND_LINK_ENDED = CNC_BULK_LINK_ENDED, // the link was closed or restarted while it waited
+};
+
+// The last bulk request that ended, or the last start text or settings record that ended (then kind is
+// the command's packet type, requestId the connector's own number for it, drive, blocks and entries 0).
+// In memory only.
 struct CNC_BULK_OUTCOME {
     DWORD requestId; // the identifier it was sent with (never 0)
     int kind;        // BLOCK_TYPE_*
@@ -238,12 +255,15 @@ public:
     // Command packets.
     void SendDiscovery(WORD port = 0); // 0: the controller port
     void RequestDeviceConfig(BOOL retry);
-    void SendDeviceConfig(const CNC_CONFIG_ENTRY* entry);
+    int SendDeviceConfig(const CNC_CONFIG_ENTRY* entry);
     int SendNetConfig(const CNC_NET_CONFIG* config, BOOL retry); // 1 sent, 0 nothing sent
     void SendPause(BOOL retry);
     void SendResume(BOOL retry);
     void SendCancel(BOOL retry);
-    int SendCommandString(const char* text, int length, BOOL retry); // 1 sent, 0 refused
+    // A start text (70) and a settings record (52) each wait for their answer, one at a time: a second one
+    // while the first waits is refused (CNC_COMMAND_REFUSED_PENDING), never put in place of the first.
+    // Both return CNC_COMMAND_SENT or a CNC_COMMAND_REFUSED* reason.
+    int SendCommandString(const char* text, int length, BOOL retry);
     void SendKey(DWORD code, BOOL retry);
     void QueueKey(DWORD code);
     int SendCommandText(const char* text, BOOL retry); // 1 sent, 0 refused
@@ -258,6 +278,10 @@ public:
     DWORD GetBulkRequestId();
     // The last bulk request that ended; 0 when none has ended yet.
     int GetBulkOutcome(CNC_BULK_OUTCOME* outcome);
+    // The number of the last start text or settings record sent (type FC_PACKET_TYPE_START or
+    // FC_PACKET_TYPE_SETTINGS; 0 before the first), and the last of that type that ended (0: none yet).
+    DWORD GetCommandId(WORD type);
+    int GetCommandOutcome(WORD type, CNC_BULK_OUTCOME* outcome);
     void SendBlockAck(WORD seq);
     void SendBeep(const CNC_PROFILE& profile);
     void SendNetSettings(const CNC_PROFILE& profile, DWORD reset, BOOL withClock);
@@ -323,6 +347,17 @@ private:
     bool SendCommand(WORD type, WORD seq, const void* payload, size_t length, bool toTarget);
     bool TargetAddress(DWORD& address, WORD& port);
     void ClearPending(PendingCommand command);
+    // The start text and the settings record keep a number and an outcome (command lock held for
+    // BeginCommand; EndCommand posts CNC_NOTIFY_COMMAND_ENDED when the command was still waiting).
+    struct CommandWait {
+        DWORD id = 0;
+        bool waiting = false;
+        CNC_BULK_OUTCOME outcome{};
+    };
+    static int WaitSlot(WORD type); // 0 start, 1 settings, -1 other
+    int BeginCommand(PendingCommand command);
+    void EndCommand(PendingCommand command, int result);
+    void RunCommandTimeouts();
     void ClearAllPending(bool includeConfigAndNotice);
     void RunRetries();
     void RunBulkTimeouts();
@@ -384,6 +419,8 @@ private:
     bool m_hasStoredConfig = false;
     int m_storedStringLength = 0; // command 70
     char m_storedString[1024] = {};
+    CommandWait m_commandWait[2];
+    DWORD m_commandLastId = 0;
     int m_bulkKind = 0;
     DWORD m_bulkRequestId = 0; // 0: no bulk transfer
     char m_bulkDrive = 0;

@@ -6,7 +6,9 @@
 #include "gridpaths.h"
 #include "netcncdriver/fcframe.h"
 #include "netcncdriver/netcnconnector.h"
+#include "simcodec.h"
 #include "traymenustate.h"
+#include "winport/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +39,8 @@ Bytes StoreRecord() {
     return Bytes(p, p + sizeof(tagNETDEVICESETTINGS));
 }
 
-// A controller on the loopback address that only listens: the datagrams the connector sends to it.
+// A controller on the loopback address that listens and, while answering is set, acknowledges each
+// settings record (53): the datagrams the connector sends to it.
 class ListeningController {
 public:
     ListeningController() {
@@ -57,6 +60,7 @@ public:
             closesocket(m_socket);
     }
     WORD Port() const { return m_port; }
+    bool answering = true;
 
     // The payloads of the settings records (type 52) waiting in the socket; other packets are dropped.
     std::vector<Bytes> TakeSettingsPayloads() {
@@ -74,8 +78,15 @@ public:
             FCQ_WhitenDatagram(m_port, datagram, (size_t)n);
             FC_PACKET_HEADER head;
             memcpy(&head, datagram, sizeof head);
-            if (head.type == FC_PACKET_TYPE_SETTINGS && FCQ_BF_CheckCRC(datagram, (size_t)n))
+            if (head.type == FC_PACKET_TYPE_SETTINGS && FCQ_BF_CheckCRC(datagram, (size_t)n)) {
                 found.emplace_back(datagram + FC_HEADER_SIZE, datagram + FC_HEADER_SIZE + head.len);
+                if (answering) {
+                    const std::vector<BYTE> ack = netcncsim::EncodeDatagram(0, FC_PACKET_TYPE_SETTINGS_ACK,
+                                                                            nullptr, 0, ntohs(from.sin_port));
+                    sendto(m_socket, ack.data(), ack.size(), 0, reinterpret_cast<const sockaddr*>(&from),
+                           sizeof from);
+                }
+            }
         }
         return found;
     }
@@ -135,6 +146,19 @@ protected:
         return names;
     }
     bool Enabled(int id) { return page->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    // Waits (at most patience ms) until the last settings record the connector sent has ended.
+    bool SettingsEnded(int patience = 5000) {
+        for (int waited = 0;; ++waited) {
+            CNC_BULK_OUTCOME outcome{};
+            const DWORD id = connector.GetCommandId(FC_PACKET_TYPE_SETTINGS);
+            if (id == 0 ||
+                (connector.GetCommandOutcome(FC_PACKET_TYPE_SETTINGS, &outcome) && outcome.requestId == id))
+                return true;
+            if (waited >= patience)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
 
     std::string m_folder;
     Bytes m_saved;
@@ -229,6 +253,7 @@ TEST_F(DeviceConfigPage, SendsOnlyACompleteRecordAfterYes) {
         SCOPED_TRACE(c.entry);
         winport::user::ClearMessageBoxes();
         controller.TakeSettingsPayloads(); // resends of an earlier record
+        ASSERT_TRUE(SettingsEnded()) << "the earlier record was answered";
         winport::user::Select(page, IDC_MODEL_LIST, c.entry);
         winport::user::AnswerNextMessageBox(c.answer);
         winport::user::Click(page, IDC_SEND_CONFIGURATION);
@@ -257,6 +282,75 @@ TEST_F(DeviceConfigPage, SendsOnlyACompleteRecordAfterYes) {
         EXPECT_EQ(memcmp(p.data(), head, sizeof head), 0);
         EXPECT_EQ(Bytes(p.begin() + 10, p.end()), c.sent);
     }
+}
+
+// The controller never answers a configuration: a second one while it waits is refused and told and never
+// leaves; after the resends the first is told once as not confirmed. One the controller answers is told
+// nothing.
+TEST_F(DeviceConfigPage, AConfigurationTheControllerDoesNotConfirmIsToldOnce) {
+    winport::FakeClock clock{100000};
+    ListeningController controller;
+    ASSERT_NE(controller.Port(), 0);
+    controller.answering = false;
+    Write("A.nst", Record(1));
+    Write("C.nst", Record(3));
+    Open();
+    CNC_PROFILE target = {};
+    target.ip = INADDR_LOOPBACK;
+    target.port = controller.Port();
+    target.xid = kXid;
+    ASSERT_EQ(connector.Connect(&target), 1);
+    for (int waited = 0; connector.GetLocalPort() == 0 && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_NE(connector.GetLocalPort(), 0);
+    winport::user::Check(page, IDC_SELECT_MODEL);
+    const auto send = [&](int entry) {
+        winport::user::ClearMessageBoxes();
+        winport::user::Select(page, IDC_MODEL_LIST, entry);
+        winport::user::AnswerNextMessageBox(IDYES);
+        winport::user::Click(page, IDC_SEND_CONFIGURATION);
+        std::vector<std::string> texts;
+        for (const auto& box : winport::user::MessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    };
+    const std::string question = "The current machine will be configured as model ";
+    const auto told = [&] {
+        winport::user::ClearMessageBoxes();
+        page->SendMessage(UM_CNC_UPDATE_PARAM, kParamCommandEnded, 0);
+        std::vector<std::string> texts;
+        for (const auto& box : winport::user::MessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    };
+
+    ASSERT_EQ(send(0), std::vector<std::string>{question + "A, Continue ?"});
+    const std::vector<std::string> second = send(1);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[1],
+              "The configuration C was not sent: the controller has not yet answered the configuration "
+              "sent before. Try again in a moment.");
+    EXPECT_TRUE(told().empty()) << "still waiting";
+
+    CNC_BULK_OUTCOME outcome{};
+    for (int step = 0; step < 40 && !SettingsEnded(20); ++step)
+        clock.Advance(kCncCommandRetryMs + 1);
+    ASSERT_EQ(connector.GetCommandOutcome(FC_PACKET_TYPE_SETTINGS, &outcome), 1);
+    EXPECT_EQ(outcome.result, CNC_COMMAND_NO_ANSWER);
+    const std::vector<Bytes> payloads = controller.TakeSettingsPayloads();
+    ASSERT_EQ(payloads.size(), static_cast<size_t>(1 + kCncCommandRetries));
+    for (const Bytes& p : payloads)
+        EXPECT_EQ(Bytes(p.begin() + 10, p.end()), Record(1)) << "only the first record left";
+    EXPECT_EQ(told(), std::vector<std::string>{"The configuration A was not confirmed by the controller."});
+    EXPECT_TRUE(told().empty()) << "told once";
+
+    controller.answering = true;
+    ASSERT_EQ(send(1), std::vector<std::string>{question + "C, Continue ?"});
+    ASSERT_EQ(controller.TakeSettingsPayloads().size(), 1u);
+    ASSERT_TRUE(SettingsEnded());
+    ASSERT_EQ(connector.GetCommandOutcome(FC_PACKET_TYPE_SETTINGS, &outcome), 1);
+    EXPECT_EQ(outcome.result, CNC_COMMAND_ANSWERED);
+    EXPECT_TRUE(told().empty());
 }
 
 TEST_F(DeviceConfigPage, GridsChangeOnlyWithCode209AndAListedController) {

@@ -608,6 +608,91 @@ TEST_F(ConnectorLink, ABlockEndsOnlyTheRequestItAnswers) {
     ASSERT_EQ(sim.Files().size(), 1u) << "nothing deleted";
 }
 
+// A start text and a settings record each wait for their answer, one at a time: a second one while the
+// first waits is refused and the first is the one resent; each ends once, answered or after its last
+// resend went unanswered, with a notice and an outcome that names it.
+TEST_F(ConnectorLink, AStartOrASettingsRecordEndsOnceAnsweredOrNotAndASecondWaitsForIt) {
+    CNC_CONFIG_ENTRY first{}, second{};
+    first.settings = PatternSettings(21);
+    second.settings = PatternSettings(42);
+    struct Case {
+        WORD type;
+        std::function<int(CNetCNConnector&, bool)> send; // the first or the second command
+        std::function<bool()> carriesFirst;              // what the controller got last is the first
+    };
+    const std::vector<Case> cases = {
+        {FC_PACKET_TYPE_START,
+         [](CNetCNConnector& c, bool one) {
+             return one ? c.SendCommandString("1 first.dat", 11, FALSE)
+                        : c.SendCommandString("2 b.dat", 7, FALSE);
+         },
+         [&] { return sim.LastCommandString() == "1 first.dat"; }},
+        {FC_PACKET_TYPE_SETTINGS,
+         [&](CNetCNConnector& c, bool one) { return c.SendDeviceConfig(one ? &first : &second); },
+         [&] {
+             const std::vector<BYTE> record = sim.LastSettingsRecord();
+             return record.size() == sizeof(CNC_SETTINGS_PAYLOAD) &&
+                    std::memcmp(record.data() + 10, &first.settings, sizeof first.settings) == 0;
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.send(connector, true), CNC_COMMAND_REFUSED_NO_LINK) << c.type << ": nothing would end it";
+    ConnectToSim();
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_SETTINGS) > 0; }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        sink.Clear();
+        sim.ClearCounts();
+        sim.Mute(c.type);
+        ASSERT_EQ(c.send(connector, true), CNC_COMMAND_SENT);
+        const DWORD id = connector.GetCommandId(c.type);
+        EXPECT_NE(id, 0u);
+        EXPECT_EQ(c.send(connector, false), CNC_COMMAND_REFUSED_PENDING);
+        EXPECT_EQ(connector.GetCommandId(c.type), id);
+        ASSERT_TRUE(StepUntil(c.type, 1 + kCncCommandRetries, kCncCommandRetryMs + 1));
+        EXPECT_TRUE(c.carriesFirst()) << "the resends carry the first, not the refused second";
+        Settle();
+        EXPECT_EQ(sink.Count(CNC_NOTIFY_COMMAND_ENDED), 0) << "its last resend has its interval too";
+
+        clock.Advance(kCncCommandRetryMs + 1);
+        ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_COMMAND_ENDED) == 1; }));
+        CNC_BULK_OUTCOME outcome{};
+        ASSERT_EQ(connector.GetCommandOutcome(c.type, &outcome), 1);
+        EXPECT_EQ(outcome.requestId, id);
+        EXPECT_EQ(outcome.kind, c.type);
+        EXPECT_EQ(outcome.result, CNC_COMMAND_NO_ANSWER);
+        for (int i = 0; i < 3; ++i) {
+            clock.Advance(kCncCommandRetryMs + 1);
+            Settle();
+        }
+        EXPECT_EQ(sink.Count(CNC_NOTIFY_COMMAND_ENDED), 1) << "told once";
+        EXPECT_EQ(sim.Received(c.type), 1 + kCncCommandRetries);
+
+        // The next one goes out and is answered.
+        sim.Mute(c.type, false);
+        ASSERT_EQ(c.send(connector, false), CNC_COMMAND_SENT);
+        EXPECT_NE(connector.GetCommandId(c.type), id);
+        ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_COMMAND_ENDED) == 2; }));
+        ASSERT_EQ(connector.GetCommandOutcome(c.type, &outcome), 1);
+        EXPECT_EQ(outcome.requestId, connector.GetCommandId(c.type));
+        EXPECT_EQ(outcome.result, CNC_COMMAND_ANSWERED);
+        EXPECT_FALSE(c.carriesFirst());
+    }
+
+    // Commands still waiting when the link ends end with it.
+    for (const Case& c : cases) {
+        sim.Mute(c.type);
+        ASSERT_EQ(c.send(connector, true), CNC_COMMAND_SENT);
+    }
+    connector.Stop();
+    for (const Case& c : cases) {
+        CNC_BULK_OUTCOME outcome{};
+        ASSERT_EQ(connector.GetCommandOutcome(c.type, &outcome), 1);
+        EXPECT_EQ(outcome.requestId, connector.GetCommandId(c.type));
+        EXPECT_EQ(outcome.result, CNC_COMMAND_LINK_ENDED) << c.type;
+    }
+}
+
 TEST_F(ConnectorLink, ATargetWithoutAddressGetsNoBroadcastCommands) {
     CNC_PROFILE target = sim.Target();
     target.ip = 0;
@@ -857,6 +942,63 @@ TEST_F(ConnectorLink, SessionPacketsFromAStrangerLeaveTheUploadRunning) {
     sim.SendText(FC_PACKET_TYPE_TEXT, "from the controller");
     ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_TEXT) == 1; }));
     EXPECT_EQ(sink.texts[0], "from the controller");
+}
+
+// A list block that answers no running request (a late block of an ended list, a block of another
+// request while a list runs) is acknowledged and dropped: no cancel goes out and the upload under way
+// runs to its end, byte for byte.
+TEST_F(ConnectorLink, AStrayListBlockLeavesTheUploadRunning) {
+    Upload upload(sim, 60000);
+    ConnectToSim();
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_SETTINGS) > 0; }));
+    sim.HoldSession(true);
+    ASSERT_EQ(connector.SendFile((upload.local + "|S:job.dat").c_str(), FC_FILE_OP_PUT), 1);
+    ASSERT_GT(connector.GetFileState(), 0);
+    sim.ClearCounts();
+
+    const auto strayBlock = [&](DWORD id, WORD seq) {
+        SimDatagram block;
+        block.type = FC_PACKET_TYPE_BLOCK_DATA;
+        block.seq = seq;
+        const CNC_BLOCK_DATA_HEAD head{CNC_BLOCK_FLAG_FIRST | CNC_BLOCK_FLAG_LAST, id};
+        block.payload.resize(sizeof head);
+        std::memcpy(block.payload.data(), &head, sizeof head);
+        const std::string text = "|[F]1:1:stale.dat|[L]1:1:1";
+        block.payload.insert(block.payload.end(), text.begin(), text.end() + 1);
+        return block;
+    };
+    struct Case {
+        const char* what;
+        bool listRunning;
+    } cases[] = {{"no request runs", false}, {"a list of another identifier runs", true}};
+    WORD seq = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DWORD id = 0x1234;
+        if (c.listRunning) {
+            sim.Mute(FC_PACKET_TYPE_BLOCK_GET);
+            ASSERT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE), CNC_BULK_SENT);
+            id = connector.GetBulkRequestId() + 7;
+        }
+        const size_t acks = sim.BlockAcks().size();
+        sim.Send(strayBlock(id, seq++));
+        ASSERT_TRUE(WaitFor([&] { return sim.BlockAcks().size() == acks + 1; })) << "acknowledged";
+        Settle();
+        EXPECT_EQ(sim.Received(FC_PACKET_TYPE_CANCEL), 0);
+        EXPECT_GT(connector.GetFileState(), 0) << "the upload still runs";
+        EXPECT_EQ(connector.IsBulkActive(), c.listRunning ? 1 : 0);
+        EXPECT_EQ(sink.Count(CNC_NOTIFY_FILE_LIST), 0);
+    }
+
+    sim.HoldSession(false);
+    for (int step = 0; step < 100 && connector.GetFileState() > 0; ++step) {
+        clock.Advance(300);
+        WaitFor([&] { return connector.GetFileState() <= 0; }, std::chrono::seconds(1));
+    }
+    ASSERT_EQ(connector.GetFileState(), -1);
+    EXPECT_EQ(connector.GetFileResult(), 0);
+    EXPECT_EQ(ReadAll(upload.store.PathOf('S', "job.dat")), upload.content) << "byte for byte";
+    EXPECT_EQ(sim.Received(FC_PACKET_TYPE_CANCEL), 0);
 }
 
 TEST_F(ConnectorLink, AStrangersErrorWhileConnectingIsDropped) {

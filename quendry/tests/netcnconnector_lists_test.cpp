@@ -180,7 +180,9 @@ TEST_F(ConnectorLists, OverlongCommandTextsAreRefused) {
     const std::string start(kCncCommandStringMax + 1, 'x');
     EXPECT_EQ(connector.SendCommandString(start.c_str(), static_cast<int>(start.size()), FALSE), 0);
     EXPECT_EQ(connector.SendCommandString(start.c_str(), -1, FALSE), 0);
-    EXPECT_EQ(connector.SendCommandString(start.c_str(), kCncCommandStringMax, FALSE), 1);
+    // The longest text is not refused for its length; without a link nothing could end it.
+    EXPECT_EQ(connector.SendCommandString(start.c_str(), kCncCommandStringMax, FALSE),
+              CNC_COMMAND_REFUSED_NO_LINK);
     const std::string notice(kCncTextPacketBytes, 'n');
     EXPECT_EQ(connector.SendCommandText(notice.c_str(), FALSE), 0);
     EXPECT_EQ(connector.SendCommandText(notice.substr(1).c_str(), FALSE), 1);

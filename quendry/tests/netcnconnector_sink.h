@@ -30,8 +30,8 @@ public:
     std::vector<WPARAM> codes;
     std::vector<std::string> texts;
     std::vector<LPARAM> senders;
-    // When set, the ends of bulk requests are handed to this page as the tray dialog does (update codes 207,
-    // 208 and 214).
+    // When set, the ends of bulk requests and commands are handed to this page as the tray dialog does
+    // (update codes 207, 208, 214 and 215).
     CWnd* fileListPage = nullptr;
 
 protected:
@@ -47,6 +47,8 @@ protected:
             fileListPage->PostMessage(UM_CNC_UPDATE_PARAM, 208, 0);
         if (code == CNC_NOTIFY_BULK_FAILED && fileListPage != nullptr)
             fileListPage->PostMessage(UM_CNC_UPDATE_PARAM, 214, 0);
+        if (code == CNC_NOTIFY_COMMAND_ENDED && fileListPage != nullptr)
+            fileListPage->PostMessage(UM_CNC_UPDATE_PARAM, 215, 0);
         return 0;
     }
     DECLARE_MESSAGE_MAP()

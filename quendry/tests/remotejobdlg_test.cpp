@@ -973,6 +973,12 @@ TEST_F(RemoteJobs, StartsWithTheChosenOptionAndStopsARunningJob) {
         EXPECT_EQ(link.sim.LastCommandString(), c.sent);
         EXPECT_EQ(log.Count(c.sent), 1);
         EXPECT_EQ(g_JobRunning, 1);
+        // The next start goes out once the controller has answered this one.
+        ASSERT_TRUE(WaitFor([&] {
+            CNC_BULK_OUTCOME outcome{};
+            return connector.GetCommandOutcome(FC_PACKET_TYPE_START, &outcome) &&
+                   outcome.requestId == connector.GetCommandId(FC_PACKET_TYPE_START);
+        }));
     }
 
     // While the axes move the button stops the job; delete, list and send are off.
@@ -986,6 +992,67 @@ TEST_F(RemoteJobs, StartsWithTheChosenOptionAndStopsARunningJob) {
     const std::vector<BYTE> stop = simlink::ReceivedBlock(link.sim);
     EXPECT_EQ(stop, (std::vector<BYTE>{5, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_START), starts);
+}
+
+// The controller never answers a start: while it waits a second start is refused and told, nothing more
+// goes out; after its resends the start is told once as not confirmed and the job is not taken as
+// running. A start the controller answers is told nothing.
+TEST_F(RemoteJobs, AStartTheControllerDoesNotConfirmIsToldOnceAndASecondWaitsForIt) {
+    link.sim.SetFiles({{"JOB1.DAT", 20480, kJob1Time}});
+    ASSERT_TRUE(link.Connect(&sink));
+    sink.fileListPage = page;
+    RetrieveList();
+    Select(0);
+    const auto pressStart = [&] {
+        InterlockedExchange(&g_JobRunning, 0);
+        winport::user::ClearMessageBoxes();
+        winport::user::OnNextModal<CJobStartOptionDlg>([](CJobStartOptionDlg& d) { d.EndDialog(IDOK); });
+        winport::user::Click(page, IDC_REMOTE_START_JOB);
+    };
+    const std::string notConfirmed = "The start of job S:JOB1.DAT was not confirmed by the controller.";
+    link.sim.Mute(FC_PACKET_TYPE_START);
+    pressStart();
+    ASSERT_TRUE(WaitFor([&] { return link.sim.Received(FC_PACKET_TYPE_START) == 1; }));
+    EXPECT_EQ(g_JobRunning, 1);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+
+    pressStart();
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_EQ(
+        winport::user::MessageBoxes()[0].text,
+        "Job S:JOB1.DAT was not started: the controller has not yet answered the start sent before. Try "
+        "again in a moment.");
+    EXPECT_EQ(g_JobRunning, 0);
+    InterlockedExchange(&g_JobRunning, 1); // the first start still counts as running
+    winport::user::ClearMessageBoxes();
+
+    ASSERT_TRUE(WaitFor([&] {
+        Tick();
+        clock.Advance(kCncCommandRetryMs);
+        return log.Count(notConfirmed) > 0;
+    }));
+    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_START), 1 + kCncCommandRetries)
+        << "the refused one never left";
+    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_EQ(winport::user::MessageBoxes()[0].text, notConfirmed);
+    EXPECT_EQ(g_JobRunning, 0);
+    for (int i = 0; i < 20; ++i)
+        Tick();
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 215, 0);
+    EXPECT_EQ(log.Count(notConfirmed), 1) << "told once";
+
+    // Answered: nothing told, the job runs.
+    link.sim.Mute(FC_PACKET_TYPE_START, false);
+    pressStart();
+    ASSERT_TRUE(WaitFor([&] {
+        Tick();
+        CNC_BULK_OUTCOME outcome{};
+        return connector.GetCommandOutcome(FC_PACKET_TYPE_START, &outcome) &&
+               outcome.requestId == connector.GetCommandId(FC_PACKET_TYPE_START) && page->startId == 0;
+    }));
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(log.Count(notConfirmed), 1);
+    EXPECT_EQ(g_JobRunning, 1);
 }
 
 TEST_F(RemoteJobs, StartDoesNothingWithoutItsRowOrWithANameTooLongForTheText) {

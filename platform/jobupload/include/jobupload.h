@@ -37,6 +37,12 @@ enum : WPARAM {
 
 // Ports (CUSBDevCnnt::m_nPort).
 enum : int { DEV_PORT_USB = 1, DEV_PORT_DRIVE = 2, DEV_PORT_NET = 3, DEV_PORT_NET_DRIVE = 4 };
+// Why UpdateCNCList asked for no list (besides 0: not a network controller).
+enum : int {
+    DEV_LIST_REFUSED_BUSY = -1,    // the controller runs a job
+    DEV_LIST_REFUSED_PENDING = -2, // another request of the link is still being answered
+    DEV_LIST_REFUSED_NO_LINK = -3, // the link to the controller is not open
+};
 
 // Error kinds of the USB and drive ports (CUSBDevCnnt::m_nErrorKind and the wParam of WM_ERROR_REPORT);
 // a network transfer's kind is the link's negative result code.
@@ -252,6 +258,7 @@ public:
     int DisConnectNetCNC();
     int GetNetDeviceStatusBits(DWORD* bits);
     long GetNetFileTransBytes();
+    // 1 when the network controller's list was asked for, 0 on another port, else DEV_LIST_REFUSED_*.
     int UpdateCNCList(int force);
     int UpdateNetProg(const char* path);
     int SetSysFileUpdate(int update);

@@ -192,12 +192,23 @@ int NetLink::SendRecord(const void* record, int length) {
 }
 
 int NetLink::SendCommandString(const char* text) {
-    return m_station->connector.SendCommandString(text, static_cast<int>(std::strlen(text)), FALSE);
+    // Only a text that went out counts: one refused while the last still waits for its answer is not sent.
+    const int sent = m_station->connector.SendCommandString(text, static_cast<int>(std::strlen(text)), FALSE);
+    return sent == CNC_COMMAND_SENT ? 1 : 0;
 }
 
-bool NetLink::RequestFileList(char drive) {
-    // False when the link refused it (a job running, another request still running, no link).
-    return m_station->connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, drive, nullptr, FALSE) == CNC_BULK_SENT;
+int NetLink::RequestFileList(char drive) {
+    // 1, or why the link refused it (a job running, another request still running, no link).
+    switch (m_station->connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, drive, nullptr, FALSE)) {
+    case CNC_BULK_SENT:
+        return 1;
+    case CNC_BULK_REFUSED_BUSY:
+        return kListRefusedBusy;
+    case CNC_BULK_REFUSED_PENDING:
+        return kListRefusedPending;
+    default:
+        return kListRefusedNoLink;
+    }
 }
 
 void NetLink::TakeReports(NetReports& reports) {

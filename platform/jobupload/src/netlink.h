@@ -76,7 +76,9 @@ public:
     void SendCancel();
     int SendRecord(const void* record, int length);
     int SendCommandString(const char* text);
-    bool RequestFileList(char drive);
+    // 1 when asked, else why not (the values of DEV_LIST_REFUSED_* of jobupload.h).
+    static constexpr int kListRefusedBusy = -1, kListRefusedPending = -2, kListRefusedNoLink = -3;
+    int RequestFileList(char drive);
     // Reads every data block the controller sent and keeps what its reports say.
     void TakeReports(NetReports& reports);
     // False when nothing was sent: the controller is busy, or the name is longer than its request holds.

@@ -1353,9 +1353,16 @@ long CUSBDevCnnt::GetNetFileTransBytes() {
 
 int CUSBDevCnnt::UpdateCNCList(int) {
     Impl& d = *m_impl;
-    if (m_nPort != DEV_PORT_NET || !d.session || !d.Net()->IsConnected() || d.Net()->IsBulkActive())
+    if (m_nPort != DEV_PORT_NET)
         return 0;
-    return d.Net()->RequestFileList(d.target.drive) ? 1 : 0;
+    if (!d.session || !d.Net()->IsConnected())
+        return DEV_LIST_REFUSED_NO_LINK;
+    if (d.Net()->IsBulkActive())
+        return DEV_LIST_REFUSED_PENDING;
+    static_assert(jobupload_internal::NetLink::kListRefusedBusy == DEV_LIST_REFUSED_BUSY &&
+                  jobupload_internal::NetLink::kListRefusedPending == DEV_LIST_REFUSED_PENDING &&
+                  jobupload_internal::NetLink::kListRefusedNoLink == DEV_LIST_REFUSED_NO_LINK);
+    return d.Net()->RequestFileList(d.target.drive);
 }
 
 int CUSBDevCnnt::UpdateNetProg(const char* path) {

@@ -73,6 +73,10 @@ void Controllers::HoldData(bool hold) {
     m_sim->controller.HoldData(hold);
 }
 
+void Controllers::AnswerLists(bool answer) {
+    m_sim->controller.Mute(FC_PACKET_TYPE_BLOCK_GET, !answer);
+}
+
 void Controllers::ListTheStore() {
     m_sim->controller.UseStore(&m_sim->store);
 }

@@ -45,6 +45,8 @@ public:
     // While held, the first controller's session takes no data packets (file blocks among them).
     void HoldData(bool hold);
     void SetFiles(const std::vector<File>& files);
+    // While false, list and delete requests are counted and not answered (they wait for their resends).
+    void AnswerLists(bool answer);
     // The file list and the deletes of drive S become those of the store: the jobs the station sent.
     void ListTheStore();
     int Received(Packet packet) const;
