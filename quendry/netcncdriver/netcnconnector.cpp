@@ -1256,10 +1256,12 @@ void CNetCNConnector::HandleBlock(const FC_PACKET_HEADER& header, const BYTE* pa
             FCQ_Log("Bulk block missing before seq=%d\r\n", static_cast<int>(header.seq));
             m_bulkGap = true;
         }
-        SendBlockAck(header.seq);
+        // The block's time is taken before its acknowledgement goes out: whoever sees the acknowledgement
+        // (the controller, a test moving the clock) sees the receive time-out already counting from it.
+        m_bulkReceiveTime = Now();
         if (!repeat)
             m_bulkLastSeq = header.seq;
-        m_bulkReceiveTime = Now();
+        SendBlockAck(header.seq);
         if (last && !repeat) {
             const bool whole = !m_bulkGap && (inOrder || m_bulkKind == BLOCK_TYPE_FILE_DELETE);
             switch (m_bulkKind) {
