@@ -107,6 +107,7 @@ protected:
     afx_msg LRESULT OnStatusReport(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNetRetry(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnErrorReport(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnNetRequestEnded(WPARAM wParam, LPARAM lParam);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
@@ -169,10 +170,11 @@ private:
     int m_nNetListTries = 0;
     int m_nListsAtAsk = 0;
     bool m_bNetListWanted = false;
-    bool m_bNetListBox = false;   // Load asked for it: an incomplete list is told in a box too
+    bool m_bNetListBox = false;     // Load asked for it: an incomplete list is told in a box too
     bool m_bNetListPartial = false; // the rows are what an incomplete list brought
     UINT m_nListMark = 0;           // the mark the link's state line gives the rows (0: none)
-    DWORD m_dwOtherWaitSince = 0; // a request waits for one that is not the page's own since
-    CString m_strDeletesTold;     // the deletes of the batch not carried out, for its box
+    DWORD m_dwOtherWaitSince = 0;   // a request waits for one that is not the page's own since
+    CString m_strDeletesTold;       // the deletes of the batch not carried out, for its box
     bool m_bInRequests = false;
+    bool m_bInStarts = false;
 };

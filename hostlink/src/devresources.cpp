@@ -126,9 +126,12 @@ const winport::StringTableEntry kStrings[] = {
      "Nothing was deleted: the controller is running a job. Delete again when the job has ended."},
     {IDS_FILE_FW_REFUSED,
      "The firmware was not sent: the link to the controller is not open, or it is taking another file."},
+    {IDS_FILE_WHY_REFUSED, "the controller did not take the request"},
+    {IDS_FILE_WHY_NOT_LISTED, "the controller's list no longer holds it. Load the list again"},
     {IDS_FILE_MARK_INCOMPLETE, " (incomplete list)"},
     {IDS_FILE_MARK_NOT_READ, " (list not read again)"},
-    {IDS_FILE_LIST_NOT_AFTER, "The list was not read again: %s. The rows shown may not be the controller's jobs."},
+    {IDS_FILE_LIST_NOT_AFTER,
+     "The list was not read again: %s. The rows shown may not be the controller's jobs."},
     {IDS_PORT_NET_DRIVE, "Network drive"},
     {IDS_MOVECTRL_CAPTION, "Controller"},
 };

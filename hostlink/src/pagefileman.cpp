@@ -83,6 +83,15 @@ bool NameFitsPort(const CUSBDevCnnt& connection, const CString& name, bool delet
     return false;
 }
 
+// The row shows "<number>. <name>"; the name is taken whole after that prefix: " lead.dat" and
+// "lead.dat" are two jobs of the controller.
+CString RowJobName(const CString& text) {
+    int at = 0;
+    while (at < text.GetLength() && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    return at > 0 && text.Mid(at, 2) == ". " ? text.Mid(at + 2) : text;
+}
+
 bool CtrlDown() {
     return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
 }
@@ -143,6 +152,7 @@ ON_MESSAGE(WM_TRANS_SIZE, &CPageFileman::OnTransSize)
 ON_MESSAGE(WM_USB_STATUS_REPORT, &CPageFileman::OnStatusReport)
 ON_MESSAGE(WM_NET_DRCT_RETRY, &CPageFileman::OnNetRetry)
 ON_MESSAGE(WM_ERROR_REPORT, &CPageFileman::OnErrorReport)
+ON_MESSAGE(WM_NET_REQUEST_ENDED, &CPageFileman::OnNetRequestEnded)
 ON_WM_TIMER()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -392,9 +402,11 @@ void CPageFileman::ShowNetFileList() {
 
 void CPageFileman::OnLoad() {
     if (IsNet()) {
-        // The list follows the deletes running.
-        if (NetDeletesRunning())
+        // The list follows the deletes running; one that does not come whole is told in a box.
+        if (NetDeletesRunning()) {
+            m_bNetListBox = true;
             return;
+        }
         int asked = DEV_LIST_REFUSED_PENDING;
         if (m_dwNetListId == 0) {
             m_nNetListTries = 0;
@@ -469,7 +481,7 @@ void CPageFileman::StepNetRequests() {
     }
     while (!m_netDeletes.empty()) {
         const CString name = m_netDeletes.front();
-        const int sent = c.RequestNetDelete(name);
+        const int sent = c.RequestNetDelete(GetSafeHwnd(), name);
         if (sent == 1) {
             m_netDeletes.pop_front();
             m_dwOtherWaitSince = 0;
@@ -606,6 +618,10 @@ CString CPageFileman::OutcomeText(int result) const {
 // Every start of the connection that ended without being carried out is told, in the status line and a
 // box; a job sent to run at once is then stored and not running.
 void CPageFileman::TellNetStarts() {
+    // A box shown here lets the timer and the link's news in again.
+    if (m_bInStarts)
+        return;
+    m_bInStarts = true;
     CString job, why, text;
     int result = 0;
     bool afterSend = false;
@@ -636,6 +652,7 @@ void CPageFileman::TellNetStarts() {
         ShowText(text, true);
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
+    m_bInStarts = false;
 }
 
 // Tells why the network controller's list was not asked for: in the status line, and in a box when the
@@ -667,7 +684,8 @@ void CPageFileman::OnDelete() {
         // A delete of chosen rows is told, never dropped: the controller deletes nothing while it runs a
         // job or takes a file.
         if (pos != nullptr) {
-            const UINT id = m_pUSBCnnt->m_bTransfer.load() ? IDS_FILE_DELETE_UPLOADING : IDS_FILE_DELETE_WORKING;
+            const UINT id =
+                m_pUSBCnnt->m_bTransfer.load() ? IDS_FILE_DELETE_UPLOADING : IDS_FILE_DELETE_WORKING;
             ShowText(id, true);
             AfxMessageBox(LoadText(id), MB_OK | MB_ICONEXCLAMATION);
         }
@@ -680,15 +698,7 @@ void CPageFileman::OnDelete() {
     std::vector<int> rows;
     while (pos != nullptr)
         rows.push_back(m_listFile.GetNextSelectedItem(pos));
-    // The row shows "<number>. <name>"; the name is taken whole after that prefix: " lead.dat" and
-    // "lead.dat" are two jobs of the controller.
-    auto rowName = [this](int row) {
-        const CString text = m_listFile.GetItemText(row, 0);
-        int at = 0;
-        while (at < text.GetLength() && text[at] >= '0' && text[at] <= '9')
-            ++at;
-        return at > 0 && text.Mid(at, 2) == ". " ? text.Mid(at + 2) : text;
-    };
+    auto rowName = [this](int row) { return RowJobName(m_listFile.GetItemText(row, 0)); };
     // A name the delete request cannot carry is refused before the question and before any file of the
     // choice is deleted.
     for (int row : rows)
@@ -709,14 +719,25 @@ void CPageFileman::OnDelete() {
         RunNetRequests();
         return;
     }
+    // A file the device does not delete is told with its name, and its row stays.
     bool any = false;
+    CString told, text;
     for (size_t i = 0; i < rows.size(); ++i) {
         const DWORD index = static_cast<DWORD>(m_listFile.GetItemData(rows[i]));
-        if (m_pUSBCnnt->DelSlctFile(GetSafeHwnd(), index, i + 1 == rows.size() ? 1 : 0, rowName(rows[i])))
+        const CString name = rowName(rows[i]);
+        if (m_pUSBCnnt->DelSlctFile(GetSafeHwnd(), index, i + 1 == rows.size() ? 1 : 0, name)) {
             any = true;
+            continue;
+        }
+        text.Format(LoadText(IDS_FILE_DELETE_REFUSED), name.GetString(), LoadText(IDS_FILE_WHY_REFUSED).GetString());
+        told += (told.IsEmpty() ? "" : "\r\n") + text;
     }
     if (any)
         m_bReload = 1;
+    if (!told.IsEmpty()) {
+        ShowText(text, true);
+        AfxMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void CPageFileman::OnFormat() {
@@ -736,7 +757,8 @@ void CPageFileman::OnTransfer() {
                              (kBitFirmware1 | kBitListBusy | kBitFirmware5)) {
             CFileDialog dlg(TRUE, "fw", "*.fw", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                             " Firmware files(*.fw)|*.fw|All Files(*.*)|*.*||", this);
-            if (dlg.DoModal() == IDOK && PathFitsTransfer(dlg.GetPathName()) && !c.UpdateNetProg(dlg.GetPathName())) {
+            if (dlg.DoModal() == IDOK && PathFitsTransfer(dlg.GetPathName()) &&
+                !c.UpdateNetProg(dlg.GetPathName())) {
                 ShowText(IDS_FILE_FW_REFUSED, true);
                 AfxMessageBox(IDS_FILE_FW_REFUSED, MB_OK | MB_ICONEXCLAMATION);
             }
@@ -784,8 +806,15 @@ void CPageFileman::OnStartWork() {
         (m_listFile.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)) {
         CDlgStartWork dlg(this);
         dlg.m_strFile = m_listFile.GetItemText(row, 0);
-        if (dlg.DoModal() == IDOK)
-            m_pUSBCnnt->StartWork(GetSafeHwnd(), static_cast<DWORD>(m_listFile.GetItemData(row)), dlg.m_nStartMode);
+        // On a network controller how the start ended is told when it has (TellNetStarts).
+        if (dlg.DoModal() == IDOK &&
+            !m_pUSBCnnt->StartWork(GetSafeHwnd(), static_cast<DWORD>(m_listFile.GetItemData(row)), dlg.m_nStartMode)) {
+            CString text;
+            text.Format(LoadText(IDS_FILE_NOT_STARTED), RowJobName(dlg.m_strFile).GetString(),
+                        LoadText(IsNet() ? IDS_FILE_WHY_NOT_LISTED : IDS_FILE_WHY_REFUSED).GetString());
+            ShowText(text, true);
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        }
         return;
     }
     if (IsNet() && m_bDirectNet && m_nNetState == NET_STATE_RESUMABLE && m_pUSBCnnt->m_bLinked &&
@@ -1010,6 +1039,15 @@ LRESULT CPageFileman::OnNetRetry(WPARAM, LPARAM) {
 }
 
 LRESULT CPageFileman::OnErrorReport(WPARAM, LPARAM) {
+    return 1;
+}
+
+// The next request goes as soon as the one before has ended, not at the next tick.
+LRESULT CPageFileman::OnNetRequestEnded(WPARAM, LPARAM) {
+    if (m_pUSBCnnt != nullptr && IsNet()) {
+        RunNetRequests();
+        TellNetStarts();
+    }
     return 1;
 }
 

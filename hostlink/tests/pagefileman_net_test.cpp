@@ -518,13 +518,14 @@ protected:
     }
     void AddJobs(const std::string& prefix, int count) {
         for (int i = 0; i < count; ++i)
-            std::ofstream(m_net->Stored(prefix + std::to_string(i) + ".dat"), std::ios::binary) << prefix << i;
+            std::ofstream(m_net->Stored(prefix + std::to_string(i) + ".dat"), std::ios::binary)
+                << prefix << i;
     }
     void Choose(const std::set<std::string>& names) {
         for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r) {
             const std::string text(m_page.m_listFile.GetItemText(r, 0));
-            m_page.m_listFile.SetItemState(r, names.count(text.substr(text.find(". ") + 2)) ? LVIS_SELECTED : 0,
-                                           LVIS_SELECTED);
+            m_page.m_listFile.SetItemState(
+                r, names.count(text.substr(text.find(". ") + 2)) ? LVIS_SELECTED : 0, LVIS_SELECTED);
         }
     }
     // No request of the page runs and the rows are the controller's store.
@@ -568,12 +569,12 @@ TEST_F(NetRequests, DeletesWaitForTheRequestBeforeThemAndTheListFollowsTheLast) 
     struct Case {
         const char* what;
         size_t chosen;
-        DWORD listHeldMs;   // Load's list unanswered this long after the delete
+        DWORD listHeldMs;     // Load's list unanswered this long after the delete
         DWORD deleteSilentMs; // the deletes unanswered this long
     };
     const Case cases[] = {
-        {"Load's list 1.4 s late, one row", 1, 1400, 0},   {"Load's list 1.4 s late, three rows", 3, 1400, 0},
-        {"Load's list 3.4 s late, one row", 1, 3400, 0},   {"Load's list 3.4 s late, three rows", 3, 3400, 0},
+        {"Load's list 1.4 s late, one row", 1, 1400, 0},  {"Load's list 1.4 s late, three rows", 3, 1400, 0},
+        {"Load's list 3.4 s late, one row", 1, 3400, 0},  {"Load's list 3.4 s late, three rows", 3, 3400, 0},
         {"controller silent 1.5 s, one row", 1, 0, 1500}, {"controller silent 1.5 s, three rows", 3, 0, 1500},
     };
     int round = 0;
@@ -593,7 +594,7 @@ TEST_F(NetRequests, DeletesWaitForTheRequestBeforeThemAndTheListFollowsTheLast) 
         for (DWORD ms = 0; ms < c.listHeldMs + c.deleteSilentMs; ms += 100)
             winport::PumpFor(100);
         m_net->AnswerLists(true);
-        ASSERT_TRUE(Wait([&] { return Settled(); }, 100)) << Joined(Boxes());
+        ASSERT_TRUE(Wait([&] { return Settled(); }, 10)) << Joined(Boxes());
         EXPECT_EQ(Boxes(), std::vector<std::string>{"Delete the selected files?"});
         std::set<std::string> kept = before;
         for (const std::string& name : chosen)
@@ -622,7 +623,9 @@ TEST_F(NetRequests, ADeleteNotCarriedOutIsToldWithItsNameAndItsRowStays) {
     ASSERT_EQ(order.size(), 3u);
     const std::string unconfirmed = "The controller did not confirm the delete of %: the controller did not "
                                     "answer. The list shows whether the job is still stored.";
-    const auto of = [](std::string text, const std::string& name) { return text.replace(text.find('%'), 1, name); };
+    const auto of = [](std::string text, const std::string& name) {
+        return text.replace(text.find('%'), 1, name);
+    };
     struct Case {
         const char* what;
         bool working;
@@ -631,11 +634,13 @@ TEST_F(NetRequests, ADeleteNotCarriedOutIsToldWithItsNameAndItsRowStays) {
     };
     const std::string busy = "the controller is running a job or taking a file";
     const Case cases[] = {
-        {"answers lost", false,
+        {"answers lost",
+         false,
          {of(unconfirmed, order[0]), of(unconfirmed, order[1]), of(unconfirmed, order[2])},
          "The list was not read again: the controller did not answer. The rows shown may not be the "
          "controller's jobs."},
-        {"a job started after the first delete went", true,
+        {"a job started after the first delete went",
+         true,
          {of(unconfirmed, order[0]), order[1] + " was not deleted: " + busy + ".",
           order[2] + " was not deleted: " + busy + "."},
          "The list was not read again: " + busy + ". The rows shown may not be the controller's jobs."},
@@ -676,13 +681,14 @@ TEST_F(NetRequests, ADeleteNotCarriedOutIsToldWithItsNameAndItsRowStays) {
 // Hundreds of rounds of Load and a delete of 1 to 3 rows at once, the list still coming: every chosen job
 // is deleted, no other, and the rows after the last delete are the controller's store.
 TEST_F(NetRequests, HundredsOfRoundsOfLoadThenDeleteEndWithTheStoresList) {
-    AddJobs("first", 3);
+    AddJobs("first", 6);
     ASSERT_TRUE(Reload());
     unsigned seed = 217;
     int deleted = 0;
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        AddJobs("n" + std::to_string(round) + "_", 3);
+        // Six jobs beside keep.dat at every round.
+        AddJobs("n" + std::to_string(round) + "_", 7 - static_cast<int>(StoreJobs().size()));
         const std::set<std::string> shown = RowJobs(), before = StoreJobs();
         seed = seed * 1103515245u + 12345u;
         std::set<std::string> chosen;
@@ -692,7 +698,8 @@ TEST_F(NetRequests, HundredsOfRoundsOfLoadThenDeleteEndWithTheStoresList) {
         winport::user::ClearMessageBoxes();
         winport::user::Click(&m_page, IDC_FILE_LOAD);
         DeleteChosen(chosen);
-        ASSERT_TRUE(Wait([&] { return Settled(); }, 250));
+        // The clock stands still: every request ends with its answer, none by a time-out.
+        ASSERT_TRUE(Wait([&] { return Settled(); }));
         std::set<std::string> kept = before;
         for (const std::string& name : chosen)
             kept.erase(name);
@@ -715,8 +722,8 @@ TEST_F(NetRequests, ADeleteWhileAnUploadRunsIsTold) {
     winport::user::ClearMessageBoxes();
     Choose({"up0.dat"});
     winport::user::Click(&m_page, IDC_FILE_DELETE);
-    const std::string told =
-        "Nothing was deleted: a job is being sent to the controller. Delete again when the transfer has ended.";
+    const std::string told = "Nothing was deleted: a job is being sent to the controller. Delete again when "
+                             "the transfer has ended.";
     EXPECT_EQ(Boxes(), std::vector<std::string>{told});
     EXPECT_EQ(std::string(Status()), told);
     EXPECT_FALSE(m_page.NetRequestsRunning());
@@ -730,20 +737,29 @@ TEST_F(NetRequests, ADeleteWhileAnUploadRunsIsTold) {
 TEST_F(NetRequests, AStartNotCarriedOutIsTold) {
     struct Case {
         const char* what;
-        bool listedFirst;   // Start on a listed job's row before the send and run
-        bool answerSecond;  // starts answered again once the first has been told
+        bool listedFirst;  // Start on a listed job's row before the send and run
+        bool answerSecond; // starts answered again once the first has been told
         std::vector<std::string> told;
-        int starts;         // start texts the controller received (at least, when the second is answered)
+        int starts; // start texts the controller received (at least, when the second is answered)
     };
     const std::string notConfirmed = "the controller did not confirm the start";
     const Case cases[] = {
-        {"send and run, start unanswered", false, false,
-         {"new0.dat was stored, not started: " + notConfirmed + "."}, 4},
-        {"behind a listed job's start, both unanswered", true, false,
-         {"keep.dat was not started: " + notConfirmed + ".", "new1.dat was stored, not started: " + notConfirmed + "."},
+        {"send and run, start unanswered",
+         false,
+         false,
+         {"new0.dat was stored, not started: " + notConfirmed + "."},
+         4},
+        {"behind a listed job's start, both unanswered",
+         true,
+         false,
+         {"keep.dat was not started: " + notConfirmed + ".",
+          "new1.dat was stored, not started: " + notConfirmed + "."},
          8},
-        {"behind a listed job's start, the second answered", true, true,
-         {"keep.dat was not started: " + notConfirmed + "."}, 5},
+        {"behind a listed job's start, the second answered",
+         true,
+         true,
+         {"keep.dat was not started: " + notConfirmed + "."},
+         5},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -771,7 +787,8 @@ TEST_F(NetRequests, AStartNotCarriedOutIsTold) {
         ASSERT_TRUE(Wait(
             [&] {
                 return m_net->Received(netsim::Packet::Start) - startsBefore >= c.starts &&
-                       m_net->LastCommandString().find(name) != std::string::npos && Boxes().size() >= c.told.size();
+                       m_net->LastCommandString().find(name) != std::string::npos &&
+                       Boxes().size() >= c.told.size();
             },
             100));
         winport::PumpFor(5000);
@@ -783,7 +800,8 @@ TEST_F(NetRequests, AStartNotCarriedOutIsTold) {
             EXPECT_EQ(starts, c.starts) << "each sent 1 + 3 times";
             EXPECT_NE(m_page.m_nNetState, NET_STATE_STARTED) << "not taken as running";
         }
-        EXPECT_EQ(m_net->LastCommandString(), "0 S:/" + name) << "the controller was asked to run the new job";
+        EXPECT_EQ(m_net->LastCommandString(), "0 S:/" + name)
+            << "the controller was asked to run the new job";
         m_net->AnswerStarts(true);
     }
 }

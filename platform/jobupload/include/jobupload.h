@@ -27,6 +27,9 @@ inline constexpr UINT WM_USB_STATUS_REPORT = 0x7938;   // lParam: const tagCMDPA
 inline constexpr UINT WM_ERROR_REPORT = 0x7939;        // wParam: error kind; answered 1
 inline constexpr UINT WM_NET_DRCT_RETRY = 0x793D;      // a direct network transfer should be sent again
 inline constexpr UINT WM_NET_CNC_FILE_CHANGE = 0x793E; // wParam: NET_FILE_* below
+// A network controller's list or delete request ended (wParam 0), or a start of a job ended (wParam 1):
+// NetRequestOutcome and TakeNetStartEnd say how.
+inline constexpr UINT WM_NET_REQUEST_ENDED = 0x793F;
 
 enum : WPARAM {
     NET_FILE_LIST_CHANGED = 1,
@@ -279,7 +282,7 @@ public:
     int UpdateCNCList(int force);
     // A delete of the network controller's job name, sent at once: 1 (NetRequestId names it), else
     // DEV_LIST_REFUSED_* or 0 (another port, a name the request cannot carry). Nothing is waited for.
-    int RequestNetDelete(const char* name);
+    int RequestNetDelete(HWND window, const char* name);
     // The identifier of the last list or delete request sent to the network controller (0: none).
     DWORD NetRequestId();
     // How the list or delete request id ended: DEV_NET_WAITING while it runs, else DEV_NET_*; entries:

@@ -25,7 +25,8 @@ namespace {
 // Where the firmware goes in the controller's flash (as the station's upgrade sends it).
 constexpr DWORD kFirmwareFlashBase = 0x28000;
 static_assert(NetLink::kOutcomeWhole == CNC_BULK_WHOLE && NetLink::kOutcomeBlockLost == CNC_BULK_BLOCK_LOST &&
-              NetLink::kOutcomeNoAnswer == CNC_BULK_NO_ANSWER && NetLink::kOutcomeStopped == CNC_BULK_ANSWER_STOPPED &&
+              NetLink::kOutcomeNoAnswer == CNC_BULK_NO_ANSWER &&
+              NetLink::kOutcomeStopped == CNC_BULK_ANSWER_STOPPED &&
               NetLink::kOutcomeLinkEnded == CNC_BULK_LINK_ENDED);
 static_assert(int{CNC_COMMAND_ANSWERED} == NetLink::kOutcomeWhole &&
               int{CNC_COMMAND_NO_ANSWER} == NetLink::kOutcomeNoAnswer &&
@@ -222,17 +223,24 @@ DWORD NetLink::BulkRequestId() {
 }
 
 int NetLink::BulkOutcome(DWORD id, int* entries) {
-    CNC_BULK_OUTCOME outcome{};
-    const bool any = m_station->connector.GetBulkOutcome(&outcome) != 0;
+    CNetCNConnector& connector = m_station->connector;
     if (entries != nullptr)
-        *entries = any && outcome.requestId == id ? outcome.entries : 0;
-    if (any && outcome.requestId == id)
-        return outcome.result;
-    // A later request has ended: this one ended before it (one request runs at a time), its outcome no
-    // longer kept, and is not taken as done.
-    if (any && outcome.requestId > id)
-        return kOutcomeNoAnswer;
-    return kOutcomeWaiting;
+        *entries = 0;
+    // The running request is looked at before the outcome: one that ends between the two looks has its
+    // outcome in place by the second.
+    if (connector.IsBulkActive() != 0 && connector.GetBulkRequestId() == id)
+        return kOutcomeWaiting;
+    CNC_BULK_OUTCOME outcome{};
+    if (!connector.GetBulkOutcome(&outcome) || outcome.requestId != id)
+        return kOutcomeNoAnswer; // ended, and a later request's outcome has taken the place of its own
+    if (entries != nullptr)
+        *entries = outcome.entries;
+    return outcome.result;
+}
+
+DWORD NetLink::LastEndedBulkId() {
+    CNC_BULK_OUTCOME outcome{};
+    return m_station->connector.GetBulkOutcome(&outcome) ? outcome.requestId : 0;
 }
 
 void NetLink::PartialFileList(std::vector<NetFile>& files) {

@@ -92,6 +92,8 @@ public:
     // How the list or delete request `id` ended (kOutcome*), kOutcomeWaiting while it runs; entries: the
     // file entries an incomplete list brought.
     int BulkOutcome(DWORD id, int* entries);
+    // The identifier of the last list or delete request that ended (0: none yet).
+    DWORD LastEndedBulkId();
     // The entries of the last list that did not come whole.
     void PartialFileList(std::vector<NetFile>& files);
     // Reads every data block the controller sent and keeps what its reports say.

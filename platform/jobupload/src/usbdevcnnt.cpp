@@ -1270,6 +1270,7 @@ void CUSBDevCnnt::Impl::RunStarts() {
         }
         startsEnded.push_back({start.job, result, start.afterSend});
         starts.pop_front();
+        Post(WM_NET_REQUEST_ENDED, 1, 0);
     }
 }
 
@@ -1309,7 +1310,14 @@ int CUSBDevCnnt::PauseCurrJob(HWND window, DWORD fileIndex) {
 
 void CUSBDevCnnt::Impl::WatchLoop() {
     NetLink& net = session->Link();
+    DWORD endedBulk = net.LastEndedBulkId();
     while (!stopThreads.load()) {
+        // The window learns at once that a request ended (the outcome of the last one that did).
+        const DWORD ended = net.LastEndedBulkId();
+        if (ended != endedBulk) {
+            endedBulk = ended;
+            Post(WM_NET_REQUEST_ENDED, 0, 0);
+        }
         const bool connected = net.IsConnected();
         self.m_bLinked = connected ? 1 : 0;
         NetDevice device;
@@ -1451,10 +1459,12 @@ int CUSBDevCnnt::UpdateCNCList(int) {
     return d.Net()->RequestFileList(d.target.drive);
 }
 
-int CUSBDevCnnt::RequestNetDelete(const char* name) {
+int CUSBDevCnnt::RequestNetDelete(HWND window, const char* name) {
     Impl& d = *m_impl;
     if (m_nPort != DEV_PORT_NET || !d.open || !IsPlainName(name) || !FitsFileName(name, true))
         return 0;
+    if (window != nullptr)
+        d.window = window;
     if (!d.session || !d.Net()->IsConnected())
         return DEV_LIST_REFUSED_NO_LINK;
     return d.Net()->RequestDelete(d.target.drive, name);
@@ -1472,7 +1482,8 @@ int CUSBDevCnnt::NetRequestOutcome(DWORD id, int* entries) {
     if (m_nPort != DEV_PORT_NET || !d.session || id == 0)
         return DEV_NET_LINK_ENDED;
     static_assert(NetLink::kOutcomeWaiting == DEV_NET_WAITING && NetLink::kOutcomeWhole == DEV_NET_DONE &&
-                  NetLink::kOutcomeBlockLost == DEV_NET_BLOCK_LOST && NetLink::kOutcomeNoAnswer == DEV_NET_NO_ANSWER &&
+                  NetLink::kOutcomeBlockLost == DEV_NET_BLOCK_LOST &&
+                  NetLink::kOutcomeNoAnswer == DEV_NET_NO_ANSWER &&
                   NetLink::kOutcomeStopped == DEV_NET_ANSWER_STOPPED &&
                   NetLink::kOutcomeLinkEnded == DEV_NET_LINK_ENDED);
     return d.Net()->BulkOutcome(id, entries);
