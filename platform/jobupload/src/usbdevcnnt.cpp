@@ -44,7 +44,8 @@ constexpr int kParaIds = 256;
 constexpr int kReportSlots = 256;            // posted reports stay valid until this many more arrive
 constexpr DWORD kReportPollMs = 50;          // one wait of the report thread
 constexpr auto kQueryAnswerTime = std::chrono::milliseconds(1000); // an unanswered query counts no more
-constexpr auto kWatchStep = std::chrono::milliseconds(20);
+// One turn of the network watch thread: a request or a start that ended is told to the window within it.
+constexpr auto kWatchStep = std::chrono::milliseconds(5);
 constexpr auto kSettingsWait = std::chrono::milliseconds(3000);
 constexpr char kNetPrefix[] = "NET:%";
 constexpr int kStartOption = 0;          // a job sent to run at once starts with the first option
