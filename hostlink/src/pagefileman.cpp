@@ -416,7 +416,10 @@ void CPageFileman::OnLoad() {
             TellListRefused(asked, true);
             return;
         }
+        // The list asked here is the reload: asked a second time it would only be refused while this one
+        // runs, or read the same jobs again.
         m_bNetListBox = true;
+        return;
     }
     m_bReload = 1;
 }
@@ -605,7 +608,8 @@ void CPageFileman::TellDelete(const CString& text) {
 CString CPageFileman::RefusalText(int reason) const {
     return LoadText(reason == DEV_LIST_REFUSED_BUSY      ? IDS_FILE_WHY_BUSY
                     : reason == DEV_LIST_REFUSED_PENDING ? IDS_FILE_WHY_PENDING
-                                                         : IDS_FILE_WHY_NO_LINK);
+                    : reason == DEV_LIST_REFUSED_NO_LINK ? IDS_FILE_WHY_NO_LINK
+                                                         : IDS_FILE_WHY_REFUSED);
 }
 
 CString CPageFileman::OutcomeText(int result) const {
@@ -729,7 +733,8 @@ void CPageFileman::OnDelete() {
             any = true;
             continue;
         }
-        text.Format(LoadText(IDS_FILE_DELETE_REFUSED), name.GetString(), LoadText(IDS_FILE_WHY_REFUSED).GetString());
+        text.Format(LoadText(IDS_FILE_DELETE_REFUSED), name.GetString(),
+                    LoadText(IDS_FILE_WHY_REFUSED).GetString());
         told += (told.IsEmpty() ? "" : "\r\n") + text;
     }
     if (any)
@@ -808,7 +813,8 @@ void CPageFileman::OnStartWork() {
         dlg.m_strFile = m_listFile.GetItemText(row, 0);
         // On a network controller how the start ended is told when it has (TellNetStarts).
         if (dlg.DoModal() == IDOK &&
-            !m_pUSBCnnt->StartWork(GetSafeHwnd(), static_cast<DWORD>(m_listFile.GetItemData(row)), dlg.m_nStartMode)) {
+            !m_pUSBCnnt->StartWork(GetSafeHwnd(), static_cast<DWORD>(m_listFile.GetItemData(row)),
+                                   dlg.m_nStartMode)) {
             CString text;
             text.Format(LoadText(IDS_FILE_NOT_STARTED), RowJobName(dlg.m_strFile).GetString(),
                         LoadText(IsNet() ? IDS_FILE_WHY_NOT_LISTED : IDS_FILE_WHY_REFUSED).GetString());

@@ -806,4 +806,34 @@ TEST_F(NetRequests, AStartNotCarriedOutIsTold) {
     }
 }
 
+// A list that does not come whole (a block of the answer lost) is asked once more; when that one fails too,
+// what it brought is shown, marked incomplete, and told, in a box after Load. The next whole list clears
+// the mark.
+TEST_F(NetRequests, AListThatDoesNotComeWholeIsAskedAgainThenShownMarked) {
+    AddJobs("many", 120);
+    m_net->SkipListBlocks({1});
+    const int before = m_net->Received(netsim::Packet::Bulk);
+    winport::user::ClearMessageBoxes();
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 10));
+    EXPECT_EQ(m_net->Received(netsim::Packet::Bulk) - before, 2) << "asked once more";
+    const std::set<std::string> shown = RowJobs(), stored = StoreJobs();
+    EXPECT_GT(shown.size(), 0u);
+    EXPECT_LT(shown.size(), stored.size());
+    for (const std::string& name : shown)
+        EXPECT_EQ(stored.count(name), 1u) << name;
+    const std::string told =
+        "The list is incomplete: a block of the controller's answer was lost or came out of "
+        "order; " +
+        std::to_string(shown.size()) + " jobs are shown.";
+    EXPECT_EQ(Boxes(), std::vector<std::string>{told});
+    winport::PumpFor(500);
+    EXPECT_EQ(std::string(Status()), "Network (incomplete list)");
+
+    m_net->SkipListBlocks({});
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    ASSERT_TRUE(Wait([&] { return Settled() && std::string(Status()) == "Network"; }, 10));
+    EXPECT_EQ(Boxes().size(), 1u) << Joined(Boxes());
+}
+
 } // namespace

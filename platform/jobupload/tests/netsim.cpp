@@ -78,6 +78,10 @@ void Controllers::AnswerLists(bool answer) {
     m_sim->controller.Mute(FC_PACKET_TYPE_BLOCK_GET, !answer);
 }
 
+void Controllers::SkipListBlocks(const std::set<int>& blocks) {
+    m_sim->controller.SkipBlocks(blocks);
+}
+
 void Controllers::AnswerStarts(bool answer) {
     m_sim->controller.Mute(FC_PACKET_TYPE_START, !answer);
 }
