@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 // One controller file while a USB listing is shown.
@@ -56,6 +57,9 @@ public:
     static void SortFileListByTime(tagUSBFILEINDEXDATA* records, int count);
     static int IsFileNew(const tagUSBFILEINDEXDATA& a, const tagUSBFILEINDEXDATA& b);
     int CanbeClose() { return 1; }
+    // Deletes of the page waiting or running on a network controller, and those or a list of the page.
+    bool NetDeletesRunning() const { return !m_netDeletes.empty() || m_dwNetDeleteId != 0; }
+    bool NetRequestsRunning() const { return NetDeletesRunning() || m_dwNetListId != 0 || m_bNetListWanted; }
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnInitDialog() override;
@@ -103,6 +107,7 @@ protected:
     afx_msg LRESULT OnStatusReport(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNetRetry(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnErrorReport(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnNetRequestEnded(WPARAM wParam, LPARAM lParam);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
@@ -132,6 +137,20 @@ private:
     void StartQueued();
     int SendNetJob(const CString& path);
 
+    // The page's requests to a network controller (see the top of the file).
+    // 1 when the list was asked for (or the page's list is already coming), else DEV_LIST_REFUSED_*.
+    int AskNetList();
+    void RunNetRequests();
+    void StepNetRequests();
+    void NetListEnded(int result, int entries);
+    // True while a request refused because one that is not the page's own runs may still wait for it.
+    bool WaitForOtherRequest();
+    void EndNetRequests();
+    void TellDelete(const CString& text);
+    void TellNetStarts();
+    CString RefusalText(int reason) const;
+    CString OutcomeText(int result) const;
+
     // The network controller's list as last shown, and the lists shown so far since the link came up.
     std::vector<DiskJob> m_netJobs;
     int m_nNetLists = 0;
@@ -142,4 +161,20 @@ private:
     bool m_bListAsked = false;
     DWORD m_dwListWaitSince = 0;
     int m_nListsBefore = 0;
+    // Deletes waiting to go, the one running (its job and its identifier on the link), the list running
+    // (its identifier, the lists sent for it, the lists shown before it), and a list still to ask.
+    std::deque<CString> m_netDeletes;
+    CString m_strNetDeleting;
+    DWORD m_dwNetDeleteId = 0;
+    DWORD m_dwNetListId = 0;
+    int m_nNetListTries = 0;
+    int m_nListsAtAsk = 0;
+    bool m_bNetListWanted = false;
+    bool m_bNetListBox = false;     // Load asked for it: an incomplete list is told in a box too
+    bool m_bNetListPartial = false; // the rows are what an incomplete list brought
+    UINT m_nListMark = 0;           // the mark the link's state line gives the rows (0: none)
+    DWORD m_dwOtherWaitSince = 0;   // a request waits for one that is not the page's own since
+    CString m_strDeletesTold;       // the deletes of the batch not carried out, for its box
+    bool m_bInRequests = false;
+    bool m_bInStarts = false;
 };

@@ -9,6 +9,16 @@
 // read at once; a job handed over to run at once is checked against the network list as last shown). When
 // the list holds a job of the same name (in any case), or may leave one out (50 rows or more, or no list),
 // a question names the job sent and the job it would replace; No sends nothing and says so.
+//
+// A network controller answers one list or delete request at a time, and each request ends once with an
+// outcome. The page's deletes go through a queue, one at a time, each sent when the request before it has
+// ended (a request that is not the page's own is waited for at most kOtherRequestWaitMs); a delete the
+// link refuses or the controller does not confirm is told with the job's name and the reason, and its row
+// stays. When the last delete has ended the list is asked again; a list the link refuses while another
+// request runs is asked again once that one has ended, a list that does not come whole is asked once
+// more and then shown as far as it came, marked incomplete. A start (a listed job's, or a job's sent to
+// run at once) waits behind a start still waiting for its answer; one the controller does not confirm or
+// the link refuses is told, a stored job's as stored and not started.
 #include "pagefileman.h"
 
 #include "hostdialogs.h"
@@ -32,6 +42,8 @@ constexpr int kHeaderBytes = 512;
 constexpr int kRetryWordOffset = 510; // header word 255
 constexpr size_t kWholeListRows = 50; // from this many jobs on, a network controller may leave some out
 constexpr DWORD kUploadListWaitMs = 10000; // a queued job waits this long for a network controller's list
+constexpr DWORD kOtherRequestWaitMs = 15000; // a request waits this long for one that is not the page's
+constexpr int kNetListTries = 2;             // a list that does not come whole is asked for once more
 
 // Network status bits the page reads.
 constexpr DWORD kBitFirmware1 = 1u << 1, kBitListBusy = 1u << 3, kBitFirmware5 = 1u << 5;
@@ -69,6 +81,15 @@ bool NameFitsPort(const CUSBDevCnnt& connection, const CString& name, bool delet
                               : ", without \"[\" or \"]\"");
     AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     return false;
+}
+
+// The row shows "<number>. <name>"; the name is taken whole after that prefix: " lead.dat" and
+// "lead.dat" are two jobs of the controller.
+CString RowJobName(const CString& text) {
+    int at = 0;
+    while (at < text.GetLength() && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    return at > 0 && text.Mid(at, 2) == ". " ? text.Mid(at + 2) : text;
 }
 
 bool CtrlDown() {
@@ -131,6 +152,7 @@ ON_MESSAGE(WM_TRANS_SIZE, &CPageFileman::OnTransSize)
 ON_MESSAGE(WM_USB_STATUS_REPORT, &CPageFileman::OnStatusReport)
 ON_MESSAGE(WM_NET_DRCT_RETRY, &CPageFileman::OnNetRetry)
 ON_MESSAGE(WM_ERROR_REPORT, &CPageFileman::OnErrorReport)
+ON_MESSAGE(WM_NET_REQUEST_ENDED, &CPageFileman::OnNetRequestEnded)
 ON_WM_TIMER()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -245,11 +267,17 @@ int CPageFileman::LoadFileList() {
         }
     }
     if (IsNet()) {
+        // The page's deletes and lists running: the list follows them.
+        if (NetRequestsRunning())
+            return 0;
         // The rows shown stay; a list that is not asked for is told, so they are not taken as refreshed.
-        // A list refused because another request runs is not told here: the page's own list may be the
-        // one running (Load asks, then the reload asks again).
-        const int asked = c.IsNetDeviceBusy() ? DEV_LIST_REFUSED_BUSY : c.UpdateCNCList(1);
-        if (asked < 0 && asked != DEV_LIST_REFUSED_PENDING)
+        // One refused because a request that is not the page's own runs is asked again at the next tick.
+        m_nNetListTries = 0;
+        m_bNetListBox = false;
+        const int asked = AskNetList();
+        if (asked == DEV_LIST_REFUSED_PENDING)
+            m_bReload = 1;
+        else if (asked < 0)
             TellListRefused(asked, false);
         return 0; // the list comes later, through ShowNetFileList
     }
@@ -351,6 +379,8 @@ void CPageFileman::ShowNetFileList() {
     m_netJobs.clear();
     ++m_nNetLists;
     m_bNetListKnown = true;
+    m_bNetListPartial = false;
+    m_nListMark = 0;
     int row = 0;
     for (tagFileInfo* node = list; node != nullptr; node = node->pNext, ++row) {
         m_netJobs.push_back(
@@ -372,13 +402,261 @@ void CPageFileman::ShowNetFileList() {
 
 void CPageFileman::OnLoad() {
     if (IsNet()) {
-        const int asked = NetBusy() ? DEV_LIST_REFUSED_BUSY : m_pUSBCnnt->UpdateCNCList(1);
+        // The list follows the deletes running; one that does not come whole is told in a box.
+        if (NetDeletesRunning()) {
+            m_bNetListBox = true;
+            return;
+        }
+        int asked = DEV_LIST_REFUSED_PENDING;
+        if (m_dwNetListId == 0) {
+            m_nNetListTries = 0;
+            asked = AskNetList();
+        }
         if (asked < 0) {
             TellListRefused(asked, true);
             return;
         }
+        // The list asked here is the reload: asked a second time it would only be refused while this one
+        // runs, or read the same jobs again.
+        m_bNetListBox = true;
+        return;
     }
     m_bReload = 1;
+}
+
+int CPageFileman::AskNetList() {
+    if (m_dwNetListId != 0)
+        return 1;
+    CUSBDevCnnt& c = *m_pUSBCnnt;
+    const int asked = NetBusy() ? DEV_LIST_REFUSED_BUSY : c.UpdateCNCList(1);
+    if (asked <= 0)
+        return asked == 0 ? DEV_LIST_REFUSED_NO_LINK : asked;
+    m_dwNetListId = c.NetRequestId();
+    ++m_nNetListTries;
+    m_nListsAtAsk = m_nNetLists;
+    return 1;
+}
+
+// ---- the page's requests to a network controller
+
+void CPageFileman::RunNetRequests() {
+    // A box shown while the requests run lets the timer in again.
+    if (m_bInRequests || !IsNet())
+        return;
+    m_bInRequests = true;
+    StepNetRequests();
+    // The deletes of the batch not carried out, in one box once the batch has ended.
+    if (!NetDeletesRunning() && !m_strDeletesTold.IsEmpty()) {
+        const CString text = m_strDeletesTold;
+        m_strDeletesTold.Empty();
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    m_bInRequests = false;
+}
+
+void CPageFileman::StepNetRequests() {
+    CUSBDevCnnt& c = *m_pUSBCnnt;
+    if (!c.IsNetDeviceCnnt()) {
+        EndNetRequests();
+        return;
+    }
+    CString text;
+    if (m_dwNetDeleteId != 0) {
+        const int result = c.NetRequestOutcome(m_dwNetDeleteId);
+        if (result == DEV_NET_WAITING)
+            return;
+        m_dwNetDeleteId = 0;
+        if (result != DEV_NET_DONE) {
+            text.Format(LoadText(IDS_FILE_DELETE_UNCONFIRMED), m_strNetDeleting.GetString(),
+                        OutcomeText(result).GetString());
+            TellDelete(text);
+        }
+        m_bNetListWanted = true;
+        m_nNetListTries = 0;
+    }
+    if (m_dwNetListId != 0) {
+        int entries = 0;
+        const int result = c.NetRequestOutcome(m_dwNetListId, &entries);
+        if (result == DEV_NET_WAITING)
+            return;
+        m_dwNetListId = 0;
+        NetListEnded(result, entries);
+    }
+    while (!m_netDeletes.empty()) {
+        const CString name = m_netDeletes.front();
+        const int sent = c.RequestNetDelete(GetSafeHwnd(), name);
+        if (sent == 1) {
+            m_netDeletes.pop_front();
+            m_dwOtherWaitSince = 0;
+            m_strNetDeleting = name;
+            m_dwNetDeleteId = c.NetRequestId();
+            return;
+        }
+        if (sent == DEV_LIST_REFUSED_PENDING && WaitForOtherRequest())
+            return;
+        m_netDeletes.pop_front();
+        m_dwOtherWaitSince = 0;
+        text.Format(LoadText(IDS_FILE_DELETE_REFUSED), name.GetString(), RefusalText(sent).GetString());
+        TellDelete(text);
+        m_bNetListWanted = true;
+        m_nNetListTries = 0;
+    }
+    if (!m_bNetListWanted)
+        return;
+    const int asked = AskNetList();
+    if (asked == DEV_LIST_REFUSED_PENDING && WaitForOtherRequest())
+        return;
+    m_bNetListWanted = false;
+    m_dwOtherWaitSince = 0;
+    if (asked < 0) {
+        // The rows of deleted jobs may stay: said, and asked again once the controller is free.
+        text.Format(LoadText(IDS_FILE_LIST_NOT_AFTER), RefusalText(asked).GetString());
+        ShowText(text, true);
+        m_nListMark = IDS_FILE_MARK_NOT_READ;
+        m_bReload = 1;
+    }
+}
+
+void CPageFileman::NetListEnded(int result, int entries) {
+    if (result == DEV_NET_DONE) {
+        // The sheet passes a list on when it is ready; one it has not passed on yet is shown here.
+        if (m_nNetLists == m_nListsAtAsk)
+            ShowNetFileList();
+        m_bNetListBox = false;
+        return;
+    }
+    if (result != DEV_NET_LINK_ENDED && m_nNetListTries < kNetListTries) {
+        m_bNetListWanted = true;
+        return;
+    }
+    // What the answer brought before it stopped, marked as such; when it brought nothing the rows stay,
+    // marked as not read again.
+    CUSBDevCnnt& c = *m_pUSBCnnt;
+    tagFileInfo* list = c.m_pNetSession != nullptr && result != DEV_NET_LINK_ENDED && entries > 0
+                            ? c.m_pNetSession->GetPartialFileList()
+                            : nullptr;
+    CString text;
+    if (list == nullptr || m_listFile.GetSafeHwnd() == nullptr) {
+        CNetCNConnector::DeleteFileList(list);
+        text.Format(LoadText(IDS_FILE_LIST_NOT_AFTER), OutcomeText(result).GetString());
+        m_nListMark = IDS_FILE_MARK_NOT_READ;
+    } else {
+        m_listFile.DeleteAllItems();
+        m_netJobs.clear();
+        int row = 0;
+        for (tagFileInfo* node = list; node != nullptr; node = node->pNext, ++row) {
+            m_netJobs.push_back(
+                {CString(node->szName, static_cast<int>(strnlen(node->szName, sizeof node->szName))),
+                 node->dwSize, node->dwDateTime});
+            CStringArray texts;
+            CString first;
+            first.Format("%d. ", row + 1);
+            texts.Add(first + node->szName);
+            texts.Add(SizeText(node->dwSize));
+            texts.Add(ChangeToDate(node->dwDateTime));
+            FormatInsert(row, texts);
+            m_listFile.SetItemData(row, static_cast<DWORD_PTR>(row));
+        }
+        CNetCNConnector::DeleteFileList(list);
+        ++m_nNetLists;
+        m_bNetListKnown = true;
+        m_bNetListPartial = true;
+        m_nListMark = IDS_FILE_MARK_INCOMPLETE;
+        text.Format(LoadText(IDS_FILE_LIST_INCOMPLETE), OutcomeText(result).GetString(), row);
+    }
+    ShowText(text, true);
+    if (m_bNetListBox)
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    m_bNetListBox = false;
+}
+
+bool CPageFileman::WaitForOtherRequest() {
+    if (m_dwOtherWaitSince == 0) {
+        m_dwOtherWaitSince = GetTickCount() | 1;
+        return true;
+    }
+    return GetTickCount() - m_dwOtherWaitSince < kOtherRequestWaitMs;
+}
+
+// Without the link every request of the page ends, each delete told.
+void CPageFileman::EndNetRequests() {
+    CString text;
+    if (m_dwNetDeleteId != 0) {
+        text.Format(LoadText(IDS_FILE_DELETE_UNCONFIRMED), m_strNetDeleting.GetString(),
+                    OutcomeText(DEV_NET_LINK_ENDED).GetString());
+        TellDelete(text);
+    }
+    for (const CString& name : m_netDeletes) {
+        text.Format(LoadText(IDS_FILE_DELETE_REFUSED), name.GetString(),
+                    RefusalText(DEV_LIST_REFUSED_NO_LINK).GetString());
+        TellDelete(text);
+    }
+    m_netDeletes.clear();
+    m_dwNetDeleteId = 0;
+    m_dwNetListId = 0;
+    m_bNetListWanted = false;
+    m_dwOtherWaitSince = 0;
+}
+
+void CPageFileman::TellDelete(const CString& text) {
+    ShowText(text, true);
+    if (!m_strDeletesTold.IsEmpty())
+        m_strDeletesTold += "\r\n";
+    m_strDeletesTold += text;
+}
+
+CString CPageFileman::RefusalText(int reason) const {
+    return LoadText(reason == DEV_LIST_REFUSED_BUSY      ? IDS_FILE_WHY_BUSY
+                    : reason == DEV_LIST_REFUSED_PENDING ? IDS_FILE_WHY_PENDING
+                    : reason == DEV_LIST_REFUSED_NO_LINK ? IDS_FILE_WHY_NO_LINK
+                                                         : IDS_FILE_WHY_REFUSED);
+}
+
+CString CPageFileman::OutcomeText(int result) const {
+    return LoadText(result == DEV_NET_BLOCK_LOST       ? IDS_FILE_WHY_LOST
+                    : result == DEV_NET_NO_ANSWER      ? IDS_FILE_WHY_NO_ANSWER
+                    : result == DEV_NET_ANSWER_STOPPED ? IDS_FILE_WHY_STOPPED
+                                                       : IDS_FILE_WHY_LINK_ENDED);
+}
+
+// Every start of the connection that ended without being carried out is told, in the status line and a
+// box; a job sent to run at once is then stored and not running.
+void CPageFileman::TellNetStarts() {
+    // A box shown here lets the timer and the link's news in again.
+    if (m_bInStarts)
+        return;
+    m_bInStarts = true;
+    CString job, why, text;
+    int result = 0;
+    bool afterSend = false;
+    while (m_pUSBCnnt->TakeNetStartEnd(job, result, afterSend)) {
+        if (result == DEV_NET_DONE)
+            continue;
+        switch (result) {
+        case DEV_NET_NO_ANSWER:
+            why = LoadText(IDS_FILE_WHY_START_NO_ANSWER);
+            break;
+        case DEV_NET_LINK_ENDED:
+            why = LoadText(IDS_FILE_WHY_LINK_ENDED);
+            break;
+        case DEV_LIST_REFUSED_PENDING:
+            why = LoadText(IDS_FILE_WHY_START_PENDING);
+            break;
+        case DEV_LIST_REFUSED_NO_LINK:
+            why = LoadText(IDS_FILE_WHY_NO_LINK);
+            break;
+        default:
+            why = LoadText(IDS_FILE_WHY_START_TEXT);
+            break;
+        }
+        if (afterSend && m_bDirectNet && m_nNetState == NET_STATE_STARTED)
+            m_nNetState = NET_STATE_HANDED;
+        text.Format(LoadText(afterSend ? IDS_FILE_STORED_NOT_STARTED : IDS_FILE_NOT_STARTED), job.GetString(),
+                    why.GetString());
+        ShowText(text, true);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    m_bInStarts = false;
 }
 
 // Tells why the network controller's list was not asked for: in the status line, and in a box when the
@@ -406,8 +684,17 @@ void CPageFileman::OnDelete() {
         m_nNetState = NET_STATE_PAUSED;
         return;
     }
-    if (NetBusy())
+    if (NetBusy()) {
+        // A delete of chosen rows is told, never dropped: the controller deletes nothing while it runs a
+        // job or takes a file.
+        if (pos != nullptr) {
+            const UINT id =
+                m_pUSBCnnt->m_bTransfer.load() ? IDS_FILE_DELETE_UPLOADING : IDS_FILE_DELETE_WORKING;
+            ShowText(id, true);
+            AfxMessageBox(LoadText(id), MB_OK | MB_ICONEXCLAMATION);
+        }
         return;
+    }
     m_bReload = 0;
     m_bPending = 0;
     if (pos == nullptr)
@@ -415,15 +702,7 @@ void CPageFileman::OnDelete() {
     std::vector<int> rows;
     while (pos != nullptr)
         rows.push_back(m_listFile.GetNextSelectedItem(pos));
-    // The row shows "<number>. <name>"; the name is taken whole after that prefix: " lead.dat" and
-    // "lead.dat" are two jobs of the controller.
-    auto rowName = [this](int row) {
-        const CString text = m_listFile.GetItemText(row, 0);
-        int at = 0;
-        while (at < text.GetLength() && text[at] >= '0' && text[at] <= '9')
-            ++at;
-        return at > 0 && text.Mid(at, 2) == ". " ? text.Mid(at + 2) : text;
-    };
+    auto rowName = [this](int row) { return RowJobName(m_listFile.GetItemText(row, 0)); };
     // A name the delete request cannot carry is refused before the question and before any file of the
     // choice is deleted.
     for (int row : rows)
@@ -431,14 +710,39 @@ void CPageFileman::OnDelete() {
             return;
     if (AfxMessageBox(IDS_FILE_DELETE_ASK, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
+    if (IsNet()) {
+        // One at a time through the queue (see the top of the file); a job already waiting goes once.
+        for (int row : rows) {
+            const CString name = rowName(row);
+            bool waiting = m_dwNetDeleteId != 0 && m_strNetDeleting == name;
+            for (const CString& queued : m_netDeletes)
+                waiting = waiting || queued == name;
+            if (!waiting)
+                m_netDeletes.push_back(name);
+        }
+        RunNetRequests();
+        return;
+    }
+    // A file the device does not delete is told with its name, and its row stays.
     bool any = false;
+    CString told, text;
     for (size_t i = 0; i < rows.size(); ++i) {
         const DWORD index = static_cast<DWORD>(m_listFile.GetItemData(rows[i]));
-        if (m_pUSBCnnt->DelSlctFile(GetSafeHwnd(), index, i + 1 == rows.size() ? 1 : 0, rowName(rows[i])))
+        const CString name = rowName(rows[i]);
+        if (m_pUSBCnnt->DelSlctFile(GetSafeHwnd(), index, i + 1 == rows.size() ? 1 : 0, name)) {
             any = true;
+            continue;
+        }
+        text.Format(LoadText(IDS_FILE_DELETE_REFUSED), name.GetString(),
+                    LoadText(IDS_FILE_WHY_REFUSED).GetString());
+        told += (told.IsEmpty() ? "" : "\r\n") + text;
     }
     if (any)
         m_bReload = 1;
+    if (!told.IsEmpty()) {
+        ShowText(text, true);
+        AfxMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void CPageFileman::OnFormat() {
@@ -458,8 +762,11 @@ void CPageFileman::OnTransfer() {
                              (kBitFirmware1 | kBitListBusy | kBitFirmware5)) {
             CFileDialog dlg(TRUE, "fw", "*.fw", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                             " Firmware files(*.fw)|*.fw|All Files(*.*)|*.*||", this);
-            if (dlg.DoModal() == IDOK && PathFitsTransfer(dlg.GetPathName()))
-                c.UpdateNetProg(dlg.GetPathName());
+            if (dlg.DoModal() == IDOK && PathFitsTransfer(dlg.GetPathName()) &&
+                !c.UpdateNetProg(dlg.GetPathName())) {
+                ShowText(IDS_FILE_FW_REFUSED, true);
+                AfxMessageBox(IDS_FILE_FW_REFUSED, MB_OK | MB_ICONEXCLAMATION);
+            }
         } else {
             AfxMessageBox(IDS_FILE_FW_NOT_NOW);
         }
@@ -504,8 +811,16 @@ void CPageFileman::OnStartWork() {
         (m_listFile.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)) {
         CDlgStartWork dlg(this);
         dlg.m_strFile = m_listFile.GetItemText(row, 0);
-        if (dlg.DoModal() == IDOK)
-            m_pUSBCnnt->StartWork(GetSafeHwnd(), static_cast<DWORD>(m_listFile.GetItemData(row)), dlg.m_nStartMode);
+        // On a network controller how the start ended is told when it has (TellNetStarts).
+        if (dlg.DoModal() == IDOK &&
+            !m_pUSBCnnt->StartWork(GetSafeHwnd(), static_cast<DWORD>(m_listFile.GetItemData(row)),
+                                   dlg.m_nStartMode)) {
+            CString text;
+            text.Format(LoadText(IDS_FILE_NOT_STARTED), RowJobName(dlg.m_strFile).GetString(),
+                        LoadText(IsNet() ? IDS_FILE_WHY_NOT_LISTED : IDS_FILE_WHY_REFUSED).GetString());
+            ShowText(text, true);
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        }
         return;
     }
     if (IsNet() && m_bDirectNet && m_nNetState == NET_STATE_RESUMABLE && m_pUSBCnnt->m_bLinked &&
@@ -603,11 +918,10 @@ CPageFileman::DiskList CPageFileman::NetDiskJobs(std::vector<DiskJob>& jobs) con
     jobs = m_netJobs;
     if (!m_bNetListKnown)
         return DiskList::Unread;
-    return jobs.size() >= kWholeListRows ? DiskList::Partial : DiskList::Whole;
+    return m_bNetListPartial || jobs.size() >= kWholeListRows ? DiskList::Partial : DiskList::Whole;
 }
 
 int CPageFileman::ClearQueuedUpload() {
-    CUSBDevCnnt& c = *m_pUSBCnnt;
     std::vector<DiskJob> jobs;
     if (!IsNet()) {
         const DiskList kind = ReadDiskJobs(jobs);
@@ -621,7 +935,9 @@ int CPageFileman::ClearQueuedUpload() {
     }
     if (!m_bListAsked) {
         m_nListsBefore = m_nNetLists;
-        m_bListAsked = c.UpdateCNCList(1) > 0; // refused while another list is being read: asked again
+        if (m_dwNetListId == 0)
+            m_nNetListTries = 0;
+        m_bListAsked = AskNetList() > 0; // refused while another request runs: asked again
     }
     const bool came = m_bListAsked && m_nNetLists != m_nListsBefore;
     if (!came && GetTickCount() - m_dwListWaitSince < kUploadListWaitMs)
@@ -732,6 +1048,15 @@ LRESULT CPageFileman::OnErrorReport(WPARAM, LPARAM) {
     return 1;
 }
 
+// The next request goes as soon as the one before has ended, not at the next tick.
+LRESULT CPageFileman::OnNetRequestEnded(WPARAM, LPARAM) {
+    if (m_pUSBCnnt != nullptr && IsNet()) {
+        RunNetRequests();
+        TellNetStarts();
+    }
+    return 1;
+}
+
 // ---- the timer
 
 void CPageFileman::OnTimer(UINT_PTR nIDEvent) {
@@ -767,13 +1092,18 @@ void CPageFileman::TimerStep() {
             m_nNetState = NET_STATE_RESUMABLE;
         if (!c.IsNetDeviceBusy()) {
             CString text;
-            if (c.IsNetDeviceCnnt())
+            if (c.IsNetDeviceCnnt()) {
+                // Rows that may not be the controller's list stay marked.
                 text = LoadText(IDS_PORT_NET);
-            else {
+                if (m_nListMark != 0)
+                    text += LoadText(m_nListMark);
+            } else {
                 text = LoadText(IDS_DEV_NOT_CONNECTED);
                 m_listFile.DeleteAllItems();
                 m_netJobs.clear();
                 m_bNetListKnown = false;
+                m_bNetListPartial = false;
+                m_nListMark = 0;
                 m_bReload = 1;
             }
             CString shown;
@@ -802,6 +1132,10 @@ void CPageFileman::TimerStep() {
     } else if (c.m_bError) {
         ShowText(c.m_nErrorKind ? IDS_FILE_NET_ERROR : IDS_FILE_NET_ERROR2, true);
     }
+    if (net) {
+        RunNetRequests();
+        TellNetStarts();
+    }
     StartQueued();
     if (m_arySrc.GetSize() > 0)
         m_bReload = 0;
@@ -811,7 +1145,8 @@ void CPageFileman::TimerStep() {
 
 void CPageFileman::StartQueued() {
     CUSBDevCnnt& c = *m_pUSBCnnt;
-    if (m_bStartGuard || !m_bPending || c.m_bBusy || c.m_nWorkState || !c.m_bLinked)
+    // The deletes chosen go before a queued upload.
+    if (m_bStartGuard || !m_bPending || c.m_bBusy || c.m_nWorkState || !c.m_bLinked || NetDeletesRunning())
         return;
     m_strSrcPath = m_arySrc[0];
     m_strDstName = m_aryDst[0];

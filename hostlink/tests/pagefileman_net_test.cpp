@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -483,6 +484,356 @@ TEST_F(NetFilePage, StartWithoutSelectionResumesAsNetDrct) {
     ASSERT_TRUE(Wait([&] { return !m_net->Stored("NetDrct.dat").empty() &&
                                   ReadNative(m_net->Stored("NetDrct.dat")).size() == 3000; }));
     EXPECT_EQ(ReadNative(m_net->Stored("NetDrct.dat")), ReadNative(m_native + "/direct.dat"));
+}
+
+} // namespace
+
+namespace {
+
+// The page's deletes, lists and starts on a network controller, each told when it is not carried out.
+class NetRequests : public NetFilePage {
+protected:
+    void SetUp() override {
+        NetFilePage::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_net->ListTheStore();
+        std::ofstream(m_net->Stored("keep.dat"), std::ios::binary) << "keep";
+        ASSERT_TRUE(Reload());
+    }
+    std::set<std::string> StoreJobs() {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::filesystem::path(m_net->Stored("keep.dat")).parent_path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    std::set<std::string> RowJobs() {
+        std::set<std::string> names;
+        for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r) {
+            const std::string text(m_page.m_listFile.GetItemText(r, 0));
+            names.insert(text.substr(text.find(". ") + 2));
+        }
+        return names;
+    }
+    void AddJobs(const std::string& prefix, int count) {
+        for (int i = 0; i < count; ++i)
+            std::ofstream(m_net->Stored(prefix + std::to_string(i) + ".dat"), std::ios::binary)
+                << prefix << i;
+    }
+    void Choose(const std::set<std::string>& names) {
+        for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r) {
+            const std::string text(m_page.m_listFile.GetItemText(r, 0));
+            m_page.m_listFile.SetItemState(
+                r, names.count(text.substr(text.find(". ") + 2)) ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        }
+    }
+    // No request of the page runs and the rows are the controller's store.
+    bool Settled() { return !m_page.NetRequestsRunning() && RowJobs() == StoreJobs(); }
+    bool Reload() {
+        winport::user::Click(&m_page, IDC_FILE_LOAD);
+        return Wait([&] { return Settled(); }, 100);
+    }
+    // Yes to the question of a delete of the rows chosen.
+    void DeleteChosen(const std::set<std::string>& names) {
+        Choose(names);
+        winport::user::AnswerNextMessageBox(IDYES);
+        winport::user::Click(&m_page, IDC_FILE_DELETE);
+    }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const auto& box : winport::user::MessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+    // Every name of the set but the one given to SetUp, in order.
+    static std::set<std::string> FirstOf(const std::set<std::string>& names, size_t count) {
+        std::set<std::string> first;
+        for (const std::string& name : names)
+            if (name != "keep.dat" && first.size() < count)
+                first.insert(name);
+        return first;
+    }
+    static std::string Joined(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += (text.empty() ? "" : "\r\n") + line;
+        return text;
+    }
+};
+
+// A delete waits for the request running before it (a list asked by Load still coming 1.4 s or 3.4 s after
+// the click, a controller silent for the first 1.5 s of the deletes), one at a time: every chosen job goes,
+// no other, nothing is told but the question, and the list after the last delete is the controller's store.
+TEST_F(NetRequests, DeletesWaitForTheRequestBeforeThemAndTheListFollowsTheLast) {
+    struct Case {
+        const char* what;
+        size_t chosen;
+        DWORD listHeldMs;     // Load's list unanswered this long after the delete
+        DWORD deleteSilentMs; // the deletes unanswered this long
+    };
+    const Case cases[] = {
+        {"Load's list 1.4 s late, one row", 1, 1400, 0},  {"Load's list 1.4 s late, three rows", 3, 1400, 0},
+        {"Load's list 3.4 s late, one row", 1, 3400, 0},  {"Load's list 3.4 s late, three rows", 3, 3400, 0},
+        {"controller silent 1.5 s, one row", 1, 0, 1500}, {"controller silent 1.5 s, three rows", 3, 0, 1500},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddJobs("r" + std::to_string(round++) + "_", 4);
+        ASSERT_TRUE(Reload());
+        const std::set<std::string> before = StoreJobs(), chosen = FirstOf(before, c.chosen);
+        winport::user::ClearMessageBoxes();
+        if (c.listHeldMs) {
+            m_net->AnswerLists(false);
+            winport::user::Click(&m_page, IDC_FILE_LOAD);
+        }
+        if (c.deleteSilentMs)
+            m_net->AnswerLists(false);
+        DeleteChosen(chosen);
+        for (DWORD ms = 0; ms < c.listHeldMs + c.deleteSilentMs; ms += 100)
+            winport::PumpFor(100);
+        m_net->AnswerLists(true);
+        ASSERT_TRUE(Wait([&] { return Settled(); }, 10)) << Joined(Boxes());
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Delete the selected files?"});
+        std::set<std::string> kept = before;
+        for (const std::string& name : chosen)
+            kept.erase(name);
+        EXPECT_EQ(StoreJobs(), kept);
+        EXPECT_EQ(std::string(Status()), "Network");
+    }
+}
+
+// A delete the controller never confirms, or the link refuses because the controller has started a job, is
+// told with the job's name and the reason in one box for the batch, and its row stays; the list asked after
+// it is told and marked when it cannot be read; nothing is deleted. The Delete button is disabled while the
+// job runs; once it has ended the list is read again.
+TEST_F(NetRequests, ADeleteNotCarriedOutIsToldWithItsNameAndItsRowStays) {
+    AddJobs("job", 3);
+    ASSERT_TRUE(Reload());
+    const std::set<std::string> before = StoreJobs(), chosen = FirstOf(before, 3);
+    ASSERT_EQ(chosen, (std::set<std::string>{"job0.dat", "job1.dat", "job2.dat"}));
+    // The deletes go in the order of the rows.
+    std::vector<std::string> order;
+    for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r) {
+        const std::string text(m_page.m_listFile.GetItemText(r, 0));
+        if (chosen.count(text.substr(text.find(". ") + 2)))
+            order.push_back(text.substr(text.find(". ") + 2));
+    }
+    ASSERT_EQ(order.size(), 3u);
+    const std::string unconfirmed = "The controller did not confirm the delete of %: the controller did not "
+                                    "answer. The list shows whether the job is still stored.";
+    const auto of = [](std::string text, const std::string& name) {
+        return text.replace(text.find('%'), 1, name);
+    };
+    struct Case {
+        const char* what;
+        bool working;
+        std::vector<std::string> told;
+        std::string listTold;
+    };
+    const std::string busy = "the controller is running a job or taking a file";
+    const Case cases[] = {
+        {"answers lost",
+         false,
+         {of(unconfirmed, order[0]), of(unconfirmed, order[1]), of(unconfirmed, order[2])},
+         "The list was not read again: the controller did not answer. The rows shown may not be the "
+         "controller's jobs."},
+        {"a job started after the first delete went",
+         true,
+         {of(unconfirmed, order[0]), order[1] + " was not deleted: " + busy + ".",
+          order[2] + " was not deleted: " + busy + "."},
+         "The list was not read again: " + busy + ". The rows shown may not be the controller's jobs."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        winport::user::ClearMessageBoxes();
+        m_net->AnswerLists(false);
+        const int requests = m_net->Received(netsim::Packet::Bulk);
+        DeleteChosen(chosen);
+        ASSERT_TRUE(Wait([&] { return m_net->Received(netsim::Packet::Bulk) > requests; }, 10));
+        if (c.working) {
+            m_net->SetWorking(true);
+            ASSERT_TRUE(Wait([&] { return m_cnnt.m_nWorkState.load() == DEV_WORK_RUNNING; }, 100));
+        }
+        ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{"Delete the selected files?", Joined(c.told)}));
+        EXPECT_EQ(std::string(Status()), c.listTold);
+        EXPECT_EQ(StoreJobs(), before);
+        EXPECT_EQ(RowJobs(), before) << "the rows stay";
+        if (c.working) {
+            EXPECT_FALSE(m_page.GetDlgItem(IDC_FILE_DELETE)->IsWindowEnabled());
+            m_net->SetWorking(false);
+            ASSERT_TRUE(Wait([&] { return m_cnnt.m_nWorkState.load() == DEV_WORK_IDLE; }, 100));
+        } else {
+            winport::PumpFor(500);
+            EXPECT_EQ(std::string(Status()), "Network (list not read again)");
+        }
+        m_net->AnswerLists(true);
+        if (!c.working)
+            winport::user::Click(&m_page, IDC_FILE_LOAD);
+        ASSERT_TRUE(Wait([&] { return Settled() && std::string(Status()) == "Network"; }, 100))
+            << "read again (once the job has ended)";
+        EXPECT_EQ(Boxes().size(), 2u);
+    }
+}
+
+// Hundreds of rounds of Load and a delete of 1 to 3 rows at once, the list still coming: every chosen job
+// is deleted, no other, and the rows after the last delete are the controller's store.
+TEST_F(NetRequests, HundredsOfRoundsOfLoadThenDeleteEndWithTheStoresList) {
+    AddJobs("first", 6);
+    ASSERT_TRUE(Reload());
+    unsigned seed = 217;
+    int deleted = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        // Six jobs beside keep.dat at every round.
+        AddJobs("n" + std::to_string(round) + "_", 7 - static_cast<int>(StoreJobs().size()));
+        const std::set<std::string> shown = RowJobs(), before = StoreJobs();
+        seed = seed * 1103515245u + 12345u;
+        std::set<std::string> chosen;
+        for (const std::string& name : shown)
+            if (name != "keep.dat" && chosen.size() < 1 + (seed >> 16) % 3)
+                chosen.insert(name);
+        winport::user::ClearMessageBoxes();
+        winport::user::Click(&m_page, IDC_FILE_LOAD);
+        DeleteChosen(chosen);
+        // The clock stands still: every request ends with its answer, none by a time-out.
+        ASSERT_TRUE(Wait([&] { return Settled(); }));
+        std::set<std::string> kept = before;
+        for (const std::string& name : chosen)
+            kept.erase(name);
+        ASSERT_EQ(StoreJobs(), kept);
+        ASSERT_EQ(Boxes(), std::vector<std::string>{"Delete the selected files?"});
+        deleted += static_cast<int>(chosen.size());
+    }
+    EXPECT_GT(deleted, 200);
+}
+
+// While an upload runs a delete of chosen rows is told, with no question, and deletes nothing.
+TEST_F(NetRequests, ADeleteWhileAnUploadRunsIsTold) {
+    AddJobs("up", 2);
+    ASSERT_TRUE(Reload());
+    const std::set<std::string> before = StoreJobs();
+    std::string job = WriteJob("big.dat", 400000);
+    m_net->HoldSession(true);
+    m_page.TransDataToDst(job.data(), const_cast<char*>("BIG.DAT"), 1, 0, 1, 1, 0);
+    ASSERT_TRUE(Wait([&] { return m_cnnt.IsNetDeviceBusy() == 1; }, 10));
+    winport::user::ClearMessageBoxes();
+    Choose({"up0.dat"});
+    winport::user::Click(&m_page, IDC_FILE_DELETE);
+    const std::string told = "Nothing was deleted: a job is being sent to the controller. Delete again when "
+                             "the transfer has ended.";
+    EXPECT_EQ(Boxes(), std::vector<std::string>{told});
+    EXPECT_EQ(std::string(Status()), told);
+    EXPECT_FALSE(m_page.NetRequestsRunning());
+    m_net->HoldSession(false);
+    EXPECT_EQ(StoreJobs().count("up0.dat"), 1u);
+}
+
+// "Send and run" and Start: a start the controller never confirms is told ("stored, not started" for a
+// job just sent), and a job's start that finds a listed job's start still waiting waits behind it and
+// goes once that one has ended; answered, nothing is told.
+TEST_F(NetRequests, AStartNotCarriedOutIsTold) {
+    struct Case {
+        const char* what;
+        bool listedFirst;  // Start on a listed job's row before the send and run
+        bool answerSecond; // starts answered again once the first has been told
+        std::vector<std::string> told;
+        int starts; // start texts the controller received (at least, when the second is answered)
+    };
+    const std::string notConfirmed = "the controller did not confirm the start";
+    const Case cases[] = {
+        {"send and run, start unanswered",
+         false,
+         false,
+         {"new0.dat was stored, not started: " + notConfirmed + "."},
+         4},
+        {"behind a listed job's start, both unanswered",
+         true,
+         false,
+         {"keep.dat was not started: " + notConfirmed + ".",
+          "new1.dat was stored, not started: " + notConfirmed + "."},
+         8},
+        {"behind a listed job's start, the second answered",
+         true,
+         true,
+         {"keep.dat was not started: " + notConfirmed + "."},
+         5},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "new" + std::to_string(index++) + ".dat";
+        std::string job = WriteJob("local_" + name, 700);
+        ASSERT_TRUE(Reload());
+        winport::user::ClearMessageBoxes();
+        m_net->AnswerStarts(false);
+        const int startsBefore = m_net->Received(netsim::Packet::Start);
+        if (c.listedFirst) {
+            Choose({"keep.dat"});
+            for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r)
+                if (std::string(m_page.m_listFile.GetItemText(r, 0)).find("keep.dat") != std::string::npos)
+                    m_page.m_listFile.SetSelectionMark(r);
+            winport::user::Click(&m_page, IDC_FILE_START);
+            ASSERT_TRUE(Wait([&] { return m_net->Received(netsim::Packet::Start) > startsBefore; }, 10));
+        }
+        m_page.TransDataToDst(job.data(), const_cast<char*>(name.c_str()), 1, 0, 1, 1, 0);
+        ASSERT_TRUE(Wait([&] { return ReadNative(m_net->Stored(name)).size() == 700; }, 20));
+        if (c.answerSecond) {
+            ASSERT_TRUE(Wait([&] { return Boxes().size() == 1; }, 100));
+            m_net->AnswerStarts(true);
+        }
+        ASSERT_TRUE(Wait(
+            [&] {
+                return m_net->Received(netsim::Packet::Start) - startsBefore >= c.starts &&
+                       m_net->LastCommandString().find(name) != std::string::npos &&
+                       Boxes().size() >= c.told.size();
+            },
+            100));
+        winport::PumpFor(5000);
+        EXPECT_EQ(Boxes(), c.told);
+        const int starts = m_net->Received(netsim::Packet::Start) - startsBefore;
+        if (c.answerSecond) {
+            EXPECT_GE(starts, c.starts);
+        } else {
+            EXPECT_EQ(starts, c.starts) << "each sent 1 + 3 times";
+            EXPECT_NE(m_page.m_nNetState, NET_STATE_STARTED) << "not taken as running";
+        }
+        EXPECT_EQ(m_net->LastCommandString(), "0 S:/" + name)
+            << "the controller was asked to run the new job";
+        m_net->AnswerStarts(true);
+    }
+}
+
+// A list that does not come whole (a block of the answer lost) is asked once more; when that one fails too,
+// what it brought is shown, marked incomplete, and told, in a box after Load. The next whole list clears
+// the mark.
+TEST_F(NetRequests, AListThatDoesNotComeWholeIsAskedAgainThenShownMarked) {
+    AddJobs("many", 120);
+    m_net->SkipListBlocks({1});
+    const int before = m_net->Received(netsim::Packet::Bulk);
+    winport::user::ClearMessageBoxes();
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 10));
+    EXPECT_EQ(m_net->Received(netsim::Packet::Bulk) - before, 2) << "asked once more";
+    const std::set<std::string> shown = RowJobs(), stored = StoreJobs();
+    EXPECT_GT(shown.size(), 0u);
+    EXPECT_LT(shown.size(), stored.size());
+    for (const std::string& name : shown)
+        EXPECT_EQ(stored.count(name), 1u) << name;
+    const std::string told =
+        "The list is incomplete: a block of the controller's answer was lost or came out of "
+        "order; " +
+        std::to_string(shown.size()) + " jobs are shown.";
+    EXPECT_EQ(Boxes(), std::vector<std::string>{told});
+    winport::PumpFor(500);
+    EXPECT_EQ(std::string(Status()), "Network (incomplete list)");
+
+    m_net->SkipListBlocks({});
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    ASSERT_TRUE(Wait([&] { return Settled() && std::string(Status()) == "Network"; }, 10));
+    EXPECT_EQ(Boxes().size(), 1u) << Joined(Boxes());
 }
 
 } // namespace

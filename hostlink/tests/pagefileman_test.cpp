@@ -277,3 +277,30 @@ TEST_F(FilePage, DeleteRemovesEverySelectedFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A file the device does not delete is told with its name, its row stays, and the others go.
+TEST_F(FilePage, AFileTheDeviceDoesNotDeleteIsTold) {
+    for (const char* name : {"A.DAT", "B.DAT"})
+        m_sim->AddFile(name, std::vector<BYTE>(10, 0), Packed(2020, 1, 1, 0, 0));
+    Open();
+    ASSERT_EQ(m_page.LoadFileList(), 1);
+    m_page.ReshowFileList();
+    ASSERT_EQ(List().GetItemCount(), 2);
+    const std::string gone = std::string(List().GetItemText(0, 0)).substr(3);
+    const std::string kept = std::string(List().GetItemText(1, 0)).substr(3);
+    List().SetItemData(1, 999); // no file of the device has this index
+    List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    List().SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    winport::user::ClearMessageBoxes();
+    winport::user::AnswerNextMessageBox(IDYES);
+    winport::user::Click(&m_page, IDC_FILE_DELETE);
+    EXPECT_EQ(SimNames(), std::vector<std::string>{kept});
+    const auto boxes = winport::user::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, kept + " was not deleted: the controller did not take the request.");
+    EXPECT_NE(gone, kept);
+}
+
+} // namespace

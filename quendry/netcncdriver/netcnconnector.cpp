@@ -877,13 +877,13 @@ int CNetCNConnector::SendBulkRequest(int kind, char drive, const char* pattern, 
         m_bulkKind = kind;
         m_bulkDrive = drive;
         m_bulkActive = 1;
-        // The tick, as the controller expects, but never the identifier of the request before (two
-        // requests within one tick): a late block of that one must not match this one.
+        // The tick, as the controller expects, but always past the identifier of the request before
+        // (several requests within one tick): a late block of an earlier one must not match this one.
         DWORD id = GetTickCount();
-        if (id == m_bulkLastId)
-            ++id;
+        if (m_bulkLastId != 0 && static_cast<int32_t>(id - m_bulkLastId) <= 0)
+            id = m_bulkLastId + 1;
         if (id == 0)
-            id = m_bulkLastId == 1 ? 2 : 1;
+            id = 1;
         m_bulkRequestId = id;
         m_bulkLastId = id;
         m_bulkRetries = kCncBulkRetries;

@@ -574,12 +574,18 @@ TEST_F(ConnectorLink, ABlockEndsOnlyTheRequestItAnswers) {
     const DWORD deleteId = connector.GetBulkRequestId();
     ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_DELETED) == 1; }));
     ASSERT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE), CNC_BULK_SENT);
-    EXPECT_NE(connector.GetBulkRequestId(), deleteId);
+    const DWORD listId = connector.GetBulkRequestId();
+    EXPECT_NE(listId, deleteId);
     ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_LIST) == 2; }));
     list = connector.GetFileList(&count, nullptr, nullptr);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(std::string(list->name), "keep.dat");
     CNetCNConnector::FreeFileList(list);
+    // A third within the same tick takes neither of theirs (a late block of the delete would end it).
+    ASSERT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_LIST, 'S', nullptr, FALSE), CNC_BULK_SENT);
+    EXPECT_NE(connector.GetBulkRequestId(), deleteId);
+    EXPECT_NE(connector.GetBulkRequestId(), listId);
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_FILE_LIST) == 3; }));
 
     // A controller running a job: refused with that reason, nothing sent.
     ControllerIdentity busy = sim.Identity();

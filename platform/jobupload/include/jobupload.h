@@ -27,6 +27,9 @@ inline constexpr UINT WM_USB_STATUS_REPORT = 0x7938;   // lParam: const tagCMDPA
 inline constexpr UINT WM_ERROR_REPORT = 0x7939;        // wParam: error kind; answered 1
 inline constexpr UINT WM_NET_DRCT_RETRY = 0x793D;      // a direct network transfer should be sent again
 inline constexpr UINT WM_NET_CNC_FILE_CHANGE = 0x793E; // wParam: NET_FILE_* below
+// A network controller's list or delete request ended (wParam 0), or a start of a job ended (wParam 1):
+// NetRequestOutcome and TakeNetStartEnd say how.
+inline constexpr UINT WM_NET_REQUEST_ENDED = 0x793F;
 
 enum : WPARAM {
     NET_FILE_LIST_CHANGED = 1,
@@ -37,11 +40,21 @@ enum : WPARAM {
 
 // Ports (CUSBDevCnnt::m_nPort).
 enum : int { DEV_PORT_USB = 1, DEV_PORT_DRIVE = 2, DEV_PORT_NET = 3, DEV_PORT_NET_DRIVE = 4 };
-// Why UpdateCNCList asked for no list (besides 0: not a network controller).
+// Why UpdateCNCList asked for no list (besides 0: not a network controller), why RequestNetDelete sent no
+// delete, and why a start of a network controller's job did not go (TakeNetStartEnd).
 enum : int {
     DEV_LIST_REFUSED_BUSY = -1,    // the controller runs a job
     DEV_LIST_REFUSED_PENDING = -2, // another request of the link is still being answered
     DEV_LIST_REFUSED_NO_LINK = -3, // the link to the controller is not open
+};
+// How a network controller's list, delete or start ended (NetRequestOutcome, TakeNetStartEnd).
+enum : int {
+    DEV_NET_WAITING = 0,        // not ended yet
+    DEV_NET_DONE = 1,           // answered whole: the list published, the delete or the start confirmed
+    DEV_NET_BLOCK_LOST = 2,     // a block of the answer was lost or came out of order
+    DEV_NET_NO_ANSWER = 3,      // the request and all its resends went unanswered
+    DEV_NET_ANSWER_STOPPED = 4, // the answer stopped before its last block
+    DEV_NET_LINK_ENDED = 5,     // the link ended while it waited
 };
 
 // Error kinds of the USB and drive ports (CUSBDevCnnt::m_nErrorKind and the wParam of WM_ERROR_REPORT);
@@ -91,6 +104,8 @@ public:
     void SendCancel(BOOL retry);
     // The controller's file list as last received, in the controller's order; null when there is none.
     tagFileInfo* GetFileList();
+    // What the last list that did not come whole brought before it stopped; null when nothing.
+    tagFileInfo* GetPartialFileList();
     static void DeleteFileList(tagFileInfo* list);
 
     // A discovery connector that is told of the controllers this session links to.
@@ -244,8 +259,13 @@ public:
     // or "?" (its request names a pattern) and not blanks alone.
     bool FitsFileName(const char* name, bool deleting) const;
     int FormatDisk(HWND window);
+    // On a network controller a job sent with start nonzero is started once it is stored, by the start
+    // road of StartWork.
     int TransDataToDisk(HWND window, const char* path, const char* name, int jobFlag, int a, int b, int start);
     int IsJobSendFinish();
+    // On a network controller the start text of the listed job goes at once, or waits behind a start
+    // still waiting for its answer; 1 then, and how it ended is taken with TakeNetStartEnd. 0 for a row
+    // the list does not hold.
     int StartWork(HWND window, DWORD fileIndex, int mode);
     int PauseCurrJob(HWND window, DWORD fileIndex);
 
@@ -260,6 +280,19 @@ public:
     long GetNetFileTransBytes();
     // 1 when the network controller's list was asked for, 0 on another port, else DEV_LIST_REFUSED_*.
     int UpdateCNCList(int force);
+    // A delete of the network controller's job name, sent at once: 1 (NetRequestId names it), else
+    // DEV_LIST_REFUSED_* or 0 (another port, a name the request cannot carry). Nothing is waited for.
+    int RequestNetDelete(HWND window, const char* name);
+    // The identifier of the last list or delete request sent to the network controller (0: none).
+    DWORD NetRequestId();
+    // How the list or delete request id ended: DEV_NET_WAITING while it runs, else DEV_NET_*; entries:
+    // the jobs an incomplete list brought (GetPartialFileList of the session gives them).
+    int NetRequestOutcome(DWORD id, int* entries = nullptr);
+    // The next start of a network controller's job that ended, oldest first: its job name, DEV_NET_DONE
+    // or why it was not carried out (DEV_NET_NO_ANSWER, DEV_NET_LINK_ENDED, DEV_LIST_REFUSED_PENDING,
+    // DEV_LIST_REFUSED_NO_LINK, 0: the start text cannot carry the name), and whether it followed a send
+    // (the job is stored). False when none ended since the last call.
+    bool TakeNetStartEnd(CString& job, int& result, bool& afterSend);
     int UpdateNetProg(const char* path);
     int SetSysFileUpdate(int update);
 

@@ -24,9 +24,15 @@ namespace {
 
 // Where the firmware goes in the controller's flash (as the station's upgrade sends it).
 constexpr DWORD kFirmwareFlashBase = 0x28000;
-// A delete waits at most this long for a list still coming on the link.
-constexpr int kDeleteWaitSteps = 40;
-constexpr int kDeleteWaitStepMs = 25;
+static_assert(NetLink::kOutcomeWhole == CNC_BULK_WHOLE && NetLink::kOutcomeBlockLost == CNC_BULK_BLOCK_LOST &&
+              NetLink::kOutcomeNoAnswer == CNC_BULK_NO_ANSWER &&
+              NetLink::kOutcomeStopped == CNC_BULK_ANSWER_STOPPED &&
+              NetLink::kOutcomeLinkEnded == CNC_BULK_LINK_ENDED);
+static_assert(int{CNC_COMMAND_ANSWERED} == NetLink::kOutcomeWhole &&
+              int{CNC_COMMAND_NO_ANSWER} == NetLink::kOutcomeNoAnswer &&
+              int{CNC_COMMAND_LINK_ENDED} == NetLink::kOutcomeLinkEnded);
+static_assert(NetLink::kListRefusedPending == CNC_COMMAND_REFUSED_PENDING &&
+              NetLink::kListRefusedNoLink == CNC_COMMAND_REFUSED_NO_LINK && CNC_COMMAND_REFUSED == 0);
 
 NetDevice FromProfile(const CNC_PROFILE& profile) {
     NetDevice device;
@@ -194,7 +200,57 @@ int NetLink::SendRecord(const void* record, int length) {
 int NetLink::SendCommandString(const char* text) {
     // Only a text that went out counts: one refused while the last still waits for its answer is not sent.
     const int sent = m_station->connector.SendCommandString(text, static_cast<int>(std::strlen(text)), FALSE);
-    return sent == CNC_COMMAND_SENT ? 1 : 0;
+    return sent == CNC_COMMAND_SENT ? 1 : sent;
+}
+
+DWORD NetLink::StartId() {
+    return m_station->connector.GetCommandId(FC_PACKET_TYPE_START);
+}
+
+int NetLink::StartOutcome(DWORD id) {
+    CNC_BULK_OUTCOME outcome{};
+    const bool any = m_station->connector.GetCommandOutcome(FC_PACKET_TYPE_START, &outcome) != 0;
+    if (any && outcome.requestId == id)
+        return outcome.result;
+    // A later start has ended: this one ended before it, its outcome no longer kept.
+    if (any && outcome.requestId > id)
+        return kOutcomeNoAnswer;
+    return kOutcomeWaiting;
+}
+
+DWORD NetLink::BulkRequestId() {
+    return m_station->connector.GetBulkRequestId();
+}
+
+int NetLink::BulkOutcome(DWORD id, int* entries) {
+    CNetCNConnector& connector = m_station->connector;
+    if (entries != nullptr)
+        *entries = 0;
+    // The running request is looked at before the outcome: one that ends between the two looks has its
+    // outcome in place by the second.
+    if (connector.IsBulkActive() != 0 && connector.GetBulkRequestId() == id)
+        return kOutcomeWaiting;
+    CNC_BULK_OUTCOME outcome{};
+    if (!connector.GetBulkOutcome(&outcome) || outcome.requestId != id)
+        return kOutcomeNoAnswer; // ended, and a later request's outcome has taken the place of its own
+    if (entries != nullptr)
+        *entries = outcome.entries;
+    return outcome.result;
+}
+
+DWORD NetLink::LastEndedBulkId() {
+    CNC_BULK_OUTCOME outcome{};
+    return m_station->connector.GetBulkOutcome(&outcome) ? outcome.requestId : 0;
+}
+
+void NetLink::PartialFileList(std::vector<NetFile>& files) {
+    files.clear();
+    int count = 0;
+    CNC_FILE_ENTRY* head = m_station->connector.GetPartialFileList(&count);
+    for (const CNC_FILE_ENTRY* entry = head; entry != nullptr; entry = entry->next)
+        files.push_back({std::string(entry->name, strnlen(entry->name, sizeof entry->name)), entry->size,
+                         entry->dateTime});
+    CNetCNConnector::FreeFileList(head);
 }
 
 int NetLink::RequestFileList(char drive) {
@@ -336,17 +392,20 @@ HWND RelayHandle(RelayWindow* relay) {
     return relay != nullptr ? relay->GetSafeHwnd() : nullptr;
 }
 
-bool NetLink::DeleteFile(char drive, const char* name) {
-    // One bulk request runs on the link at a time: a list still coming is let finish (a short, bounded
-    // wait) rather than replaced. Only a request that went out counts; a refusal (a job running, no link,
-    // a name the request cannot carry) is no delete.
-    CNetCNConnector& connector = m_station->connector;
-    int sent = connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, drive, name, FALSE);
-    for (int wait = 0; sent == CNC_BULK_REFUSED_PENDING && wait < kDeleteWaitSteps; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kDeleteWaitStepMs));
-        sent = connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, drive, name, FALSE);
+int NetLink::RequestDelete(char drive, const char* name) {
+    // One bulk request runs on the link at a time; only a request that went out counts.
+    switch (m_station->connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, drive, name, FALSE)) {
+    case CNC_BULK_SENT:
+        return 1;
+    case CNC_BULK_REFUSED_BUSY:
+        return kListRefusedBusy;
+    case CNC_BULK_REFUSED_PENDING:
+        return kListRefusedPending;
+    case CNC_BULK_REFUSED_NAME:
+        return 0;
+    default:
+        return kListRefusedNoLink;
     }
-    return sent == CNC_BULK_SENT;
 }
 
 int NetLink::DeleteNameMax() {

@@ -75,14 +75,33 @@ public:
     void SendResume();
     void SendCancel();
     int SendRecord(const void* record, int length);
+    // A start text: 1 sent (StartId names it; it ends once, StartOutcome), else why not: kListRefusedPending
+    // (the start before still waits for its answer), kListRefusedNoLink, or 0 (no text, text too long).
     int SendCommandString(const char* text);
+    DWORD StartId();
+    // How the start text `id` ended (kOutcome*), kOutcomeWaiting while it waits.
+    int StartOutcome(DWORD id);
     // 1 when asked, else why not (the values of DEV_LIST_REFUSED_* of jobupload.h).
     static constexpr int kListRefusedBusy = -1, kListRefusedPending = -2, kListRefusedNoLink = -3;
     int RequestFileList(char drive);
+    // How a request ended (the values of DEV_NET_* of jobupload.h).
+    static constexpr int kOutcomeWaiting = 0, kOutcomeWhole = 1, kOutcomeBlockLost = 2, kOutcomeNoAnswer = 3,
+                         kOutcomeStopped = 4, kOutcomeLinkEnded = 5;
+    // The identifier of the last list or delete request sent (0 before the first).
+    DWORD BulkRequestId();
+    // How the list or delete request `id` ended (kOutcome*), kOutcomeWaiting while it runs; entries: the
+    // file entries an incomplete list brought.
+    int BulkOutcome(DWORD id, int* entries);
+    // The identifier of the last list or delete request that ended (0: none yet).
+    DWORD LastEndedBulkId();
+    // The entries of the last list that did not come whole.
+    void PartialFileList(std::vector<NetFile>& files);
     // Reads every data block the controller sent and keeps what its reports say.
     void TakeReports(NetReports& reports);
-    // False when nothing was sent: the controller is busy, or the name is longer than its request holds.
-    bool DeleteFile(char drive, const char* name);
+    // A delete request, sent at once or refused: 1 sent (BulkRequestId names it), else why not (the
+    // kListRefused* values, 0 for a name longer than the request holds). A request still running is
+    // never waited for here: the caller queues the delete until that request has ended.
+    int RequestDelete(char drive, const char* name);
     // The longest name a delete request carries whole.
     static int DeleteNameMax();
     // Whether a transfer's open request carries `name` whole and unchanged as the job's name on the

@@ -30,9 +30,8 @@ void CNetCNConnector::SendCancel(BOOL) {
     m_link->SendCancel();
 }
 
-tagFileInfo* CNetCNConnector::GetFileList() {
-    std::vector<NetFile> files;
-    m_link->FileList(files);
+namespace {
+tagFileInfo* LinkedFiles(const std::vector<NetFile>& files) {
     tagFileInfo* head = nullptr;
     tagFileInfo** tail = &head;
     for (const NetFile& file : files) {
@@ -44,6 +43,19 @@ tagFileInfo* CNetCNConnector::GetFileList() {
         tail = &node->pNext;
     }
     return head;
+}
+} // namespace
+
+tagFileInfo* CNetCNConnector::GetFileList() {
+    std::vector<NetFile> files;
+    m_link->FileList(files);
+    return LinkedFiles(files);
+}
+
+tagFileInfo* CNetCNConnector::GetPartialFileList() {
+    std::vector<NetFile> files;
+    m_link->PartialFileList(files);
+    return LinkedFiles(files);
 }
 
 void CNetCNConnector::DeleteFileList(tagFileInfo* list) {

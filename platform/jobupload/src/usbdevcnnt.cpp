@@ -11,6 +11,7 @@
 // one WM_TRANS_FINISH. Every wait of these threads is bounded, and each ends when the link closes.
 #include "jobupload.h"
 
+#include "common/ticksince.h"
 #include "devicefile.h"
 #include "netlink.h"
 #include "pulseconv.h"
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <cerrno>
 #include <fcntl.h>
@@ -42,11 +44,15 @@ constexpr int kParaIds = 256;
 constexpr int kReportSlots = 256;            // posted reports stay valid until this many more arrive
 constexpr DWORD kReportPollMs = 50;          // one wait of the report thread
 constexpr auto kQueryAnswerTime = std::chrono::milliseconds(1000); // an unanswered query counts no more
-constexpr auto kWatchStep = std::chrono::milliseconds(20);
+// One turn of the network watch thread: a request or a start that ended is told to the window within it.
+constexpr auto kWatchStep = std::chrono::milliseconds(5);
 constexpr auto kSettingsWait = std::chrono::milliseconds(3000);
 constexpr char kNetPrefix[] = "NET:%";
 constexpr int kStartOption = 0;          // a job sent to run at once starts with the first option
 constexpr char kRetryName[] = "NetDrct.dat"; // the name under which a direct job is sent again
+// A start waits at most this long for a start that is not the connection's own to end (its own starts
+// each end after their resends).
+constexpr DWORD kStartWaitMs = 10000;
 
 // Controller status bits (the identity's CHKBIT word).
 constexpr DWORD kStatusWorking = 0x400;
@@ -187,6 +193,25 @@ struct __attribute__((visibility("hidden"))) CUSBDevCnnt::Impl {
     std::atomic<long> netBytesShown{0};
     std::string startName;
     bool startAfter = false;
+    // Starts of the network controller's jobs, one at a time on the link: the first may be sent and wait
+    // for its answer, the others wait behind it; ended ones wait for the page (TakeNetStartEnd).
+    struct NetStart {
+        std::string job;
+        std::string text;
+        bool afterSend = false; // the start of a job just stored
+        DWORD id = 0;           // its number on the link once sent
+        DWORD since = 0;        // refused while a start not of this queue waited: since when
+    };
+    struct NetStartEnd {
+        std::string job;
+        int result = 0;
+        bool afterSend = false;
+    };
+    std::mutex startLock;
+    std::deque<NetStart> starts;
+    std::deque<NetStartEnd> startsEnded;
+    void QueueStart(NetStart start);
+    void RunStarts();
     std::atomic<int> paused{0};
     std::atomic<int> sysFileUpdate{0};
 
@@ -388,6 +413,13 @@ void CUSBDevCnnt::CloseUSBDevice() {
         std::lock_guard<std::mutex> guard(d.lock);
         d.hasParaBlock = false;
         d.files.clear();
+    }
+    {
+        // Starts still waiting end with the link, each told.
+        std::lock_guard<std::mutex> guard(d.startLock);
+        for (const Impl::NetStart& start : d.starts)
+            d.startsEnded.push_back({start.job, DEV_NET_LINK_ENDED, start.afterSend});
+        d.starts.clear();
     }
     m_bLinked = 0;
     m_bBusy = 0;
@@ -999,7 +1031,7 @@ int CUSBDevCnnt::DelSlctFile(HWND window, DWORD fileIndex, int, const char* name
             return 0;
         if (!FitsFileName(name, true))
             return d.RefuseName();
-        return d.Net()->DeleteFile(d.target.drive, name) ? 1 : 0;
+        return d.Net()->RequestDelete(d.target.drive, name) == 1 ? 1 : 0;
     default:
         return 0;
     }
@@ -1195,9 +1227,64 @@ int CUSBDevCnnt::StartWork(HWND window, DWORD fileIndex, int mode) {
             return 0;
         CString text;
         text.Format("%d %c:/%s", mode, d.target.drive, files[fileIndex].name.c_str());
-        return d.Net()->SendCommandString(text);
+        d.QueueStart({files[fileIndex].name, std::string(text.GetString()), false});
+        return 1;
     }
     return 0;
+}
+
+void CUSBDevCnnt::Impl::QueueStart(NetStart start) {
+    {
+        std::lock_guard<std::mutex> guard(startLock);
+        starts.push_back(std::move(start));
+    }
+    RunStarts();
+}
+
+// The first start goes when no start waits on the link, and ends with its outcome; every start ends once,
+// carried out or not, in startsEnded.
+void CUSBDevCnnt::Impl::RunStarts() {
+    if (!session)
+        return;
+    NetLink& net = *Net();
+    std::lock_guard<std::mutex> guard(startLock);
+    while (!starts.empty()) {
+        NetStart& start = starts.front();
+        int result = 0;
+        if (start.id != 0) {
+            result = net.StartOutcome(start.id);
+            if (result == NetLink::kOutcomeWaiting)
+                return;
+        } else {
+            const int sent = net.SendCommandString(start.text.c_str());
+            if (sent == 1) {
+                start.id = net.StartId();
+                return;
+            }
+            if (sent == NetLink::kListRefusedPending) {
+                if (start.since == 0)
+                    start.since = StoredTick();
+                if (TicksSince(start.since) < kStartWaitMs)
+                    return;
+            }
+            result = sent;
+        }
+        startsEnded.push_back({start.job, result, start.afterSend});
+        starts.pop_front();
+        Post(WM_NET_REQUEST_ENDED, 1, 0);
+    }
+}
+
+bool CUSBDevCnnt::TakeNetStartEnd(CString& job, int& result, bool& afterSend) {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> guard(d.startLock);
+    if (d.startsEnded.empty())
+        return false;
+    job = d.startsEnded.front().job.c_str();
+    result = d.startsEnded.front().result;
+    afterSend = d.startsEnded.front().afterSend;
+    d.startsEnded.pop_front();
+    return true;
 }
 
 int CUSBDevCnnt::PauseCurrJob(HWND window, DWORD fileIndex) {
@@ -1224,7 +1311,14 @@ int CUSBDevCnnt::PauseCurrJob(HWND window, DWORD fileIndex) {
 
 void CUSBDevCnnt::Impl::WatchLoop() {
     NetLink& net = session->Link();
+    DWORD endedBulk = net.LastEndedBulkId();
     while (!stopThreads.load()) {
+        // The window learns at once that a request ended (the outcome of the last one that did).
+        const DWORD ended = net.LastEndedBulkId();
+        if (ended != endedBulk) {
+            endedBulk = ended;
+            Post(WM_NET_REQUEST_ENDED, 0, 0);
+        }
         const bool connected = net.IsConnected();
         self.m_bLinked = connected ? 1 : 0;
         NetDevice device;
@@ -1257,7 +1351,7 @@ void CUSBDevCnnt::Impl::WatchLoop() {
                 if (startAfter) {
                     CString text;
                     text.Format("%d %c:/%s", kStartOption, target.drive, startName.c_str());
-                    net.SendCommandString(text);
+                    QueueStart({startName, std::string(text.GetString()), true});
                 }
                 netTransfer = 0;
             } else {
@@ -1272,6 +1366,7 @@ void CUSBDevCnnt::Impl::WatchLoop() {
             }
         }
         starting.unlock();
+        RunStarts();
         self.m_bBusy = self.m_bTransfer.load();
         std::this_thread::sleep_for(kWatchStep);
     }
@@ -1363,6 +1458,36 @@ int CUSBDevCnnt::UpdateCNCList(int) {
                   jobupload_internal::NetLink::kListRefusedPending == DEV_LIST_REFUSED_PENDING &&
                   jobupload_internal::NetLink::kListRefusedNoLink == DEV_LIST_REFUSED_NO_LINK);
     return d.Net()->RequestFileList(d.target.drive);
+}
+
+int CUSBDevCnnt::RequestNetDelete(HWND window, const char* name) {
+    Impl& d = *m_impl;
+    if (m_nPort != DEV_PORT_NET || !d.open || !IsPlainName(name) || !FitsFileName(name, true))
+        return 0;
+    if (window != nullptr)
+        d.window = window;
+    if (!d.session || !d.Net()->IsConnected())
+        return DEV_LIST_REFUSED_NO_LINK;
+    return d.Net()->RequestDelete(d.target.drive, name);
+}
+
+DWORD CUSBDevCnnt::NetRequestId() {
+    Impl& d = *m_impl;
+    return m_nPort == DEV_PORT_NET && d.session ? d.Net()->BulkRequestId() : 0;
+}
+
+int CUSBDevCnnt::NetRequestOutcome(DWORD id, int* entries) {
+    Impl& d = *m_impl;
+    if (entries != nullptr)
+        *entries = 0;
+    if (m_nPort != DEV_PORT_NET || !d.session || id == 0)
+        return DEV_NET_LINK_ENDED;
+    static_assert(NetLink::kOutcomeWaiting == DEV_NET_WAITING && NetLink::kOutcomeWhole == DEV_NET_DONE &&
+                  NetLink::kOutcomeBlockLost == DEV_NET_BLOCK_LOST &&
+                  NetLink::kOutcomeNoAnswer == DEV_NET_NO_ANSWER &&
+                  NetLink::kOutcomeStopped == DEV_NET_ANSWER_STOPPED &&
+                  NetLink::kOutcomeLinkEnded == DEV_NET_LINK_ENDED);
+    return d.Net()->BulkOutcome(id, entries);
 }
 
 int CUSBDevCnnt::UpdateNetProg(const char* path) {

@@ -1,5 +1,6 @@
 #include "netsim.h"
 
+#include "netcncdriver/cncprofile.h"
 #include "netcncdriver/fcresponder.h"
 #include "simcontroller.h"
 #include "simfilestore.h"
@@ -77,6 +78,20 @@ void Controllers::AnswerLists(bool answer) {
     m_sim->controller.Mute(FC_PACKET_TYPE_BLOCK_GET, !answer);
 }
 
+void Controllers::SkipListBlocks(const std::set<int>& blocks) {
+    m_sim->controller.SkipBlocks(blocks);
+}
+
+void Controllers::AnswerStarts(bool answer) {
+    m_sim->controller.Mute(FC_PACKET_TYPE_START, !answer);
+}
+
+void Controllers::SetWorking(bool working) {
+    netcncsim::ControllerIdentity identity = m_sim->controller.Identity(0);
+    identity.status = working ? identity.status | CNC_STATUS_WORKING : identity.status & ~CNC_STATUS_WORKING;
+    m_sim->controller.SetIdentity(0, identity);
+}
+
 void Controllers::ListTheStore() {
     m_sim->controller.UseStore(&m_sim->store);
 }
@@ -89,7 +104,16 @@ void Controllers::SetFiles(const std::vector<File>& files) {
 }
 
 int Controllers::Received(Packet packet) const {
-    return m_sim->controller.Received(packet == Packet::Pause ? FC_PACKET_TYPE_PAUSE : FC_PACKET_TYPE_CANCEL);
+    switch (packet) {
+    case Packet::Pause:
+        return m_sim->controller.Received(FC_PACKET_TYPE_PAUSE);
+    case Packet::Cancel:
+        return m_sim->controller.Received(FC_PACKET_TYPE_CANCEL);
+    case Packet::Start:
+        return m_sim->controller.Received(FC_PACKET_TYPE_START);
+    default:
+        return m_sim->controller.Received(FC_PACKET_TYPE_BLOCK_GET);
+    }
 }
 
 std::vector<BYTE> Controllers::LastSettingsRecord() const {

@@ -7,6 +7,7 @@
 #include "winport.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ struct File {
     DWORD dateTime = 0;
 };
 
-enum class Packet { Pause, Cancel };
+enum class Packet { Pause, Cancel, Start, Bulk }; // Bulk: list and delete requests
 
 inline constexpr DWORD kLoopback = 0x7F000001;
 
@@ -47,6 +48,13 @@ public:
     void SetFiles(const std::vector<File>& files);
     // While false, list and delete requests are counted and not answered (they wait for their resends).
     void AnswerLists(bool answer);
+    // List blocks of these numbers (0 = first) are left out of the answers from now on.
+    void SkipListBlocks(const std::set<int>& blocks);
+    // While false, start texts are counted and not answered.
+    void AnswerStarts(bool answer);
+    // The first controller says in its identity that it runs a job (or no longer does); the station
+    // hears it at its next probe.
+    void SetWorking(bool working);
     // The file list and the deletes of drive S become those of the store: the jobs the station sent.
     void ListTheStore();
     int Received(Packet packet) const;
