@@ -645,6 +645,14 @@ void CPageLaserSweepBase::DoDataExchange(CDataExchange* pDX) {
         DDV_PathValue(pDX, m_fDepth);
 }
 
+BOOL CPageLaserSweepBase::OnApply() {
+    if (!(m_fSpeed >= PATH_PAGE_FLOOR_EPS)) {
+        AfxMessageBox(IDS_SWEEP_NO_SPEED, MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    return CPageLaserBase::OnApply();
+}
+
 void CPageLaserSweepBase::EnableDepth() {
     EnableIds({IDC_LASER_DEPTHON, IDC_LASER_DEPTH}, m_bDepthOn != 0);
 }

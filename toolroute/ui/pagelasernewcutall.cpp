@@ -3,6 +3,7 @@
 
 #include "lasercutpath.h"
 #include "pagelasermodeset.h"
+#include "pagepathbase.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
 #include "shareduibase.h"
@@ -282,6 +283,7 @@ void CPageLaserNewCutAll::SetLaserPathData(CLaserBasePath* path) {
     m_nPower = b.nMaxPower;
     m_fSpeed = b.fSpeed;
     m_nCutSide = b.nCutPos;
+    SettleCutSide(m_nCutSide, m_bOffset); // the rotary side or one out of range: the page makes cuts alone
     m_fExtraLength = b.fLengthWord;
     m_fStampFirst = b.fDashLength;
     m_fStampSecond = b.fGapLength;
@@ -328,6 +330,7 @@ bool CPageLaserNewCutAll::GetLaserPathData(CLaserBasePath* path) {
     b.nMaxPower = m_nPower;
     b.fSpeed = m_fSpeed;
     b.nCutPos = m_nCutSide;
+    SettleCutSide(b.nCutPos, b.bCompensate);
     b.fLengthWord = m_fExtraLength;
     b.bDashCut = m_bStamp;
     b.fDashLength = m_fStampFirst;

@@ -2,6 +2,7 @@
 #include "pagelasernewsweepall.h"
 
 #include "lasersweeppath.h"
+#include "pagelaserbase.h"
 #include "pagelasermodeset.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
@@ -103,13 +104,23 @@ void CPageLaserNewSweepAll::LoadDefaultPathParas() {
     CString file = path->GetInitParaFileName();
     GetDlgParaFileName(file);
     CFile in;
+    bool read = false;
     if (in.Open(file, CFile::modeRead | CFile::shareDenyNone)) {
         try {
-            path->ReadDesignToFile(in, kInitParaVersion);
+            read = path->ReadDesignToFile(in, kInitParaVersion) != 0;
         } catch (CException* e) {
             e->Delete();
         }
         in.Close();
+    }
+    if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path)) {
+        // Without saved defaults (a new installation) the page starts where the path sheet's sweep pages
+        // start; a stored spacing is floored as those pages floor it.
+        if (!read) {
+            sweep->Speed() = LASER_PAGE_SPEED_DEFAULT;
+            sweep->m_fLineSpace = SWEEP_LINE_SPACE_LEAST;
+        }
+        sweep->m_fLineSpace = PathPageFloor(sweep->m_fLineSpace, SWEEP_LINE_SPACE_LEAST);
     }
     m_bDefaults = true;
     SetLaserSweepData(path);
@@ -307,6 +318,16 @@ bool CPageLaserNewSweepAll::GetLaserSweepData(CBasePath* path) {
     auto* sweep = dynamic_cast<CLaserSweepPath*>(path);
     if (!sweep)
         return false;
+    // A sweep without a speed or a line spacing sweeps nothing: refused, naming the field to set, before
+    // anything (the mode included) is kept.
+    if (!(m_fSpeed >= PATH_PAGE_FLOOR_EPS)) {
+        AfxMessageBox(IDS_SWEEP_NO_SPEED, MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!(m_fLineSpace >= PATH_PAGE_FLOOR_EPS)) {
+        AfxMessageBox(IDS_SWEEP_NO_SPACING, MB_ICONEXCLAMATION);
+        return false;
+    }
     // A mode the page could not keep (told) writes no path: its power would not be the one shown.
     if (!SaveModeIfChanged())
         return false;

@@ -5,6 +5,8 @@
 #include "colormanage.h"
 #include "dlgpathtmpllist.h"
 #include "laserbasepath.h"
+#include "lasercutpath.h"
+#include "lasersweeppath.h"
 #include "pagelasernewcutall.h"
 #include "pagelasernewsweepall.h"
 #include "pathkinds.h"
@@ -53,6 +55,18 @@ CBasePath* ReadAssignment(CFile& file, int version, CString& text) {
     if (!path->ReadDesignToFile(file, version))
         return nullptr;
     path->SetCalcTypeSlctColor(head.nColor);
+    // The sheets make cuts on the sides their pages offer: a stored rotary or unknown side is settled here,
+    // so that an assignment neither shown nor changed makes no cut the sheet cannot show.
+    if (auto* cut = dynamic_cast<CLaserCutPath*>(path.get())) {
+        tagLASERCUTPARA block;
+        cut->GetParaBlock(block);
+        if (SettleCutSide(block.nCutPos, block.bCompensate))
+            cut->SetParaBlock(block);
+    }
+    // A sweep spacing of 0 (kept by earlier versions) sweeps nothing: floored as the sweep pages floor it.
+    if (path->GetDesignPathType() == DESIGN_PATH_LASER_SWEEP)
+        if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path.get()))
+            sweep->m_fLineSpace = PathPageFloor(sweep->m_fLineSpace, SWEEP_LINE_SPACE_LEAST);
     return path.release();
 }
 
