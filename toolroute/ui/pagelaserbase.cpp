@@ -45,6 +45,14 @@ uint8_t Byte(int value) {
     return (uint8_t)std::clamp(value, 0, 0xFF);
 }
 
+// A sweep (or engraving) without a speed sweeps nothing: told, naming the field. True when told.
+bool TellsNoSweepSpeed(float speed) {
+    if (speed >= PATH_PAGE_FLOOR_EPS)
+        return false;
+    AfxMessageBox(IDS_SWEEP_NO_SPEED, MB_ICONEXCLAMATION);
+    return true;
+}
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CPageLaserBase, CPropertyPage)
@@ -613,6 +621,10 @@ void CPageLaserImageBase::DoDataExchange(CDataExchange* pDX) {
     DDV_PathValue(pDX, m_fLineSpace);
 }
 
+BOOL CPageLaserImageBase::OnApply() {
+    return TellsNoSweepSpeed(m_fSpeed) ? FALSE : CPageLaserBase::OnApply();
+}
+
 void CPageLaserImageBase::GetPathPara(CBasePath* path) {
     CPageLaserBase::GetPathPara(path);
     if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path))
@@ -646,11 +658,7 @@ void CPageLaserSweepBase::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CPageLaserSweepBase::OnApply() {
-    if (!(m_fSpeed >= PATH_PAGE_FLOOR_EPS)) {
-        AfxMessageBox(IDS_SWEEP_NO_SPEED, MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    return CPageLaserBase::OnApply();
+    return TellsNoSweepSpeed(m_fSpeed) ? FALSE : CPageLaserBase::OnApply();
 }
 
 void CPageLaserSweepBase::EnableDepth() {

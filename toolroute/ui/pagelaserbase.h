@@ -165,9 +165,11 @@ class TOOLROUTE_API CPageLaserImageBase : public CPageLaserBase {
     DECLARE_DYNCREATE(CPageLaserImageBase)
 public:
     CPageLaserImageBase();
+    // Refused (told) for an engraving without a speed, which would engrave nothing.
+    BOOL OnApply() override;
     void GetPathPara(CBasePath* path) override;
     void SetPathPara(CBasePath* path) override;
-    float m_fLineSpace = 0.04f;
+    float m_fLineSpace = SWEEP_LINE_SPACE_LEAST;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -101,8 +101,10 @@ void CPageLaserNewSweepAll::LoadDefaultPathParas() {
     CBasePath* path = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_SWEEP);
     if (!path)
         return;
+    // The defaults file the path sheet reads and keeps; a missing one is not made here (as a block of
+    // zeros it would give this page and the path sheet a path without speed or spacing).
     CString file = path->GetInitParaFileName();
-    GetDlgParaFileName(file);
+    GetINIFileName(file);
     CFile in;
     bool read = false;
     if (in.Open(file, CFile::modeRead | CFile::shareDenyNone)) {
