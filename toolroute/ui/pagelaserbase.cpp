@@ -45,14 +45,6 @@ uint8_t Byte(int value) {
     return (uint8_t)std::clamp(value, 0, 0xFF);
 }
 
-// A sweep (or engraving) without a speed sweeps nothing: told, naming the field. True when told.
-bool TellsNoSweepSpeed(float speed) {
-    if (speed >= PATH_PAGE_FLOOR_EPS)
-        return false;
-    AfxMessageBox(IDS_SWEEP_NO_SPEED, MB_ICONEXCLAMATION);
-    return true;
-}
-
 } // namespace
 
 IMPLEMENT_DYNCREATE(CPageLaserBase, CPropertyPage)
@@ -621,10 +613,6 @@ void CPageLaserImageBase::DoDataExchange(CDataExchange* pDX) {
     DDV_PathValue(pDX, m_fLineSpace);
 }
 
-BOOL CPageLaserImageBase::OnApply() {
-    return TellsNoSweepSpeed(m_fSpeed) ? FALSE : CPageLaserBase::OnApply();
-}
-
 void CPageLaserImageBase::GetPathPara(CBasePath* path) {
     CPageLaserBase::GetPathPara(path);
     if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path))
@@ -655,10 +643,6 @@ void CPageLaserSweepBase::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_LASER_DEPTH, m_fDepth);
     if (m_bDepthOn) // an unused depth is not looked at
         DDV_PathValue(pDX, m_fDepth);
-}
-
-BOOL CPageLaserSweepBase::OnApply() {
-    return TellsNoSweepSpeed(m_fSpeed) ? FALSE : CPageLaserBase::OnApply();
 }
 
 void CPageLaserSweepBase::EnableDepth() {

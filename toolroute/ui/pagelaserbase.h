@@ -165,8 +165,6 @@ class TOOLROUTE_API CPageLaserImageBase : public CPageLaserBase {
     DECLARE_DYNCREATE(CPageLaserImageBase)
 public:
     CPageLaserImageBase();
-    // Refused (told) for an engraving without a speed, which would engrave nothing.
-    BOOL OnApply() override;
     void GetPathPara(CBasePath* path) override;
     void SetPathPara(CBasePath* path) override;
     float m_fLineSpace = SWEEP_LINE_SPACE_LEAST;
@@ -179,8 +177,6 @@ class TOOLROUTE_API CPageLaserSweepBase : public CPageLaserBase {
     DECLARE_DYNCREATE(CPageLaserSweepBase)
 public:
     CPageLaserSweepBase();
-    // Refused (told) for a sweep without a speed, which would sweep nothing.
-    BOOL OnApply() override;
     void GetPathPara(CBasePath* path) override;
     void SetPathPara(CBasePath* path) override;
     int m_bDepthOn = 0;

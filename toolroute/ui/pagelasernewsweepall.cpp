@@ -316,20 +316,22 @@ void CPageLaserNewSweepAll::SetLaserSweepData(CBasePath* path) {
     }
 }
 
+bool CPageLaserNewSweepAll::TellsUnusableSweep() const {
+    if (!(m_fSpeed >= PATH_PAGE_FLOOR_EPS)) {
+        AfxMessageBox(IDS_SWEEP_NO_SPEED, MB_ICONEXCLAMATION);
+        return true;
+    }
+    if (!(m_fLineSpace >= PATH_PAGE_FLOOR_EPS)) {
+        AfxMessageBox(IDS_SWEEP_NO_SPACING, MB_ICONEXCLAMATION);
+        return true;
+    }
+    return false;
+}
+
 bool CPageLaserNewSweepAll::GetLaserSweepData(CBasePath* path) {
     auto* sweep = dynamic_cast<CLaserSweepPath*>(path);
     if (!sweep)
         return false;
-    // A sweep without a speed or a line spacing sweeps nothing: refused, naming the field to set, before
-    // anything (the mode included) is kept.
-    if (!(m_fSpeed >= PATH_PAGE_FLOOR_EPS)) {
-        AfxMessageBox(IDS_SWEEP_NO_SPEED, MB_ICONEXCLAMATION);
-        return false;
-    }
-    if (!(m_fLineSpace >= PATH_PAGE_FLOOR_EPS)) {
-        AfxMessageBox(IDS_SWEEP_NO_SPACING, MB_ICONEXCLAMATION);
-        return false;
-    }
     // A mode the page could not keep (told) writes no path: its power would not be the one shown.
     if (!SaveModeIfChanged())
         return false;

@@ -6,7 +6,6 @@
 #include "dlgpathtmpllist.h"
 #include "laserbasepath.h"
 #include "lasercutpath.h"
-#include "lasersweeppath.h"
 #include "pagelasernewcutall.h"
 #include "pagelasernewsweepall.h"
 #include "pathkinds.h"
@@ -63,10 +62,6 @@ CBasePath* ReadAssignment(CFile& file, int version, CString& text) {
         if (SettleCutSide(block.nCutPos, block.bCompensate))
             cut->SetParaBlock(block);
     }
-    // A sweep spacing of 0 (kept by earlier versions) sweeps nothing: floored as the sweep pages floor it.
-    if (path->GetDesignPathType() == DESIGN_PATH_LASER_SWEEP)
-        if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path.get()))
-            sweep->m_fLineSpace = PathPageFloor(sweep->m_fLineSpace, SWEEP_LINE_SPACE_LEAST);
     return path.release();
 }
 
@@ -937,7 +932,8 @@ bool CSheetNewPartColorFill::AddNewPath(int color) {
     } else if (GetActiveIndex() == 1 && SweepPage()) {
         CPageLaserNewSweepAll* page = SweepPage();
         path = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_SWEEP);
-        written = (!page->GetSafeHwnd() || page->UpdateData(TRUE)) && page->GetLaserSweepData(path);
+        written = (!page->GetSafeHwnd() || page->UpdateData(TRUE)) && !page->TellsUnusableSweep() &&
+                  page->GetLaserSweepData(path);
     }
     if (!written) { // a value or a mode the page refused (and told): nothing is added
         delete path;
