@@ -212,12 +212,17 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_IMAGE_DITHER_FIRST, "Threshold"},
     {IDS_IMAGE_DITHER_SECOND, "Ordered dither"},
     {IDS_FILEOUT_FOLDER_TITLE, "Choose the folder of the output files"},
-    {IDS_ROTATECUT_NO_POWER, "The rotary cut runs at the power of the laser cut settings, and they hold none. "
-                             "Set the power in the laser cut sheet (its OK with nothing selected keeps it), "
-                             "then make the rotary cut again."},
+    {IDS_ROTATECUT_NO_POWER,
+     "The rotary cut runs at the power of the laser cut settings, and they hold none. "
+     "Set the power in the laser cut sheet (its OK with nothing selected keeps it), "
+     "then make the rotary cut again."},
     {IDS_ROTATECUT_POWER, "The rotary cut runs at the power of the laser cut settings: %d %%%s. Press OK to "
                           "make it at this power, or Cancel to go back; the power is set in the laser cut "
                           "sheet."},
+    {IDS_SWEEP_NO_SPEED, "The sweep has no speed and would sweep nothing. Set the speed (above 0), then "
+                         "confirm again."},
+    {IDS_SWEEP_NO_SPACING, "The sweep has no line spacing and would sweep nothing. Set the line spacing "
+                           "(above 0), then confirm again."},
     {51015, "Path"},
     {51016, "Laser cut"},
     {51017, "Laser image"},

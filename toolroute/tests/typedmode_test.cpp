@@ -446,6 +446,7 @@ TEST_F(TypedModeTest, TheNewPartSheetRefusesAPathWhoseModeCannotBeKept) {
     for (int i = 0; i < LASERMODE_LIST_MAX; ++i) {
         const std::string name = "s" + std::to_string(i);
         tagLASERMODEINFO m = UserMode(name.c_str(), 40, 2);
+        m.nSweepLength = 10; // 0.1 mm: a sweep without a line spacing is refused
         full.Add(m);
     }
     ASSERT_TRUE(SaveModeInfoToFile(LaserModeFileName(), full));
@@ -585,6 +586,8 @@ std::vector<char> WriteColourTemplate(bool newPart, std::initializer_list<int> t
         CBasePath* path = CPathManager::CreateDesignPath(type);
         auto* laser = static_cast<CLaserBasePath*>(path);
         laser->SetLaserSpeed(20.0f);
+        if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path))
+            sweep->m_fLineSpace = 0.1f; // a sweep that sweeps: one without a spacing is refused
         laser->SetLayerID(colour - 2);
         path->SetCalcTypeSlctColor(colour++);
         writer.sheet.m_arPaths.Add(path);

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr float kSpeedEps = 0.00001f;
-constexpr float kSweepSpacingLeast = 0.04f;
 constexpr int kImageModeRadioMax = 2; // the black-and-white radio; the list picks the kind
 
 const char* const kLaserCutFile = "lasercut.cfg";
@@ -113,6 +112,8 @@ CDlgLaserCut::CDlgLaserCut(CWnd* pParent) : CDlgBaseRoutemath(IDD_DLG_LASERCUT, 
     m_Para.fMinPower = 20;
     m_Para.fCornerValue = 0.2f;
     LoadDlgPara(IDD_DLG_LASERCUT);
+    // The dialog makes laser cuts: a stored side no cut page offers (the rotary one) is never taken.
+    SettleCutSide(m_Para.nCutSide, m_Para.bOffset);
     m_strCfgFile = kLaserCutFile;
 }
 
@@ -125,7 +126,9 @@ void CDlgLaserCut::WritePara(CFile& file) {
 }
 
 int CDlgLaserCut::ReadPara(CFile& file) {
-    return ReadPriorityRecord(file, m_Para, m_nPriority);
+    const int read = ReadPriorityRecord(file, m_Para, m_nPriority);
+    SettleCutSide(m_Para.nCutSide, m_Para.bOffset);
+    return read;
 }
 
 void CDlgLaserCut::DoDataExchange(CDataExchange* pDX) {
@@ -152,6 +155,7 @@ void CDlgLaserCut::LoadInitPara(CLaserCutPath* path) {
     m_Para.fEntryLength = b.fEntryLength;
     m_Para.nExitStyle = b.nExitStyle;
     m_Para.nCutSide = b.nCutPos;
+    SettleCutSide(m_Para.nCutSide, m_Para.bOffset);
     m_Para.nEntryStyle = b.nEntryStyle;
     m_Para.curve = b.curve;
     m_Para.bConstant = b.nModeKind;
@@ -414,7 +418,7 @@ void CDlgLaserSweep::LoadInitPara(CLaserSweepPath* path) {
     path->GetParaBlock(b);
     m_Para.bSweepFlag = b.nSweepOption;
     m_Para.nZero = 0;
-    m_Para.fLineSpace = b.fLineSpace < kSpeedEps ? kSweepSpacingLeast : b.fLineSpace;
+    m_Para.fLineSpace = b.fLineSpace < kSpeedEps ? SWEEP_LINE_SPACE_LEAST : b.fLineSpace;
     m_Para.nMaxPower = b.nMaxPower;
     m_Para.fTime2 = b.fLeadTime;
     m_Para.fSpeed = b.fSpeed;

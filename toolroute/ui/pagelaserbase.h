@@ -30,6 +30,9 @@
 class CLaserBasePath;
 class CPathManager;
 
+// The speed (mm/s) the laser pages show for a path kind without saved defaults.
+inline constexpr float LASER_PAGE_SPEED_DEFAULT = 30.0f;
+
 // The fixed power ramp of a built mode record: x = 20 i, y = 100 i / 16.
 inline constexpr int LASERPAGE_RAMP_STEP = 20;
 
@@ -51,7 +54,7 @@ public:
     CArray<tagLASERMODEINFO, tagLASERMODEINFO&> m_arModes;
     int m_nPathModes = 0; // entries at the end of m_arModes offered for a path's own mode, never saved
     CString m_strPathName;
-    float m_fSpeed = 30.0f;
+    float m_fSpeed = LASER_PAGE_SPEED_DEFAULT;
     int m_nLayer = 1;
     int m_nPriority = 0;
     float m_fExtraLength = 0;
@@ -164,7 +167,7 @@ public:
     CPageLaserImageBase();
     void GetPathPara(CBasePath* path) override;
     void SetPathPara(CBasePath* path) override;
-    float m_fLineSpace = 0.04f;
+    float m_fLineSpace = SWEEP_LINE_SPACE_LEAST;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -3,6 +3,7 @@
 
 #include "lasercutpath.h"
 #include "pagelasermodeset.h"
+#include "pagepathbase.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
 #include "shareduibase.h"
@@ -151,8 +152,10 @@ void CPageLaserNewCutAll::LoadDefaultPathParas() {
     CBasePath* path = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_CUT);
     if (!path)
         return;
+    // The defaults file the path sheet reads and keeps; a missing one is not made here (as a block of
+    // zeros it would give this page and the path sheet a path without speed or spacing).
     CString file = path->GetInitParaFileName();
-    GetDlgParaFileName(file);
+    GetINIFileName(file);
     CFile in;
     if (in.Open(file, CFile::modeRead | CFile::shareDenyNone)) {
         try {
@@ -282,6 +285,7 @@ void CPageLaserNewCutAll::SetLaserPathData(CLaserBasePath* path) {
     m_nPower = b.nMaxPower;
     m_fSpeed = b.fSpeed;
     m_nCutSide = b.nCutPos;
+    SettleCutSide(m_nCutSide, m_bOffset); // the rotary side or one out of range: the page makes cuts alone
     m_fExtraLength = b.fLengthWord;
     m_fStampFirst = b.fDashLength;
     m_fStampSecond = b.fGapLength;
@@ -328,6 +332,7 @@ bool CPageLaserNewCutAll::GetLaserPathData(CLaserBasePath* path) {
     b.nMaxPower = m_nPower;
     b.fSpeed = m_fSpeed;
     b.nCutPos = m_nCutSide;
+    SettleCutSide(b.nCutPos, b.bCompensate);
     b.fLengthWord = m_fExtraLength;
     b.bDashCut = m_bStamp;
     b.fDashLength = m_fStampFirst;

@@ -2,6 +2,7 @@
 #include "pagelasernewsweepall.h"
 
 #include "lasersweeppath.h"
+#include "pagelaserbase.h"
 #include "pagelasermodeset.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
@@ -100,16 +101,28 @@ void CPageLaserNewSweepAll::LoadDefaultPathParas() {
     CBasePath* path = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_SWEEP);
     if (!path)
         return;
+    // The defaults file the path sheet reads and keeps; a missing one is not made here (as a block of
+    // zeros it would give this page and the path sheet a path without speed or spacing).
     CString file = path->GetInitParaFileName();
-    GetDlgParaFileName(file);
+    GetINIFileName(file);
     CFile in;
+    bool read = false;
     if (in.Open(file, CFile::modeRead | CFile::shareDenyNone)) {
         try {
-            path->ReadDesignToFile(in, kInitParaVersion);
+            read = path->ReadDesignToFile(in, kInitParaVersion) != 0;
         } catch (CException* e) {
             e->Delete();
         }
         in.Close();
+    }
+    if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path)) {
+        // Without saved defaults (a new installation) the page starts where the path sheet's sweep pages
+        // start; a stored spacing is floored as those pages floor it.
+        if (!read) {
+            sweep->Speed() = LASER_PAGE_SPEED_DEFAULT;
+            sweep->m_fLineSpace = SWEEP_LINE_SPACE_LEAST;
+        }
+        sweep->m_fLineSpace = PathPageFloor(sweep->m_fLineSpace, SWEEP_LINE_SPACE_LEAST);
     }
     m_bDefaults = true;
     SetLaserSweepData(path);
@@ -301,6 +314,18 @@ void CPageLaserNewSweepAll::SetLaserSweepData(CBasePath* path) {
             NoteShownMode();
         }
     }
+}
+
+bool CPageLaserNewSweepAll::TellsUnusableSweep() const {
+    if (!(m_fSpeed >= PATH_PAGE_FLOOR_EPS)) {
+        AfxMessageBox(IDS_SWEEP_NO_SPEED, MB_ICONEXCLAMATION);
+        return true;
+    }
+    if (!(m_fLineSpace >= PATH_PAGE_FLOOR_EPS)) {
+        AfxMessageBox(IDS_SWEEP_NO_SPACING, MB_ICONEXCLAMATION);
+        return true;
+    }
+    return false;
 }
 
 bool CPageLaserNewSweepAll::GetLaserSweepData(CBasePath* path) {

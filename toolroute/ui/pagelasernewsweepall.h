@@ -16,6 +16,9 @@ public:
 
     void SetLaserSweepData(CBasePath* path);
     bool GetLaserSweepData(CBasePath* path);
+    // A sweep the page's values would make sweeps nothing (no speed, or no line spacing: 0 or below, or
+    // not a number): told, naming the field to set, and true. The sheet asks before it takes the page.
+    bool TellsUnusableSweep() const;
     void SetModeInfo(int index) override;
     void GetModePara(tagLASERMODEINFO& mode) override;
     // The sweep kind (mode kind less 2) the page's mode fields make: the shown one, or 0 when none is.

@@ -39,6 +39,30 @@ inline float PathPageFloor(float value, float least) {
     return value < PATH_PAGE_FLOOR_EPS ? least : value;
 }
 
+// The least sweep line spacing (mm): the sweep pages' default, and what a spacing below
+// PATH_PAGE_FLOOR_EPS becomes where a page floors it.
+inline constexpr float SWEEP_LINE_SPACE_LEAST = 0.04f;
+
+// The laser cut sides the cut pages offer: 0 and 1 offset to one side of the contour, 2 on the contour,
+// which is also their default. The rotary side 3 belongs to rotary cuts alone (their own page writes it).
+inline constexpr int CUT_SIDE_ON_CONTOUR = 2;
+inline constexpr int CUT_SIDE_COUNT = 3;
+
+inline bool IsOfferedCutSide(int side) {
+    return side >= 0 && side < CUT_SIDE_COUNT;
+}
+
+// A cut side read from settings, a drawing, a template or a record that no cut page offers (the rotary
+// side 3, -1, any other) becomes the default side, its offset check cleared as that side clears it; the
+// offset distance stays as stored. A side the pages offer is left as it is. True when it was changed.
+template <class Side, class Check> bool SettleCutSide(Side& side, Check& offsetOn) {
+    if (IsOfferedCutSide((int)side))
+        return false;
+    side = (Side)CUT_SIDE_ON_CONTOUR;
+    offsetOn = 0;
+    return true;
+}
+
 // The check of a typed speed, spacing, depth or count, right after its exchange: 0 (not set) up to most,
 // the largest value the field's spin keeps (none: any). A negative value, one above most or one that is
 // not a number gets the range message and fails the exchange, so nothing typed there is taken; the

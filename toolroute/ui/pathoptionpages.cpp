@@ -22,7 +22,6 @@ constexpr double kPrecisionTop = 0.09999; // a precision above this is at the sl
 constexpr double kPrecisionFirst = 0.1;   // mm, the precision at position 0
 constexpr float kLineDrillLeast = 0.1f;
 constexpr float kRegionLeast = 0.1f;
-constexpr float kSweepLeast = 0.04f;
 constexpr float kCompStep = 0.01f;
 constexpr float kFullTurn = 360.0f;
 
@@ -90,7 +89,12 @@ void CPageCutPos::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_CUTPOS_OFFSETDIST, m_editOffset);
     DDX_Control(pDX, IDC_CUTPOS_ROUNDRADIUS, m_editRadius);
     DDX_Control(pDX, IDC_CUTPOS_LOOPLENGTH, m_editLoop);
-    DDX_Radio(pDX, IDC_CUTPOS_SIDE, m_nCutSide);
+    if (m_bRotaryPath) {
+        int none = -1; // the rotary side has no button: none is checked, and nothing read back
+        DDX_Radio(pDX, IDC_CUTPOS_SIDE, none);
+    } else {
+        DDX_Radio(pDX, IDC_CUTPOS_SIDE, m_nCutSide);
+    }
     DDX_Check(pDX, IDC_CUTPOS_OFFSET, m_bOffset);
     DDX_TextMetric(pDX, IDC_CUTPOS_OFFSETDIST, m_fOffsetDist);
     DDX_Check(pDX, IDC_CUTPOS_LEADOPTION, m_bLeadOption);
@@ -108,6 +112,9 @@ void CPageCutPos::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CPageCutPos::OnInitDialog() {
+    // Owners that set the members directly (the path dialogs' further pages) may hand a side from a record.
+    if (!m_bRotaryPath)
+        SettleCutSide(m_nCutSide, m_bOffset);
     CPagePathBase::OnInitDialog();
     m_editOffset.CreateSpin();
     m_editRadius.CreateSpin();
@@ -117,6 +124,13 @@ BOOL CPageCutPos::OnInitDialog() {
 }
 
 void CPageCutPos::ApplyEnabling() {
+    if (m_bRotaryPath) {
+        // The rotary cut runs on the contour without offset: what is stored stays, unchanged by the page.
+        for (int id : {IDC_CUTPOS_SIDE, IDC_CUTPOS_SIDE + 1, IDC_CUTPOS_SIDE + 2, IDC_CUTPOS_OFFSET,
+                       IDC_CUTPOS_OFFSETDIST})
+            EnableItem(id, FALSE);
+        return;
+    }
     if (m_nCutSide == 2 && m_bOffset) {
         m_bOffset = 0;
         if (GetSafeHwnd())
@@ -144,6 +158,10 @@ void CPageCutPos::GetPathPara(CBasePath* path) {
     EditCutBlock(path, [this](tagLASERCUTPARA& b) {
         b.nCutPos = m_nCutSide;
         b.bCompensate = m_bOffset;
+        if (m_bRotaryPath)
+            b.nCutPos = ROTATE_CUT_SIDE;
+        else
+            SettleCutSide(b.nCutPos, b.bCompensate);
         b.fCompDist = m_fOffsetDist;
         b.bStartAtCorner = m_bLeadOption;
         b.nDirection = m_bDirection;
@@ -164,6 +182,8 @@ void CPageCutPos::SetPathPara(CBasePath* path) {
     const tagLASERCUTPARA b = CutBlock(path);
     m_nCutSide = b.nCutPos;
     m_bOffset = b.bCompensate;
+    if (!m_bRotaryPath)
+        SettleCutSide(m_nCutSide, m_bOffset);
     m_fOffsetDist = b.fCompDist;
     m_bLeadOption = b.bStartAtCorner;
     m_bDirection = b.nDirection;
@@ -527,7 +547,7 @@ BOOL CPageSweepSet::OnInitDialog() {
 
 void CPageSweepSet::GetPathPara(CBasePath* path) {
     auto* sweep = static_cast<CLaserSweepPath*>(path);
-    m_fLineSpace = PathPageFloor(m_fLineSpace, kSweepLeast);
+    m_fLineSpace = PathPageFloor(m_fLineSpace, SWEEP_LINE_SPACE_LEAST);
     sweep->m_nSweepOption = m_bSweepFlag;
     sweep->m_fLineSpace = m_fLineSpace;
     sweep->m_nLineMode = m_nDirection;
@@ -536,7 +556,7 @@ void CPageSweepSet::GetPathPara(CBasePath* path) {
 void CPageSweepSet::SetPathPara(CBasePath* path) {
     auto* sweep = static_cast<CLaserSweepPath*>(path);
     m_bSweepFlag = sweep->m_nSweepOption;
-    m_fLineSpace = PathPageFloor(sweep->m_fLineSpace, kSweepLeast);
+    m_fLineSpace = PathPageFloor(sweep->m_fLineSpace, SWEEP_LINE_SPACE_LEAST);
     m_nDirection = sweep->m_nLineMode;
 }
 

@@ -41,6 +41,11 @@ public:
     float m_fLoopLength = 0;  // mm
     float m_fLoopAngle = 0;   // degrees
     int m_bOutputChoice = 0;
+    // The page edits a rotary cut (side 3, which it offers no button for), set by the owner before
+    // SetPathPara: the cut keeps side 3 whatever the page shows, no side is checked and the side and
+    // offset controls are disabled. Otherwise a side the page does not offer, given by SetPathPara or
+    // set directly before the page opens, is shown and written as the default side (SettleCutSide).
+    bool m_bRotaryPath = false;
 
     CEditMetric m_editOffset; // 20024
     CEditMetric m_editRadius; // 20026
@@ -206,7 +211,7 @@ public:
     void SetPathPara(CBasePath* path) override;
 
     int m_bSweepFlag = 0;
-    float m_fLineSpace = 0.04f; // mm, floored to 0.04
+    float m_fLineSpace = SWEEP_LINE_SPACE_LEAST; // mm, floored to it
     int m_nDirection = 0;
     CEditMetric m_editSpace;
 };

@@ -142,3 +142,5 @@
 #define IDS_FILEOUT_FOLDER_TITLE 51033
 #define IDS_ROTATECUT_NO_POWER 51061 // the rotary cut refused: its laser mode has no power
 #define IDS_ROTATECUT_POWER 51062    // the power the rotary cut runs at, before it is kept
+#define IDS_SWEEP_NO_SPEED 51100     // a sweep refused: no speed
+#define IDS_SWEEP_NO_SPACING 51101   // a sweep refused: no line spacing

@@ -5,6 +5,7 @@
 #include "colormanage.h"
 #include "dlgpathtmpllist.h"
 #include "laserbasepath.h"
+#include "lasercutpath.h"
 #include "pagelasernewcutall.h"
 #include "pagelasernewsweepall.h"
 #include "pathkinds.h"
@@ -53,6 +54,14 @@ CBasePath* ReadAssignment(CFile& file, int version, CString& text) {
     if (!path->ReadDesignToFile(file, version))
         return nullptr;
     path->SetCalcTypeSlctColor(head.nColor);
+    // The sheets make cuts on the sides their pages offer: a stored rotary or unknown side is settled here,
+    // so that an assignment neither shown nor changed makes no cut the sheet cannot show.
+    if (auto* cut = dynamic_cast<CLaserCutPath*>(path.get())) {
+        tagLASERCUTPARA block;
+        cut->GetParaBlock(block);
+        if (SettleCutSide(block.nCutPos, block.bCompensate))
+            cut->SetParaBlock(block);
+    }
     return path.release();
 }
 
@@ -923,7 +932,8 @@ bool CSheetNewPartColorFill::AddNewPath(int color) {
     } else if (GetActiveIndex() == 1 && SweepPage()) {
         CPageLaserNewSweepAll* page = SweepPage();
         path = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_SWEEP);
-        written = (!page->GetSafeHwnd() || page->UpdateData(TRUE)) && page->GetLaserSweepData(path);
+        written = (!page->GetSafeHwnd() || page->UpdateData(TRUE)) && !page->TellsUnusableSweep() &&
+                  page->GetLaserSweepData(path);
     }
     if (!written) { // a value or a mode the page refused (and told): nothing is added
         delete path;

@@ -4,6 +4,7 @@
 
 #include "dlgpathtmpllist.h"
 #include "laserbasepath.h"
+#include "lasercutpath.h"
 #include "laserpageids.h"
 #include "pagelaserbase.h"
 #include "pathmanager.h"
@@ -36,6 +37,16 @@ std::vector<CPagePathBase*> MakePages(int type) {
     default:
         return {};
     }
+}
+
+// A rotary cut: a laser cut path on the rotary side, as the rotary cut sheet makes it.
+bool IsRotaryCut(CBasePath* path) {
+    auto* cut = dynamic_cast<CLaserCutPath*>(path);
+    if (!cut)
+        return false;
+    tagLASERCUTPARA block;
+    cut->GetParaBlock(block);
+    return block.nCutPos == ROTATE_CUT_SIDE;
 }
 
 } // namespace
@@ -122,8 +133,14 @@ bool CSheetPathSet::ExchangePages(BOOL save) {
 }
 
 void CSheetPathSet::LoadPathSet(CBasePath* path, bool defaults) {
+    // The path edited here decides whether the cut position page keeps the rotary side: a rotary cut of
+    // the drawing stays one whatever is shown or chosen from the templates; the defaults and the
+    // templates are settings, whose side the page offers or settles, never the rotary one.
+    const bool edited = !defaults && path != m_pTmplPath;
     for (INT_PTR i = 0; i < m_arPages.GetSize(); ++i) {
         CPagePathBase* page = m_arPages[i];
+        if (auto* pos = dynamic_cast<CPageCutPos*>(page); pos && edited)
+            pos->m_bRotaryPath = IsRotaryCut(path);
         auto* laser = dynamic_cast<CPageLaserBase*>(page);
         if (laser && defaults)
             laser->SetDefaultsPara(path);

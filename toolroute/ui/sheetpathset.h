@@ -50,7 +50,8 @@ public:
     void SetImageSweepDist(double dist) { m_dSweepDist = dist; }
     // The path's values and the sheet's path name into the pages; an open page shows them at once. The
     // laser page chooses the path's own mode; for the kind's defaults (defaults set) the user's mode of the
-    // name they hold.
+    // name they hold. A path being edited (neither the defaults nor the template) that is a rotary cut
+    // keeps its rotary side through the cut position page; any other side no page offers is settled.
     void LoadPathSet(CBasePath* path, bool defaults = false);
     // The pages' values into the path; the path name from the first page, else the kind's name and speed.
     void GetPathData(CBasePath* path);

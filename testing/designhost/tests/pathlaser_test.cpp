@@ -528,7 +528,8 @@ TEST_F(LaserPathTest, APowerTypedWhereNoModeIsListedIsThePathsOwn) {
 // The rotary cut (its sheet has no power field) on a new installation: refused with what to set while the
 // laser cut settings hold no power, no path made; once the laser cut sheet kept 80 (nothing selected), the
 // rotary cut names that power and its path runs at it (its mode record, which sets the head's beam),
-// through the drawing's save and open. The laser cut settings are as the laser cut sheet left them.
+// through the drawing's save and open and an edit in the laser cut sheet with its cut position page
+// looked at. The laser cut settings are as the laser cut sheet left them.
 TEST_F(LaserPathTest, TheRotaryCutRunsAtAPowerItNamesOrIsRefused) {
     const int square = AddSquare(0);
     CString defaults = CLaserCutPath().GetInitParaFileName();
@@ -587,6 +588,22 @@ TEST_F(LaserPathTest, TheRotaryCutRunsAtAPowerItNamesOrIsRefused) {
     ASSERT_TRUE(doc->OnSaveDocument(drawing));
     ASSERT_TRUE(doc->OnOpenDocument(drawing));
     expectAt80("saved and opened");
+
+    // Edited in the laser cut sheet with its cut position page looked at, OK: still the rotary cut.
+    {
+        const auto paths = PathsOf(square);
+        ASSERT_EQ(paths.size(), 1u);
+        OnNextModal<CSheetPathSet>([](CSheetPathSet& s) {
+            s.SetActivePage(1);
+            s.PressButton(PSBTN_OK);
+        });
+        CString name = paths[0]->GetPathName();
+        ASSERT_EQ(paths[0]->EditPara(name, &Paths()), 1);
+    }
+    expectAt80("looked at in the laser cut sheet");
+    ASSERT_TRUE(doc->OnSaveDocument(drawing));
+    ASSERT_TRUE(doc->OnOpenDocument(drawing));
+    expectAt80("looked at, saved and opened");
     EXPECT_EQ(Bytes(defaultsFile), cutDefaults);
 }
 
