@@ -873,8 +873,8 @@ void CPageFileman::TellNetStops() {
         if (result == DEV_NET_DONE)
             continue;
         const bool pause = what == DEV_NET_PAUSE;
-        why = LoadText(result == DEV_NET_NO_ANSWER     ? (pause ? IDS_FILE_WHY_PAUSE_NO_ANSWER
-                                                                : IDS_FILE_WHY_CANCEL_NO_ANSWER)
+        why = LoadText(result == DEV_NET_NO_ANSWER
+                           ? (pause ? IDS_FILE_WHY_PAUSE_NO_ANSWER : IDS_FILE_WHY_CANCEL_NO_ANSWER)
                        : result == DEV_LIST_REFUSED_NO_LINK ? IDS_FILE_WHY_NO_LINK
                                                             : IDS_FILE_WHY_LINK_ENDED);
         // The job still runs as far as the page knows: Stop can be pressed again.

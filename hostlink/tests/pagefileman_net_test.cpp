@@ -846,7 +846,7 @@ TEST_F(NetRequests, APauseOrCancelNotCarriedOutIsTold) {
         bool answer;   // the controller answers pauses and cancels
         bool linkDown; // the link is closed before Stop
         std::vector<std::string> told;
-        int sends;     // pauses or cancels the controller received
+        int sends; // pauses or cancels the controller received
         int stateAfter;
     };
     const Case cases[] = {

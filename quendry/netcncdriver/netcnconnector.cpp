@@ -1018,8 +1018,8 @@ int CNetCNConnector::BeginCommand(PendingCommand command, bool join) {
         return CNC_COMMAND_SENT;
     }
     if (wait.waiting) {
-        FCQ_Log("Command %d: %lu still waits for its answer, refused\r\n", static_cast<int>(CommandType(command)),
-                wait.id);
+        FCQ_Log("Command %d: %lu still waits for its answer, refused\r\n",
+                static_cast<int>(CommandType(command)), wait.id);
         return CNC_COMMAND_REFUSED_PENDING;
     }
     if (++m_commandLastId == 0)
@@ -1056,8 +1056,8 @@ void CNetCNConnector::RunCommandTimeouts() {
         {
             std::lock_guard<std::recursive_mutex> lock(m_commandLock);
             const Pending& pending = m_pending[command];
-            expired = m_commandWait[WaitSlot(CommandType(command))].waiting &&
-                      pending.retries == 0 && TicksSince(pending.sendTime) > kCncCommandRetryMs;
+            expired = m_commandWait[WaitSlot(CommandType(command))].waiting && pending.retries == 0 &&
+                      TicksSince(pending.sendTime) > kCncCommandRetryMs;
         }
         if (expired)
             EndCommand(command, CNC_COMMAND_NO_ANSWER);
