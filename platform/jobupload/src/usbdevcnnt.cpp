@@ -1364,16 +1364,25 @@ void CUSBDevCnnt::Impl::RunStops() {
         return;
     NetLink& net = *Net();
     bool ended = false;
+    bool reportsPaused = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        reportsPaused = (target.status & kStatusPaused) != 0;
+    }
     {
         std::lock_guard<std::mutex> guard(startLock);
         for (auto it = stops.begin(); it != stops.end();) {
             const NetLink::Command command =
                 it->what == DEV_NET_PAUSE ? NetLink::kCommandPause : NetLink::kCommandCancel;
-            const int result = net.CommandOutcome(command, it->id);
+            int result = net.CommandOutcome(command, it->id);
             if (result == NetLink::kOutcomeWaiting) {
                 ++it;
                 continue;
             }
+            // A controller that reports itself paused carried the pause out, whatever became of its answer
+            // (the link is closed around a paused job as soon as the controller says so).
+            if (it->what == DEV_NET_PAUSE && result != DEV_NET_DONE && reportsPaused)
+                result = DEV_NET_DONE;
             if (result == DEV_NET_DONE && it->what == DEV_NET_PAUSE)
                 paused = 1;
             it->result = result;
