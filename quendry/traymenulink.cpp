@@ -312,7 +312,7 @@ LRESULT CTrayMenuDlg::OnCncNotify(WPARAM wParam, LPARAM lParam) {
         PostParamUpdate(kRemoteJobsIndex, kParamBulkFailed, CString());
         break;
     case CNC_NOTIFY_COMMAND_ENDED:
-        // The page that sent the start text or settings record reads how it ended.
+        // The page that sent the command reads how it ended (a start text, a settings record).
         BroadcastParamUpdate(0, kParamCommandEnded, 0);
         break;
     case CNC_NOTIFY_ERROR:

@@ -148,6 +148,10 @@ private:
     void EndNetRequests();
     void TellDelete(const CString& text);
     void TellNetStarts();
+    // Every pause or cancel that ended without being carried out is told; a pause not carried out gives
+    // back the state it left.
+    void TellNetStops();
+    void SendNetStop(int what);
     CString RefusalText(int reason) const;
     CString OutcomeText(int result) const;
 
@@ -177,4 +181,6 @@ private:
     CString m_strDeletesTold;       // the deletes of the batch not carried out, for its box
     bool m_bInRequests = false;
     bool m_bInStarts = false;
+    bool m_bInStops = false;
+    int m_nStateBeforeStop = NET_STATE_HANDED; // the state a pause left
 };

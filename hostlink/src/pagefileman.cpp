@@ -18,7 +18,9 @@
 // request runs is asked again once that one has ended, a list that does not come whole is asked once
 // more and then shown as far as it came, marked incomplete. A start (a listed job's, or a job's sent to
 // run at once) waits behind a start still waiting for its answer; one the controller does not confirm or
-// the link refuses is told, a stored job's as stored and not started.
+// the link refuses is told, a stored job's as stored and not started. A pause or a cancel of the direct
+// transfer likewise ends with its outcome: one refused or not confirmed is told, and a pause not carried
+// out gives back the state it left.
 #include "pagefileman.h"
 
 #include "hostdialogs.h"
@@ -680,8 +682,7 @@ void CPageFileman::OnDelete() {
         m_pUSBCnnt->m_pNetSession != nullptr) {
         m_bReload = 0;
         m_bPending = 0;
-        m_pUSBCnnt->m_pNetSession->SendCancel(0);
-        m_nNetState = NET_STATE_PAUSED;
+        SendNetStop(DEV_NET_CANCEL);
         return;
     }
     if (NetBusy()) {
@@ -834,18 +835,59 @@ void CPageFileman::OnPauseRetry() {
     if (m_pUSBCnnt == nullptr)
         return;
     if (!IsNet() || !m_bDirectNet) {
+        m_nStateBeforeStop = m_nNetState;
         m_nNetState = NET_STATE_PAUSED;
         const int mark = m_listFile.GetSelectionMark();
         const DWORD index = mark >= 0 && mark < m_listFile.GetItemCount()
                                 ? static_cast<DWORD>(m_listFile.GetItemData(mark))
                                 : 0xFFFF;
-        m_pUSBCnnt->PauseCurrJob(GetSafeHwnd(), index);
+        // A network pause ends with its outcome (TellNetStops); a USB device answers at once.
+        if (m_pUSBCnnt->PauseCurrJob(GetSafeHwnd(), index) == 0 && m_pUSBCnnt->m_nPort == DEV_PORT_USB) {
+            CString text;
+            text.Format(LoadText(IDS_FILE_NOT_PAUSED), LoadText(IDS_FILE_RUNNING_JOB).GetString(),
+                        LoadText(IDS_FILE_WHY_REFUSED).GetString());
+            ShowText(text, true);
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        }
         return;
     }
-    if (m_nNetState == NET_STATE_BUSY && m_pUSBCnnt->m_pNetSession != nullptr) {
-        m_pUSBCnnt->m_pNetSession->SendPause(0);
-        m_nNetState = NET_STATE_PAUSED;
+    if (m_nNetState == NET_STATE_BUSY && m_pUSBCnnt->m_pNetSession != nullptr)
+        SendNetStop(DEV_NET_PAUSE);
+}
+
+// The pause or cancel of the direct transfer; how it ends is told by TellNetStops.
+void CPageFileman::SendNetStop(int what) {
+    m_nStateBeforeStop = m_nNetState;
+    m_nNetState = NET_STATE_PAUSED;
+    m_pUSBCnnt->StopNetJob(GetSafeHwnd(), what, kNetJobName);
+}
+
+void CPageFileman::TellNetStops() {
+    // A box shown here lets the timer and the link's news in again.
+    if (m_bInStops)
+        return;
+    m_bInStops = true;
+    CString job, why, text;
+    int what = 0, result = 0;
+    while (m_pUSBCnnt->TakeNetStopEnd(job, what, result)) {
+        if (result == DEV_NET_DONE)
+            continue;
+        const bool pause = what == DEV_NET_PAUSE;
+        why = LoadText(result == DEV_NET_NO_ANSWER
+                           ? (pause ? IDS_FILE_WHY_PAUSE_NO_ANSWER : IDS_FILE_WHY_CANCEL_NO_ANSWER)
+                       : result == DEV_LIST_REFUSED_NO_LINK ? IDS_FILE_WHY_NO_LINK
+                                                            : IDS_FILE_WHY_LINK_ENDED);
+        // The job still runs as far as the page knows: Stop can be pressed again.
+        if (pause && m_nNetState == NET_STATE_PAUSED && !m_pUSBCnnt->IsPaused())
+            m_nNetState = m_nStateBeforeStop;
+        if (job.IsEmpty())
+            job = LoadText(IDS_FILE_RUNNING_JOB);
+        text.Format(LoadText(pause ? IDS_FILE_NOT_PAUSED : IDS_FILE_NOT_CANCELLED), job.GetString(),
+                    why.GetString());
+        ShowText(text, true);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
+    m_bInStops = false;
 }
 
 // ---- job files from the design program
@@ -1053,6 +1095,7 @@ LRESULT CPageFileman::OnNetRequestEnded(WPARAM, LPARAM) {
     if (m_pUSBCnnt != nullptr && IsNet()) {
         RunNetRequests();
         TellNetStarts();
+        TellNetStops();
     }
     return 1;
 }
@@ -1135,6 +1178,7 @@ void CPageFileman::TimerStep() {
     if (net) {
         RunNetRequests();
         TellNetStarts();
+        TellNetStops();
     }
     StartQueued();
     if (m_arySrc.GetSize() > 0)
@@ -1216,7 +1260,7 @@ void CPageFileman::OnDestroy() {
     if (IsNet()) {
         if (m_nNetState == NET_STATE_BUSY) {
             if (m_pUSBCnnt->m_pNetSession != nullptr)
-                m_pUSBCnnt->m_pNetSession->SendPause(0);
+                SendNetStop(DEV_NET_PAUSE);
             m_nNetState = NET_STATE_PAUSED;
             return;
         }

@@ -836,4 +836,80 @@ TEST_F(NetRequests, AListThatDoesNotComeWholeIsAskedAgainThenShownMarked) {
     EXPECT_EQ(Boxes().size(), 1u) << Joined(Boxes());
 }
 
+// Stop over the network link ends with its outcome: a pause answered is taken (the page goes on to resume
+// it, no box); a pause or a cancel of a direct transfer never answered is told once, after its resends; a
+// pause the link refuses is told with nothing sent. A pause not carried out gives back the page's state.
+TEST_F(NetRequests, APauseOrCancelNotCarriedOutIsTold) {
+    struct Case {
+        const char* what;
+        bool cancel;   // Delete with no row during a direct transfer, else Stop (pause)
+        bool answer;   // the controller answers pauses and cancels
+        bool linkDown; // the link is closed before Stop
+        std::vector<std::string> told;
+        int sends; // pauses or cancels the controller received
+        int stateAfter;
+    };
+    const Case cases[] = {
+        {"pause answered", false, true, false, {}, 1, NET_STATE_RESUMABLE},
+        {"pause never answered",
+         false,
+         false,
+         false,
+         {"The running job was not paused: the controller did not confirm the pause."},
+         4,
+         NET_STATE_HANDED},
+        {"pause the link refuses",
+         false,
+         true,
+         true,
+         {"The running job was not paused: the link to the controller is not open."},
+         0,
+         NET_STATE_HANDED},
+        {"cancel of a direct transfer never answered",
+         true,
+         false,
+         false,
+         {"NetDrct.dat was not cancelled: the controller did not confirm the cancel."},
+         4,
+         NET_STATE_PAUSED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!m_cnnt.IsNetDeviceCnnt()) {
+            ASSERT_TRUE(Wait([&] { return m_cnnt.IsReadyToCnnt() == 1; }, 10));
+            m_cnnt.ConnectNetCNC();
+        }
+        ASSERT_TRUE(Wait([&] { return m_cnnt.IsNetDeviceCnnt() == 1 && m_cnnt.m_bLinked.load() == 1; }, 10));
+        m_net->AnswerStops(c.answer);
+        winport::user::ClearMessageBoxes();
+        const netsim::Packet packet = c.cancel ? netsim::Packet::Cancel : netsim::Packet::Pause;
+        const int before = m_net->Received(packet);
+        if (c.linkDown) {
+            m_cnnt.DisConnectNetCNC();
+            ASSERT_TRUE(Wait([&] { return m_cnnt.IsNetDeviceCnnt() == 0; }, 10));
+        }
+        m_page.m_bDirectNet = c.cancel ? 1 : 0;
+        m_page.m_nNetState = c.cancel ? NET_STATE_BUSY : NET_STATE_HANDED;
+        if (c.cancel) {
+            Choose({});
+            winport::user::Click(&m_page, IDC_FILE_DELETE);
+        } else {
+            winport::user::Click(&m_page, IDC_FILE_PAUSE);
+        }
+        EXPECT_EQ(m_page.m_nNetState, NET_STATE_PAUSED);
+        ASSERT_TRUE(Wait(
+            [&] {
+                return m_net->Received(packet) - before >= c.sends && Boxes().size() >= c.told.size() &&
+                       (!c.told.empty() || m_page.m_nNetState == c.stateAfter);
+            },
+            100));
+        winport::PumpFor(5000);
+        EXPECT_EQ(Boxes(), c.told) << "told once";
+        EXPECT_EQ(m_net->Received(packet) - before, c.sends) << "each sent 1 + 3 times";
+        EXPECT_EQ(m_page.m_nNetState, c.stateAfter);
+    }
+    m_net->AnswerStops(true);
+    m_page.m_bDirectNet = 0;
+}
+
 } // namespace

@@ -303,4 +303,19 @@ TEST_F(FilePage, AFileTheDeviceDoesNotDeleteIsTold) {
     EXPECT_NE(gone, kept);
 }
 
+// A pause the device takes is not told; one it refuses (no job runs) is told with the reason.
+TEST_F(FilePage, APauseTheDeviceRefusesIsTold) {
+    Open();
+    winport::user::ClearMessageBoxes();
+    m_sim->SetWorkState(1);
+    winport::user::Click(&m_page, IDC_FILE_PAUSE);
+    EXPECT_EQ(m_sim->WorkState(), 2);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    m_sim->SetWorkState(0);
+    winport::user::Click(&m_page, IDC_FILE_PAUSE);
+    const auto boxes = winport::user::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The running job was not paused: the controller did not take the request.");
+}
+
 } // namespace

@@ -573,8 +573,8 @@ DWORD CNetCNConnector::NextWaitMs() {
         for (const Pending& pending : m_pending)
             if (pending.retries > 0)
                 wait = std::min(wait, MsUntil(pending.sendTime, kCncCommandRetryMs));
-        for (PendingCommand command : {kStart, kSettings})
-            if (m_commandWait[command == kStart ? 0 : 1].waiting && m_pending[command].retries == 0)
+        for (PendingCommand command : {kStart, kSettings, kPause, kResume, kCancel})
+            if (m_commandWait[WaitSlot(CommandType(command))].waiting && m_pending[command].retries == 0)
                 wait = std::min(wait, MsUntil(m_pending[command].sendTime, kCncCommandRetryMs));
         if (m_bulkActive.load() != 0) {
             if (m_bulkRequestTime != 0)
@@ -731,34 +731,40 @@ int CNetCNConnector::SendNetConfig(const CNC_NET_CONFIG* config, BOOL retry) {
     return SendCommand(FC_PACKET_TYPE_CONFIG, 0, text, static_cast<size_t>(length) + 1, false) ? 1 : 0;
 }
 
-void CNetCNConnector::SendPlainCommand(PendingCommand command, WORD type, BOOL retry) {
+int CNetCNConnector::SendPlainCommand(PendingCommand command, WORD type, BOOL retry) {
     if (!retry) {
-        std::lock_guard<std::recursive_mutex> lock(m_commandLock);
-        m_pending[command] = {kCncCommandRetries, Now()};
+        // Without the connected thread nothing would be resent, nor would the command ever end.
+        const int begun = BeginCommand(command, true);
+        if (begun != CNC_COMMAND_SENT)
+            return begun;
     }
     SendCommand(type, 0, nullptr, 0, true);
+    return CNC_COMMAND_SENT;
 }
 
-void CNetCNConnector::SendPause(BOOL retry) {
-    SendPlainCommand(kPause, FC_PACKET_TYPE_PAUSE, retry);
-    if (!retry)
+int CNetCNConnector::SendPause(BOOL retry) {
+    const int sent = SendPlainCommand(kPause, FC_PACKET_TYPE_PAUSE, retry);
+    if (!retry && sent == CNC_COMMAND_SENT)
         Wake();
+    return sent;
 }
 
-void CNetCNConnector::SendResume(BOOL retry) {
-    SendPlainCommand(kResume, FC_PACKET_TYPE_RESUME, retry);
-    if (!retry)
+int CNetCNConnector::SendResume(BOOL retry) {
+    const int sent = SendPlainCommand(kResume, FC_PACKET_TYPE_RESUME, retry);
+    if (!retry && sent == CNC_COMMAND_SENT)
         Wake();
+    return sent;
 }
 
-void CNetCNConnector::SendCancel(BOOL retry) {
-    SendPlainCommand(kCancel, FC_PACKET_TYPE_CANCEL, retry);
+int CNetCNConnector::SendCancel(BOOL retry) {
+    const int sent = SendPlainCommand(kCancel, FC_PACKET_TYPE_CANCEL, retry);
     {
         std::lock_guard<std::recursive_mutex> lock(m_statusLock);
         FCQ_UL_AbortFile(m_session.load());
     }
-    if (!retry)
+    if (!retry && sent == CNC_COMMAND_SENT)
         Wake();
+    return sent;
 }
 
 int CNetCNConnector::SendCommandString(const char* text, int length, BOOL retry) {
@@ -962,29 +968,58 @@ void CNetCNConnector::SendNetSettings(const CNC_PROFILE& profile, DWORD reset, B
 // ---- pending commands
 
 int CNetCNConnector::WaitSlot(WORD type) {
-    return type == FC_PACKET_TYPE_START ? 0 : type == FC_PACKET_TYPE_SETTINGS ? 1 : -1;
+    switch (type) {
+    case FC_PACKET_TYPE_START:
+        return 0;
+    case FC_PACKET_TYPE_SETTINGS:
+        return 1;
+    case FC_PACKET_TYPE_PAUSE:
+        return 2;
+    case FC_PACKET_TYPE_RESUME:
+        return 3;
+    case FC_PACKET_TYPE_CANCEL:
+        return 4;
+    default:
+        return -1;
+    }
 }
 
-namespace {
-WORD CommandType(int command, int start, int settings) {
-    return command == start ? FC_PACKET_TYPE_START : command == settings ? FC_PACKET_TYPE_SETTINGS : 0;
+WORD CNetCNConnector::CommandType(PendingCommand command) {
+    switch (command) {
+    case kStart:
+        return FC_PACKET_TYPE_START;
+    case kSettings:
+        return FC_PACKET_TYPE_SETTINGS;
+    case kPause:
+        return FC_PACKET_TYPE_PAUSE;
+    case kResume:
+        return FC_PACKET_TYPE_RESUME;
+    case kCancel:
+        return FC_PACKET_TYPE_CANCEL;
+    default:
+        return 0;
+    }
 }
-} // namespace
 
-int CNetCNConnector::BeginCommand(PendingCommand command) {
+int CNetCNConnector::BeginCommand(PendingCommand command, bool join) {
     std::lock_guard<std::recursive_mutex> lock(m_commandLock);
-    const int slot = WaitSlot(CommandType(command, kStart, kSettings));
+    const int slot = WaitSlot(CommandType(command));
     if (slot < 0)
         return CNC_COMMAND_REFUSED;
     // Without the connected thread nothing would be resent, nor would the command ever end.
     if (m_localPort.load() == 0 || m_ended.load() != 0 || m_connectMode.load() == 0) {
-        FCQ_Log("Command %d: no link\r\n", static_cast<int>(CommandType(command, kStart, kSettings)));
+        FCQ_Log("Command %d: no link\r\n", static_cast<int>(CommandType(command)));
         return CNC_COMMAND_REFUSED_NO_LINK;
     }
     CommandWait& wait = m_commandWait[slot];
+    if (wait.waiting && join) {
+        // The same command again: one answer ends both, so it goes as the one waiting.
+        m_pending[command] = {kCncCommandRetries, Now()};
+        return CNC_COMMAND_SENT;
+    }
     if (wait.waiting) {
         FCQ_Log("Command %d: %lu still waits for its answer, refused\r\n",
-                static_cast<int>(CommandType(command, kStart, kSettings)), wait.id);
+                static_cast<int>(CommandType(command)), wait.id);
         return CNC_COMMAND_REFUSED_PENDING;
     }
     if (++m_commandLastId == 0)
@@ -996,7 +1031,7 @@ int CNetCNConnector::BeginCommand(PendingCommand command) {
 }
 
 void CNetCNConnector::EndCommand(PendingCommand command, int result) {
-    const WORD type = CommandType(command, kStart, kSettings);
+    const WORD type = CommandType(command);
     const int slot = WaitSlot(type);
     {
         std::lock_guard<std::recursive_mutex> lock(m_commandLock);
@@ -1014,15 +1049,15 @@ void CNetCNConnector::EndCommand(PendingCommand command, int result) {
     PostNotify(CNC_NOTIFY_COMMAND_ENDED);
 }
 
-// A start text or settings record whose last resend went unanswered for a resend interval ends there.
+// A command with an outcome whose last resend went unanswered for a resend interval ends there.
 void CNetCNConnector::RunCommandTimeouts() {
-    for (PendingCommand command : {kStart, kSettings}) {
+    for (PendingCommand command : {kStart, kSettings, kPause, kResume, kCancel}) {
         bool expired = false;
         {
             std::lock_guard<std::recursive_mutex> lock(m_commandLock);
             const Pending& pending = m_pending[command];
-            expired = m_commandWait[WaitSlot(CommandType(command, kStart, kSettings))].waiting &&
-                      pending.retries == 0 && TicksSince(pending.sendTime) > kCncCommandRetryMs;
+            expired = m_commandWait[WaitSlot(CommandType(command))].waiting && pending.retries == 0 &&
+                      TicksSince(pending.sendTime) > kCncCommandRetryMs;
         }
         if (expired)
             EndCommand(command, CNC_COMMAND_NO_ANSWER);
@@ -1050,9 +1085,9 @@ void CNetCNConnector::ClearPending(PendingCommand command) {
 }
 
 void CNetCNConnector::ClearAllPending(bool includeConfigAndNotice) {
-    // A start text or settings record still waiting ends here: its answer can no longer be told apart.
-    EndCommand(kStart, CNC_COMMAND_LINK_ENDED);
-    EndCommand(kSettings, CNC_COMMAND_LINK_ENDED);
+    // A command still waiting for its answer ends here: its answer can no longer be told apart.
+    for (PendingCommand command : {kStart, kSettings, kPause, kResume, kCancel})
+        EndCommand(command, CNC_COMMAND_LINK_ENDED);
     {
         std::lock_guard<std::recursive_mutex> lock(m_commandLock);
         for (int i = 0; i < kPendingCount; ++i)
@@ -1592,13 +1627,13 @@ void CNetCNConnector::Dispatch(BYTE* datagram, int length, DWORD fromAddress, WO
         EndCommand(kSettings, CNC_COMMAND_ANSWERED);
         break;
     case FC_PACKET_TYPE_PAUSE_ACK:
-        ClearPending(kPause);
+        EndCommand(kPause, CNC_COMMAND_ANSWERED);
         break;
     case FC_PACKET_TYPE_RESUME_ACK:
-        ClearPending(kResume);
+        EndCommand(kResume, CNC_COMMAND_ANSWERED);
         break;
     case FC_PACKET_TYPE_CANCEL_ACK:
-        ClearPending(kCancel);
+        EndCommand(kCancel, CNC_COMMAND_ANSWERED);
         break;
     case FC_PACKET_TYPE_START_ACK:
         EndCommand(kStart, CNC_COMMAND_ANSWERED);

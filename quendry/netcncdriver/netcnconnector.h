@@ -55,7 +55,8 @@ enum : WPARAM {
     CNC_NOTIFY_FILE_DELETED = 20,  // the last block of a delete request arrived
     CNC_NOTIFY_ERROR = 21,         // an error text with a negative code arrived
     CNC_NOTIFY_BULK_FAILED = 22,   // a bulk request ended without its whole answer (GetBulkOutcome says how)
-    CNC_NOTIFY_COMMAND_ENDED = 23, // a start text or settings record ended (GetCommandOutcome says how)
+    CNC_NOTIFY_COMMAND_ENDED = 23, // a start text, settings record, pause, resume or cancel ended
+                                   // (GetCommandOutcome says how)
 };
 
 // Command packet types beside the session's own (flowcontrolqueue.h).
@@ -101,21 +102,23 @@ enum : int {
     CNC_BULK_LINK_ENDED = 5,     // the network thread ended while the request ran
 };
 
-// What SendCommandString and SendDeviceConfig did. Only CNC_COMMAND_SENT put the command on the link;
+// What SendCommandString, SendDeviceConfig, SendPause, SendResume and SendCancel did. Only CNC_COMMAND_SENT
+// put the command on the link;
 // it then ends once, answered or not (GetCommandOutcome), with CNC_NOTIFY_COMMAND_ENDED.
 inline constexpr int CNC_COMMAND_SENT = 1;
 inline constexpr int CNC_COMMAND_REFUSED = 0; // no text or entry, text too long
 inline constexpr int CNC_COMMAND_REFUSED_PENDING = CNC_BULK_REFUSED_PENDING; // the one before still waits
 inline constexpr int CNC_COMMAND_REFUSED_NO_LINK = CNC_BULK_REFUSED_NO_LINK; // no connected network thread
 
-// How a start text or settings record ended (CNC_BULK_OUTCOME::result of GetCommandOutcome).
+// How a start text, settings record, pause, resume or cancel ended (CNC_BULK_OUTCOME::result of
+// GetCommandOutcome).
 enum : int {
     CNC_COMMAND_ANSWERED = CNC_BULK_WHOLE,        // the controller acknowledged it
     CNC_COMMAND_NO_ANSWER = CNC_BULK_NO_ANSWER,   // the command and all its resends went unanswered
     CNC_COMMAND_LINK_ENDED = CNC_BULK_LINK_ENDED, // the link was closed or restarted while it waited
 };
 
-// The last bulk request that ended, or the last start text or settings record that ended (then kind is
+// The last bulk request that ended, or the last command of a kind that ended (then kind is
 // the command's packet type, requestId the connector's own number for it, drive, blocks and entries 0).
 // In memory only.
 struct CNC_BULK_OUTCOME {
@@ -257,9 +260,13 @@ public:
     void RequestDeviceConfig(BOOL retry);
     int SendDeviceConfig(const CNC_CONFIG_ENTRY* entry);
     int SendNetConfig(const CNC_NET_CONFIG* config, BOOL retry); // 1 sent, 0 nothing sent
-    void SendPause(BOOL retry);
-    void SendResume(BOOL retry);
-    void SendCancel(BOOL retry);
+    // A pause (64), resume (66) or cancel (68) waits for its answer and ends once, like a start text; the
+    // same command sent again while one waits is resent as that one (same number, its resends counted
+    // anew). CNC_COMMAND_SENT, or CNC_COMMAND_REFUSED_NO_LINK with nothing sent (a cancel still drops the
+    // session's file transfer).
+    int SendPause(BOOL retry);
+    int SendResume(BOOL retry);
+    int SendCancel(BOOL retry);
     // A start text (70) and a settings record (52) each wait for their answer, one at a time: a second one
     // while the first waits is refused (CNC_COMMAND_REFUSED_PENDING), never put in place of the first.
     // Both return CNC_COMMAND_SENT or a CNC_COMMAND_REFUSED* reason.
@@ -278,8 +285,9 @@ public:
     DWORD GetBulkRequestId();
     // The last bulk request that ended; 0 when none has ended yet.
     int GetBulkOutcome(CNC_BULK_OUTCOME* outcome);
-    // The number of the last start text or settings record sent (type FC_PACKET_TYPE_START or
-    // FC_PACKET_TYPE_SETTINGS; 0 before the first), and the last of that type that ended (0: none yet).
+    // The number of the last command of a type sent (FC_PACKET_TYPE_START, _SETTINGS, _PAUSE, _RESUME or
+    // _CANCEL; 0 before the first), and the last of that type that ended (0: none yet). The numbers of
+    // all these types count on one counter.
     DWORD GetCommandId(WORD type);
     int GetCommandOutcome(WORD type, CNC_BULK_OUTCOME* outcome);
     void SendBlockAck(WORD seq);
@@ -347,15 +355,19 @@ private:
     bool SendCommand(WORD type, WORD seq, const void* payload, size_t length, bool toTarget);
     bool TargetAddress(DWORD& address, WORD& port);
     void ClearPending(PendingCommand command);
-    // The start text and the settings record keep a number and an outcome (command lock held for
-    // BeginCommand; EndCommand posts CNC_NOTIFY_COMMAND_ENDED when the command was still waiting).
+    // The start text, the settings record, the pause, the resume and the cancel keep a number and an
+    // outcome (command lock held for BeginCommand; EndCommand posts CNC_NOTIFY_COMMAND_ENDED when the
+    // command was still waiting).
     struct CommandWait {
         DWORD id = 0;
         bool waiting = false;
         CNC_BULK_OUTCOME outcome{};
     };
-    static int WaitSlot(WORD type); // 0 start, 1 settings, -1 other
-    int BeginCommand(PendingCommand command);
+    static constexpr int kWaitSlots = 5;
+    static int WaitSlot(WORD type); // 0 start, 1 settings, 2 pause, 3 resume, 4 cancel, -1 other
+    static WORD CommandType(PendingCommand command); // 0 for a command without an outcome
+    // join: a command of the same type still waiting is resent as it is (plain commands), not refused.
+    int BeginCommand(PendingCommand command, bool join = false);
     void EndCommand(PendingCommand command, int result);
     void RunCommandTimeouts();
     void ClearAllPending(bool includeConfigAndNotice);
@@ -376,8 +388,8 @@ private:
     void RefreshTarget(DWORD xid);
     void SendSettingsRecord();
     void SendNetConfigStored();
-    // A command without data: its retries are armed on the first sending (not on a resend), then it leaves.
-    void SendPlainCommand(PendingCommand command, WORD type, BOOL retry);
+    // A command without data: it waits for its answer from the first sending (not a resend), then leaves.
+    int SendPlainCommand(PendingCommand command, WORD type, BOOL retry);
     void SendCommandStringStored();
     void SendBulkStored();
     void SendKeyStored(bool retry);
@@ -419,7 +431,7 @@ private:
     bool m_hasStoredConfig = false;
     int m_storedStringLength = 0; // command 70
     char m_storedString[1024] = {};
-    CommandWait m_commandWait[2];
+    CommandWait m_commandWait[kWaitSlots];
     DWORD m_commandLastId = 0;
     int m_bulkKind = 0;
     DWORD m_bulkRequestId = 0; // 0: no bulk transfer

@@ -614,6 +614,76 @@ TEST_F(ConnectorLink, ABlockEndsOnlyTheRequestItAnswers) {
     ASSERT_EQ(sim.Files().size(), 1u) << "nothing deleted";
 }
 
+// A pause, a resume and a cancel each end once with an outcome that names them: refused with nothing sent
+// while no link runs, after their last resend unanswered, answered, or with the link. The same command
+// again while one waits goes as that one.
+TEST_F(ConnectorLink, APauseResumeOrCancelEndsOnceAnsweredOrNot) {
+    struct Case {
+        WORD type;
+        std::function<int(CNetCNConnector&)> send;
+    };
+    const std::vector<Case> cases = {
+        {FC_PACKET_TYPE_PAUSE, [](CNetCNConnector& c) { return c.SendPause(FALSE); }},
+        {FC_PACKET_TYPE_RESUME, [](CNetCNConnector& c) { return c.SendResume(FALSE); }},
+        {FC_PACKET_TYPE_CANCEL, [](CNetCNConnector& c) { return c.SendCancel(FALSE); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.send(connector), CNC_COMMAND_REFUSED_NO_LINK) << c.type << ": nothing would end it";
+        EXPECT_EQ(connector.GetCommandId(c.type), 0u);
+    }
+    ConnectToSim();
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_SETTINGS) > 0; }));
+    EXPECT_EQ(sim.Received(FC_PACKET_TYPE_PAUSE) + sim.Received(FC_PACKET_TYPE_CANCEL), 0) << "none went";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        sink.Clear();
+        sim.ClearCounts();
+        sim.Mute(c.type);
+        ASSERT_EQ(c.send(connector), CNC_COMMAND_SENT);
+        const DWORD id = connector.GetCommandId(c.type);
+        EXPECT_NE(id, 0u);
+        ASSERT_TRUE(StepUntil(c.type, 2, kCncCommandRetryMs + 1));
+        EXPECT_EQ(c.send(connector), CNC_COMMAND_SENT) << "joins the one waiting";
+        EXPECT_EQ(connector.GetCommandId(c.type), id);
+        ASSERT_TRUE(StepUntil(c.type, 3 + kCncCommandRetries, kCncCommandRetryMs + 1));
+        Settle();
+        EXPECT_EQ(sink.Count(CNC_NOTIFY_COMMAND_ENDED), 0) << "its last resend has its interval too";
+        clock.Advance(kCncCommandRetryMs + 1);
+        ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_COMMAND_ENDED) == 1; }));
+        CNC_BULK_OUTCOME outcome{};
+        ASSERT_EQ(connector.GetCommandOutcome(c.type, &outcome), 1);
+        EXPECT_EQ(outcome.requestId, id);
+        EXPECT_EQ(outcome.kind, c.type);
+        EXPECT_EQ(outcome.result, CNC_COMMAND_NO_ANSWER);
+        for (int i = 0; i < 3; ++i) {
+            clock.Advance(kCncCommandRetryMs + 1);
+            Settle();
+        }
+        EXPECT_EQ(sink.Count(CNC_NOTIFY_COMMAND_ENDED), 1) << "told once";
+        EXPECT_EQ(sim.Received(c.type), 3 + kCncCommandRetries);
+
+        sim.Mute(c.type, false);
+        ASSERT_EQ(c.send(connector), CNC_COMMAND_SENT);
+        EXPECT_NE(connector.GetCommandId(c.type), id);
+        ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_COMMAND_ENDED) == 2; }));
+        ASSERT_EQ(connector.GetCommandOutcome(c.type, &outcome), 1);
+        EXPECT_EQ(outcome.requestId, connector.GetCommandId(c.type));
+        EXPECT_EQ(outcome.result, CNC_COMMAND_ANSWERED);
+    }
+
+    for (const Case& c : cases) {
+        sim.Mute(c.type);
+        ASSERT_EQ(c.send(connector), CNC_COMMAND_SENT);
+    }
+    connector.Stop();
+    for (const Case& c : cases) {
+        CNC_BULK_OUTCOME outcome{};
+        ASSERT_EQ(connector.GetCommandOutcome(c.type, &outcome), 1);
+        EXPECT_EQ(outcome.requestId, connector.GetCommandId(c.type));
+        EXPECT_EQ(outcome.result, CNC_COMMAND_LINK_ENDED) << c.type;
+    }
+}
+
 // A start text and a settings record each wait for their answer, one at a time: a second one while the
 // first waits is refused and the first is the one resent; each ends once, answered or after its last
 // resend went unanswered, with a notice and an outcome that names it.

@@ -27,8 +27,8 @@ inline constexpr UINT WM_USB_STATUS_REPORT = 0x7938;   // lParam: const tagCMDPA
 inline constexpr UINT WM_ERROR_REPORT = 0x7939;        // wParam: error kind; answered 1
 inline constexpr UINT WM_NET_DRCT_RETRY = 0x793D;      // a direct network transfer should be sent again
 inline constexpr UINT WM_NET_CNC_FILE_CHANGE = 0x793E; // wParam: NET_FILE_* below
-// A network controller's list or delete request ended (wParam 0), or a start of a job ended (wParam 1):
-// NetRequestOutcome and TakeNetStartEnd say how.
+// A network controller's list or delete request ended (wParam 0), a start of a job ended (wParam 1), or a
+// pause or cancel ended (wParam 2): NetRequestOutcome, TakeNetStartEnd and TakeNetStopEnd say how.
 inline constexpr UINT WM_NET_REQUEST_ENDED = 0x793F;
 
 enum : WPARAM {
@@ -55,6 +55,12 @@ enum : int {
     DEV_NET_NO_ANSWER = 3,      // the request and all its resends went unanswered
     DEV_NET_ANSWER_STOPPED = 4, // the answer stopped before its last block
     DEV_NET_LINK_ENDED = 5,     // the link ended while it waited
+};
+
+// What StopNetJob asks of a network controller.
+enum : int {
+    DEV_NET_PAUSE = 1,  // pause the job it runs
+    DEV_NET_CANCEL = 2, // end the direct transfer (this side's transfer ends at once)
 };
 
 // Error kinds of the USB and drive ports (CUSBDevCnnt::m_nErrorKind and the wParam of WM_ERROR_REPORT);
@@ -267,7 +273,13 @@ public:
     // still waiting for its answer; 1 then, and how it ended is taken with TakeNetStartEnd. 0 for a row
     // the list does not hold.
     int StartWork(HWND window, DWORD fileIndex, int mode);
+    // On a network controller the pause goes as StopNetJob's, for the running job (no name): how it ended is
+    // taken with TakeNetStopEnd, and IsPaused holds once the controller confirmed it.
     int PauseCurrJob(HWND window, DWORD fileIndex);
+    // A pause (DEV_NET_PAUSE) or a cancel of the direct transfer (DEV_NET_CANCEL) of the network
+    // controller's job named job: 1 when handed to the link, 0 on another port or while closed. Every one
+    // ends once, refused or not, and TakeNetStopEnd gives how.
+    int StopNetJob(HWND window, int what, const char* job);
 
     // ---- network controllers
     int IsNetDeviceCnnt();
@@ -293,6 +305,10 @@ public:
     // DEV_LIST_REFUSED_NO_LINK, 0: the start text cannot carry the name), and whether it followed a send
     // (the job is stored). False when none ended since the last call.
     bool TakeNetStartEnd(CString& job, int& result, bool& afterSend);
+    // The next pause or cancel that ended, oldest first: the job named, DEV_NET_PAUSE or DEV_NET_CANCEL,
+    // DEV_NET_DONE or why it was not carried out (DEV_NET_NO_ANSWER, DEV_NET_LINK_ENDED,
+    // DEV_LIST_REFUSED_NO_LINK). False when none ended since the last call.
+    bool TakeNetStopEnd(CString& job, int& what, int& result);
     int UpdateNetProg(const char* path);
     int SetSysFileUpdate(int update);
 

@@ -180,17 +180,27 @@ DWORD NetLink::ListSignature() {
     return signature;
 }
 
-void NetLink::SendPause() {
-    m_station->connector.SendPause(FALSE);
+namespace {
+WORD CommandPacket(NetLink::Command command) {
+    return command == NetLink::kCommandPause    ? FC_PACKET_TYPE_PAUSE
+           : command == NetLink::kCommandCancel ? FC_PACKET_TYPE_CANCEL
+                                                : FC_PACKET_TYPE_START;
+}
+} // namespace
+
+int NetLink::SendPause() {
+    const int sent = m_station->connector.SendPause(FALSE);
+    return sent == CNC_COMMAND_SENT ? 1 : sent;
 }
 
 void NetLink::SendResume() {
     m_station->connector.SendResume(FALSE);
 }
 
-void NetLink::SendCancel() {
+int NetLink::SendCancel() {
     m_cancelled = true;
-    m_station->connector.SendCancel(FALSE);
+    const int sent = m_station->connector.SendCancel(FALSE);
+    return sent == CNC_COMMAND_SENT ? 1 : sent;
 }
 
 int NetLink::SendRecord(const void* record, int length) {
@@ -204,15 +214,23 @@ int NetLink::SendCommandString(const char* text) {
 }
 
 DWORD NetLink::StartId() {
-    return m_station->connector.GetCommandId(FC_PACKET_TYPE_START);
+    return CommandId(kCommandStart);
 }
 
 int NetLink::StartOutcome(DWORD id) {
+    return CommandOutcome(kCommandStart, id);
+}
+
+DWORD NetLink::CommandId(Command command) {
+    return m_station->connector.GetCommandId(CommandPacket(command));
+}
+
+int NetLink::CommandOutcome(Command command, DWORD id) {
     CNC_BULK_OUTCOME outcome{};
-    const bool any = m_station->connector.GetCommandOutcome(FC_PACKET_TYPE_START, &outcome) != 0;
+    const bool any = m_station->connector.GetCommandOutcome(CommandPacket(command), &outcome) != 0;
     if (any && outcome.requestId == id)
         return outcome.result;
-    // A later start has ended: this one ended before it, its outcome no longer kept.
+    // A later one of the kind has ended: this one ended before it, its outcome no longer kept.
     if (any && outcome.requestId > id)
         return kOutcomeNoAnswer;
     return kOutcomeWaiting;

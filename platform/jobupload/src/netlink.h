@@ -71,9 +71,16 @@ public:
     // A number that changes whenever the device list or a settings entry changes.
     DWORD ListSignature();
 
-    void SendPause();
+    // A pause or a cancel: 1 sent (CommandId names it; it ends once, CommandOutcome), else
+    // kListRefusedNoLink. A cancel drops this side's file transfer in any case.
+    int SendPause();
     void SendResume();
-    void SendCancel();
+    int SendCancel();
+    enum Command { kCommandStart, kCommandPause, kCommandCancel };
+    // The number of the last command of the kind sent (0 before the first).
+    DWORD CommandId(Command command);
+    // How the command `id` ended (kOutcome*), kOutcomeWaiting while it waits.
+    int CommandOutcome(Command command, DWORD id);
     int SendRecord(const void* record, int length);
     // A start text: 1 sent (StartId names it; it ends once, StartOutcome), else why not: kListRefusedPending
     // (the start before still waits for its answer), kListRefusedNoLink, or 0 (no text, text too long).

@@ -212,6 +212,18 @@ struct __attribute__((visibility("hidden"))) CUSBDevCnnt::Impl {
     std::deque<NetStartEnd> startsEnded;
     void QueueStart(NetStart start);
     void RunStarts();
+    // Pauses and cancels sent to the network controller and waiting for their answer; ended ones wait for
+    // the page (TakeNetStopEnd). They are never refused for one waiting: the same command again joins it.
+    struct NetStop {
+        std::string job;
+        int what = 0; // DEV_NET_PAUSE, DEV_NET_CANCEL
+        DWORD id = 0;
+        int result = DEV_NET_WAITING;
+    };
+    std::deque<NetStop> stops;
+    std::deque<NetStop> stopsEnded;
+    void SendStop(const std::string& job, int what);
+    void RunStops();
     std::atomic<int> paused{0};
     std::atomic<int> sysFileUpdate{0};
 
@@ -420,6 +432,11 @@ void CUSBDevCnnt::CloseUSBDevice() {
         for (const Impl::NetStart& start : d.starts)
             d.startsEnded.push_back({start.job, DEV_NET_LINK_ENDED, start.afterSend});
         d.starts.clear();
+        for (Impl::NetStop& stop : d.stops) {
+            stop.result = DEV_NET_LINK_ENDED;
+            d.stopsEnded.push_back(stop);
+        }
+        d.stops.clear();
     }
     m_bLinked = 0;
     m_bBusy = 0;
@@ -1299,12 +1316,95 @@ int CUSBDevCnnt::PauseCurrJob(HWND window, DWORD fileIndex) {
         m_nWorkState = DEV_WORK_PAUSED;
         return 1;
     }
-    if (m_nPort == DEV_PORT_NET) {
-        d.Net()->SendPause();
-        d.paused = 1;
+    if (m_nPort == DEV_PORT_NET && d.session) {
+        d.SendStop(std::string(), DEV_NET_PAUSE);
         return 1;
     }
     return 0;
+}
+
+int CUSBDevCnnt::StopNetJob(HWND window, int what, const char* job) {
+    Impl& d = *m_impl;
+    if (m_nPort != DEV_PORT_NET || !d.open || !d.session || (what != DEV_NET_PAUSE && what != DEV_NET_CANCEL))
+        return 0;
+    if (window != nullptr)
+        d.window = window;
+    d.SendStop(job != nullptr ? job : "", what);
+    return 1;
+}
+
+// Sent at once; one the link refuses ends there, told like the others.
+void CUSBDevCnnt::Impl::SendStop(const std::string& job, int what) {
+    NetLink& net = *Net();
+    const NetLink::Command command = what == DEV_NET_PAUSE ? NetLink::kCommandPause : NetLink::kCommandCancel;
+    if (what == DEV_NET_CANCEL)
+        net.CancelFile(); // the controller hears first that the transfer ends
+    const int sent = what == DEV_NET_PAUSE ? net.SendPause() : net.SendCancel();
+    {
+        std::lock_guard<std::mutex> guard(startLock);
+        NetStop stop{job, what, sent == 1 ? net.CommandId(command) : 0, sent == 1 ? DEV_NET_WAITING : sent};
+        if (sent != 1) {
+            stopsEnded.push_back(stop);
+        } else {
+            // The same command again, while the one before waits, goes as that one and ends with it.
+            bool joined = false;
+            for (const NetStop& waiting : stops)
+                joined = joined || (waiting.what == what && waiting.id == stop.id && waiting.job == job);
+            if (!joined)
+                stops.push_back(stop);
+            return;
+        }
+    }
+    Post(WM_NET_REQUEST_ENDED, 2, 0);
+}
+
+// Every pause or cancel that ended moves to stopsEnded; a confirmed pause marks the job paused.
+void CUSBDevCnnt::Impl::RunStops() {
+    if (!session)
+        return;
+    NetLink& net = *Net();
+    bool ended = false;
+    bool reportsPaused = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        reportsPaused = (target.status & kStatusPaused) != 0;
+    }
+    {
+        std::lock_guard<std::mutex> guard(startLock);
+        for (auto it = stops.begin(); it != stops.end();) {
+            const NetLink::Command command =
+                it->what == DEV_NET_PAUSE ? NetLink::kCommandPause : NetLink::kCommandCancel;
+            int result = net.CommandOutcome(command, it->id);
+            if (result == NetLink::kOutcomeWaiting) {
+                ++it;
+                continue;
+            }
+            // A controller that reports itself paused carried the pause out, whatever became of its answer
+            // (the link is closed around a paused job as soon as the controller says so).
+            if (it->what == DEV_NET_PAUSE && result != DEV_NET_DONE && reportsPaused)
+                result = DEV_NET_DONE;
+            if (result == DEV_NET_DONE && it->what == DEV_NET_PAUSE)
+                paused = 1;
+            it->result = result;
+            stopsEnded.push_back(*it);
+            it = stops.erase(it);
+            ended = true;
+        }
+    }
+    if (ended)
+        Post(WM_NET_REQUEST_ENDED, 2, 0);
+}
+
+bool CUSBDevCnnt::TakeNetStopEnd(CString& job, int& what, int& result) {
+    Impl& d = *m_impl;
+    std::lock_guard<std::mutex> guard(d.startLock);
+    if (d.stopsEnded.empty())
+        return false;
+    job = d.stopsEnded.front().job.c_str();
+    what = d.stopsEnded.front().what;
+    result = d.stopsEnded.front().result;
+    d.stopsEnded.pop_front();
+    return true;
 }
 
 // ---- network controllers
@@ -1367,6 +1467,7 @@ void CUSBDevCnnt::Impl::WatchLoop() {
         }
         starting.unlock();
         RunStarts();
+        RunStops();
         self.m_bBusy = self.m_bTransfer.load();
         std::this_thread::sleep_for(kWatchStep);
     }

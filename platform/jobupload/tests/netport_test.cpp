@@ -358,8 +358,14 @@ TEST_F(NetPort, PauseCancelAndALostLink) {
     cnnt.m_pNetSession->SendCancel(0);
     EXPECT_TRUE(WaitFor([&] { return sim.Received(Packet::Cancel) == 1; }));
     ASSERT_EQ(cnnt.PauseCurrJob(window, 0xFFFF), 1);
-    EXPECT_EQ(cnnt.IsPaused(), 1);
     EXPECT_TRUE(WaitFor([&] { return sim.Received(Packet::Pause) == 2; }));
+    // Paused once the controller confirmed it, and the pause ended carried out.
+    EXPECT_TRUE(WaitFor([&] { return cnnt.IsPaused() == 1; }));
+    CString job;
+    int what = 0, result = 0;
+    ASSERT_TRUE(cnnt.TakeNetStopEnd(job, what, result));
+    EXPECT_EQ(what, DEV_NET_PAUSE);
+    EXPECT_EQ(result, DEV_NET_DONE);
 
     // Disconnecting and connecting again, as the file page does around a paused transfer.
     ASSERT_EQ(cnnt.DisConnectNetCNC(), 1);

@@ -86,6 +86,11 @@ void Controllers::AnswerStarts(bool answer) {
     m_sim->controller.Mute(FC_PACKET_TYPE_START, !answer);
 }
 
+void Controllers::AnswerStops(bool answer) {
+    m_sim->controller.Mute(FC_PACKET_TYPE_PAUSE, !answer);
+    m_sim->controller.Mute(FC_PACKET_TYPE_CANCEL, !answer);
+}
+
 void Controllers::SetWorking(bool working) {
     netcncsim::ControllerIdentity identity = m_sim->controller.Identity(0);
     identity.status = working ? identity.status | CNC_STATUS_WORKING : identity.status & ~CNC_STATUS_WORKING;

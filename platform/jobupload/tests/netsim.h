@@ -52,6 +52,8 @@ public:
     void SkipListBlocks(const std::set<int>& blocks);
     // While false, start texts are counted and not answered.
     void AnswerStarts(bool answer);
+    // While false, pauses and cancels are counted and not answered.
+    void AnswerStops(bool answer);
     // The first controller says in its identity that it runs a job (or no longer does); the station
     // hears it at its next probe.
     void SetWorking(bool working);
