@@ -698,9 +698,6 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
         }
         made.push_back(std::move(target));
     }
-    // One element rewritten as another ring by ring (a knot edit, an outline made again): its paths follow
-    // the rings as they now run, an area path over the region they now enclose.
-    const bool rewrite = made.size() == 1 && read == 1 && (made[0].inPlace || fromRings);
     // The rings of a new element that come from the rings a path works on.
     const auto coverOf = [](const Target& target, const std::vector<int>& cuts) {
         std::vector<int> cover;
@@ -760,7 +757,7 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
     for (auto& c : copies)
         anyArea = anyArea || c->area;
     std::vector<size_t> bySize;
-    if (anyArea && !rewrite) {
+    if (anyArea) {
         for (Target& target : made) {
             target.region = std::make_shared<CRingArray>();
             RegionOf(*target.region, *target.rings);
@@ -909,28 +906,26 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
             }
             const size_t t = (size_t)engravingGoesTo(*c);
             to.push_back({t, coverOf(made[t], c->cuts), nullptr});
-        } else if (c->area && !rewrite) {
+        } else if (c->area) {
             to = areaSharesOf(*c);
             areasDone.push_back(c.get());
             if (to.empty() && GetRegionArea(c->swept) > kNoArea)
                 leftOut.push_back(LeftOutLine(*c->path, true));
         } else {
             for (size_t t = 0; t < made.size(); ++t) {
-                std::vector<int> cover = rewrite ? coverOf(made[t], c->cuts) : outlineCoverOf(made[t], *c);
+                std::vector<int> cover = outlineCoverOf(made[t], *c);
                 // A path that cuts none of the new element's rings is not its path.
                 if (!cover.empty())
                     to.push_back({t, std::move(cover), nullptr});
             }
-            if (rewrite && !to.empty() && c->area && c->path->GetAreaClip()) {
-                to[0].clip = std::make_shared<CRingArray>();
-                to[0].clip->Add(*c->path->AreaClip());
-            }
-            if (to.empty() && !made.empty())
-                leftOut.push_back(LeftOutLine(*c->path, c->area));
+            if (to.empty())
+                leftOut.push_back(LeftOutLine(*c->path, false));
         }
         for (Share& share : to) {
             const Target& target = made[share.target];
             std::vector<int>& cover = share.cover;
+            // On the rings its source's rings became, as they were: it may keep its place.
+            const bool asBefore = !share.clip && cover == coverOf(target, c->cuts);
             if ((int)cover.size() == target.rings->GetRingNumbers())
                 cover.clear();
             std::unique_ptr<CBasePath> copy(c->path->CreateNew());
@@ -949,8 +944,7 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
             g.rings = target.rings;
             // A copy of one source's path on that source's rings, in their order, keeps its place as it lies;
             // an engraving keeps the picture it holds (RecalcElePaths).
-            g.calc = c->kind != DESIGN_PATH_LASER_IMAGE &&
-                     !(keepPlace && target.inPlace && !c->joined && !share.clip && !c->path->GetAreaClip());
+            g.calc = c->kind != DESIGN_PATH_LASER_IMAGE && !(keepPlace && target.inPlace && !c->joined && asBefore);
             given.push_back(std::move(g));
         }
     }
