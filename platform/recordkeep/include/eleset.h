@@ -176,6 +176,16 @@ public:
     // whose picture finds no memory for its copy), toId gets none, -1 is returned, and the open undo group
     // is refused with the reason (CUndoRedo::RefuseGroup), so the edit that replaced fromId by toId is taken
     // back when the group closes. Without an open group the caller has to undo its edit itself.
+    //
+    // A path along outlines (a cut) goes to every new element with a ring carrying part of the outline it
+    // works on, covering those rings; a ring carrying the worked outlines of several shapes or rings takes
+    // the paths of the one it follows most, so that no ring is worked twice; a ring along none of the
+    // sources' outlines goes by the ring it comes from (match, fromRings). A path over an area (a sweep)
+    // goes to each new element whose region (even-odd) holds part of the region it worked before, covering
+    // just that part (its ring cover where the rings enclose just it, else an area clip): holes and what
+    // the edit took away are not worked; of elements lying inside one another each works its region
+    // without the smaller ones', so no area is worked twice. A path that goes nowhere is told in a line
+    // naming its element (TellLeftOut); undo gives it back with its element.
     int CarryPaths(int fromId, int toId, RingMatch match = RingMatch::InPlace);
     int CarryPaths(int fromId, int toId, const std::vector<int>& fromRings);
     // Gives each of the pieces cut from element fromId its paths as CarryPaths does, except that a path

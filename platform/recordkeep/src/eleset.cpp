@@ -820,11 +820,6 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
         }
         return to;
     };
-    // A picture's engraving runs along no ring that a cut or a join can share out: it goes whole to one new
-    // element. Of several, the one holding most of the outline of the rings it came with (the first of
-    // equals, the first traced to them where none holds any); where none is traced to them (the rings
-    // it came with are gone from every new element), the one whose region covers most of the picture,
-    // else the first.
     // The length of a new element's figures, on rings traced to the cut rings, that lies on those rings;
     // -1 when none of its rings is traced to them.
     const auto heldOf = [&](const Target& target, const std::vector<int>& cuts) {
@@ -874,6 +869,11 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
             }
         return inside;
     };
+    // A picture's engraving runs along no ring that a cut or a join can share out: it goes whole to one new
+    // element. Of several, the one holding most of the outline of the rings it came with (the first of
+    // equals, the first traced to them where none holds any); where none is traced to them (the rings
+    // it came with are gone from every new element), the one whose region covers most of the picture,
+    // else the first.
     const auto engravingGoesTo = [&](const Copy& c) -> int {
         if (made.size() == 1)
             return 0;

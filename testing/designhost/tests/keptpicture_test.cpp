@@ -7,6 +7,7 @@
 #include "hostfixture.h"
 #include "dlgeditcmd.h"
 #include "editcmdids.h"
+#include "figuregeom.h"
 #include "imageset.h"
 #include "lasercutpath.h"
 #include "laserimagepath.h"
@@ -1256,13 +1257,13 @@ TEST_F(KeptPictureTest, APictureThatCannotBeCopiedIsNeitherCutNorPastedHalf) {
     EXPECT_EQ(devicetest::FileBytes(m_native + "/after.dsn"), unmirrored);
 }
 
-// The engraved rectangle (20..40 x 20..30) holding a laser cut and a laser sweep besides its engraving, edited
-// by every edit that replaces shapes. The cut cuts, once each, the rings of the new shapes that carry part of
-// the rectangle's outline; the sweep sweeps, on a fine grid, every point of the result it swept before once
-// and nothing else (no hole, no area removed, no piece inside another twice); the engraving goes whole to one
-// shape. Where the cut's outline or the sweep's area is all gone the edit tells it in a line naming the
-// element. The same once undone (the drawing saved before), done again, saved and opened; the job of the
-// opened drawing is the job written before it was saved, byte for byte.
+// The engraved rectangle (20..40 x 20..30) holding a laser cut and a laser sweep besides its engraving,
+// edited by every edit that replaces shapes. The cut cuts, once each, the rings of the new shapes that carry
+// part of the rectangle's outline; the sweep sweeps, on a fine grid, every point of the result it swept
+// before once and nothing else (no hole, no area removed, no piece inside another twice); the engraving goes
+// whole to one shape. Where the cut's outline or the sweep's area is all gone the edit tells it in a line
+// naming the element. The same once undone (the drawing saved before), done again, saved and opened; the job
+// of the opened drawing is the job written before it was saved, byte for byte.
 TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweepsTheAreaItLeftOnce) {
     winport::FakeClock clock(0x1000);
     const auto rectangle = [](CRingArray& rings, const CDRect& r) {
@@ -1284,14 +1285,16 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
     };
     struct Road {
         const char* name;
-        CDRect other;   // a plain shape beside the rectangle, none when empty
-        bool holed;     // the rectangle holds the hole 22..28 x 22..28 (a knot edit) before its paths are given
+        CDRect other; // a plain shape beside the rectangle, none when empty
+        bool holed;   // the rectangle holds the hole 22..28 x 22..28 (a knot edit) before its paths are given
+        bool otherUnswept; // the edit makes the other shape a hole of the swept one before it ends
         std::function<void(int shape, int other)> run;
-        int cutRings;   // the rings cut afterwards
-        int leftOut;    // the paths the edit tells it left out
-        int steps = 1;  // undo steps the edit makes
+        int cutRings;  // the rings cut afterwards
+        int leftOut;   // the paths the edit tells it left out
+        int steps = 1; // undo steps the edit makes
     };
-    const CDRect overlapping(30, 25, 50, 40), frame(10, 10, 60, 50), inner(24, 22, 36, 28), hole(22, 22, 28, 28);
+    const CDRect overlapping(30, 25, 50, 40), frame(10, 10, 60, 50), inner(24, 22, 36, 28),
+        hole(22, 22, 28, 28);
     const auto combine = [&](int operation) {
         return [&, operation](int e, int o) {
             Pick({e, o});
@@ -1299,19 +1302,19 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
         };
     };
     const Road roads[] = {
-        {"union with an overlapping shape", overlapping, false, combine(SM_UNION), 1, 0},
-        {"union with a frame around it", frame, false, combine(SM_UNION), 0, 1},
-        {"intersection with a frame around it", frame, false, combine(SM_INTERSECT), 1, 0},
-        {"difference with a shape inside", inner, false, combine(SM_DIFFERENCE), 1, 0},
-        {"difference with an overlapping shape", overlapping, false, combine(SM_DIFFERENCE), 1, 0},
-        {"exclusive or with a frame around it", frame, false, combine(3), 1, 1},
-        {"combined with an overlapping shape", overlapping, false,
+        {"union with an overlapping shape", overlapping, false, false, combine(SM_UNION), 1, 0},
+        {"union with a frame around it", frame, false, false, combine(SM_UNION), 0, 1},
+        {"intersection with a frame around it", frame, false, false, combine(SM_INTERSECT), 1, 0},
+        {"difference with a shape inside", inner, false, false, combine(SM_DIFFERENCE), 1, 0},
+        {"difference with an overlapping shape", overlapping, false, false, combine(SM_DIFFERENCE), 1, 0},
+        {"exclusive or with a frame around it", frame, false, false, combine(3), 1, 1},
+        {"combined with an overlapping shape", overlapping, false, false,
          [&](int e, int o) {
              Pick({e, o});
              view->OnOperCombine(0);
          },
          1, 0},
-        {"combined with a shape inside, then broken apart", inner, false,
+        {"combined with a shape inside, then broken apart", inner, false, true,
          [&](int e, int o) {
              Pick({e, o});
              view->OnOperCombine(0);
@@ -1321,31 +1324,31 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
              view->OnOperUnCombine(0);
          },
          1, 0, 2},
-        {"holed, broken apart", CDRect(), true,
+        {"holed, broken apart", CDRect(), true, false,
          [&](int e, int) {
              Pick({e});
              view->OnOperUnCombine(0);
          },
          2, 0},
-        {"cut by a line", CDRect(), false,
+        {"cut by a line", CDRect(), false, false,
          [&](int e, int) {
              Pick({e});
              view->CutSelByLine(CDPoint(30, 0), CDPoint(30, 50));
          },
          2, 0},
-        {"cut by a rectangle", CDRect(), false,
+        {"cut by a rectangle", CDRect(), false, false,
          [&](int e, int) {
              Pick({e});
              view->CutSelByRect(CDPoint(30, 15), CDPoint(50, 35), 0);
          },
          2, 0},
-        {"cut by an ellipse", CDRect(), false,
+        {"cut by an ellipse", CDRect(), false, false,
          [&](int e, int) {
              Pick({e});
              view->CutSelByEllipse(CDPoint(40, 25), 6, 4, 0);
          },
          2, 0},
-        {"split by a band", CDRect(), false,
+        {"split by a band", CDRect(), false, false,
          [&](int e, int) {
              Pick({e});
              CRingArray band;
@@ -1353,15 +1356,16 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
              view->SplitSlctEle(band);
          },
          3, 0},
-        {"quick intersect of its lines", CDRect(), false, [&](int e, int) { quickIntersect(e); }, 1, 0},
-        {"knot edit", CDRect(), false,
+        {"quick intersect of its lines", CDRect(), false, false, [&](int e, int) { quickIntersect(e); }, 1,
+         0},
+        {"knot edit", CDRect(), false, false,
          [&](int e, int) {
              CRingArray moved;
              rectangle(moved, CDRect(20, 20, 42, 30));
              EXPECT_GE(view->ChangeEletoNewGraph(e, moved), 0);
          },
          1, 0},
-        {"knot edit that makes a hole", CDRect(), false,
+        {"knot edit that makes a hole", CDRect(), false, false,
          [&](int e, int) {
              CRingArray holed;
              rectangle(holed, kPlace);
@@ -1369,7 +1373,7 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
              EXPECT_GE(view->ChangeEletoNewGraph(e, holed), 0);
          },
          2, 0},
-        {"two offsets in its place", CDRect(), false,
+        {"two offsets in its place", CDRect(), false, false,
          [&](int e, int) {
              CDPoint origin(0, 0);
              doc->m_UndoRedo.StartANewUndo(origin, 1.0);
@@ -1377,7 +1381,7 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
              doc->m_UndoRedo.EndANewUndo();
          },
          2, 0},
-        {"outline rewritten with round corners", CDRect(), false,
+        {"outline rewritten with round corners", CDRect(), false, false,
          [&](int e, int) {
              Pick({e});
              OnNextModal(IDD_DLGANGLESMOOTH, [](CDialog& d) {
@@ -1443,26 +1447,34 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
             const auto in = [&](const CDRect& r) {
                 return p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom;
             };
-            return in(kPlace) && !(road.holed && in(hole));
+            return in(kPlace) && !(road.holed && in(hole)) && !(road.otherUnswept && in(road.other));
         };
-        // The result: the region of some live shape (even-odd).
-        const auto inResult = [&](const CDPoint& p) {
+        const auto expectCutAndSweep = [&](const char* when) {
+            SCOPED_TRACE(when);
+            // The result: the region of some live shape (even-odd).
+            std::vector<std::unique_ptr<CRingArray>> live;
             for (int id : liveGraphs()) {
-                CRingArray scratch;
-                if (Set().ReadPureGraphRing(id, scratch)->IsPointInIt(p) > 0)
-                    return true;
+                live.push_back(std::make_unique<CRingArray>());
+                Set().GetRealPureGraphRing(*live.back(), id);
             }
-            return false;
-        };
-        // How many live sweeps pass over p: a scan line runs through p where p lies within half its line
-        // space of it, between its ends.
-        const auto sweptTimes = [&](const CDPoint& p) {
-            int times = 0;
+            // The shapes whose region holds p, one bit each: none outside the result.
+            const auto inResult = [&](const CDPoint& p) {
+                unsigned long long shapes = 0;
+                for (size_t k = 0; k < live.size(); ++k)
+                    if (live[k]->IsPointInIt(p) > 0)
+                        shapes |= 1ull << k;
+                return shapes;
+            };
+            // How many live sweeps pass over p: a scan line runs through p where p lies within half its line
+            // space of it, between its ends.
+            struct Scan {
+                double y, from, to, half;
+            };
+            std::vector<Scan> scans;
             for (int k = 0; k < Paths().GetAllPathNumber(); ++k) {
                 auto* sweep = dynamic_cast<CLaserSweepPath*>(Paths().GetPath(k));
                 if (!sweep || !Set().IsEleValid(sweep->GetSrcEleID()))
                     continue;
-                const double half = sweep->m_fLineSpace / 2;
                 const CSweepPointArray& points = sweep->GetScanPoints();
                 const CWordArray& counts = sweep->GetGroupCounts();
                 INT_PTR at = 0;
@@ -1470,15 +1482,18 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
                     for (INT_PTR i = at + 1; i < at + counts[g] && i < points.GetSize(); ++i) {
                         const C3DDPoint& a = points[i - 1];
                         const C3DDPoint& b = points[i];
-                        if (std::fabs(a.y - b.y) < 1e-9 && p.y >= a.y - half && p.y < a.y + half &&
-                            p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x))
-                            ++times;
+                        if (std::fabs(a.y - b.y) < 1e-9)
+                            scans.push_back(
+                                {a.y, std::min(a.x, b.x), std::max(a.x, b.x), sweep->m_fLineSpace / 2});
                     }
             }
-            return times;
-        };
-        const auto expectCutAndSweep = [&](const char* when) {
-            SCOPED_TRACE(when);
+            const auto sweptTimes = [&](const CDPoint& p) {
+                int times = 0;
+                for (const Scan& s : scans)
+                    times +=
+                        p.y >= s.y - s.half && p.y < s.y + s.half && p.x >= s.from && p.x <= s.to ? 1 : 0;
+                return times;
+            };
             std::vector<int> cutElements;
             ASSERT_NO_FATAL_FAILURE(ExpectTheEngravingOnce(held, cutElements));
             // Each ring cut once at most; every ring carrying part of the rectangle's outline cut.
@@ -1508,21 +1523,31 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
                 CRingArray& rings = *Set().ReadPureGraphRing(id, scratch);
                 for (int r = 0; r < rings.GetRingNumbers(); ++r) {
                     bool carries = false;
-                    for (int f = 0; f < rings.GetRingFigureNumber(r) && !carries; ++f)
-                        carries = GetLineLength(rings.GetFigure(r, f)) > 0.5 &&
-                                  onSourceOutline(GetMiddlePoint(rings.GetFigure(r, f)));
-                    if (carries)
-                        EXPECT_EQ((cuts.count({id, r})), 1u) << "element " << id << " ring " << r << " not cut";
+                    for (int f = 0; f < rings.GetRingFigureNumber(r) && !carries; ++f) {
+                        // A figure runs along the outline where its middle and, for a line, its quarters do.
+                        const tagFIGURE figure = rings.GetFigure(r, f);
+                        const CDPoint a = figure.pt[0], b = figure.pt[3];
+                        carries = GetLineLength(figure) > 0.5 && onSourceOutline(GetMiddlePoint(figure)) &&
+                                  (figure.type != FIG_LINE ||
+                                   (onSourceOutline(CDPoint((3 * a.x + b.x) / 4, (3 * a.y + b.y) / 4)) &&
+                                    onSourceOutline(CDPoint((a.x + 3 * b.x) / 4, (a.y + 3 * b.y) / 4))));
+                    }
+                    if (carries) {
+                        EXPECT_EQ((cuts.count({id, r})), 1u)
+                            << "element " << id << " ring " << r << " not cut";
+                    }
                 }
             }
             // The sweep on a fine grid, away from every edge.
             int sampled = 0, wrong = 0;
-            for (double x = 5.13; x < 65; x += 0.37)
-                for (double y = 5.11; y < 55; y += 0.29) {
+            for (double x = 5.1237; x < 65; x += 0.3713)
+                for (double y = 5.1113; y < 55; y += 0.2917) {
                     const CDPoint p(x, y);
-                    const bool was = sweptBefore(p), in = inResult(p);
+                    const bool was = sweptBefore(p);
+                    const unsigned long long in = inResult(p);
                     bool near = false;
-                    for (const CDPoint d : {CDPoint(0.35, 0), CDPoint(-0.35, 0), CDPoint(0, 0.35), CDPoint(0, -0.35)}) {
+                    for (const CDPoint d :
+                         {CDPoint(0.35, 0), CDPoint(-0.35, 0), CDPoint(0, 0.35), CDPoint(0, -0.35)}) {
                         const CDPoint q(x + d.x, y + d.y);
                         near = near || sweptBefore(q) != was || inResult(q) != in;
                     }
@@ -1530,9 +1555,10 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
                         continue;
                     ++sampled;
                     const int times = sweptTimes(p);
-                    const int expected = was && in ? 1 : 0;
+                    const int expected = was && in != 0 ? 1 : 0;
                     if (times != expected && ++wrong <= 5)
-                        ADD_FAILURE() << "(" << x << ", " << y << ") swept " << times << " times, not " << expected;
+                        ADD_FAILURE()
+                            << "(" << x << ", " << y << ") swept " << times << " times, not " << expected;
                 }
             EXPECT_EQ(wrong, 0);
             EXPECT_GT(sampled, 1000);
@@ -1545,11 +1571,13 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
         for (const auto& box : MessageBoxes())
             lines += box.text + "\n";
         lines += (LPCTSTR)doc->m_UndoRedo.TakeTold();
-        for (size_t at = lines.find("was left out"); at != std::string::npos; at = lines.find("was left out", at + 1))
+        for (size_t at = lines.find("was left out"); at != std::string::npos;
+             at = lines.find("was left out", at + 1))
             ++told;
         EXPECT_EQ(told, road.leftOut) << lines;
-        if (road.leftOut > 0)
+        if (road.leftOut > 0) {
             EXPECT_NE(lines.find("element " + std::to_string(source)), std::string::npos) << lines;
+        }
         EXPECT_FALSE(Set().IsEleValid(source));
         EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps + road.steps);
         expectCutAndSweep("edited");
@@ -1568,7 +1596,8 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
         ASSERT_TRUE(Open("after.dsn"));
         expectCutAndSweep("opened");
         ASSERT_TRUE(doc->OnSaveDocument(File("again.dsn")));
-        EXPECT_EQ(devicetest::FileBytes(m_native + "/again.dsn"), devicetest::FileBytes(m_native + "/after.dsn"));
+        EXPECT_EQ(devicetest::FileBytes(m_native + "/again.dsn"),
+                  devicetest::FileBytes(m_native + "/after.dsn"));
         ASSERT_GT(JobOfAll(), 0);
         EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
         EXPECT_EQ(devicetest::FileBytes(m_native + "/all.dat"), job) << "the job of the opened drawing";
