@@ -707,10 +707,10 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
         return cover;
     };
     // A path along outlines (a cut) goes to every ring of a new element that carries part of the outline
-    // it works on. Where a ring carries outlines that paths of its kind work on from several shapes or
-    // rings, the one it follows most decides, so that no ring is worked twice: a united outline made
-    // mostly of one shape's edge takes that shape's cut. A ring along no source outline (drawn anew, an
-    // offset) goes by where it comes from.
+    // it works on. A ring goes by the source ring it comes from (RingOrigins: the one it mostly follows,
+    // what is drawn anew across a shape's material counting for that shape) where paths of the kind work
+    // on that one, so that no ring is worked twice with two shapes' settings; else by the worked outline it
+    // carries most of: a united outline made partly of a cut shape's edge is cut.
     std::vector<std::pair<int, std::vector<int>>> kindCuts; // per outline kind, the rings its paths work on
     for (auto& c : copies) {
         if (c->area || c->kind == DESIGN_PATH_LASER_IMAGE)
@@ -735,14 +735,16 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
             std::find_if(kindCuts.begin(), kindCuts.end(), [&](const auto& k) { return k.first == c.kind; })->second;
         std::vector<int> cover;
         for (size_t r = 0; r < target.origins.size(); ++r) {
-            int owner = -1;
-            double most = 0;
-            const std::vector<double>& on = target.on[r];
-            for (size_t s = 0; s < on.size(); ++s)
-                if (on[s] > most && std::binary_search(worked.begin(), worked.end(), (int)s))
-                    owner = (int)s, most = on[s];
-            if (owner < 0)
-                owner = target.origins[r];
+            int owner = target.origins[(size_t)r];
+            if (!std::binary_search(worked.begin(), worked.end(), owner)) {
+                // The ring comes mostly from an outline no path of the kind works on: the worked outline it
+                // carries most of, if any, decides.
+                double most = 0;
+                const std::vector<double>& on = target.on[r];
+                for (size_t s = 0; s < on.size(); ++s)
+                    if (on[s] > most && std::binary_search(worked.begin(), worked.end(), (int)s))
+                        owner = (int)s, most = on[s];
+            }
             if (std::binary_search(c.cuts.begin(), c.cuts.end(), owner))
                 cover.push_back((int)r);
         }
