@@ -522,7 +522,8 @@ constexpr double kNoArea = 1e-3;
 // within kRingOnOutline of the ring, the nearest of those).
 std::vector<std::vector<double>> CEleSet::RingShares(CRingArray& made, CRingArray& from) {
     const int count = from.GetRingNumbers();
-    std::vector<std::vector<double>> shares((size_t)made.GetRingNumbers(), std::vector<double>((size_t)count));
+    std::vector<std::vector<double>> shares((size_t)made.GetRingNumbers(),
+                                            std::vector<double>((size_t)count));
     std::vector<CDRect> boxes((size_t)count);
     for (int s = 0; s < count; ++s) {
         CDRect box(1e300, 1e300, -1e300, -1e300);
@@ -544,8 +545,8 @@ std::vector<std::vector<double>> CEleSet::RingShares(CRingArray& made, CRingArra
             double nearest = kRingOnOutline;
             for (int s = 0; s < count; ++s) {
                 const CDRect& b = boxes[(size_t)s];
-                if (middle.x < b.left - nearest || middle.x > b.right + nearest || middle.y < b.top - nearest ||
-                    middle.y > b.bottom + nearest)
+                if (middle.x < b.left - nearest || middle.x > b.right + nearest ||
+                    middle.y < b.top - nearest || middle.y > b.bottom + nearest)
                     continue;
                 for (int g = 0; g < from.GetRingFigureNumber(s); ++g) {
                     const tagFIGURE other = from.GetFigure(s, g);
@@ -581,9 +582,9 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
         int nth = 0;
         std::vector<int> cuts; // the sources' rings it works on, by place in all the sources' rings
         bool joined = false;
-        bool area = false;            // it works an area (a sweep)
-        std::vector<int> from;        // the sources it comes from, by place among those read
-        CRingArray swept;             // an area's region worked before, all its sources together
+        bool area = false;     // it works an area (a sweep)
+        std::vector<int> from; // the sources it comes from, by place among those read
+        CRingArray swept;      // an area's region worked before, all its sources together
     };
     const auto isSource = [&](int id) { return std::find(sources.begin(), sources.end(), id) != sources.end(); };
     // Most elements have no paths: their outlines are not read.
@@ -668,9 +669,9 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
         std::shared_ptr<CRingArray> rings;
         std::vector<int> origins;
         bool inPlace = false;
-        bool traced = false;                    // origins worked out from the shapes (RingOrigins)
-        std::vector<std::vector<double>> on;    // traced: per ring, its length on each source ring
-        std::shared_ptr<CRingArray> region;     // its region (even-odd), for the area paths
+        bool traced = false;                 // origins worked out from the shapes (RingOrigins)
+        std::vector<std::vector<double>> on; // traced: per ring, its length on each source ring
+        std::shared_ptr<CRingArray> region;  // its region (even-odd), for the area paths
         double area = 0;
     };
     std::vector<Target> made;
@@ -715,7 +716,8 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
     for (auto& c : copies) {
         if (c->area || c->kind == DESIGN_PATH_LASER_IMAGE)
             continue;
-        auto at = std::find_if(kindCuts.begin(), kindCuts.end(), [&](const auto& k) { return k.first == c->kind; });
+        auto at =
+            std::find_if(kindCuts.begin(), kindCuts.end(), [&](const auto& k) { return k.first == c->kind; });
         if (at == kindCuts.end()) {
             kindCuts.emplace_back(c->kind, std::vector<int>());
             at = kindCuts.end() - 1;
@@ -731,8 +733,9 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
     const auto outlineCoverOf = [&](const Target& target, const Copy& c) {
         if (!target.traced)
             return coverOf(target, c.cuts);
-        const std::vector<int>& worked =
-            std::find_if(kindCuts.begin(), kindCuts.end(), [&](const auto& k) { return k.first == c.kind; })->second;
+        const std::vector<int>& worked = std::find_if(kindCuts.begin(), kindCuts.end(), [&](const auto& k) {
+                                             return k.first == c.kind;
+                                         })->second;
         std::vector<int> cover;
         for (size_t r = 0; r < target.origins.size(); ++r) {
             int owner = target.origins[(size_t)r];
@@ -946,7 +949,8 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
             g.rings = target.rings;
             // A copy of one source's path on that source's rings, in their order, keeps its place as it lies;
             // an engraving keeps the picture it holds (RecalcElePaths).
-            g.calc = c->kind != DESIGN_PATH_LASER_IMAGE && !(keepPlace && target.inPlace && !c->joined && asBefore);
+            g.calc = c->kind != DESIGN_PATH_LASER_IMAGE &&
+                     !(keepPlace && target.inPlace && !c->joined && asBefore);
             given.push_back(std::move(g));
         }
     }

@@ -278,12 +278,9 @@ TEST(Body, AreaClipsComeBackWithTheirSweeps) {
         size_t offset;
         int value;
     } cases[] = {
-        {"another mark", clips, 0x50494C44},
-        {"no entries", clips + 4, 0},
-        {"more entries than paths", clips + 4, 3},
-        {"a place beyond the paths", clips + 8, 2},
-        {"a negative place", clips + 8, -1},
-        {"a clip on a cut", clips + 8, 0},
+        {"another mark", clips, 0x50494C44},       {"no entries", clips + 4, 0},
+        {"more entries than paths", clips + 4, 3}, {"a place beyond the paths", clips + 8, 2},
+        {"a negative place", clips + 8, -1},       {"a clip on a cut", clips + 8, 0},
     };
     for (const Case& c : cases) {
         std::vector<BYTE> b = good;
