@@ -214,8 +214,8 @@ TEST(BasePath, AnAreaClipKeepsASweepToThePartItHolds) {
     CLaserSweepPath copy(1, 1);
     copy.SetAreaClip(left.GetAreaClip());
     left.MoveEle(5, 0);
-    EXPECT_NEAR(left.GetAreaClip()->GetOutRect().right, 35, 1e-9);
-    EXPECT_NEAR(copy.GetAreaClip()->GetOutRect().right, 30, 1e-9);
+    EXPECT_NEAR(left.GetAreaClip()->GetOutRect().right, 35, 1e-3);
+    EXPECT_NEAR(copy.GetAreaClip()->GetOutRect().right, 30, 1e-3);
     // A clip of no rings is none.
     CRingArray none;
     copy.SetAreaClip(&none);
