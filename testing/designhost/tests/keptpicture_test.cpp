@@ -1604,4 +1604,107 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
     }
 }
 
+// A sweep kept to the rectangle's part of a shape united with another (its area clip) goes with the shape:
+// stretched and turned it sweeps the rectangle as the edit places it, each edit undone gives back the
+// drawing saved before byte for byte, done again and saved and opened it sweeps as before.
+TEST_F(KeptPictureTest, ASweepKeptToPartOfAShapeFollowsItsStretchAndTurn) {
+    winport::FakeClock clock(0x1000);
+    ASSERT_TRUE(Open(nullptr));
+    CRingArray a, b;
+    a.AddRectangle(CDPoint(20, 20), CDPoint(40, 30), 0);
+    b.AddRectangle(CDPoint(30, 25), CDPoint(50, 40), 0);
+    const int shape = AddElement(a);
+    const int other = AddElement(b);
+    auto* sweep = new CLaserSweepPath(shape, 1);
+    sweep->SetLayerID(3);
+    sweep->Speed() = 200;
+    sweep->MaxPower() = 40;
+    sweep->m_fLineSpace = 0.2f;
+    sweep->Calc(shape, a);
+    Paths().AddNewPath(sweep);
+    Pick({shape, other});
+    view->CombineGraphics(SM_UNION);
+    CWordArray ids;
+    Set().GetAllEleID(ids, 0);
+    ASSERT_EQ(ids.GetSize(), 1);
+    const int united = ids[0];
+    // The box and the area the sweep's scan lines cover.
+    const auto swept = [&](CDRect& box, double& area) {
+        CLaserSweepPath* s = nullptr;
+        for (int k = 0; k < Paths().GetAllPathNumber(); ++k)
+            if (auto* p = dynamic_cast<CLaserSweepPath*>(Paths().GetPath(k));
+                p && Set().IsEleValid(p->GetSrcEleID()))
+                s = p;
+        ASSERT_NE(s, nullptr);
+        EXPECT_NE(s->GetAreaClip(), nullptr);
+        box = CDRect(1e9, 1e9, -1e9, -1e9);
+        area = 0;
+        const CSweepPointArray& points = s->GetScanPoints();
+        INT_PTR at = 0;
+        for (INT_PTR g = 0; g < s->GetGroupCounts().GetSize(); at += s->GetGroupCounts()[g], ++g)
+            for (INT_PTR i = at; i < at + s->GetGroupCounts()[g]; ++i) {
+                box.left = std::min(box.left, points[i].x), box.right = std::max(box.right, points[i].x);
+                box.top = std::min(box.top, points[i].y), box.bottom = std::max(box.bottom, points[i].y);
+                if (i > at)
+                    area += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y) *
+                            s->m_fLineSpace;
+            }
+    };
+    const auto expectSwept = [&](const char* when, const CDRect& place) {
+        SCOPED_TRACE(when);
+        CDRect box;
+        double area = 0;
+        ASSERT_NO_FATAL_FAILURE(swept(box, area));
+        EXPECT_NEAR(box.left, place.left, 0.3);
+        EXPECT_NEAR(box.right, place.right, 0.3);
+        EXPECT_NEAR(box.top, place.top, 0.3);
+        EXPECT_NEAR(box.bottom, place.bottom, 0.3);
+        EXPECT_NEAR(area, place.Width() * place.Height(), 0.03 * place.Width() * place.Height());
+    };
+    expectSwept("united", CDRect(20, 20, 40, 30));
+    doc->m_UndoRedo.RemoveAll();
+    ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
+    const std::vector<BYTE> before = devicetest::FileBytes(m_native + "/before.dsn");
+
+    CDPoint base(20, 20);
+    view->StretchKey(united, base, 1.5, 1.0);
+    expectSwept("stretched", CDRect(20, 20, 50, 30));
+    CMatric turn = GetRotateMatric(CDPoint(20, 20), M_PI / 2);
+    CDPoint origin;
+    doc->m_UndoRedo.StartANewUndo(origin, 1.0);
+    view->TransEle2D(united, turn);
+    doc->m_UndoRedo.EndANewUndo();
+    CDRect turned(20, 20, 50, 30);
+    turned *= turn;
+    turned.NormalizeRect();
+    expectSwept("turned", turned);
+    const int steps = doc->m_UndoRedo.GetStepNumber();
+    ASSERT_GE(steps, 2);
+    for (int k = 0; k < steps; ++k)
+        view->OnEditUndo();
+    expectSwept("undone", CDRect(20, 20, 40, 30));
+    ASSERT_TRUE(doc->OnSaveDocument(File("undone.dsn")));
+    // The clip comes back byte for byte (the shape's own rectangle may differ in its last bit, as a stretch
+    // undone leaves it).
+    const std::vector<BYTE> undone = devicetest::FileBytes(m_native + "/undone.dsn");
+    ASSERT_EQ(undone.size(), before.size());
+    const BYTE mark[4] = {'C', 'L', 'I', 'P'};
+    const auto clipAt = std::search(before.begin(), before.end(), mark, mark + 4);
+    ASSERT_NE(clipAt, before.end());
+    EXPECT_TRUE(std::equal(clipAt, before.end(), undone.begin() + (clipAt - before.begin())));
+    for (int k = 0; k < steps; ++k)
+        view->OnEditRedo();
+    expectSwept("done again", turned);
+    ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
+    ASSERT_TRUE(Open("after.dsn"));
+    expectSwept("opened", turned);
+    // Stretched once opened, it still keeps to the rectangle's part.
+    Set().GetAllEleID(ids, 0);
+    ASSERT_EQ(ids.GetSize(), 1);
+    CDPoint corner = turned.TopLeft();
+    view->StretchKey(ids[0], corner, 1.0, 0.5);
+    expectSwept("stretched once opened",
+                CDRect(turned.left, turned.top, turned.right, turned.top + turned.Height() / 2));
+}
+
 } // namespace
