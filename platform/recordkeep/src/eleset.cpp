@@ -790,15 +790,30 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
             if (!shared)
                 CombineInto(swept, const_cast<CRingArray&>(done->swept), SM_DIFFERENCE);
         }
-        CRingArray claimed;
+        // The smaller pieces' regions, with their boxes: only those meeting a piece's box are taken from it.
+        std::vector<std::pair<CDRect, const CRingArray*>> claimed;
+        const auto meet = [](const CDRect& a, const CDRect& b) {
+            return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+        };
+        CDRect sweptBox = swept.GetOutRect();
+        sweptBox.NormalizeRect();
         for (size_t t : bySize) {
             Target& target = made[t];
+            CDRect box = target.region->GetOutRect();
+            box.NormalizeRect();
             auto part = std::make_shared<CRingArray>();
-            CombineRegions(*part, *target.region, swept, SM_INTERSECT);
-            if (claimed.GetRingNumbers() > 0)
-                CombineInto(*part, claimed, SM_DIFFERENCE);
-            CombineInto(claimed, *target.region, SM_UNION);
-            const double area = GetRegionArea(*part);
+            if (swept.GetRingNumbers() > 0 && meet(box, sweptBox))
+                CombineRegions(*part, *target.region, swept, SM_INTERSECT);
+            if (part->GetRingNumbers() > 0) {
+                CRingArray smaller;
+                for (const auto& [at, region] : claimed)
+                    if (meet(at, box))
+                        CombineInto(smaller, const_cast<CRingArray&>(*region), SM_UNION);
+                if (smaller.GetRingNumbers() > 0)
+                    CombineInto(*part, smaller, SM_DIFFERENCE);
+            }
+            claimed.emplace_back(box, target.region.get());
+            const double area = part->GetRingNumbers() > 0 ? GetRegionArea(*part) : 0.0;
             if (area <= kNoArea)
                 continue;
             Share share{t, {}, nullptr};
