@@ -13,6 +13,11 @@
 // paths differ holds each shape's paths on that shape's rings). The cover names those rings by their place
 // in the element's outline; an empty cover is the whole outline. The base record does not hold it: the
 // document stores it beside the element's paths.
+//
+// Area clip: a path that works an area (a sweep) may work only part of the region its covered rings
+// enclose (even-odd): the part within the clip, a region of closed rings in the drawing's millimetres that
+// moves, stretches and turns with the element. An element made from others keeps each sweep on the area
+// that was swept before. No clip: the whole region. The document stores it beside the cover.
 #pragma once
 
 #include "3ddpoint.h"
@@ -30,6 +35,7 @@
 #include "toolroute_api.h"
 #include "winport.h"
 
+#include <memory>
 #include <vector>
 
 class CPathManager;
@@ -145,6 +151,16 @@ public:
     // Calc over the covered rings of the element's outline (rings): all of them for an empty cover. False,
     // and the path left as it was, when the cover names a place beyond the outline.
     bool CalcOnCover(int srcEleId, CRingArray& rings);
+    // Whether the path works the area its rings enclose (a sweep) rather than along them.
+    bool WorksArea() { return IsAreaKind(GetDesignPathType()); }
+    static bool IsAreaKind(int kind) {
+        return kind == DESIGN_PATH_LASER_SWEEP || kind == DESIGN_PATH_MACHINE_SWEEP;
+    }
+    // The area clip (see above); null for none. Setting a clip without closed rings clears it.
+    const CRingArray* GetAreaClip() const { return m_AreaClip.get(); }
+    // The clip to change in place (moved, stretched or turned with the element); null for none.
+    CRingArray* AreaClip();
+    void SetAreaClip(const CRingArray* clip);
 
 protected:
     // Replaces the key ids with the given list.
@@ -168,6 +184,7 @@ protected:
     int m_nExtendStyle = 0; // edge-extension pair bits
     CDRect m_SegmentRegion; // band rectangle of the current output pass
     std::vector<int> m_RingCover; // the element's rings the path works on, empty: all
+    std::shared_ptr<CRingArray> m_AreaClip; // the part of the covered region an area path works, null: all
 
     friend class CPathManager;
 };

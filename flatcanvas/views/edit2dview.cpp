@@ -99,8 +99,16 @@ void CEdit2DView::EndUndo() {
 
 bool CEdit2DView::TellRefusedEdit() {
     const CString why = GetEditDoc()->m_UndoRedo.TakeRefusal();
-    if (why.IsEmpty())
+    const CString told = GetEditDoc()->m_UndoRedo.TakeTold();
+    if (why.IsEmpty()) {
+        // Paths the edit could give to none of the shapes it made: told, and undo gives them back.
+        if (!told.IsEmpty()) {
+            CString text;
+            text.Format("%sUndo gives them back.", (LPCTSTR)told);
+            AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+        }
         return false;
+    }
     CString text;
     text.Format("The edit was taken back: %s. The drawing is as it was before it.", (LPCTSTR)why);
     GetEditDoc()->UpdateAllViews(nullptr);

@@ -408,7 +408,7 @@ protected:
     // The output view of viewClass through the SDI zoom view; 0, the user told, when it cannot be made.
     int OpenOutputView(CRuntimeClass* viewClass);
     // After the outermost undo group closed: true, the user told why, when the element set refused the edit
-    // and it was taken back.
+    // and it was taken back; else false, the user told of the paths the edit gave to none of its new shapes.
     bool TellRefusedEdit();
 
 private:

@@ -1,6 +1,8 @@
 // CBasePath: the base behaviours of every path kind and the base archive record.
 #include "basepath.h"
 
+#include "shapemerge.h"
+
 #include <algorithm>
 
 CBasePath::CBasePath() = default;
@@ -199,6 +201,8 @@ void CBasePath::MoveEle(double dx, double dy) {
     m_FillSeedPt.x += dx;
     m_FillSeedPt.y += dy;
     m_RealOutRect.OffsetRect(dx, dy);
+    if (CRingArray* clip = AreaClip())
+        clip->MoveGraph(dx, dy, 0);
 }
 
 void CBasePath::UpdateModeInfoGroup(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>&) {}
@@ -233,13 +237,13 @@ void CBasePath::SetRingCover(std::vector<int> rings) {
 }
 
 bool CBasePath::CalcOnCover(int srcEleId, CRingArray& rings) {
-    if (m_RingCover.empty()) {
+    if (m_RingCover.empty() && !m_AreaClip) {
         Calc(srcEleId, rings);
         return true;
     }
     // A place beyond the outline names a ring the element does not have: working the path over the rest
     // would drop that ring's cut without a word, so the path stays as it is and the caller is told.
-    if (m_RingCover.back() >= rings.GetRingNumbers())
+    if (!m_RingCover.empty() && m_RingCover.back() >= rings.GetRingNumbers())
         return false;
     CRingArray covered;
     CFigureArray figures;
@@ -250,8 +254,32 @@ bool CBasePath::CalcOnCover(int srcEleId, CRingArray& rings) {
         if (covered.GetRingNumbers() > before)
             covered.SetRingAttr(before, rings.GetRingAttr(r));
     }
-    Calc(srcEleId, covered);
+    if (!m_AreaClip) {
+        Calc(srcEleId, covered);
+        return true;
+    }
+    // An area path works the part of the covered region that lies within its clip.
+    CRingArray clipped;
+    CombineRegions(clipped, m_RingCover.empty() ? rings : covered, *m_AreaClip, SM_INTERSECT);
+    Calc(srcEleId, clipped);
     return true;
+}
+
+CRingArray* CBasePath::AreaClip() {
+    // Held alone before it changes: a copy of the path may share it.
+    if (m_AreaClip && m_AreaClip.use_count() > 1)
+        SetAreaClip(m_AreaClip.get());
+    return m_AreaClip.get();
+}
+
+void CBasePath::SetAreaClip(const CRingArray* clip) {
+    if (!clip || clip->GetRingNumbers() == 0) {
+        m_AreaClip.reset();
+        return;
+    }
+    auto copy = std::make_shared<CRingArray>();
+    copy->Add(const_cast<CRingArray&>(*clip));
+    m_AreaClip = std::move(copy);
 }
 
 void CBasePath::CopyDataToDst(CWordArray& keyIds) {

@@ -233,6 +233,7 @@ BOOL CPathManager::CopyPathtoDest(CPathManager* dest, int srcEleId, int newEleId
             return FALSE;
         }
         copy->SetRingCover(path->GetRingCover());
+        copy->SetAreaClip(path->GetAreaClip());
         copy->ResetEleID(newEleId);
         copies.push_back(std::move(copy));
     }

@@ -1,7 +1,10 @@
 // Path base classes: kind classification, the base archive record by document version, the laser base's
 // mode group and power, the base answers of the virtual operations.
+#include "lasersweeppath.h"
 #include "pathtestkit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace pathtest;
@@ -167,6 +170,59 @@ TEST(BasePath, CalcAndMoveKeepTheRealOutputRectangle) {
     p.CBasePath::CopyDataToDst(&dst);
     ASSERT_EQ(dst.Keys().GetSize(), 2);
     EXPECT_EQ(dst.GetMaxKeyID(), 65535);
+}
+
+// A sweep with an area clip works the part of its covered region (even-odd) within the clip; the clip moves
+// with the path, a copy's clip is its own, and without a clip the whole region is worked as before.
+TEST(BasePath, AnAreaClipKeepsASweepToThePartItHolds) {
+    CRingArray rings;
+    rings.AddRectangle(CDPoint(20, 20), CDPoint(40, 30), 0);
+    rings.AddRectangle(CDPoint(22, 22), CDPoint(28, 28), 0);
+    const auto extent = [](CLaserSweepPath& p) {
+        CDRect box(1e9, 1e9, -1e9, -1e9);
+        double length = 0;
+        const CSweepPointArray& pts = p.GetScanPoints();
+        INT_PTR at = 0;
+        for (INT_PTR g = 0; g < p.GetGroupCounts().GetSize(); at += p.GetGroupCounts()[g], ++g)
+            for (INT_PTR i = at; i < at + p.GetGroupCounts()[g]; ++i) {
+                box.left = std::min(box.left, pts[i].x), box.right = std::max(box.right, pts[i].x);
+                box.top = std::min(box.top, pts[i].y), box.bottom = std::max(box.bottom, pts[i].y);
+                if (i > at)
+                    length += std::fabs(pts[i].x - pts[i - 1].x);
+            }
+        return std::make_pair(box, length);
+    };
+    CLaserSweepPath whole(1, 1);
+    whole.m_fLineSpace = 0.5f;
+    EXPECT_EQ(whole.WorksArea(), true);
+    ASSERT_TRUE(whole.CalcOnCover(1, rings));
+    const auto [wholeBox, wholeLength] = extent(whole);
+    EXPECT_NEAR(wholeLength, (200.0 - 36.0) / 0.5, 20.0); // the hole unswept
+
+    CLaserSweepPath left(1, 1);
+    left.m_fLineSpace = 0.5f;
+    CRingArray clip;
+    clip.AddRectangle(CDPoint(0, 0), CDPoint(30, 100), 0);
+    left.SetAreaClip(&clip);
+    ASSERT_TRUE(left.CalcOnCover(1, rings));
+    const auto [leftBox, leftLength] = extent(left);
+    EXPECT_LE(leftBox.right, 30 + 1e-6);
+    EXPECT_GE(leftBox.left, 20 - 1e-6);
+    EXPECT_NEAR(leftLength, (100.0 - 36.0) / 0.5, 12.0);
+
+    // The clip goes with a move; a copy sharing it keeps its own when one of them changes.
+    CLaserSweepPath copy(1, 1);
+    copy.SetAreaClip(left.GetAreaClip());
+    left.MoveEle(5, 0);
+    EXPECT_NEAR(left.GetAreaClip()->GetOutRect().right, 35, 1e-3);
+    EXPECT_NEAR(copy.GetAreaClip()->GetOutRect().right, 30, 1e-3);
+    // A clip of no rings is none.
+    CRingArray none;
+    copy.SetAreaClip(&none);
+    EXPECT_EQ(copy.GetAreaClip(), nullptr);
+    // A cut is no area path.
+    EXPECT_FALSE(CBasePath::IsAreaKind(DESIGN_PATH_LASER_CUT));
+    EXPECT_TRUE(CBasePath::IsAreaKind(DESIGN_PATH_MACHINE_SWEEP));
 }
 
 TEST(LaserBasePath, DefaultCurveAndMaxPower) {

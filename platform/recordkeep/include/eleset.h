@@ -91,6 +91,9 @@ inline constexpr int ELESET_ID_LIMIT = 1 << 20;
 inline constexpr int ELESET_PATH_RECORD_VERSION = 219;
 // Leads the ring covers after an element's paths in the body, when any of its paths has one ("RCOV").
 inline constexpr DWORD ELESET_RING_COVER_MARK = 0x564F4352;
+// Leads the area clips after an element's paths (and their ring covers), when any of its paths has one
+// ("CLIP").
+inline constexpr DWORD ELESET_AREA_CLIP_MARK = 0x50494C43;
 
 class RECORDKEEP_API CEleSet {
 public:
@@ -173,6 +176,16 @@ public:
     // whose picture finds no memory for its copy), toId gets none, -1 is returned, and the open undo group
     // is refused with the reason (CUndoRedo::RefuseGroup), so the edit that replaced fromId by toId is taken
     // back when the group closes. Without an open group the caller has to undo its edit itself.
+    //
+    // A path along outlines (a cut) goes to every new element with a ring carrying part of the outline it
+    // works on, covering those rings; a ring carrying the worked outlines of several shapes or rings takes
+    // the paths of the one it follows most, so that no ring is worked twice; a ring along none of the
+    // sources' outlines goes by the ring it comes from (match, fromRings). A path over an area (a sweep)
+    // goes to each new element whose region (even-odd) holds part of the region it worked before, covering
+    // just that part (its ring cover where the rings enclose just it, else an area clip): holes and what
+    // the edit took away are not worked; of elements lying inside one another each works its region
+    // without the smaller ones', so no area is worked twice. A path that goes nowhere is told in a line
+    // naming its element (TellLeftOut); undo gives it back with its element.
     int CarryPaths(int fromId, int toId, RingMatch match = RingMatch::InPlace);
     int CarryPaths(int fromId, int toId, const std::vector<int>& fromRings);
     // Gives each of the pieces cut from element fromId its paths as CarryPaths does, except that a path
@@ -476,11 +489,17 @@ private:
     int LoadPaths(CArchive& ar, int id);
     // The ring covers of the element's paths at those places of the path list, behind their archive:
     // nothing when none has one, else the mark, int32 entry count, then per covered path its int32 place
-    // among the paths the reader makes, int32 ring count and the int32 rings, ascending.
+    // among the paths the reader makes, int32 ring count and the int32 rings, ascending. Then their area
+    // clips: nothing when none has one, else ELESET_AREA_CLIP_MARK, int32 entry count, then per clipped
+    // path its int32 place and the clip's rings in their archive form (CRingArray::WriteToFile).
     void WriteRingCovers(CArchive& ar, const int* places, int count);
+    void WriteCovers(CArchive& ar, std::vector<std::pair<int, std::vector<int>>>& covered, int element);
     // The covers of the paths read from first on; anything out of order or bounds throws. Returns the
     // highest ring place named.
     int ReadRingCovers(CArchive& ar, int first, unsigned bytes);
+    // The area clips of the paths read from first on: each on an area path, in order, closed rings with
+    // area; anything else throws.
+    void ReadAreaClips(CArchive& ar, int first);
     // Throws when a ring place a cover names lies beyond its element's outline: per element id, the
     // highest place named. Called once the body's elements are all read (a text along a graphic is laid
     // out along its graph only then).
@@ -492,6 +511,14 @@ private:
     // For each ring of made, the ring of from it comes from (match ByShape or Nearest); -1 when from is
     // empty.
     static std::vector<int> RingOrigins(CRingArray& made, CRingArray& from, RingMatch match);
+    // For each ring of made, the length of its figures that lies on each ring of from (within
+    // kRingOnOutline, the nearest ring).
+    static std::vector<std::vector<double>> RingShares(CRingArray& made, CRingArray& from);
+    // The line that tells a path of an edit's sources was given to none of the new elements (area: a
+    // sweep, whose area is all gone; else a path along outlines, whose outline is).
+    static CString LeftOutLine(CBasePath& path, bool area);
+    // Tells the line with the open undo group (CUndoRedo::TellGroup), else at once.
+    void TellLeftOut(const CString& line);
     // A copy of a path made for an element and not yet in the manager; calc when it is to be worked out
     // from the element's rings once given.
     struct GivenPath {
@@ -529,6 +556,9 @@ private:
     // whose engraving is made again from its picture). A stretch or turn of the element places them as the
     // picture would be placed; an undo of a turn puts back where they lay (CarriedPlaces).
     std::vector<CLaserImagePath*> CarriedEngravings(int id);
+    // The paths of element id with an area clip, which a stretch or turn of the element moves with it; an
+    // undo of a turn puts back where they lay (CarriedPlaces).
+    std::vector<CBasePath*> ClippedPaths(int id);
 
     CColorManage m_palette;
     CGraphSet m_graphSet;
@@ -542,6 +572,8 @@ private:
     struct CarriedPlaces {
         CDRect elementRect;
         std::vector<CDRect> rects;
+        // The area clips of the element's paths (ClippedPaths), as they lay.
+        std::vector<std::shared_ptr<CRingArray>> clips;
     };
     std::map<std::pair<int, int>, CarriedPlaces> m_carriedPlaces;
     // Where the carried engravings lie now, with the element's rectangle; nothing when there are none.

@@ -72,6 +72,12 @@ public:
     // Why the group that closed last was refused (empty when it was not); emptied by the call. Opening the
     // next group empties it too.
     CString TakeRefusal();
+    // A line the open group's edit tells (a path it left out); the lines go with the group when it closes
+    // (none when it is refused). 0 without an open group.
+    int TellGroup(const CString& line);
+    // The lines the group that closed last told, one a line (empty for none); emptied by the call.
+    // Opening the next group empties them too.
+    CString TakeTold();
     int CanBeUndo() const { return m_pos > 0 ? 1 : 0; }
     int CanBeRedo() const { return m_pos < (int)m_steps.size() ? 1 : 0; }
     // Take back (replay) one step; origin and scale receive the view's origin and scale of that step.
@@ -110,4 +116,5 @@ private:
     Step m_open;
     bool m_refused = false; // the open group is refused
     CString m_refusal;      // why the open or the last closed group was refused
+    CString m_told;         // the lines the open or the last closed group told, each ended by a newline
 };

@@ -300,7 +300,7 @@ void CEleSet::SerializeOld(CArchive& ar) {
 }
 
 // One element's paths: their length, then the path manager's archive of them, then their ring covers when
-// any path has one; nothing else may follow.
+// any path has one, then their area clips when any has one; nothing else may follow.
 int CEleSet::LoadPaths(CArchive& ar, int id) {
     unsigned bytes = 0;
     ar >> bytes;
@@ -322,13 +322,17 @@ int CEleSet::LoadPaths(CArchive& ar, int id) {
     const int first = m_pathManager->GetAllPathNumber();
     m_pathManager->ReadEle(pathAr, id, ELESET_PATH_RECORD_VERSION);
     DWORD mark = 0;
-    const UINT got = pathAr.Read(&mark, sizeof mark);
-    if (got == 0)
-        return -1;
-    if (got != sizeof mark || mark != ELESET_RING_COVER_MARK)
-        Fail(CArchiveException::badIndex);
-    const int highest = ReadRingCovers(pathAr, first, bytes);
-    if (pathAr.Read(&bytes, 1) != 0)
+    UINT got = pathAr.Read(&mark, sizeof mark);
+    int highest = -1;
+    if (got == sizeof mark && mark == ELESET_RING_COVER_MARK) {
+        highest = ReadRingCovers(pathAr, first, bytes);
+        got = pathAr.Read(&mark, sizeof mark);
+    }
+    if (got == sizeof mark && mark == ELESET_AREA_CLIP_MARK) {
+        ReadAreaClips(pathAr, first);
+        got = pathAr.Read(&mark, 1);
+    }
+    if (got != 0)
         Fail(CArchiveException::badIndex);
     return highest;
 }

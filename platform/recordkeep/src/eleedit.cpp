@@ -72,6 +72,7 @@ int CEleSet::ExchangeEle(int id, int other) {
     // The carried engravings go back to where they lay with the entry swapped in, and where they lie now
     // is kept with the entry swapped out (for the redo).
     const std::vector<CLaserImagePath*> carried = CarriedEngravings(id);
+    const std::vector<CBasePath*> clipped = ClippedPaths(id);
     const std::pair<int, int> key(e->set, other);
     CarriedPlaces now = PlacesOf(id, carried);
     switch (e->set) {
@@ -81,11 +82,15 @@ int CEleSet::ExchangeEle(int id, int other) {
     case ELESET_TEXT: m_textSet->SwapItems(e->index, other); break;
     default: return 0;
     }
-    const auto kept = carried.empty() ? m_carriedPlaces.end() : m_carriedPlaces.find(key);
-    if (kept != m_carriedPlaces.end() && kept->second.rects.size() == carried.size() &&
-        SameRect(kept->second.elementRect, GetEleRect(id)))
-        for (size_t k = 0; k < carried.size(); ++k)
-            carried[k]->SetImageRect(kept->second.rects[k]);
+    const auto kept = carried.empty() && clipped.empty() ? m_carriedPlaces.end() : m_carriedPlaces.find(key);
+    if (kept != m_carriedPlaces.end() && SameRect(kept->second.elementRect, GetEleRect(id))) {
+        if (kept->second.rects.size() == carried.size())
+            for (size_t k = 0; k < carried.size(); ++k)
+                carried[k]->SetImageRect(kept->second.rects[k]);
+        if (kept->second.clips.size() == clipped.size())
+            for (size_t k = 0; k < clipped.size(); ++k)
+                clipped[k]->SetAreaClip(kept->second.clips[k].get());
+    }
     KeepCarriedPlaces(key, std::move(now));
     Touch();
     RecalcElePaths(id);
@@ -107,18 +112,36 @@ std::vector<CLaserImagePath*> CEleSet::CarriedEngravings(int id) {
     return out;
 }
 
+std::vector<CBasePath*> CEleSet::ClippedPaths(int id) {
+    std::vector<CBasePath*> out;
+    CWordArray own;
+    m_pathManager->GetPathIDArray(own, id);
+    for (INT_PTR i = 0; i < own.GetSize(); ++i) {
+        CBasePath* path = m_pathManager->GetPath(own[i]);
+        if (path && path->GetAreaClip())
+            out.push_back(path);
+    }
+    return out;
+}
+
 CEleSet::CarriedPlaces CEleSet::PlacesOf(int id, const std::vector<CLaserImagePath*>& carried) {
     CarriedPlaces places;
-    if (carried.empty())
+    const std::vector<CBasePath*> clipped = ClippedPaths(id);
+    if (carried.empty() && clipped.empty())
         return places;
     places.elementRect = GetEleRect(id);
     for (CLaserImagePath* path : carried)
         places.rects.push_back(path->GetImageRect());
+    for (CBasePath* path : clipped) {
+        auto clip = std::make_shared<CRingArray>();
+        clip->Add(*path->AreaClip());
+        places.clips.push_back(std::move(clip));
+    }
     return places;
 }
 
 void CEleSet::KeepCarriedPlaces(std::pair<int, int> entry, CarriedPlaces places) {
-    if (places.rects.empty())
+    if (places.rects.empty() && places.clips.empty())
         m_carriedPlaces.erase(entry);
     else
         m_carriedPlaces[entry] = std::move(places);
@@ -188,6 +211,9 @@ int CEleSet::StretchEle(int id, CDPoint& base, double sx, double sy) {
     // An engraving carried onto the element is stretched as its picture would be.
     for (CLaserImagePath* path : CarriedEngravings(id))
         path->SetImageRect(StretchRect(path->GetImageRect(), base, sx, sy));
+    // An area clip is stretched with the element.
+    for (CBasePath* path : ClippedPaths(id))
+        path->AreaClip()->Stretch(base, sx, sy);
     Touch();
     RecalcElePaths(id);
     return 1;
@@ -238,6 +264,9 @@ int CEleSet::Trans2DimEle(CMatric* matrix, int id) {
         rect *= *matrix;
         path->SetImageRect(rect);
     }
+    // An area clip is turned with the element.
+    for (CBasePath* path : ClippedPaths(id))
+        path->AreaClip()->Change2Dimision(matrix);
     UndoScope scope(m_pUndo);
     if (m_pUndo)
         m_pUndo->AddExchangeUndo(id, backup);

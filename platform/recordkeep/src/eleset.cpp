@@ -19,6 +19,7 @@
 #include "laserimagepath.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
+#include "shapemerge.h"
 #include "textset.h"
 #include "undoredo.h"
 
@@ -496,6 +497,75 @@ int CEleSet::GivePaths(const std::vector<int>& sources, const std::vector<int>& 
     return AddGivenPaths(given);
 }
 
+namespace {
+
+// The region of the rings (their closed ones, even-odd), as the region work gives it back.
+void RegionOf(CRingArray& out, CRingArray& rings) {
+    CRingArray none;
+    CombineRegions(out, rings, none, SM_UNION);
+}
+
+// a becomes the region of a combined with b by operation (SM_...).
+void CombineInto(CRingArray& a, CRingArray& b, int operation) {
+    CRingArray result;
+    CombineRegions(result, a, b, operation);
+    a.RemoveAll();
+    a.Add(result);
+}
+
+// Areas below this are no area (mm^2): what the region work leaves of a border two regions share.
+constexpr double kNoArea = 1e-3;
+
+} // namespace
+
+// For each ring of made, the length of its figures lying on each ring of from (a figure's middle point
+// within kRingOnOutline of the ring, the nearest of those).
+std::vector<std::vector<double>> CEleSet::RingShares(CRingArray& made, CRingArray& from) {
+    const int count = from.GetRingNumbers();
+    std::vector<std::vector<double>> shares((size_t)made.GetRingNumbers(),
+                                            std::vector<double>((size_t)count));
+    std::vector<CDRect> boxes((size_t)count);
+    for (int s = 0; s < count; ++s) {
+        CDRect box(1e300, 1e300, -1e300, -1e300);
+        for (int g = 0; g < from.GetRingFigureNumber(s); ++g) {
+            CDRect r = GetQuickOutRect(from.GetFigure(s, g));
+            r.NormalizeRect();
+            box.left = std::min(box.left, r.left), box.top = std::min(box.top, r.top);
+            box.right = std::max(box.right, r.right), box.bottom = std::max(box.bottom, r.bottom);
+        }
+        boxes[(size_t)s] = box;
+    }
+    for (int t = 0; t < made.GetRingNumbers(); ++t) {
+        for (int f = 0; f < made.GetRingFigureNumber(t); ++f) {
+            const tagFIGURE figure = made.GetFigure(t, f);
+            if (figure.type == FIG_POINT)
+                continue;
+            const CDPoint middle = GetMiddlePoint(figure);
+            int best = -1;
+            double nearest = kRingOnOutline;
+            for (int s = 0; s < count; ++s) {
+                const CDRect& b = boxes[(size_t)s];
+                if (middle.x < b.left - nearest || middle.x > b.right + nearest ||
+                    middle.y < b.top - nearest || middle.y > b.bottom + nearest)
+                    continue;
+                for (int g = 0; g < from.GetRingFigureNumber(s); ++g) {
+                    const tagFIGURE other = from.GetFigure(s, g);
+                    if (GetDistPtToFigureBox(middle, other) > nearest)
+                        continue;
+                    const double d = GetDistToFigure(middle, other);
+                    if (d <= nearest && (d < nearest || best < 0)) {
+                        nearest = d;
+                        best = s;
+                    }
+                }
+            }
+            if (best >= 0)
+                shares[(size_t)t][(size_t)best] += std::max(GetLineLength(figure), GEOM_EPS);
+        }
+    }
+    return shares;
+}
+
 bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<int>& targets, RingMatch match,
                              const std::vector<std::vector<int>>* fromRings, bool keepPlace,
                              std::vector<GivenPath>& given) {
@@ -512,6 +582,9 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
         int nth = 0;
         std::vector<int> cuts; // the sources' rings it works on, by place in all the sources' rings
         bool joined = false;
+        bool area = false;     // it works an area (a sweep)
+        std::vector<int> from; // the sources it comes from, by place among those read
+        CRingArray swept;      // an area's region worked before, all its sources together
     };
     const auto isSource = [&](int id) { return std::find(sources.begin(), sources.end(), id) != sources.end(); };
     // Most elements have no paths: their outlines are not read.
@@ -527,6 +600,7 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
         return true;
     std::vector<std::unique_ptr<Copy>> copies;
     CRingArray all; // every source's outline, one after the other
+    int read = 0;   // sources read
     for (int source : sources) {
         if (std::find(targets.begin(), targets.end(), source) != targets.end())
             continue;
@@ -558,19 +632,34 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
                 join->kind = kind;
                 join->settings = std::move(settings);
                 join->nth = nth;
+                join->area = CBasePath::IsAreaKind(kind);
             } else {
                 join->joined = true;
             }
+            join->from.push_back(read);
             // A cover names rings within the outline (the body reader and every edit see to it).
-            if (path->GetRingCover().empty()) {
-                for (int r = 0; r < rings; ++r)
-                    join->cuts.push_back(first + r);
-            } else {
-                for (int r : path->GetRingCover())
-                    if (r < rings)
-                        join->cuts.push_back(first + r);
+            std::vector<int> own;
+            for (int r = 0; r < rings; ++r)
+                if (path->GetRingCover().empty() ||
+                    std::binary_search(path->GetRingCover().begin(), path->GetRingCover().end(), r))
+                    own.push_back(first + r);
+            join->cuts.insert(join->cuts.end(), own.begin(), own.end());
+            if (join->area) {
+                // The region it worked: that of its rings (even-odd), within its clip.
+                CRingArray covered, region;
+                CFigureArray figures;
+                for (int r : own) {
+                    all.GetRing(figures, r);
+                    covered.AddNewRing(figures);
+                }
+                if (CRingArray* clip = path->AreaClip())
+                    CombineRegions(region, covered, *clip, SM_INTERSECT);
+                else
+                    RegionOf(region, covered);
+                CombineInto(join->swept, region, SM_UNION);
             }
         }
+        ++read;
     }
     for (auto& c : copies)
         std::sort(c->cuts.begin(), c->cuts.end());
@@ -580,6 +669,10 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
         std::shared_ptr<CRingArray> rings;
         std::vector<int> origins;
         bool inPlace = false;
+        bool traced = false;                 // origins worked out from the shapes (RingOrigins)
+        std::vector<std::vector<double>> on; // traced: per ring, its length on each source ring
+        std::shared_ptr<CRingArray> region;  // its region (even-odd), for the area paths
+        double area = 0;
     };
     std::vector<Target> made;
     for (size_t t = 0; t < targets.size(); ++t) {
@@ -602,6 +695,7 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
         } else {
             target.origins =
                 RingOrigins(rings, all, match == RingMatch::Nearest ? RingMatch::Nearest : RingMatch::ByShape);
+            target.traced = true;
         }
         made.push_back(std::move(target));
     }
@@ -612,6 +706,139 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
             if (std::binary_search(cuts.begin(), cuts.end(), target.origins[r]))
                 cover.push_back((int)r);
         return cover;
+    };
+    // A path along outlines (a cut) goes to every ring of a new element that carries part of the outline
+    // it works on. A ring goes by the source ring it comes from (RingOrigins: the one it mostly follows,
+    // what is drawn anew across a shape's material counting for that shape) where paths of the kind work
+    // on that one, so that no ring is worked twice with two shapes' settings; else by the worked outline it
+    // carries most of: a united outline made partly of a cut shape's edge is cut.
+    std::vector<std::pair<int, std::vector<int>>> kindCuts; // per outline kind, the rings its paths work on
+    for (auto& c : copies) {
+        if (c->area || c->kind == DESIGN_PATH_LASER_IMAGE)
+            continue;
+        auto at =
+            std::find_if(kindCuts.begin(), kindCuts.end(), [&](const auto& k) { return k.first == c->kind; });
+        if (at == kindCuts.end()) {
+            kindCuts.emplace_back(c->kind, std::vector<int>());
+            at = kindCuts.end() - 1;
+        }
+        at->second.insert(at->second.end(), c->cuts.begin(), c->cuts.end());
+    }
+    for (auto& [kind, cuts] : kindCuts)
+        std::sort(cuts.begin(), cuts.end());
+    if (!kindCuts.empty())
+        for (Target& target : made)
+            if (target.traced)
+                target.on = RingShares(*target.rings, all);
+    const auto outlineCoverOf = [&](const Target& target, const Copy& c) {
+        if (!target.traced)
+            return coverOf(target, c.cuts);
+        const std::vector<int>& worked = std::find_if(kindCuts.begin(), kindCuts.end(), [&](const auto& k) {
+                                             return k.first == c.kind;
+                                         })->second;
+        std::vector<int> cover;
+        for (size_t r = 0; r < target.origins.size(); ++r) {
+            int owner = target.origins[(size_t)r];
+            if (!std::binary_search(worked.begin(), worked.end(), owner)) {
+                // The ring comes mostly from an outline no path of the kind works on: the worked outline it
+                // carries most of, if any, decides.
+                double most = 0;
+                const std::vector<double>& on = target.on[r];
+                for (size_t s = 0; s < on.size(); ++s)
+                    if (on[s] > most && std::binary_search(worked.begin(), worked.end(), (int)s))
+                        owner = (int)s, most = on[s];
+            }
+            if (std::binary_search(c.cuts.begin(), c.cuts.end(), owner))
+                cover.push_back((int)r);
+        }
+        return cover;
+    };
+    // An area path (a sweep) covers the region of the new elements that its region still holds: the
+    // new element's own region (even-odd: its holes and what the edit took away stay unworked) within
+    // what was worked before. Of pieces lying inside one another each works its own region without the
+    // smaller pieces' (an island in a hole, an inner offset): no area is worked twice. Paths of
+    // different shapes with different settings over one area: the first shape's works it.
+    bool anyArea = false;
+    for (auto& c : copies)
+        anyArea = anyArea || c->area;
+    std::vector<size_t> bySize;
+    if (anyArea) {
+        for (Target& target : made) {
+            target.region = std::make_shared<CRingArray>();
+            RegionOf(*target.region, *target.rings);
+            target.area = GetRegionArea(*target.region);
+        }
+        for (size_t t = 0; t < made.size(); ++t)
+            bySize.push_back(t);
+        std::stable_sort(bySize.begin(), bySize.end(),
+                         [&](size_t a, size_t b) { return made[a].area < made[b].area; });
+    }
+    struct Share {
+        size_t target;
+        std::vector<int> cover;
+        std::shared_ptr<CRingArray> clip;
+    };
+    std::vector<const Copy*> areasDone;
+    const auto areaSharesOf = [&](const Copy& c) {
+        std::vector<Share> to;
+        CRingArray swept;
+        swept.Add(const_cast<CRingArray&>(c.swept));
+        for (const Copy* done : areasDone) {
+            bool shared = false;
+            for (int s : done->from)
+                shared = shared || std::find(c.from.begin(), c.from.end(), s) != c.from.end();
+            if (!shared)
+                CombineInto(swept, const_cast<CRingArray&>(done->swept), SM_DIFFERENCE);
+        }
+        // The smaller pieces' regions, with their boxes: only those meeting a piece's box are taken from it.
+        std::vector<std::pair<CDRect, const CRingArray*>> claimed;
+        const auto meet = [](const CDRect& a, const CDRect& b) {
+            return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+        };
+        CDRect sweptBox = swept.GetOutRect();
+        sweptBox.NormalizeRect();
+        for (size_t t : bySize) {
+            Target& target = made[t];
+            CDRect box = target.region->GetOutRect();
+            box.NormalizeRect();
+            auto part = std::make_shared<CRingArray>();
+            if (swept.GetRingNumbers() > 0 && meet(box, sweptBox))
+                CombineRegions(*part, *target.region, swept, SM_INTERSECT);
+            if (part->GetRingNumbers() > 0) {
+                CRingArray smaller;
+                for (const auto& [at, region] : claimed)
+                    if (meet(at, box))
+                        CombineInto(smaller, const_cast<CRingArray&>(*region), SM_UNION);
+                if (smaller.GetRingNumbers() > 0)
+                    CombineInto(*part, smaller, SM_DIFFERENCE);
+            }
+            claimed.emplace_back(box, target.region.get());
+            const double area = part->GetRingNumbers() > 0 ? GetRegionArea(*part) : 0.0;
+            if (area <= kNoArea)
+                continue;
+            Share share{t, {}, nullptr};
+            if (target.area - area > kNoArea) {
+                // Where the rings the path worked on before still enclose just that part, they are its
+                // cover, as before; else the part is its clip.
+                std::vector<int> cover = coverOf(target, c.cuts);
+                CRingArray covered, region;
+                CFigureArray figures;
+                for (int r : cover) {
+                    target.rings->GetRing(figures, r);
+                    covered.AddNewRing(figures);
+                }
+                RegionOf(region, covered);
+                const double coveredArea = GetRegionArea(region);
+                CombineInto(region, *part, SM_INTERSECT);
+                if (!cover.empty() && std::fabs(coveredArea - area) <= kNoArea &&
+                    std::fabs(GetRegionArea(region) - area) <= kNoArea)
+                    share.cover = std::move(cover);
+                else
+                    share.clip = std::move(part);
+            }
+            to.push_back(std::move(share));
+        }
+        return to;
     };
     // The length of a new element's figures, on rings traced to the cut rings, that lies on those rings;
     // -1 when none of its rings is traced to them.
@@ -666,8 +893,7 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
     // element. Of several, the one holding most of the outline of the rings it came with (the first of
     // equals, the first traced to them where none holds any); where none is traced to them (the rings
     // it came with are gone from every new element), the one whose region covers most of the picture,
-    // else the first. Every other path goes to each new element with rings coming from the rings it works
-    // on, covering those (each works them out again for its own).
+    // else the first.
     const auto engravingGoesTo = [&](const Copy& c) -> int {
         if (made.size() == 1)
             return 0;
@@ -690,25 +916,36 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
         }
         return best;
     };
+    std::vector<CString> leftOut;
     for (auto& c : copies) {
-        std::vector<std::pair<size_t, std::vector<int>>> to;
+        std::vector<Share> to;
         if (c->kind == DESIGN_PATH_LASER_IMAGE) {
             if (made.empty()) {
                 RefuseNowhere(*c->path);
                 return false;
             }
             const size_t t = (size_t)engravingGoesTo(*c);
-            to.emplace_back(t, coverOf(made[t], c->cuts));
+            to.push_back({t, coverOf(made[t], c->cuts), nullptr});
+        } else if (c->area) {
+            to = areaSharesOf(*c);
+            areasDone.push_back(c.get());
+            if (to.empty() && GetRegionArea(c->swept) > kNoArea)
+                leftOut.push_back(LeftOutLine(*c->path, true));
         } else {
             for (size_t t = 0; t < made.size(); ++t) {
-                std::vector<int> cover = coverOf(made[t], c->cuts);
+                std::vector<int> cover = outlineCoverOf(made[t], *c);
                 // A path that cuts none of the new element's rings is not its path.
                 if (!cover.empty())
-                    to.emplace_back(t, std::move(cover));
+                    to.push_back({t, std::move(cover), nullptr});
             }
+            if (to.empty())
+                leftOut.push_back(LeftOutLine(*c->path, false));
         }
-        for (auto& [t, cover] : to) {
-            const Target& target = made[t];
+        for (Share& share : to) {
+            const Target& target = made[share.target];
+            std::vector<int>& cover = share.cover;
+            // On the rings its source's rings became, as they were: it may keep its place.
+            const bool asBefore = !share.clip && cover == coverOf(target, c->cuts);
             if ((int)cover.size() == target.rings->GetRingNumbers())
                 cover.clear();
             std::unique_ptr<CBasePath> copy(c->path->CreateNew());
@@ -720,17 +957,40 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
             }
             copy->ResetEleID(target.id);
             copy->SetRingCover(std::move(cover));
+            copy->SetAreaClip(share.clip.get());
             GivenPath g;
             g.path = std::move(copy);
             g.toId = target.id;
             g.rings = target.rings;
             // A copy of one source's path on that source's rings, in their order, keeps its place as it lies;
             // an engraving keeps the picture it holds (RecalcElePaths).
-            g.calc = c->kind != DESIGN_PATH_LASER_IMAGE && !(keepPlace && target.inPlace && !c->joined);
+            g.calc = c->kind != DESIGN_PATH_LASER_IMAGE &&
+                     !(keepPlace && target.inPlace && !c->joined && asBefore);
             given.push_back(std::move(g));
         }
     }
+    // What the edit left of no path's outline or area is told, one line a path; undo gives it back.
+    for (const CString& line : leftOut)
+        TellLeftOut(line);
     return true;
+}
+
+CString CEleSet::LeftOutLine(CBasePath& path, bool area) {
+    CString name = path.GetPathName();
+    if (name.IsEmpty())
+        name = area ? "sweep" : path.GetDesignPathType() == DESIGN_PATH_LASER_CUT ? "cut" : "path";
+    CString line;
+    line.Format("The %s of element %d was left out: %s", (LPCTSTR)name, path.GetSrcEleID(),
+                area ? "none of the area it worked lies in what the edit made"
+                     : "none of the outline it worked runs along what the edit made");
+    return line;
+}
+
+void CEleSet::TellLeftOut(const CString& line) {
+    if (m_pUndo && m_pUndo->IsGroupOpen())
+        m_pUndo->TellGroup(line);
+    else
+        AfxMessageBox(line, MB_OK | MB_ICONINFORMATION);
 }
 
 int CEleSet::AddGivenPaths(std::vector<GivenPath>& given) {
@@ -831,6 +1091,7 @@ int CEleSet::JoinPaths(const std::vector<int>& sources, int toId, bool rework) {
 void CEleSet::WriteRingCovers(CArchive& ar, const int* places, int count) {
     // The places are those the reader gives the paths: it makes nothing of an edge-extend entry.
     std::vector<std::pair<int, std::vector<int>>> covered;
+    std::vector<std::pair<int, CRingArray*>> clipped;
     int place = 0, element = -1;
     for (int k = 0; k < count; ++k) {
         CBasePath* path = m_pathManager->GetPath(places[k]);
@@ -840,8 +1101,21 @@ void CEleSet::WriteRingCovers(CArchive& ar, const int* places, int count) {
             covered.emplace_back(place, path->GetRingCover());
             element = path->GetSrcEleID();
         }
+        if (path->GetAreaClip())
+            clipped.emplace_back(place, path->AreaClip());
         ++place;
     }
+    WriteCovers(ar, covered, element);
+    if (clipped.empty())
+        return;
+    ar << (DWORD)ELESET_AREA_CLIP_MARK << (int)clipped.size();
+    for (const auto& [at, clip] : clipped) {
+        ar << at;
+        clip->WriteToFile(ar);
+    }
+}
+
+void CEleSet::WriteCovers(CArchive& ar, std::vector<std::pair<int, std::vector<int>>>& covered, int element) {
     if (covered.empty())
         return;
     // The reader refuses a ring place beyond the element's outline, so none is written: every edit keeps its
@@ -886,6 +1160,29 @@ int CEleSet::ReadRingCovers(CArchive& ar, int first, unsigned bytes) {
         m_pathManager->GetPath(first + place)->SetRingCover(std::move(rings));
     }
     return highest;
+}
+
+void CEleSet::ReadAreaClips(CArchive& ar, int first) {
+    const int read = m_pathManager->GetAllPathNumber() - first;
+    int entries = 0;
+    ar >> entries;
+    if (entries <= 0 || entries > read)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    int last = -1;
+    for (int k = 0; k < entries; ++k) {
+        int place = 0;
+        ar >> place;
+        if (place <= last || place >= read)
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        last = place;
+        CBasePath* path = m_pathManager->GetPath(first + place);
+        CRingArray clip;
+        clip.ReadFromFile(ar);
+        // A clip is a region: closed rings enclosing some area, on a path that works an area.
+        if (!path->WorksArea() || clip.GetRingNumbers() == 0 || !clip.IsClose() || !(clip.CalcArea() > 0))
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        path->SetAreaClip(&clip);
+    }
 }
 
 void CEleSet::CheckRingCovers(const std::vector<std::pair<int, int>>& highest) {

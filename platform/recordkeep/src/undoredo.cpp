@@ -30,6 +30,7 @@ int CUndoRedo::StartANewUndo(CDPoint& origin, double scale) {
         m_open.entries.clear();
         m_refused = false;
         m_refusal.Empty();
+        m_told.Empty();
     }
     return m_depth;
 }
@@ -75,6 +76,7 @@ int CUndoRedo::EndANewUndo() {
         return 0;
     if (m_refused) {
         m_refused = false;
+        m_told.Empty();
         const Step refused = std::move(m_open);
         m_open = Step();
         TakeBack(refused);
@@ -136,6 +138,22 @@ int CUndoRedo::RefuseGroup(const CString& why) {
     return 1;
 }
 
+int CUndoRedo::TellGroup(const CString& line) {
+    if (m_depth <= 0)
+        return 0;
+    m_told += line;
+    m_told += "\n";
+    return 1;
+}
+
+CString CUndoRedo::TakeTold() {
+    if (m_depth > 0)
+        return CString();
+    CString told = m_told;
+    m_told.Empty();
+    return told;
+}
+
 CString CUndoRedo::TakeRefusal() {
     if (m_depth > 0)
         return CString();
@@ -185,4 +203,5 @@ void CUndoRedo::RemoveAll() {
     m_open = Step();
     m_refused = false;
     m_refusal.Empty();
+    m_told.Empty();
 }

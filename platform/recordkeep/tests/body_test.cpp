@@ -230,6 +230,71 @@ TEST(Body, RingCoversComeBackWithTheirPaths) {
     }
 }
 
+// A sweep's area clip comes back with it after its ring cover, and the body is stored again byte for byte; a
+// clip that is not a region on an area path, or whose entry is out of order or bounds, is refused.
+TEST(Body, AreaClipsComeBackWithTheirSweeps) {
+    Fixture fx;
+    const int squares = AddSquareRow(fx.d.set, 5);
+    AddPath(fx.d.set, squares, 7);
+    CBasePath* sweep = CPathManager::CreateDesignPath(DESIGN_PATH_LASER_SWEEP);
+    sweep->ResetEleID(squares);
+    sweep->SetRingCover({1, 3});
+    CRingArray clip;
+    clip.AddRectangle(CDPoint(-100, -100), CDPoint(100, 100), 0);
+    clip.AddRectangle(CDPoint(-1, -1), CDPoint(1, 1), 0);
+    sweep->SetAreaClip(&clip);
+    fx.d.set.GetPathManager()->AddNewPath(sweep);
+    TempFile tmp("clips.bin");
+    Store(tmp.path.c_str(), fx.d.set, fx.lines);
+    const std::vector<BYTE> good = tmp.Bytes();
+    Doc back;
+    CHintLineSet lines;
+    Load(tmp.path.c_str(), back.set, lines);
+    int clipped = 0;
+    for (int i = 0; i < back.set.GetPathManager()->GetAllPathNumber(); ++i) {
+        CBasePath* path = back.set.GetPathManager()->GetPath(i);
+        if (!path->GetAreaClip())
+            continue;
+        ++clipped;
+        EXPECT_EQ(path->GetDesignPathType(), DESIGN_PATH_LASER_SWEEP);
+        EXPECT_EQ(path->GetRingCover(), std::vector<int>({1, 3}));
+        ASSERT_EQ(path->GetAreaClip()->GetRingNumbers(), 2);
+        EXPECT_NEAR(const_cast<CRingArray*>(path->GetAreaClip())->CalcArea(), 200.0 * 200.0 - 4.0, 1e-9);
+    }
+    EXPECT_EQ(clipped, 1);
+    TempFile again("clips2.bin");
+    Store(again.path.c_str(), back.set, lines);
+    EXPECT_EQ(again.Bytes(), good);
+
+    // After the covers: mark, one entry, place 1 (the sweep), then the clip's rings.
+    const BYTE mark[4] = {'C', 'L', 'I', 'P'};
+    const auto at = std::search(good.begin(), good.end(), mark, mark + 4);
+    ASSERT_NE(at, good.end());
+    const size_t clips = (size_t)(at - good.begin());
+    EXPECT_EQ(At<int>(good, clips + 4), 1);
+    EXPECT_EQ(At<int>(good, clips + 8), 1);
+    struct Case {
+        const char* what;
+        size_t offset;
+        int value;
+    } cases[] = {
+        {"another mark", clips, 0x50494C44},       {"no entries", clips + 4, 0},
+        {"more entries than paths", clips + 4, 3}, {"a place beyond the paths", clips + 8, 2},
+        {"a negative place", clips + 8, -1},       {"a clip on a cut", clips + 8, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> b = good;
+        std::memcpy(b.data() + c.offset, &c.value, 4);
+        tmp.Write(b);
+        Fixture target;
+        CHintLineSet lines2;
+        const int cause = ArchiveCause([&] { Load(tmp.path.c_str(), target.d.set, lines2); });
+        EXPECT_TRUE(cause == CArchiveException::badIndex || cause == CArchiveException::endOfFile)
+            << c.what << ": " << cause;
+        EXPECT_EQ(target.d.set.GetEleNumber(), 0) << c.what;
+    }
+}
+
 // A cover naming rings the element lacks: the element's paths are not worked over part of it (the path stays
 // as it was, and the caller is told), and a store writes only the places that name rings, so that what it
 // writes loads again.

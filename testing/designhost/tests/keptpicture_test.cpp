@@ -7,10 +7,12 @@
 #include "hostfixture.h"
 #include "dlgeditcmd.h"
 #include "editcmdids.h"
+#include "figuregeom.h"
 #include "imageset.h"
 #include "lasercutpath.h"
 #include "laserimagepath.h"
 #include "laserpageids.h"
+#include "lasersweeppath.h"
 #include "pathmanager.h"
 #include "pathpageids.h"
 #include "rasterdib.h"
@@ -28,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1252,6 +1255,456 @@ TEST_F(KeptPictureTest, APictureThatCannotBeCopiedIsNeitherCutNorPastedHalf) {
     EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps);
     ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
     EXPECT_EQ(devicetest::FileBytes(m_native + "/after.dsn"), unmirrored);
+}
+
+// The engraved rectangle (20..40 x 20..30) holding a laser cut and a laser sweep besides its engraving,
+// edited by every edit that replaces shapes. The cut cuts, once each, the rings of the new shapes that carry
+// part of the rectangle's outline; the sweep sweeps, on a fine grid, every point of the result it swept
+// before once and nothing else (no hole, no area removed, no piece inside another twice); the engraving goes
+// whole to one shape. Where the cut's outline or the sweep's area is all gone the edit tells it in a line
+// naming the element. The same once undone (the drawing saved before), done again, saved and opened; the job
+// of the opened drawing is the job written before it was saved, byte for byte.
+TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweepsTheAreaItLeftOnce) {
+    winport::FakeClock clock(0x1000);
+    const auto rectangle = [](CRingArray& rings, const CDRect& r) {
+        rings.AddRectangle(CDPoint(r.left, r.top), CDPoint(r.right, r.bottom), 0);
+    };
+    const auto quickIntersect = [&](int id) {
+        Pick({id});
+        OnNextModal(IDD_DLGQUICKINTERSECT, [](CDialog& d) { Click(&d, IDOK); });
+        view->OnQuickIntersect();
+    };
+    const auto liveGraphs = [&] {
+        std::vector<int> out;
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+            if (Set().GetEleSetIndex(ids[i]) == ELESET_GRAPH)
+                out.push_back(ids[i]);
+        return out;
+    };
+    struct Road {
+        const char* name;
+        CDRect other; // a plain shape beside the rectangle, none when empty
+        bool holed;   // the rectangle holds the hole 22..28 x 22..28 (a knot edit) before its paths are given
+        bool otherUnswept; // the edit makes the other shape a hole of the swept one before it ends
+        std::function<void(int shape, int other)> run;
+        int cutRings;  // the rings cut afterwards
+        int leftOut;   // the paths the edit tells it left out
+        int steps = 1; // undo steps the edit makes
+    };
+    const CDRect overlapping(30, 25, 50, 40), frame(10, 10, 60, 50), inner(24, 22, 36, 28),
+        hole(22, 22, 28, 28);
+    const auto combine = [&](int operation) {
+        return [&, operation](int e, int o) {
+            Pick({e, o});
+            view->CombineGraphics(operation);
+        };
+    };
+    const Road roads[] = {
+        {"union with an overlapping shape", overlapping, false, false, combine(SM_UNION), 1, 0},
+        {"union with a frame around it", frame, false, false, combine(SM_UNION), 0, 1},
+        {"intersection with a frame around it", frame, false, false, combine(SM_INTERSECT), 1, 0},
+        {"difference with a shape inside", inner, false, false, combine(SM_DIFFERENCE), 1, 0},
+        {"difference with an overlapping shape", overlapping, false, false, combine(SM_DIFFERENCE), 1, 0},
+        {"exclusive or with a frame around it", frame, false, false, combine(3), 1, 1},
+        {"combined with an overlapping shape", overlapping, false, false,
+         [&](int e, int o) {
+             Pick({e, o});
+             view->OnOperCombine(0);
+         },
+         1, 0},
+        {"combined with a shape inside, then broken apart", inner, false, true,
+         [&](int e, int o) {
+             Pick({e, o});
+             view->OnOperCombine(0);
+             const std::vector<int> ids = liveGraphs();
+             ASSERT_EQ(ids.size(), 1u);
+             Pick({ids[0]});
+             view->OnOperUnCombine(0);
+         },
+         1, 0, 2},
+        {"holed, broken apart", CDRect(), true, false,
+         [&](int e, int) {
+             Pick({e});
+             view->OnOperUnCombine(0);
+         },
+         2, 0},
+        {"cut by a line", CDRect(), false, false,
+         [&](int e, int) {
+             Pick({e});
+             view->CutSelByLine(CDPoint(30, 0), CDPoint(30, 50));
+         },
+         2, 0},
+        {"cut by a rectangle", CDRect(), false, false,
+         [&](int e, int) {
+             Pick({e});
+             view->CutSelByRect(CDPoint(30, 15), CDPoint(50, 35), 0);
+         },
+         2, 0},
+        {"cut by an ellipse", CDRect(), false, false,
+         [&](int e, int) {
+             Pick({e});
+             view->CutSelByEllipse(CDPoint(40, 25), 6, 4, 0);
+         },
+         2, 0},
+        {"split by a band", CDRect(), false, false,
+         [&](int e, int) {
+             Pick({e});
+             CRingArray band;
+             rectangle(band, CDRect(26, 0, 34, 100));
+             view->SplitSlctEle(band);
+         },
+         3, 0},
+        {"quick intersect of its lines", CDRect(), false, false, [&](int e, int) { quickIntersect(e); }, 1,
+         0},
+        {"knot edit", CDRect(), false, false,
+         [&](int e, int) {
+             CRingArray moved;
+             rectangle(moved, CDRect(20, 20, 42, 30));
+             EXPECT_GE(view->ChangeEletoNewGraph(e, moved), 0);
+         },
+         1, 0},
+        {"knot edit that makes a hole", CDRect(), false, false,
+         [&](int e, int) {
+             CRingArray holed;
+             rectangle(holed, kPlace);
+             rectangle(holed, hole);
+             EXPECT_GE(view->ChangeEletoNewGraph(e, holed), 0);
+         },
+         2, 0},
+        {"two offsets in its place", CDRect(), false, false,
+         [&](int e, int) {
+             CDPoint origin(0, 0);
+             doc->m_UndoRedo.StartANewUndo(origin, 1.0);
+             EXPECT_EQ(Set().ChangeGraphBolder(nullptr, e, 2.0, 1, 1, 0, 2, 0), 2);
+             doc->m_UndoRedo.EndANewUndo();
+         },
+         2, 0},
+        {"outline rewritten with round corners", CDRect(), false, false,
+         [&](int e, int) {
+             Pick({e});
+             OnNextModal(IDD_DLGANGLESMOOTH, [](CDialog& d) {
+                 Type(&d, IDC_SMOOTH_VALUE, "1");
+                 Click(&d, IDOK);
+             });
+             view->OnCombineAngleSmooth();
+         },
+         1, 0},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(Open(nullptr));
+        HDIB picture = GreyPicture();
+        Make(picture, kPlace);
+        GlobalFree(picture);
+        const std::vector<BYTE> held = Bytes(Engraving()->GetConvertedDIB());
+        quickIntersect(PictureId());
+        ASSERT_NE(Engraving(), nullptr);
+        int shape = Engraving()->GetSrcEleID();
+        if (road.holed) {
+            CRingArray holed;
+            rectangle(holed, kPlace);
+            rectangle(holed, hole);
+            shape = view->ChangeEletoNewGraph(shape, holed);
+            ASSERT_GE(shape, 0);
+        }
+        int other = -1;
+        if (road.other.Width() > 0) {
+            CRingArray rings;
+            rectangle(rings, road.other);
+            other = AddElement(rings);
+        }
+        GiveCut(shape);
+        {
+            CRingArray outline;
+            Set().GetRealPureGraphRing(outline, shape);
+            auto* sweep = new CLaserSweepPath(shape, 1);
+            sweep->SetLayerID(3);
+            sweep->Speed() = 200;
+            sweep->MaxPower() = 40;
+            sweep->m_fLineSpace = 0.2f;
+            sweep->Calc(shape, outline);
+            Paths().AddNewPath(sweep);
+        }
+        doc->m_UndoRedo.RemoveAll();
+        ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
+        const std::vector<BYTE> before = devicetest::FileBytes(m_native + "/before.dsn");
+        const int steps = doc->m_UndoRedo.GetStepNumber();
+        const int source = shape;
+
+        // Where the rectangle's outline ran and what it swept, as it was before the edit.
+        const auto onSourceOutline = [&](const CDPoint& p) {
+            const auto onEdge = [&](const CDRect& r) {
+                const bool inX = p.x > r.left - 0.05 && p.x < r.right + 0.05;
+                const bool inY = p.y > r.top - 0.05 && p.y < r.bottom + 0.05;
+                return (inX && (std::fabs(p.y - r.top) < 0.05 || std::fabs(p.y - r.bottom) < 0.05)) ||
+                       (inY && (std::fabs(p.x - r.left) < 0.05 || std::fabs(p.x - r.right) < 0.05));
+            };
+            return onEdge(kPlace) || (road.holed && onEdge(hole));
+        };
+        const auto sweptBefore = [&](const CDPoint& p) {
+            const auto in = [&](const CDRect& r) {
+                return p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom;
+            };
+            return in(kPlace) && !(road.holed && in(hole)) && !(road.otherUnswept && in(road.other));
+        };
+        const auto expectCutAndSweep = [&](const char* when) {
+            SCOPED_TRACE(when);
+            // The result: the region of some live shape (even-odd).
+            std::vector<std::unique_ptr<CRingArray>> live;
+            for (int id : liveGraphs()) {
+                live.push_back(std::make_unique<CRingArray>());
+                Set().GetRealPureGraphRing(*live.back(), id);
+            }
+            // The shapes whose region holds p, one bit each: none outside the result.
+            const auto inResult = [&](const CDPoint& p) {
+                unsigned long long shapes = 0;
+                for (size_t k = 0; k < live.size(); ++k)
+                    if (live[k]->IsPointInIt(p) > 0)
+                        shapes |= 1ull << k;
+                return shapes;
+            };
+            // How many live sweeps pass over p: a scan line runs through p where p lies within half its line
+            // space of it, between its ends.
+            struct Scan {
+                double y, from, to, half;
+            };
+            std::vector<Scan> scans;
+            for (int k = 0; k < Paths().GetAllPathNumber(); ++k) {
+                auto* sweep = dynamic_cast<CLaserSweepPath*>(Paths().GetPath(k));
+                if (!sweep || !Set().IsEleValid(sweep->GetSrcEleID()))
+                    continue;
+                const CSweepPointArray& points = sweep->GetScanPoints();
+                const CWordArray& counts = sweep->GetGroupCounts();
+                INT_PTR at = 0;
+                for (INT_PTR g = 0; g < counts.GetSize(); at += counts[g], ++g)
+                    for (INT_PTR i = at + 1; i < at + counts[g] && i < points.GetSize(); ++i) {
+                        const C3DDPoint& a = points[i - 1];
+                        const C3DDPoint& b = points[i];
+                        if (std::fabs(a.y - b.y) < 1e-9)
+                            scans.push_back(
+                                {a.y, std::min(a.x, b.x), std::max(a.x, b.x), sweep->m_fLineSpace / 2});
+                    }
+            }
+            const auto sweptTimes = [&](const CDPoint& p) {
+                int times = 0;
+                for (const Scan& s : scans)
+                    times +=
+                        p.y >= s.y - s.half && p.y < s.y + s.half && p.x >= s.from && p.x <= s.to ? 1 : 0;
+                return times;
+            };
+            std::vector<int> cutElements;
+            ASSERT_NO_FATAL_FAILURE(ExpectTheEngravingOnce(held, cutElements));
+            // Each ring cut once at most; every ring carrying part of the rectangle's outline cut.
+            std::map<std::pair<int, int>, int> cuts;
+            for (int k = 0; k < Paths().GetAllPathNumber(); ++k) {
+                CBasePath* path = Paths().GetPath(k);
+                if (!path || !Set().IsEleValid(path->GetSrcEleID()) ||
+                    path->GetDesignPathType() != DESIGN_PATH_LASER_CUT)
+                    continue;
+                CRingArray scratch;
+                const int rings = Set().ReadPureGraphRing(path->GetSrcEleID(), scratch)->GetRingNumbers();
+                std::vector<int> cover = path->GetRingCover();
+                if (cover.empty())
+                    for (int r = 0; r < rings; ++r)
+                        cover.push_back(r);
+                for (int r : cover)
+                    ++cuts[{path->GetSrcEleID(), r}];
+            }
+            int cutRings = 0;
+            for (const auto& [ring, times] : cuts) {
+                EXPECT_EQ(times, 1) << "element " << ring.first << " ring " << ring.second << " cut twice";
+                ++cutRings;
+            }
+            EXPECT_EQ(cutRings, road.cutRings);
+            for (int id : liveGraphs()) {
+                CRingArray scratch;
+                CRingArray& rings = *Set().ReadPureGraphRing(id, scratch);
+                for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+                    bool carries = false;
+                    for (int f = 0; f < rings.GetRingFigureNumber(r) && !carries; ++f) {
+                        // A figure runs along the outline where its middle and, for a line, its quarters do.
+                        const tagFIGURE figure = rings.GetFigure(r, f);
+                        const CDPoint a = figure.pt[0], b = figure.pt[3];
+                        carries = GetLineLength(figure) > 0.5 && onSourceOutline(GetMiddlePoint(figure)) &&
+                                  (figure.type != FIG_LINE ||
+                                   (onSourceOutline(CDPoint((3 * a.x + b.x) / 4, (3 * a.y + b.y) / 4)) &&
+                                    onSourceOutline(CDPoint((a.x + 3 * b.x) / 4, (a.y + 3 * b.y) / 4))));
+                    }
+                    if (carries) {
+                        EXPECT_EQ((cuts.count({id, r})), 1u)
+                            << "element " << id << " ring " << r << " not cut";
+                    }
+                }
+            }
+            // The sweep on a fine grid, away from every edge.
+            int sampled = 0, wrong = 0;
+            for (double x = 5.1237; x < 65; x += 0.3713)
+                for (double y = 5.1113; y < 55; y += 0.2917) {
+                    const CDPoint p(x, y);
+                    const bool was = sweptBefore(p);
+                    const unsigned long long in = inResult(p);
+                    bool near = false;
+                    for (const CDPoint d :
+                         {CDPoint(0.35, 0), CDPoint(-0.35, 0), CDPoint(0, 0.35), CDPoint(0, -0.35)}) {
+                        const CDPoint q(x + d.x, y + d.y);
+                        near = near || sweptBefore(q) != was || inResult(q) != in;
+                    }
+                    if (near)
+                        continue;
+                    ++sampled;
+                    const int times = sweptTimes(p);
+                    const int expected = was && in != 0 ? 1 : 0;
+                    if (times != expected && ++wrong <= 5)
+                        ADD_FAILURE()
+                            << "(" << x << ", " << y << ") swept " << times << " times, not " << expected;
+                }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_GT(sampled, 1000);
+        };
+        ClearMessageBoxes();
+        road.run(shape, other);
+        // What the edit left out is told, a line a path, naming the element it was on.
+        int told = 0;
+        std::string lines;
+        for (const auto& box : MessageBoxes())
+            lines += box.text + "\n";
+        lines += (LPCTSTR)doc->m_UndoRedo.TakeTold();
+        for (size_t at = lines.find("was left out"); at != std::string::npos;
+             at = lines.find("was left out", at + 1))
+            ++told;
+        EXPECT_EQ(told, road.leftOut) << lines;
+        if (road.leftOut > 0) {
+            EXPECT_NE(lines.find("element " + std::to_string(source)), std::string::npos) << lines;
+        }
+        EXPECT_FALSE(Set().IsEleValid(source));
+        EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps + road.steps);
+        expectCutAndSweep("edited");
+        ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
+        ClearMessageBoxes();
+        ASSERT_GT(JobOfAll(), 0);
+        const std::vector<BYTE> job = devicetest::FileBytes(m_native + "/all.dat");
+
+        for (int k = 0; k < road.steps; ++k)
+            view->OnEditUndo();
+        ASSERT_NO_FATAL_FAILURE(ExpectTheDrawingSavedBefore(before));
+        for (int k = 0; k < road.steps; ++k)
+            view->OnEditRedo();
+        expectCutAndSweep("done again");
+
+        ASSERT_TRUE(Open("after.dsn"));
+        expectCutAndSweep("opened");
+        ASSERT_TRUE(doc->OnSaveDocument(File("again.dsn")));
+        EXPECT_EQ(devicetest::FileBytes(m_native + "/again.dsn"),
+                  devicetest::FileBytes(m_native + "/after.dsn"));
+        ASSERT_GT(JobOfAll(), 0);
+        EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes()[0].text;
+        EXPECT_EQ(devicetest::FileBytes(m_native + "/all.dat"), job) << "the job of the opened drawing";
+    }
+}
+
+// A sweep kept to the rectangle's part of a shape united with another (its area clip) goes with the shape:
+// stretched and turned it sweeps the rectangle as the edit places it, each edit undone gives back the
+// drawing saved before byte for byte, done again and saved and opened it sweeps as before.
+TEST_F(KeptPictureTest, ASweepKeptToPartOfAShapeFollowsItsStretchAndTurn) {
+    winport::FakeClock clock(0x1000);
+    ASSERT_TRUE(Open(nullptr));
+    CRingArray a, b;
+    a.AddRectangle(CDPoint(20, 20), CDPoint(40, 30), 0);
+    b.AddRectangle(CDPoint(30, 25), CDPoint(50, 40), 0);
+    const int shape = AddElement(a);
+    const int other = AddElement(b);
+    auto* sweep = new CLaserSweepPath(shape, 1);
+    sweep->SetLayerID(3);
+    sweep->Speed() = 200;
+    sweep->MaxPower() = 40;
+    sweep->m_fLineSpace = 0.2f;
+    sweep->Calc(shape, a);
+    Paths().AddNewPath(sweep);
+    Pick({shape, other});
+    view->CombineGraphics(SM_UNION);
+    CWordArray ids;
+    Set().GetAllEleID(ids, 0);
+    ASSERT_EQ(ids.GetSize(), 1);
+    const int united = ids[0];
+    // The box and the area the sweep's scan lines cover.
+    const auto swept = [&](CDRect& box, double& area) {
+        CLaserSweepPath* s = nullptr;
+        for (int k = 0; k < Paths().GetAllPathNumber(); ++k)
+            if (auto* p = dynamic_cast<CLaserSweepPath*>(Paths().GetPath(k));
+                p && Set().IsEleValid(p->GetSrcEleID()))
+                s = p;
+        ASSERT_NE(s, nullptr);
+        EXPECT_NE(s->GetAreaClip(), nullptr);
+        box = CDRect(1e9, 1e9, -1e9, -1e9);
+        area = 0;
+        const CSweepPointArray& points = s->GetScanPoints();
+        INT_PTR at = 0;
+        for (INT_PTR g = 0; g < s->GetGroupCounts().GetSize(); at += s->GetGroupCounts()[g], ++g)
+            for (INT_PTR i = at; i < at + s->GetGroupCounts()[g]; ++i) {
+                box.left = std::min(box.left, points[i].x), box.right = std::max(box.right, points[i].x);
+                box.top = std::min(box.top, points[i].y), box.bottom = std::max(box.bottom, points[i].y);
+                if (i > at)
+                    area += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y) *
+                            s->m_fLineSpace;
+            }
+    };
+    const auto expectSwept = [&](const char* when, const CDRect& place) {
+        SCOPED_TRACE(when);
+        CDRect box;
+        double area = 0;
+        ASSERT_NO_FATAL_FAILURE(swept(box, area));
+        EXPECT_NEAR(box.left, place.left, 0.3);
+        EXPECT_NEAR(box.right, place.right, 0.3);
+        EXPECT_NEAR(box.top, place.top, 0.3);
+        EXPECT_NEAR(box.bottom, place.bottom, 0.3);
+        EXPECT_NEAR(area, place.Width() * place.Height(), 0.03 * place.Width() * place.Height());
+    };
+    expectSwept("united", CDRect(20, 20, 40, 30));
+    doc->m_UndoRedo.RemoveAll();
+    ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
+    const std::vector<BYTE> before = devicetest::FileBytes(m_native + "/before.dsn");
+
+    CDPoint base(20, 20);
+    view->StretchKey(united, base, 1.5, 1.0);
+    expectSwept("stretched", CDRect(20, 20, 50, 30));
+    CMatric turn = GetRotateMatric(CDPoint(20, 20), M_PI / 2);
+    CDPoint origin;
+    doc->m_UndoRedo.StartANewUndo(origin, 1.0);
+    view->TransEle2D(united, turn);
+    doc->m_UndoRedo.EndANewUndo();
+    CDRect turned(20, 20, 50, 30);
+    turned *= turn;
+    turned.NormalizeRect();
+    expectSwept("turned", turned);
+    const int steps = doc->m_UndoRedo.GetStepNumber();
+    ASSERT_GE(steps, 2);
+    for (int k = 0; k < steps; ++k)
+        view->OnEditUndo();
+    expectSwept("undone", CDRect(20, 20, 40, 30));
+    ASSERT_TRUE(doc->OnSaveDocument(File("undone.dsn")));
+    // The clip comes back byte for byte (the shape's own rectangle may differ in its last bit, as a stretch
+    // undone leaves it).
+    const std::vector<BYTE> undone = devicetest::FileBytes(m_native + "/undone.dsn");
+    ASSERT_EQ(undone.size(), before.size());
+    const BYTE mark[4] = {'C', 'L', 'I', 'P'};
+    const auto clipAt = std::search(before.begin(), before.end(), mark, mark + 4);
+    ASSERT_NE(clipAt, before.end());
+    EXPECT_TRUE(std::equal(clipAt, before.end(), undone.begin() + (clipAt - before.begin())));
+    for (int k = 0; k < steps; ++k)
+        view->OnEditRedo();
+    expectSwept("done again", turned);
+    ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
+    ASSERT_TRUE(Open("after.dsn"));
+    expectSwept("opened", turned);
+    // Stretched once opened, it still keeps to the rectangle's part.
+    Set().GetAllEleID(ids, 0);
+    ASSERT_EQ(ids.GetSize(), 1);
+    CDPoint corner = turned.TopLeft();
+    view->StretchKey(ids[0], corner, 1.0, 0.5);
+    expectSwept("stretched once opened",
+                CDRect(turned.left, turned.top, turned.right, turned.top + turned.Height() / 2));
 }
 
 } // namespace
