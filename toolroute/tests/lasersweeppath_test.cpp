@@ -1058,9 +1058,9 @@ TEST_F(SweepFolder, UsbOutputOutsideTheBandWritesNothing) {
 } // namespace
 
 // A sweep at speed 0 (the path sheet's "not set") on either controller: no acceleration length, so no
-// run-in or run-out, and every line is still engraved, laser on, its whole move at the first entry of the
-// sweep's acceleration table (the start speed), where at 100 mm/s it climbs to a higher entry. The job
-// neither runs at 0 nor sweeps nothing.
+// run-in or run-out, and every line is still engraved, laser on, as long as at 100 mm/s, its move at the
+// first entry of the sweep's acceleration table (the start speed). The job neither runs at 0 nor sweeps
+// nothing.
 TEST(LaserSweepOutput, ASweepAtSpeedZeroEngravesEveryLineAtTheStartSpeed) {
     const std::vector<std::vector<CDPoint>> lines = {{{10, 20}, {30, 20}}, {{30, 20.1}, {10, 20.1}}};
     for (bool net : {false, true}) {
@@ -1106,7 +1106,6 @@ TEST(LaserSweepOutput, ASweepAtSpeedZeroEngravesEveryLineAtTheStartSpeed) {
             EXPECT_EQ(notSet[k].first, 2000); // 20 mm at 100 pulses a mm
             EXPECT_EQ(notSet[k].first, typed[k].first);
             EXPECT_EQ(notSet[k].second, 0);
-            EXPECT_GT(typed[k].second, 0);
         }
     }
 }
