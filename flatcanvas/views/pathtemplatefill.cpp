@@ -16,6 +16,7 @@
 #include "sheetpartcolorfill.h"
 #include "savereport.h"
 #include "sheetroutemath.h"
+#include "templatesettle.h"
 #include "shapemerge.h"
 #include "undoredo.h"
 #include "viewpathdesign.h"
@@ -51,6 +52,36 @@ void AppendHatch(CRingArray& out, CRingArray& region, double angle, double spaci
     }
 }
 
+// The templates whose paths were made with a spacing raised, told once when all paths are made.
+class RaisedTemplates {
+public:
+    void Note(const CBasePath* tmpl, const CString& name, const CString& raised) {
+        if (raised.IsEmpty() || std::find(m_seen.begin(), m_seen.end(), tmpl) != m_seen.end())
+            return;
+        m_seen.push_back(tmpl);
+        m_text += "\n" + name + "\n" + raised;
+    }
+    void Tell() const {
+        if (m_text.IsEmpty())
+            return;
+        CString text("These templates hold a spacing that would make a job that does nothing. Their paths "
+                     "were made with the least spacing the path sheet allows; the templates are unchanged. "
+                     "Set the spacing in the template to keep another.\n");
+        AfxMessageBox(text + m_text, MB_OK | MB_ICONEXCLAMATION);
+    }
+
+private:
+    std::vector<const CBasePath*> m_seen;
+    CString m_text;
+};
+
+// The name a template of the path set tree is told by: its kind and its place among those applied.
+CString TreeTemplateName(CBasePath* tmpl, int at) {
+    CString name;
+    name.Format("%s (template %d)", (LPCTSTR)tmpl->GetPathName(), at + 1);
+    return name;
+}
+
 } // namespace
 
 // ---- templates
@@ -65,11 +96,15 @@ int CViewPathDesign::GetDesignTemplates(tagDESIGNTEMPLATES& answer) {
     return std::clamp<int>(answer.nCount, 0, DESIGN_TEMPLATES_MAX);
 }
 
-void CViewPathDesign::AddPathFromTemplate(CBasePath* tmpl, int id, CRingArray& rings, int colour, CDPoint* seed) {
+CString CViewPathDesign::AddPathFromTemplate(CBasePath* tmpl, int id, CRingArray& rings, int colour,
+                                             CDPoint* seed) {
     CPathManager* manager = GetPathManager();
     CBasePath* path = tmpl && manager ? tmpl->CreateNew() : nullptr;
     if (!path)
-        return;
+        return CString();
+    // A template saved by an earlier version may hold what no page lets through (a spacing of 0, a cut
+    // side none offers): the path is made as the pages would make it; the template keeps its bytes.
+    const CString raised = SettleTemplatePath(*path);
     if (colour >= 0)
         path->SetCalcTypeSlctColor(colour);
     if (seed)
@@ -80,6 +115,7 @@ void CViewPathDesign::AddPathFromTemplate(CBasePath* tmpl, int id, CRingArray& r
         CClientDC dc(this);
         manager->DrawSinglePath(&dc, &m_DrawOutput, GetClientPageRect(), index);
     }
+    return raised;
 }
 
 void CViewPathDesign::GroupPathApply() {
@@ -89,12 +125,16 @@ void CViewPathDesign::GroupPathApply() {
     if (!doc)
         return;
     CEleSet& set = doc->m_EleSet;
+    RaisedTemplates raised;
     for (int t = 0; t < count; ++t)
         for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
             const int id = set.GetSelEleID(i);
             CRingArray scratch;
-            AddPathFromTemplate(answer.pPaths[t], id, *set.ReadPureGraphRing(id, scratch), -1, nullptr);
+            CBasePath* tmpl = answer.pPaths[t];
+            raised.Note(tmpl, TreeTemplateName(tmpl, t),
+                        AddPathFromTemplate(tmpl, id, *set.ReadPureGraphRing(id, scratch), -1, nullptr));
         }
+    raised.Tell();
 }
 
 void CViewPathDesign::RingsOfColour(CRingArray& out, int id, int colour, bool carryingOnly) {
@@ -121,13 +161,17 @@ void CViewPathDesign::ColorPathApply() {
     tagDESIGNTEMPLATES answer;
     const int count = GetDesignTemplates(answer);
     CEleSet& set = doc->m_EleSet;
+    RaisedTemplates raised;
     for (int t = 0; t < count; ++t)
         for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
             const int id = set.GetSelEleID(i);
             CRingArray coloured;
             RingsOfColour(coloured, id, colour, false);
-            AddPathFromTemplate(answer.pPaths[t], id, coloured, colour, nullptr);
+            CBasePath* tmpl = answer.pPaths[t];
+            raised.Note(tmpl, TreeTemplateName(tmpl, t),
+                        AddPathFromTemplate(tmpl, id, coloured, colour, nullptr));
         }
+    raised.Tell();
 }
 
 LRESULT CViewPathDesign::OnWMRoutemath(WPARAM wParam, LPARAM) {
@@ -199,10 +243,12 @@ void CViewPathDesign::ColorPartFill(CSheetColorFillBase& sheet) {
     for (int id : ids)
         manager->DeletePath(id);
 
+    RaisedTemplates raised;
     for (INT_PTR t = 0; t < sheet.m_arPaths.GetSize(); ++t) {
         CBasePath* tmpl = sheet.m_arPaths[t];
         if (!tmpl)
             continue;
+        const CString name = t < sheet.m_arItemText.GetSize() ? sheet.m_arItemText[t] : tmpl->GetPathName();
         const int colour = tmpl->GetCalcTypeSlctColor();
         const bool cut = tmpl->GetDesignPathType() == DESIGN_PATH_LASER_CUT;
         CRingArray gathered;
@@ -213,7 +259,7 @@ void CViewPathDesign::ColorPartFill(CSheetColorFillBase& sheet) {
             if (coloured.GetRingNumbers() == 0)
                 continue;
             if (!sheet.m_bAutoCombine) {
-                AddPathFromTemplate(tmpl, id, coloured, colour, nullptr);
+                raised.Note(tmpl, name, AddPathFromTemplate(tmpl, id, coloured, colour, nullptr));
                 continue;
             }
             if (firstId < 0)
@@ -221,8 +267,9 @@ void CViewPathDesign::ColorPartFill(CSheetColorFillBase& sheet) {
             gathered.Add(coloured);
         }
         if (firstId >= 0)
-            AddPathFromTemplate(tmpl, firstId, gathered, colour, nullptr);
+            raised.Note(tmpl, name, AddPathFromTemplate(tmpl, firstId, gathered, colour, nullptr));
     }
+    raised.Tell();
     if (sheet.m_arSlctColors.GetSize() > 0) {
         CWordArray out;
         out.Copy(sheet.m_arSlctColors);
@@ -327,8 +374,11 @@ LRESULT CViewPathDesign::OnWMPartFill(WPARAM wParam, LPARAM lParam) {
         return 0;
     tagDESIGNTEMPLATES answer;
     const int count = GetDesignTemplates(answer);
+    RaisedTemplates raised;
     for (int t = 0; t < count; ++t)
-        AddPathFromTemplate(answer.pPaths[t], id, kept, -1, &point);
+        raised.Note(answer.pPaths[t], TreeTemplateName(answer.pPaths[t], t),
+                    AddPathFromTemplate(answer.pPaths[t], id, kept, -1, &point));
+    raised.Tell();
     return 0;
 }
 

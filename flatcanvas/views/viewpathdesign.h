@@ -291,9 +291,10 @@ public:
 protected:
     // The colour part fill with a sheet made by the caller (its pages added).
     void ColorPartFill(CSheetColorFillBase& sheet);
-    // A new path from the template, worked out from rings; colour >= 0 makes it a by-colour path, seed a
-    // point fill. Added to the manager and drawn.
-    void AddPathFromTemplate(CBasePath* tmpl, int id, CRingArray& rings, int colour, CDPoint* seed);
+    // A new path from the template, made as the path pages would make it (SettleTemplatePath, the
+    // template untouched), worked out from rings; colour >= 0 makes it a by-colour path, seed a point
+    // fill. Added to the manager and drawn. Returns what was raised for the path (empty: nothing).
+    CString AddPathFromTemplate(CBasePath* tmpl, int id, CRingArray& rings, int colour, CDPoint* seed);
     // The element's rings of a colour (carryingOnly: only those carrying it, else with the rings directly
     // inside them), as lines and Beziers, appended to out.
     void RingsOfColour(CRingArray& out, int id, int colour, bool carryingOnly);

@@ -263,15 +263,15 @@ void Probe(int kind, int, const CSweepPointArray& points, const CWordArray&, con
     g_events.push_back(e);
 }
 
-// Runs the output of a path (2 mm acceleration at 100 mm/s on either device, 100 pulses a mm) with
-// the seam on; returns the result, the bytes written in `length`.
-int RunImage(CLaserImagePath& p, bool net, C3DDPoint& pos, ULONGLONG& length) {
+// Runs the output of a path (2 mm acceleration at 100 mm/s on either device, 100 pulses a mm) at the
+// speed with the seam on; returns the result, the bytes written in `length`.
+int RunImage(CLaserImagePath& p, bool net, C3DDPoint& pos, ULONGLONG& length, float speed = 100) {
     CDWordArray sweepPeriods;
     CWordArray sweepCounts;
     sweepPeriods.Add(net ? 200 : 4000);
     sweepCounts.Add(200);
     p.SetSweepAcctable(sweepPeriods, sweepCounts);
-    p.Speed() = 100;
+    p.Speed() = speed;
     pathtest::ScratchFile scratch("image.bin");
     CFile file(scratch.Path(), CFile::modeCreate | CFile::modeReadWrite);
     CDWordArray periods;
@@ -436,6 +436,35 @@ TEST(LaserImageOutput, LineWalkOnBothDevices) {
         EXPECT_EQ(length % 16, 0u);
         EXPECT_GT(length, records * 16); // and the planned moves
         EXPECT_EQ(p.GetWorkDist(), 4 * 16.0);
+    }
+    GlobalFree(pic);
+}
+
+// An image at speed 0 (the path sheet's "not set") on either controller: no acceleration length, and
+// every marked line is still sent, its pixel data as at 100 mm/s; the job does not engrave nothing.
+TEST(LaserImageOutput, AnImageAtSpeedZeroStillSendsEveryLine) {
+    HDIB pic = Picture(32, 60, 1, [](int x, int r) { return (r == 20 || (r == 30 && x == 31)) ? 0 : 1; });
+    for (bool net : {false, true}) {
+        SCOPED_TRACE(net ? "network" : "USB");
+        const auto run = [&](float speed) {
+            CLaserImagePath p;
+            p.m_fLineSpace = 0.5f;
+            p.m_nImageMode = 2;
+            p.MaxPower() = 80;
+            CDRect rect(10, 10, 26, 40);
+            p.CopyDataFromSrc(pic, rect);
+            C3DDPoint pos(1, 2, 0);
+            ULONGLONG length = 0;
+            EXPECT_EQ(RunImage(p, net, pos, length, speed), 1);
+            EXPECT_DOUBLE_EQ(p.GetCurrAccLength(), speed > 0 ? 2.0 : 0.0);
+            std::vector<std::vector<BYTE>> data;
+            for (const auto& line : LineLists())
+                data.push_back(DataBytes(line));
+            return data;
+        };
+        const auto notSet = run(0.0f);
+        EXPECT_EQ(notSet.size(), 2u);
+        EXPECT_EQ(notSet, run(100.0f));
     }
     GlobalFree(pic);
 }

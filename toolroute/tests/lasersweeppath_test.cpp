@@ -1,6 +1,7 @@
 // The laser sweep path: the scan computation (plain and sloped), ranges, copies, the parameter block and
 // the archive, the per-speed values and the acceleration length, the relief drawing, and the output walks
 // (seen through the output's block seam) on a USB and a network device.
+#include "../../beamrate/tests/memfile.h"
 #include "devicetestkit.h"
 #include "drawprobe.h"
 #include "lasersweepprepara.h"
@@ -1055,3 +1056,56 @@ TEST_F(SweepFolder, UsbOutputOutsideTheBandWritesNothing) {
 }
 
 } // namespace
+
+// A sweep at speed 0 (the path sheet's "not set") on either controller: no acceleration length, so no
+// run-in or run-out, and every line is still engraved, laser on, as long as at 100 mm/s, its move at the
+// first entry of the sweep's acceleration table (the start speed). The job neither runs at 0 nor sweeps
+// nothing.
+TEST(LaserSweepOutput, ASweepAtSpeedZeroEngravesEveryLineAtTheStartSpeed) {
+    const std::vector<std::vector<CDPoint>> lines = {{{10, 20}, {30, 20}}, {{30, 20.1}, {10, 20.1}}};
+    for (bool net : {false, true}) {
+        SCOPED_TRACE(net ? "network" : "USB");
+        const auto run = [&](float speed) {
+            SweepFixture f(net, 2, lines);
+            f.path.Speed() = speed;
+            VectorFile file;
+            CDWordArray periods;
+            CWordArray counts;
+            periods.Add(3000);
+            counts.Add(10);
+            CDRect job(0, 0, 200, 100);
+            C3DDPoint pos(0, 0, 0);
+            char check[16] = {};
+            int maxIndex = 0;
+            if (net) {
+                tagNETDEVICEPARA dev = NetDevice();
+                f.path.CalcAccLength(dev);
+                tagNETSPEEDPARA sp = devicetest::NetSettings().speedPara;
+                f.path.OutputNETNoSlop(file, pos, dev, sp, periods, counts, check, maxIndex, job);
+            } else {
+                tagDEVICEPARA dev = UsbDevice();
+                f.path.CalcAccLength(dev);
+                tagSPEEDPARA sp = devicetest::LaserSpeed();
+                f.path.OutputUSBNoSlop(file, pos, dev, sp, periods, counts, check, maxIndex, job);
+            }
+            EXPECT_EQ(f.path.m_fAccLength, speed > 0 ? 2.0f : 0.0f);
+            // The engraving moves (laser on): their lengths and highest table entries.
+            std::vector<std::pair<uint16_t, int16_t>> engraved;
+            for (size_t at = 0; at + 16 <= file.data.size(); at += 16) {
+                tagNEWMOVELINE r;
+                std::memcpy(&r, file.data.data() + at, sizeof r);
+                if (r.byAxis & 0xF0 && r.nX < 0x8000)
+                    engraved.emplace_back(r.nX, r.nSpeedIndex);
+            }
+            return engraved;
+        };
+        const auto notSet = run(0.0f), typed = run(100.0f);
+        ASSERT_EQ(notSet.size(), lines.size());
+        ASSERT_EQ(typed.size(), lines.size());
+        for (size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_EQ(notSet[k].first, 2000); // 20 mm at 100 pulses a mm
+            EXPECT_EQ(notSet[k].first, typed[k].first);
+            EXPECT_EQ(notSet[k].second, 0);
+        }
+    }
+}

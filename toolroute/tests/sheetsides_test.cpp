@@ -9,6 +9,7 @@
 #include "dlglaserpath.h"
 #include "laserbasepath.h"
 #include "lasercutpath.h"
+#include "laserdrillpath.h"
 #include "laserjobfile.h"
 #include "lasermodefile.h"
 #include "lasernewpageids.h"
@@ -26,10 +27,13 @@
 #include "pathtestkit.h"
 #include "sheetpartcolorfill.h"
 #include "sheetpathset.h"
+#include "templatesettle.h"
 
 #include <climits>
 #include <cstring>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -547,3 +551,118 @@ TEST_F(SheetSidesTest, ADrawingsCutWithAnUnofferedSideIsEditedOntoTheDefaultSide
 }
 
 } // namespace
+
+// ---- templates saved by an earlier version, made into paths
+
+// A colour template an earlier version saved: its sweep's line spacing 0, below 0 or no number, its line
+// and region drills' spacings 0. The four-kind sheet opens it, OK, and writes it back byte for byte. Each
+// path made from its assignments as the design view makes them lays its lines or holes at the least
+// spacing the pages floor to, saying which fields were raised; the template's own paths are unchanged.
+// The sweep's USB job has its picture start record and equals that of a sweep stored with 0.04; as
+// stored, the job would sweep nothing.
+TEST_F(SheetSidesTest, AnOldColourTemplatesSpacingOfNothingIsRaisedWhereItsPathsAreMade) {
+    for (float spacing : {0.0f, -0.5f, std::nanf("")}) {
+        SCOPED_TRACE(spacing);
+        CSheetPartColorFill writer("Colours");
+        auto* sweep = new CLaserSweepPath(0, 1);
+        sweep->m_fLineSpace = spacing;
+        sweep->Speed() = 100.0f;
+        sweep->MaxPower() = 80;
+        auto* line = new CLaserDrillLinePath(0, 1);
+        line->m_nMode = 0;
+        line->m_fSpacing = 0.0f;
+        auto* region = new CLaserDrillRegionPath(0, 1);
+        region->m_fSpacingX = region->m_fSpacingY = 0.0f;
+        int colour = 3;
+        for (CBasePath* p : std::initializer_list<CBasePath*>{sweep, line, region}) {
+            static_cast<CLaserBasePath*>(p)->SetLaserSpeed(100.0f);
+            p->SetLayerID(colour - 2); // as the sheet numbers them
+            p->SetCalcTypeSlctColor(colour++);
+            writer.m_arPaths.Add(p);
+            writer.m_arItemText.Add("Old");
+        }
+        ASSERT_TRUE(writer.SaveTmplToFile());
+        const auto bytes = [] {
+            std::ifstream in(winport::NativePath(CSheetColorFillBase::TmplFileName()), std::ios::binary);
+            return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::vector<char> stored = bytes();
+
+        CPathManager manager;
+        CSheetPartColorFill sheet("Colours");
+        sheet.m_pPathManager = &manager;
+        sheet.AddcutPages();
+        CWordArray colours;
+        for (WORD c : {3, 4, 5})
+            colours.Add(c);
+        sheet.SetInitColorList(colours);
+        OnNextModal<CSheetPartColorFill>([](CSheetPartColorFill& s) { Click(&s, IDOK); });
+        ASSERT_EQ(sheet.DoModal(), IDOK);
+        ASSERT_TRUE(sheet.SaveTmplToFile());
+        EXPECT_EQ(bytes(), stored);
+        ASSERT_EQ(sheet.m_arPaths.GetSize(), 3);
+
+        const char* told[] = {"line spacing: 0.04 mm\n", "drill spacing: 0.1 mm\n",
+                              "column spacing: 0.1 mm\nrow spacing: 0.1 mm\n"};
+        std::vector<std::unique_ptr<CBasePath>> made;
+        for (int t = 0; t < 3; ++t) {
+            made.emplace_back(sheet.m_arPaths[t]->CreateNew());
+            EXPECT_EQ(std::string((LPCTSTR)SettleTemplatePath(*made.back())), told[t]);
+            made.back()->ResetEleID(7);
+            CalcOnSquare(*made.back());
+        }
+        auto& madeSweep = static_cast<CLaserSweepPath&>(*made[0]);
+        EXPECT_EQ(madeSweep.m_fLineSpace, SWEEP_LINE_SPACE_LEAST);
+        EXPECT_EQ(static_cast<CLaserDrillLinePath&>(*made[1]).m_fSpacing, LINE_DRILL_SPACE_LEAST);
+        EXPECT_GT(static_cast<CLaserDrillLinePath&>(*made[1]).GetDrillPoints().GetSize(), 1);
+        EXPECT_EQ(static_cast<CLaserDrillRegionPath&>(*made[2]).m_fSpacingX, REGION_DRILL_SPACE_LEAST);
+        EXPECT_GT(static_cast<CLaserDrillRegionPath&>(*made[2]).GetDrillPoints().GetSize(), 1);
+        // The assignments themselves are as stored.
+        auto* kept = static_cast<CLaserSweepPath*>(sheet.m_arPaths[0]);
+        EXPECT_TRUE(kept->m_fLineSpace == spacing || (std::isnan(spacing) && std::isnan(kept->m_fLineSpace)));
+
+        const std::vector<uint8_t> job = PathJob().Of(madeSweep);
+        EXPECT_NE(PowerWord(job, kSweepStart), -1);
+        std::unique_ptr<CBasePath> reference(kept->CreateNew());
+        static_cast<CLaserSweepPath&>(*reference).m_fLineSpace = SWEEP_LINE_SPACE_LEAST;
+        reference->ResetEleID(7);
+        CalcOnSquare(*reference);
+        EXPECT_EQ(PathJob().Of(*reference), job);
+        std::unique_ptr<CBasePath> asStored(kept->CreateNew());
+        asStored->ResetEleID(7);
+        CalcOnSquare(*asStored);
+        EXPECT_EQ(PowerWord(PathJob().Of(*asStored), kSweepStart), -1);
+    }
+}
+
+// Path set templates holding a cut side no page offers (-1, 7, INT_MIN), the offset on at 1 mm: the path
+// made from each cuts on the contour, its offset off, the 1 mm kept, the template as it was; a template
+// holding the rotary side is a saved rotary cut and keeps it, as one holding an offered side keeps that.
+TEST_F(SheetSidesTest, APathSetTemplatesUnofferedSideIsSettledWhereItsPathIsMade) {
+    const struct {
+        int stored, made, offset;
+    } cases[] = {{-1, 2, 0}, {7, 2, 0}, {INT_MIN, 2, 0}, {3, 3, 1}, {0, 0, 1}, {1, 1, 1}};
+    const auto blockOf = [](CBasePath& path) {
+        tagLASERCUTPARA b;
+        static_cast<CLaserCutPath&>(path).GetParaBlock(b);
+        return b;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CLaserCutPath tmpl(0, 1);
+        tagLASERCUTPARA b = blockOf(tmpl);
+        b.nCutPos = c.stored;
+        b.bCompensate = 1;
+        b.fCompDist = 1.0f;
+        tmpl.SetParaBlock(b);
+        const tagLASERCUTPARA before = blockOf(tmpl);
+        std::unique_ptr<CBasePath> path(tmpl.CreateNew());
+        EXPECT_TRUE(SettleTemplatePath(*path).IsEmpty());
+        const tagLASERCUTPARA made = blockOf(*path);
+        EXPECT_EQ(made.nCutPos, c.made);
+        EXPECT_EQ(made.bCompensate, c.offset);
+        EXPECT_EQ(made.fCompDist, 1.0f);
+        const tagLASERCUTPARA after = blockOf(tmpl);
+        EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);
+    }
+}

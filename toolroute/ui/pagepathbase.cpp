@@ -1,6 +1,11 @@
 // The base of the path parameter pages (pagepathbase.h).
 #include "pagepathbase.h"
 
+#include "laserdrillpath.h"
+#include "lasercutpath.h"
+#include "lasersweeppath.h"
+#include "templatesettle.h"
+
 IMPLEMENT_DYNCREATE(CPagePathBase, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(CPagePathBase, CPageUnitSet)
@@ -23,4 +28,42 @@ void CPagePathBase::EnableItem(int id, BOOL enable) {
         return;
     if (CWnd* item = GetDlgItem(id))
         item->EnableWindow(enable);
+}
+
+namespace {
+
+// A spacing that lays no line or hole: 0, below 0, no number.
+bool LaysNothing(float spacing) {
+    return !(spacing >= PATH_PAGE_FLOOR_EPS);
+}
+
+// The spacing raised to least when it lays nothing, noted in raised.
+void RaiseSpacing(float& spacing, float least, const char* field, CString& raised) {
+    if (!LaysNothing(spacing))
+        return;
+    spacing = least;
+    CString line;
+    line.Format("%s: %g mm\n", field, (double)least);
+    raised += line;
+}
+
+} // namespace
+
+CString SettleTemplatePath(CBasePath& path) {
+    CString raised;
+    if (auto* cut = dynamic_cast<CLaserCutPath*>(&path)) {
+        tagLASERCUTPARA block;
+        cut->GetParaBlock(block);
+        if (block.nCutPos != CUT_SIDE_ROTARY && SettleCutSide(block.nCutPos, block.bCompensate))
+            cut->SetParaBlock(block);
+    } else if (auto* sweep = dynamic_cast<CLaserSweepPath*>(&path)) { // the image path is one too
+        RaiseSpacing(sweep->m_fLineSpace, SWEEP_LINE_SPACE_LEAST, "line spacing", raised);
+    } else if (auto* line = dynamic_cast<CLaserDrillLinePath*>(&path)) {
+        if (line->m_nMode == 0) // the holes are laid at the spacing; otherwise at the nodes
+            RaiseSpacing(line->m_fSpacing, LINE_DRILL_SPACE_LEAST, "drill spacing", raised);
+    } else if (auto* region = dynamic_cast<CLaserDrillRegionPath*>(&path)) {
+        RaiseSpacing(region->m_fSpacingX, REGION_DRILL_SPACE_LEAST, "column spacing", raised);
+        RaiseSpacing(region->m_fSpacingY, REGION_DRILL_SPACE_LEAST, "row spacing", raised);
+    }
+    return raised;
 }

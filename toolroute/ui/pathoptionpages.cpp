@@ -5,6 +5,7 @@
 #include "dlgpararecord.h"
 #include "laserdrillpath.h"
 #include "pathpageids.h"
+#include "templatesettle.h"
 #include "lasercutpath.h"
 #include "laserimagepath.h"
 #include "lasersweeppath.h"
@@ -20,8 +21,8 @@ constexpr int kImageModeButtons = 3;
 constexpr int kDitherEntries = 2;
 constexpr double kPrecisionTop = 0.09999; // a precision above this is at the slider's first position
 constexpr double kPrecisionFirst = 0.1;   // mm, the precision at position 0
-constexpr float kLineDrillLeast = 0.1f;
-constexpr float kRegionLeast = 0.1f;
+constexpr float kLineDrillLeast = LINE_DRILL_SPACE_LEAST;
+constexpr float kRegionLeast = REGION_DRILL_SPACE_LEAST;
 constexpr float kCompStep = 0.01f;
 constexpr float kFullTurn = 360.0f;
 

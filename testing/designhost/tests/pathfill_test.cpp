@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <iterator>
 #include <fstream>
@@ -434,6 +435,153 @@ TEST_F(PathFillTest, TheColourSheetsOfANewInstallationCutAtThePowerTyped) {
         ASSERT_TRUE(doc->OnOpenDocument(drawing));
         expectAt80("saved and opened");
         EXPECT_EQ(bytes(modeFile), users);
+    }
+}
+
+// ---- templates saved by an earlier version
+
+// A colour template an earlier version saved, its sweep for colour 4 with line spacing 0: both colour
+// part fill commands, OK untouched. The sweep path is made with the least spacing the sweep page allows
+// (it sweeps), the user is told once which template entry was raised and to what, the template is written
+// back byte for byte, and the drawing keeps the path through save and open.
+TEST_F(PathFillTest, AnOldColourTemplatesSweepWithoutSpacingSweepsAtTheLeastSpacingAndIsTold) {
+    const int a = AddSquares({{CDPoint(10, 10), 10}}, {4});
+    const std::string file = winport::NativePath(CSheetColorFillBase::TmplFileName());
+    const auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    for (UINT command : {45058u, 45076u}) {
+        SCOPED_TRACE(command);
+        {
+            CSheetPartColorFill writer("Colours");
+            auto* sweep = new CLaserSweepPath(0, 1);
+            sweep->m_fLineSpace = 0.0f;
+            sweep->Speed() = 100.0f;
+            sweep->MaxPower() = 80;
+            sweep->SetCalcTypeSlctColor(4);
+            sweep->SetLayerID(1); // as the sheet numbers it
+            writer.m_arPaths.Add(sweep);
+            writer.m_arItemText.Add("Old sweep");
+            ASSERT_TRUE(writer.SaveTmplToFile());
+        }
+        const std::vector<char> stored = bytes();
+        Select({a});
+        std::vector<winport::user::MessageBoxRecord> told;
+        auto driver = [&](CSheetColorFillBase& s) {
+            winport::user::ClearMessageBoxes();
+            winport::user::Click(&s, IDOK);
+        };
+        if (command == 45058)
+            winport::user::OnNextModal<CSheetPartColorFill>([&](CSheetPartColorFill& s) { driver(s); });
+        else
+            winport::user::OnNextModal<CSheetNewPartColorFill>([&](CSheetNewPartColorFill& s) { driver(s); });
+        view->SendMessage(WM_COMMAND, command, 0);
+        told = winport::user::MessageBoxes();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].text.find("Old sweep\nline spacing: 0.04 mm"), std::string::npos) << told[0].text;
+        EXPECT_EQ(told[0].type & MB_ICONMASK, (UINT)MB_ICONEXCLAMATION);
+        EXPECT_EQ(bytes(), stored);
+        const auto expectSweeps = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const std::vector<CBasePath*> made = AllPaths();
+            ASSERT_EQ(made.size(), 1u);
+            auto* sweep = dynamic_cast<CLaserSweepPath*>(made[0]);
+            ASSERT_NE(sweep, nullptr);
+            EXPECT_FLOAT_EQ(sweep->m_fLineSpace, 0.04f);
+            EXPECT_GT(sweep->GetGroupCounts().GetSize(), 0);
+        };
+        expectSweeps("made");
+        const CString drawing = winport::WindowsPath(m_native + "/old.dsn");
+        ASSERT_TRUE(doc->OnSaveDocument(drawing));
+        ASSERT_TRUE(doc->OnOpenDocument(drawing));
+        expectSweeps("saved and opened");
+    }
+}
+
+// Path set templates holding a cut side no cut page offers (-1, 7), the offset on at 1 mm, and one
+// holding the rotary side: applied to an element, the first two cut on the contour with the offset off and
+// the 1 mm kept, the rotary one stays a rotary cut (which works without the offset); nothing is told and
+// the templates are as they were. A sweep template with line spacing 0 applied by the group, colour and
+// part fill roads sweeps at the least spacing, told once each time.
+TEST_F(PathFillTest, PathSetTemplatesAreAppliedOnASideAndSpacingThePagesOffer) {
+    const int a = AddSquares({{CDPoint(10, 10), 20}});
+    Select({a});
+    AnswerTemplates(3);
+    const int sides[] = {-1, 7, 3};
+    for (int i = 0; i < 3; ++i) {
+        auto& cut = static_cast<CLaserCutPath&>(*m_templates[(size_t)i]);
+        tagLASERCUTPARA b;
+        cut.GetParaBlock(b);
+        b.nCutPos = sides[i];
+        b.bCompensate = 1;
+        b.fCompDist = 1.0f;
+        cut.SetParaBlock(b);
+    }
+    winport::user::ClearMessageBoxes();
+    view->SendMessage(WM_APPLYTEMPLATES, 1, 0);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    const auto paths = AllPaths();
+    ASSERT_EQ(paths.size(), 3u);
+    const int made[] = {2, 2, 3}, offset[] = {0, 0, 0}; // a rotary cut works without an offset
+    for (int i = 0; i < 3; ++i) {
+        tagLASERCUTPARA b;
+        static_cast<CLaserCutPath*>(paths[(size_t)i])->GetParaBlock(b);
+        EXPECT_EQ(b.nCutPos, made[i]) << sides[i];
+        EXPECT_EQ(b.bCompensate, offset[i]) << sides[i];
+        EXPECT_EQ(b.fCompDist, 1.0f);
+        static_cast<CLaserCutPath&>(*m_templates[(size_t)i]).GetParaBlock(b);
+        EXPECT_EQ(b.nCutPos, sides[i]);
+        EXPECT_EQ(b.bCompensate, 1);
+    }
+
+    for (auto& p : m_templates)
+        p.reset(new CLaserSweepPath(0, 1));
+    m_answer.templates.assign(1, m_templates[0].get());
+    auto& sweep = static_cast<CLaserSweepPath&>(*m_templates[0]);
+    sweep.Speed() = 100.0f;
+    sweep.m_fLineSpace = 0.0f;
+    tagDesignPalette palette{};
+    palette.nColorNum = 2;
+    CString paraFile;
+    GetSystemParaFileName(paraFile);
+    ASSERT_TRUE(WriteSystemPara(paraFile, DESIGN_PALETTE_BLOCK, &palette));
+    const struct {
+        const char* road;
+        std::function<void()> apply;
+    } roads[] = {
+        {"group", [&] { view->SendMessage(WM_APPLYTEMPLATES, 1, 0); }},
+        {"colour",
+         [&] {
+             winport::user::OnNextModal<CDlgSlctColor>([&](CDlgSlctColor& d) {
+                 d.m_ColorList.SetCurSel(0);
+                 winport::user::Click(&d, IDOK);
+             });
+             view->SendMessage(WM_APPLYTEMPLATES, 3, 0);
+         }},
+        {"part fill",
+         [&] {
+             CDPoint at(10.05, 20);
+             Send(WM_PARTFILL, 2, &at);
+         }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        Paths().DeletePath(a);
+        Select({a});
+        winport::user::ClearMessageBoxes();
+        r.apply();
+        const auto shown = winport::user::MessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("(template 1)\nline spacing: 0.04 mm"), std::string::npos)
+            << shown[0].text;
+        const auto swept = AllPaths();
+        ASSERT_EQ(swept.size(), 1u);
+        auto* path = dynamic_cast<CLaserSweepPath*>(swept[0]);
+        ASSERT_NE(path, nullptr);
+        EXPECT_FLOAT_EQ(path->m_fLineSpace, 0.04f);
+        EXPECT_GT(path->GetGroupCounts().GetSize(), 0);
+        EXPECT_EQ(sweep.m_fLineSpace, 0.0f);
     }
 }
 
