@@ -8,7 +8,8 @@
 
 TEST(DecimalValue, ReadsTheDecimalAHeldNumberStandsFor) {
     const struct {
-        double held, want;
+        tagHELD held;
+        double want;
     } cases[] = {
         {2.413f, 2.413},                  // a float: its shortest decimal
         {0.55f, 0.55},                    // the print scale of 55 %
@@ -19,9 +20,10 @@ TEST(DecimalValue, ReadsTheDecimalAHeldNumberStandsFor) {
         {-1240.45, -1240.45},
         {0, 0},
         {1e300, 1e300},
+        {(double)2.413f, 2.41300010681152}, // a float widened into a double: a double's 15 digits
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DecimalValue(c.held), c.want) << c.held;
+        EXPECT_EQ(DecimalValue(c.held), c.want) << c.held.dValue;
     EXPECT_TRUE(std::isinf(DecimalValue(std::numeric_limits<double>::infinity())));
     EXPECT_TRUE(std::isnan(DecimalValue(std::numeric_limits<double>::quiet_NaN())));
 }
