@@ -368,6 +368,28 @@ inline double DecimalSumTimes(std::initializer_list<tagHELD> terms, tagHELD time
     return DecimalSumTimes(terms.begin(), (int)terms.size(), times, per, rule);
 }
 
+// The sum of the terms on the decimals each stands for, by its kind, as the double nearest that decimal
+// sum: a y flipped over a job's height, {height, -y}, is 0.0127 where height - y in binary is a hair off
+// it. The binary sum where the terms lie too far apart, the sum has more digits than 64 bits hold, or a
+// term is not finite.
+inline double DecimalSum(std::initializer_list<tagHELD> terms) {
+    double sum = 0;
+    for (const tagHELD& t : terms)
+        sum += t.dValue;
+    decimalword_detail::Wide digits;
+    int exponent;
+    if (!std::isfinite(sum) || !decimalword_detail::SumOf(terms.begin(), (int)terms.size(), digits, exponent))
+        return sum;
+    const decimalword_detail::Wide limit = (decimalword_detail::Wide)INT64_MAX;
+    if (digits > limit || -digits > limit)
+        return sum;
+    double out = sum;
+    if (digits == 0)
+        return 0.0;
+    NearestOfDecimal((int64_t)digits, exponent, out);
+    return out;
+}
+
 // n x value on the decimal the value stands for, as the double nearest to that decimal (which reads back
 // as it): the 3rd line at a spacing of 0.1f lies at 0.3, where 3 x 0.1f in binary is 0.300000004470348.
 // The binary product where that decimal has more digits than a double reads back, or for a value that is

@@ -329,10 +329,14 @@ void CMachineBasePath::OutputPolyline(CFile& file, C3DDPoint& pos, C3DPointArray
         MachineOutputDat(file, pos, points, retract);
 }
 
+double CMachineBasePath::FlippedY(const CDRect& job, double y, double dy) {
+    const double top = std::fmin(job.top, job.bottom), bottom = std::fmax(job.top, job.bottom);
+    return DecimalSum({bottom, -top, -y, -dy});
+}
+
 void CMachineBasePath::OutputKeyRuns(CFile& file, C3DDPoint& pos, C3DPointArray& points, CWordArray& counts,
                                      CDRect& job, int retract) {
     BeginOutput();
-    const double height = job.Height();
     C3DPointArray run;
     INT_PTR first = 0;
     for (INT_PTR k = 0; k < counts.GetSize(); first += counts[k], k++) {
@@ -342,7 +346,7 @@ void CMachineBasePath::OutputKeyRuns(CFile& file, C3DDPoint& pos, C3DPointArray&
         run.RemoveAll();
         for (INT_PTR i = first; i < end; i++) {
             const C3DDPoint& p = points[i];
-            AddPoint3D(run, p.x, height - p.y, p.z);
+            AddPoint3D(run, p.x, FlippedY(job, p.y), p.z);
         }
         OutputPolyline(file, pos, run, retract);
     }
