@@ -7,6 +7,7 @@
 // duplication will put the copies: moved to the origin, turned with their position when the copies
 // turn, then moved onto their place on the circle.
 #include "polygonoperators.h"
+#include "decimalword.h"
 #include "dlgregpolygon.h"
 #include "dlgsimpletool.h"
 #include "keyentry.h"
@@ -136,7 +137,7 @@ template <class Dlg> void CRegPolygonOperator::FillDialog(Dlg& dlg) {
 template <class Dlg> void CRegPolygonOperator::TakeDialog(Dlg& dlg, double t) {
     m_StartPt = toolentry::ToPage(m_pView, dlg.m_fCenterX, dlg.m_fCenterY);
     SetEdgeNumber(dlg.m_nEdgeNumber);
-    m_EndPt = m_StartPt + CDPoint(std::cos(t), std::sin(t)) * (double)dlg.m_fRadius;
+    m_EndPt = m_StartPt + CDPoint(std::cos(t), std::sin(t)) * DecimalValue(dlg.m_fRadius);
 }
 
 void CRegPolygonOperator::HandOverTyped() {

@@ -317,7 +317,10 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
     int f = nextLine(0);
     CDPoint position(pos.x, pos.y);
     {
-        const double y = RoundToPulses({jobH, -m_ImageRect.bottom, DecimalMultiple(spacing, f)}, device);
+        // The job's height as its edges and the spacing as the path's float: each term on its own decimal.
+        const double y = RoundToPulses({std::fmax(job.top, job.bottom), -std::fmin(job.top, job.bottom),
+                                        -m_ImageRect.bottom, DecimalMultiple(m_fLineSpace, f)},
+                                       device);
         w.Open(position);
         position = CDPoint(acc > kEps ? left - acc : left, y);
         w.Add(position, 0);
