@@ -25,9 +25,10 @@
 // rounds half away from zero, DECIMAL_ROUND_UP and DECIMAL_FLOOR below (a ceiling is the negated floor of
 // the negated value). Only a quotient within DECIMAL_BOUNDARY of the rule's boundary is worked out in
 // integers (128 bits); anywhere else the binary quotient lies on the same side, and plain arithmetic gives
-// the same word at the cost of a multiply. The result is a double holding a whole number, so that each caller keeps its
-// own limits and casts. A value that is not finite is returned as it is; a magnitude from DECIMAL_PLAIN_FROM
-// on, where a double holds no fraction worth keeping, is scaled in plain double arithmetic.
+// the same word at the cost of a multiply. The result is a double holding a whole number, so that each caller
+// keeps its own limits and casts. A value that is not finite is returned as it is; a magnitude from
+// DECIMAL_PLAIN_FROM on, where a double holds no fraction worth keeping, is scaled in plain double
+// arithmetic.
 #pragma once
 
 #include <algorithm>
@@ -235,8 +236,8 @@ inline double DecimalRatio(tagHELD value, tagHELD times, tagHELD per, DecimalRul
 // (sum of num) / (sum of den) on the decimals each term stands for, under the rule (the den terms not summing
 // to 0): how many pieces of a size with their gaps fit a space, (space + gap) / (size + gap); a difference
 // as a negative term. Each term is read as its own decimal by its kind, so a float gap added to a double
-// length is not read as the sum's binary digits (300 + 0.1f is 300.1000000015 in a double). Near the rule's boundary
-// the terms' decimals are aligned and summed in integers; terms more than DECIMAL_SUM_SPREAD decimal
+// length is not read as the sum's binary digits (300 + 0.1f is 300.1000000015 in a double). Near the rule's
+// boundary the terms' decimals are aligned and summed in integers; terms more than DECIMAL_SUM_SPREAD decimal
 // places apart, or sums too wide for the integers, fall back to the binary quotient. A count of whole steps
 // between edges that may have come out of arithmetic (moved, stretched, imported) is WholeSteps
 // (wholesteps.h), which reads each pair of edges before it comes here.
@@ -348,8 +349,8 @@ inline double DecimalSumTimes(const tagHELD* terms, int count, tagHELD times, ta
     decimalword_detail::Wide N;
     int eN;
     tagDECIMAL b, c;
-    if (!decimalword_detail::SumOf(terms, count, N, eN) || !DecimalOf(times, b) ||
-        !DecimalOf(per, c) || c.nDigits == 0)
+    if (!decimalword_detail::SumOf(terms, count, N, eN) || !DecimalOf(times, b) || !DecimalOf(per, c) ||
+        c.nDigits == 0)
         return decimalword_detail::Plain(estimate, rule);
     if (N == 0 || b.nDigits == 0)
         return 0.0;
@@ -364,7 +365,8 @@ inline double DecimalSumTimes(const tagHELD* terms, int count, tagHELD times, ta
     return decimalword_detail::RuleQuotient(top, bottom, rule);
 }
 
-inline double DecimalSumTimes(std::initializer_list<tagHELD> terms, tagHELD times, tagHELD per, DecimalRule rule) {
+inline double DecimalSumTimes(std::initializer_list<tagHELD> terms, tagHELD times, tagHELD per,
+                              DecimalRule rule) {
     return DecimalSumTimes(terms.begin(), (int)terms.size(), times, per, rule);
 }
 

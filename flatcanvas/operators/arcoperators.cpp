@@ -267,7 +267,8 @@ void CArcCenterOperator::SetParas() {
     m_nDirection = dlg.m_bDirection ? 0 : 1;
     m_dA = DecimalValue(dlg.m_fHalfX);
     m_dB = DecimalValue(dlg.m_fHalfY);
-    const double ts = -DecimalValue(dlg.m_fStartAngle) * kDegree, te = -DecimalValue(dlg.m_fEndAngle) * kDegree;
+    const double ts = -DecimalValue(dlg.m_fStartAngle) * kDegree,
+                 te = -DecimalValue(dlg.m_fEndAngle) * kDegree;
     m_StartPt = m_Centre + CDPoint(std::cos(ts), std::sin(ts)) * m_dA;
     m_EndPt = m_Centre + CDPoint(std::cos(te), std::sin(te)) * m_dA;
     toolentry::HandOver(*this, m_pView);

@@ -223,7 +223,9 @@ int CPalSplitOperator::SetInitParas() {
     CDlgPalSplit dlg(m_pView);
     if (dlg.DoModal() != IDOK)
         return 0;
-    m_dAngle = dlg.m_nDirection == 0 ? 0 : dlg.m_nDirection == 1 ? 90 * kDegree : DecimalValue(dlg.m_fAngle) * kDegree;
+    m_dAngle = dlg.m_nDirection == 0   ? 0
+               : dlg.m_nDirection == 1 ? 90 * kDegree
+                                       : DecimalValue(dlg.m_fAngle) * kDegree;
     m_dWidth = DecimalValue(dlg.m_fWidth);
     m_dGap = DecimalValue(dlg.m_fGap);
     return 1;

@@ -31,7 +31,8 @@ TEST(DecimalMultiple, AMultipleOfATypedSpacingIsTheDecimalProduct) {
                     {0.1, 1, -1},  {12.37, 1237, -2}, {-0.3, -3, -1}, {7.0, 7, 0},       {0.000001, 1, -6}};
     for (const auto& s : spacings)
         for (long long n = -100; n <= 100000; ++n)
-            ASSERT_EQ(DecimalMultiple(s.value, n), Text(n, s.digits, s.exponent)) << s.value.dValue << " x " << n;
+            ASSERT_EQ(DecimalMultiple(s.value, n), Text(n, s.digits, s.exponent))
+                << s.value.dValue << " x " << n;
     EXPECT_NE(3 * (double)0.1f, 0.3);
     EXPECT_EQ(DecimalMultiple(0.1f, 3), 0.3);
     // Beyond the digits a double reads back, and a value that is not a number: the binary product.

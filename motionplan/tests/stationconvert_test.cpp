@@ -323,8 +323,8 @@ TEST_F(StationConversion, HeightsOnHalvesGiveTheirDigitsWords) {
     int counted = 0;
     for (const auto& r : ranges)
         for (long long t = 40005; t <= 49995; t += 490) { // travel heights above the cut, on halves
-            SCOPED_TRACE(::testing::Message() << "travel " << typed(t) << " over " << typed(r.low) << " to "
-                                              << typed(r.high));
+            SCOPED_TRACE(::testing::Message()
+                         << "travel " << typed(t) << " over " << typed(r.low) << " to " << typed(r.high));
             ASSERT_GE(Convert(WriteMoves(Moves()
                                              .Rapid(0, 0, typed(t))
                                              .Feed(0, 0, typed(r.high))
@@ -336,7 +336,8 @@ TEST_F(StationConversion, HeightsOnHalvesGiveTheirDigitsWords) {
             // Depths down from the top of the cut range: m - span + (high - z), m the deepest point's
             // distance from the surface (the span where the range lies across zero).
             const long long span = r.high - r.low;
-            const long long m = (r.low < 0) != (r.high < 0) ? span : std::max(std::llabs(r.low), std::llabs(r.high));
+            const long long m =
+                (r.low < 0) != (r.high < 0) ? span : std::max(std::llabs(r.low), std::llabs(r.high));
             const auto depth = [&](long long z) { return m - span + (r.high - z); };
             EXPECT_EQ((int16_t)Word(d, 77), hundredths(depth(t)));
             EXPECT_EQ((int16_t)Word(d, 78), hundredths(depth(r.low)));

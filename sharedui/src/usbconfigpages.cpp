@@ -106,8 +106,8 @@ void CPageUSBDevAttr::GetData(tagDEVICEPARA& device) {
     device.axis[0].dTravel = m_dTravelX;
     const float travels[2] = {m_fTravelY, m_fTravelZ};
     for (int a = 1; a < 3; ++a)
-        device.axis[a].dTravel =
-            travels[a - 1] == (float)kept.axis[a].dTravel ? kept.axis[a].dTravel : DecimalValue(travels[a - 1]);
+        device.axis[a].dTravel = travels[a - 1] == (float)kept.axis[a].dTravel ? kept.axis[a].dTravel
+                                                                               : DecimalValue(travels[a - 1]);
     // A travel read from the controller keeps the part finer than hundredths beside it (2.504 mm: 2.5 and
     // its remainder), and the controller is given both. A travel typed anew is the whole travel: the old
     // remainder belonged to the old one and would move the machine by a travel nobody typed.

@@ -234,7 +234,8 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     };
     // The depths on the decimals of the float fields (DecimalValue) and each pass's depth on the decimals of
     // its terms, so that a depth on a half of a plotter unit is written as the typed digits give it.
-    const double total = DecimalValue(m_fTotalDepth), step = DecimalValue(m_fLayerDepth), lift = -m_dSafeHeight;
+    const double total = DecimalValue(m_fTotalDepth), step = DecimalValue(m_fLayerDepth),
+                 lift = -m_dSafeHeight;
     // A depth per pass of 0 or less would never reach the total: such a path is cut in one pass.
     const bool layered = m_bLayered && step > 0;
     double depth;

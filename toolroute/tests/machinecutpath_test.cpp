@@ -528,7 +528,8 @@ TEST(MachineCutPath, FlippedYOnHalvesIsWrittenAsTheGCodeWritesIt) {
     const auto typed = [](long long tenThousandths) {
         char text[48];
         const long long a = std::llabs(tenThousandths);
-        std::snprintf(text, sizeof text, "%s%lld.%04lld", tenThousandths < 0 ? "-" : "", a / 10000, a % 10000);
+        std::snprintf(text, sizeof text, "%s%lld.%04lld", tenThousandths < 0 ? "-" : "", a / 10000,
+                      a % 10000);
         return std::strtod(text, nullptr);
     };
     const struct {
