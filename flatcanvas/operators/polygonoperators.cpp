@@ -160,7 +160,7 @@ void CRegPolygonOperator::SetParas() {
         return;
     if (busy)
         toolentry::Erase(*this, m_pView);
-    TakeDialog(dlg, -(double)dlg.m_fStartAngle * kDegree);
+    TakeDialog(dlg, -DecimalValue(dlg.m_fStartAngle) * kDegree);
     HandOverTyped();
 }
 
@@ -237,8 +237,8 @@ void CStarOperator::SetParas() {
         return;
     if (busy)
         toolentry::Erase(*this, m_pView);
-    TakeDialog(dlg, (double)dlg.m_fStartAngle * kDegree);
-    m_dInnerRadius = dlg.m_fInnerRadius;
+    TakeDialog(dlg, DecimalValue(dlg.m_fStartAngle) * kDegree);
+    m_dInnerRadius = DecimalValue(dlg.m_fInnerRadius);
     HandOverTyped();
 }
 
