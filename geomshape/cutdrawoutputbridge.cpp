@@ -122,7 +122,7 @@ ContourLength MeasureContour(const Piece& figures) {
 
 // Whole steps of a + b (two typed lengths, b may be 0) in the contour; negative or not finite for a step
 // that is not above 0.
-double StepsIn(const ContourLength& c, double a, double b) {
+double StepsIn(const ContourLength& c, tagHELD a, tagHELD b) {
     if (c.span)
         return WholeSteps({{c.from, c.to}}, {{0, a}, {0, b}});
     // The summed length a few units short of a further whole step reaches it.
@@ -144,14 +144,14 @@ bool BridgeLengths(const ContourLength& length, tagGRAVEKNIFESTYLE& style, doubl
             return false;
         // Bridges in the contour: its length over space + bridge, the two typed values each on its own
         // decimal (a float space and bridge added in binary can fall a hair short of their sum).
-        n = StepsIn(length, (double)style.fBridgeSpace, bridge);
+        n = StepsIn(length, style.fBridgeSpace, style.fBridgeLen);
         if (!(n >= 1))
             return false;
     } else {
         return false;
     }
     // Room to cut: n + 1 bridge lengths within the contour (a bridge no longer than the rest).
-    if (!(bridge > 0) || !(StepsIn(length, bridge, 0) >= n + 1))
+    if (!(bridge > 0) || !(StepsIn(length, style.fBridgeLen, 0) >= n + 1))
         return false;
     cut = (total - n * bridge) / n;
     return cut > 0;

@@ -42,7 +42,7 @@ void AddListed(CGraveRingArray& fill, const CRingArray& rings, const CWordArray&
 } // namespace
 
 int GetSetHoleResult(CArray<C3DDPoint, C3DDPoint>& out, CWordArray& counts, const CRingArray& rings,
-                     const CWordArray& ringList, double holeSpacing, double lineSpacing, double depth,
+                     const CWordArray& ringList, tagHELD holeSpacing, double lineSpacing, double depth,
                      double angleDegrees, int stagger) {
     const double angle = angleDegrees * GEOM_PI / 180;
     CGraveRingArray fill;

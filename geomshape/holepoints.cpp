@@ -28,7 +28,8 @@ constexpr double GRAVE_MAX_HOLES = 20000000.0;
 // Places the holes of the segment from a to b on scan line k; emits them when out is given. Returns the
 // number of holes, or -1 when the segment alone would need more than GRAVE_MAX_HOLES.
 long long PlaceHoles(CArray<C3DDPoint, C3DDPoint>* out, CWordArray* counts, CDPoint a, CDPoint b, int line,
-                     double spacing, double depth, int stagger) {
+                     tagHELD heldSpacing, double depth, int stagger) {
+    const double spacing = heldSpacing.dValue;
     if (b.x < a.x)
         std::swap(a, b);
     double L = b.x - a.x;
@@ -39,7 +40,7 @@ long long PlaceHoles(CArray<C3DDPoint, C3DDPoint>* out, CWordArray* counts, CDPo
         return -1;
     // Whole spacings between the segment's ends (wholesteps.h): 0.3 mm at 0.1 mm holds 3, where the binary
     // quotient is 2.99..., also where the area was moved by a float and its ends' decimals part.
-    const long long n = L == 0 ? 0 : (long long)WholeSteps({{a.x, b.x}}, {{0, spacing}});
+    const long long n = L == 0 ? 0 : (long long)WholeSteps({{a.x, b.x}}, {{0, heldSpacing}});
     const double pitch = n < 1 ? spacing : L / (double)n;
     double margin = (L - (double)n * pitch) / 2;
     if (stagger == 1 && (line & 1))
@@ -61,9 +62,9 @@ long long PlaceHoles(CArray<C3DDPoint, C3DDPoint>* out, CWordArray* counts, CDPo
 
 } // namespace
 
-int CGraveRingArray::GetHolePoints(CArray<C3DDPoint, C3DDPoint>& out, CWordArray& counts, double holeSpacing,
+int CGraveRingArray::GetHolePoints(CArray<C3DDPoint, C3DDPoint>& out, CWordArray& counts, tagHELD holeSpacing,
                                    double lineSpacing, double depth, int stagger) {
-    if (!SpacingUsable(holeSpacing) || !SpacingUsable(lineSpacing))
+    if (!SpacingUsable(holeSpacing.dValue) || !SpacingUsable(lineSpacing))
         return 0;
     CDPointArray crossings;
     CDWordArray lineStarts;
@@ -75,8 +76,8 @@ int CGraveRingArray::GetHolePoints(CArray<C3DDPoint, C3DDPoint>& out, CWordArray
 
 int CGraveRingArray::SetHolePoints(CArray<C3DDPoint, C3DDPoint>& out, CWordArray& counts,
                                    const CDPointArray& crossings, const CDWordArray& lineStarts,
-                                   double holeSpacing, double depth, int stagger) {
-    if (!SpacingUsable(holeSpacing))
+                                   tagHELD holeSpacing, double depth, int stagger) {
+    if (!SpacingUsable(holeSpacing.dValue))
         return 0;
     const INT_PTR nc = crossings.GetSize();
     if (nc < 2)

@@ -6,6 +6,7 @@
 
 #include "3ddpoint.h"
 #include "ctrldatafile.h"
+#include "decimalword.h"
 #include "drect.h"
 #include "devicepara.h"
 #include "movestruct.h"
@@ -18,17 +19,17 @@
 #define BEAMRATE_API __attribute__((visibility("default")))
 
 // Pulses of a distance on axis 0, 1 or 2: round(|mm x pulses per mm|) with the sign of mm.
-BEAMRATE_API int LaserMM2PulseNumber(int axis, double mm, tagDEVICEPARA& dev);
-BEAMRATE_API int NetLaserMM2PulseNumber(int axis, double mm, tagNETDEVICEPARA& dev);
+BEAMRATE_API int LaserMM2PulseNumber(int axis, tagHELD mm, tagDEVICEPARA& dev);
+BEAMRATE_API int NetLaserMM2PulseNumber(int axis, tagHELD mm, tagNETDEVICEPARA& dev);
 // Whole pulses of the span from one coordinate to another on axis 0, 1 or 2 (the fraction dropped toward
 // zero), each coordinate read as its own decimal: a picture's width between its edges.
-BEAMRATE_API int LaserSpan2WholePulses(int axis, double from, double to, tagDEVICEPARA& dev);
-BEAMRATE_API int NetLaserSpan2WholePulses(int axis, double from, double to, tagNETDEVICEPARA& dev);
+BEAMRATE_API int LaserSpan2WholePulses(int axis, tagHELD from, tagHELD to, tagDEVICEPARA& dev);
+BEAMRATE_API int NetLaserSpan2WholePulses(int axis, tagHELD from, tagHELD to, tagNETDEVICEPARA& dev);
 
 // Pulses of a coordinate given as the sum of its terms on axis 0, 1 or 2, each term read as its own
 // decimal: the whole pulses toward zero, one more when the rest exceeds half a pulse (an exact half stays).
-BEAMRATE_API int LaserSum2PulsesOverHalf(int axis, std::initializer_list<double> terms, tagDEVICEPARA& dev);
-BEAMRATE_API int NetLaserSum2PulsesOverHalf(int axis, std::initializer_list<double> terms,
+BEAMRATE_API int LaserSum2PulsesOverHalf(int axis, std::initializer_list<tagHELD> terms, tagDEVICEPARA& dev);
+BEAMRATE_API int NetLaserSum2PulsesOverHalf(int axis, std::initializer_list<tagHELD> terms,
                                             tagNETDEVICEPARA& dev);
 // The travel of a revolution of axis 0, 1 or 2 as the controller counts it, millimetres: dTravel, with the
 // remainder that a record decoded from the controller's parameter block keeps apart where the block

@@ -5,31 +5,30 @@
 // Lengths, speeds and powers are held in floats and doubles, which hold most decimals only nearly: 38.1 in
 // a float is 38.0999985, 0.29 in a double 0.28999999999999998. Multiplied and truncated in binary they
 // give 380 and 28 where the number stands for 381 and 29, and a word read back, shown and stored again
-// loses one more step at every save. So the number is first read back as the decimal it stands for:
+// loses one more step at every save. So the number is first read back as the decimal it stands for, by
+// the kind it is held in, which the code holding it says (tagHELD): a float passed as itself is a float,
+// a double a double; nothing is guessed from the bits.
 // - a whole number below 2^53 is itself;
-// - a double that is exactly a decimal of at most DECIMAL_DOUBLE_DIGITS significant digits is that
-//   decimal, wherever it lies and whatever its sign: 300059.625, 7.20703125 and 0.125 are themselves,
-//   even where a float could hold them too (a DXF coordinate, a point's double, a station's move record
-//   hold such values without any float on their way);
-// - a double holding exactly a float's value that is no such decimal (a float field widened on its way
-//   here: 38.1f is 38.09999847412109375, 0.1f 0.100000001490116119384765625): the shortest decimal that
-//   reads back as that float (38.1, 0.1). So is a short decimal whose float's decimal has fewer than
-//   DECIMAL_FLOAT_DIGITS digits and lies farther from zero (5000.2998046875 is the float of a typed
-//   5000.3): the same bits come from a typed float field, whose digits it keeps (ReadsAsFloat);
-// - any other double: its value to DECIMAL_DOUBLE_DIGITS significant digits (every decimal of up to 15
-//   digits reads back so, and the last-bit errors of a unit conversion such as 0.3 x 50 / 3 or of
-//   0.1 + 0.2 fall away).
+// - a float (a float field, a float member of a record): the shortest decimal that reads back as that
+//   float (38.1f is 38.1, 0.1f 0.1, 5000.3f 5000.3, 32.651f 32.651), whatever its digits;
+// - a double: its value to DECIMAL_DOUBLE_DIGITS significant digits, which is the value itself where it
+//   is a decimal of that many digits (300059.625, 7.20703125, 12.001953125), and where it is not drops the
+//   last-bit errors of a unit conversion such as 0.3 x 50 / 3 or of 0.1 + 0.2. A double that was widened
+//   from a float (38.09999847412109375) is no longer a float's decimal; a value carried from a float field
+//   is passed as the float, or read where it still is one.
 // Each typed number and each factor goes in as its own operand, never a sum, product or quotient already
 // worked in binary: a ratio as its numerator and denominator (DecimalRatio), sums as their terms
-// (DecimalSumRatio), since 1000 / 12 pulses per mm or 300 + 0.1f is no longer any number's decimal.
+// (DecimalSumRatio, DecimalSumTimes), since 1000 / 12 pulses per mm or 300 + 0.1f is no longer any
+// number's decimal, and a flipped coordinate (height - y) as its two terms.
 // That decimal is then scaled, x times / per (the factors read as decimals the same way), and the field's
 // rule applies to the exact quotient: DECIMAL_TRUNCATE drops the fraction (toward zero), DECIMAL_ROUND
-// rounds half away from zero, DECIMAL_ROUND_UP and DECIMAL_FLOOR below. Only a quotient within
-// DECIMAL_BOUNDARY of the rule's boundary is worked out in integers (128 bits); anywhere else the binary
-// quotient lies on the same side, and plain arithmetic gives the same word at the cost of a multiply.
-// The result is a double holding a whole number, so that each caller keeps its own limits and casts. A
-// value that is not finite is returned as it is; a magnitude from DECIMAL_PLAIN_FROM on, where a double
-// holds no fraction worth keeping, is scaled in plain double arithmetic.
+// rounds half away from zero, DECIMAL_ROUND_UP and DECIMAL_FLOOR below (a ceiling is the negated floor of
+// the negated value). Only a quotient within DECIMAL_BOUNDARY of the rule's boundary is worked out in
+// integers (128 bits); anywhere else the binary quotient lies on the same side, and plain arithmetic gives
+// the same word at the cost of a multiply. The result is a double holding a whole number, so that each caller
+// keeps its own limits and casts. A value that is not finite is returned as it is; a magnitude from
+// DECIMAL_PLAIN_FROM on, where a double holds no fraction worth keeping, is scaled in plain double
+// arithmetic.
 #pragma once
 
 #include <algorithm>
@@ -38,6 +37,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <system_error>
+#include <type_traits>
 
 // DECIMAL_ROUND_UP rounds a half toward plus infinity (floor(x + 0.5)); it differs from DECIMAL_ROUND only
 // on negative halves. DECIMAL_FLOOR takes the whole number at or below.
@@ -47,6 +47,25 @@ inline constexpr int DECIMAL_DOUBLE_DIGITS = 15;
 inline constexpr double DECIMAL_PLAIN_FROM = 1e15;
 // Relative distance from a boundary within which the quotient is worked out in integers.
 inline constexpr double DECIMAL_BOUNDARY = 1e-6;
+
+// A number with the kind it is held in: a float passed as itself is read as its float's shortest decimal,
+// a double (or a whole number) as its own digits. Every function here takes its operands so; a float field
+// handed on as a float keeps its kind, a float widened into a double first does not.
+struct tagHELD {
+    double dValue;
+    bool bFloat;
+    constexpr tagHELD() : dValue(0), bFloat(false) {}
+    constexpr tagHELD(double value) : dValue(value), bFloat(false) {}
+    constexpr tagHELD(float value) : dValue(value), bFloat(true) {}
+    template <typename T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
+    constexpr tagHELD(T value) : dValue((double)value), bFloat(false) {}
+    // The same number negated, of the same kind (negating is exact on both).
+    constexpr tagHELD operator-() const {
+        tagHELD out(*this);
+        out.dValue = -dValue;
+        return out;
+    }
+};
 
 // value = nDigits x 10^nExponent
 struct tagDECIMAL {
@@ -92,41 +111,6 @@ inline bool ParseScientific(const char* first, const char* last, tagDECIMAL& out
     out.nDigits = negative ? -digits : digits;
     out.nExponent = digits == 0 ? 0 : exponent - fraction;
     return true;
-}
-
-// Whether a finite value is exactly a decimal of at most DECIMAL_DOUBLE_DIGITS significant digits:
-// 300059.625, 7.20703125 and 0.125 are, a float widened from a field is not (0.1f is
-// 0.100000001490116119384765625, 0.55f 0.550000011920928955078125, though the double's shortest decimal
-// of the latter, 0.550000011920929, has 15 digits). A value M x 2^-k (M odd) is M x 5^k x 10^-k exactly,
-// whose digits are those of M x 5^k.
-inline bool ExactlyShort(double value) {
-    int e = 0;
-    const double m = std::frexp(std::fabs(value), &e); // |value| = m x 2^e, m in [0.5, 1)
-    if (m == 0)
-        return true;
-    uint64_t M = (uint64_t)std::ldexp(m, 53);
-    int k = 53 - e;
-    while (k > 0 && (M & 1) == 0) {
-        M >>= 1;
-        --k;
-    }
-    if (k <= 0) // a whole number; those from 2^53 on that a float holds are odd multiples of powers of 2,
-        return false; // with 16 digits or more and no trailing zero
-    if (k > 21 || M >= ((uint64_t)1 << 53)) // 5^22 alone has 16 digits
-        return false;
-    Wide product = M;
-    for (int i = 0; i < k; ++i)
-        product *= 5;
-    int digits = 0;
-    for (; product != 0; product /= 10)
-        ++digits;
-    return digits <= DECIMAL_DOUBLE_DIGITS;
-}
-
-// Whether the value is exactly a float's (a finite float, widened).
-inline bool HoldsFloat(double value) {
-    const float single = (float)value;
-    return std::isfinite(single) && (double)single == value;
 }
 
 inline double Plain(double x, DecimalRule rule) {
@@ -202,40 +186,9 @@ inline bool NearestOfDecimal(int64_t digits, int exponent, T& out) {
     return true;
 }
 
-// Significant digits a float field is typed with at most, where its float tells them apart: a float whose
-// shortest decimal has as many or more was not typed as that decimal, and a short decimal it holds
-// exactly stands for itself.
-inline constexpr int DECIMAL_FLOAT_DIGITS = 7;
-
-namespace decimalword_detail {
-
-// Whether a double holding exactly a float's value is read as that float's shortest decimal (given in
-// `single`): unless the value is exactly a short decimal itself (ExactlyShort) and either the float's
-// decimal has DECIMAL_FLOAT_DIGITS digits or more (300059.62 for 300059.625, 12.001953 for 12.001953125,
-// 999999.6 for 999999.625) or lies no farther from zero than the value. The same bits come from a float
-// field typed with fewer digits (70000.06 is held as 70000.0625, 256.333 as 256.3330078125); where the
-// float's decimal lies above the value, reading the value would lose a unit of the typed digits (5000.3
-// is held as 5000.2998046875), and the float's decimal is kept; where it lies below, the value rounds as
-// the typed digits, truncated or rounded at the decimals they were typed with.
-inline bool ReadsAsFloat(double value, tagDECIMAL& single) {
-    char text[64];
-    const std::to_chars_result end = std::to_chars(text, text + sizeof text, (float)value, std::chars_format::scientific);
-    if (end.ec != std::errc() || !ParseScientific(text, end.ptr, single))
-        return false;
-    if (!ExactlyShort(value))
-        return true;
-    int digits = 0;
-    for (int64_t d = single.nDigits; d != 0; d /= 10)
-        ++digits;
-    double decimal = value;
-    return digits < DECIMAL_FLOAT_DIGITS && NearestOfDecimal(single.nDigits, single.nExponent, decimal) &&
-           std::fabs(decimal) > std::fabs(value);
-}
-
-} // namespace decimalword_detail
-
 // The decimal a held number stands for (see the top of this file); false for a value that is not finite.
-inline bool DecimalOf(double value, tagDECIMAL& out) {
+inline bool DecimalOf(tagHELD held, tagDECIMAL& out) {
+    const double value = held.dValue;
     if (!std::isfinite(value))
         return false;
     if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) {
@@ -243,31 +196,19 @@ inline bool DecimalOf(double value, tagDECIMAL& out) {
         out.nExponent = 0;
         return true;
     }
-    tagDECIMAL single{};
-    if (decimalword_detail::HoldsFloat(value) && decimalword_detail::ReadsAsFloat(value, single)) {
-        out = single;
-        return true;
-    }
     char text[64];
     const std::to_chars_result end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, DECIMAL_DOUBLE_DIGITS - 1);
+        held.bFloat ? std::to_chars(text, text + sizeof text, (float)value, std::chars_format::scientific)
+                    : std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
+                                    DECIMAL_DOUBLE_DIGITS - 1);
     return end.ec == std::errc() && decimalword_detail::ParseScientific(text, end.ptr, out);
 }
 
-// Whether DecimalOf reads the value as a float's decimal (a float field widened on its way here). A whole
-// number, a short decimal that stands for itself, any other double or a value that is not finite reads as
-// itself.
-inline bool DecimalOfFloat(double value) {
-    tagDECIMAL single{};
-    return std::isfinite(value) && !(value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) &&
-           decimalword_detail::HoldsFloat(value) && decimalword_detail::ReadsAsFloat(value, single);
-}
-
 // The double nearest the decimal a held number stands for: 2.413 for the float 2.413f (2.41300010681 in
-// binary), 0.55 for the float 0.55f; a value that is not finite as it is.
-inline double DecimalValue(double value) {
+// binary), 0.55 for the float 0.55f, a double to its 15 digits; a value that is not finite as it is.
+inline double DecimalValue(tagHELD value) {
     tagDECIMAL d;
-    double out = value;
+    double out = value.dValue;
     if (DecimalOf(value, d))
         NearestOfDecimal(d.nDigits, d.nExponent, out);
     return out;
@@ -275,8 +216,8 @@ inline double DecimalValue(double value) {
 
 // value x times / per on the decimals the three stand for, under the rule (per not 0): a length by a
 // device's pulses per lead, a speed by a unit's factor. Integer factors below 2^53 are themselves.
-inline double DecimalRatio(double value, double times, double per, DecimalRule rule) {
-    const double estimate = value * times / per;
+inline double DecimalRatio(tagHELD value, tagHELD times, tagHELD per, DecimalRule rule) {
+    const double estimate = value.dValue * times.dValue / per.dValue;
     // Away from the rule's boundaries (whole numbers for truncation, halves for rounding) the binary
     // quotient lies on the same side as the exact one: a float's error is below 2^-24 of it, a double's
     // (to 15 digits) below 10^-14. Only a quotient within DECIMAL_BOUNDARY of a boundary is worked out.
@@ -294,9 +235,9 @@ inline double DecimalRatio(double value, double times, double per, DecimalRule r
 
 // (sum of num) / (sum of den) on the decimals each term stands for, under the rule (the den terms not summing
 // to 0): how many pieces of a size with their gaps fit a space, (space + gap) / (size + gap); a difference
-// as a negative term. Each term is read as its own decimal, so a float gap added to a double length is not
-// read as the sum's binary digits (300 + 0.1f is 300.1000000015 in a double). Near the rule's boundary
-// the terms' decimals are aligned and summed in integers; terms more than DECIMAL_SUM_SPREAD decimal
+// as a negative term. Each term is read as its own decimal by its kind, so a float gap added to a double
+// length is not read as the sum's binary digits (300 + 0.1f is 300.1000000015 in a double). Near the rule's
+// boundary the terms' decimals are aligned and summed in integers; terms more than DECIMAL_SUM_SPREAD decimal
 // places apart, or sums too wide for the integers, fall back to the binary quotient. A count of whole steps
 // between edges that may have come out of arithmetic (moved, stretched, imported) is WholeSteps
 // (wholesteps.h), which reads each pair of edges before it comes here.
@@ -306,7 +247,7 @@ namespace decimalword_detail {
 
 // The terms' decimals summed at the finest exponent among them: sum x 10^exponent. False when a term is
 // not finite or the terms lie too far apart for the integers.
-inline bool SumOf(const double* terms, int count, Wide& sum, int& exponent) {
+inline bool SumOf(const tagHELD* terms, int count, Wide& sum, int& exponent) {
     tagDECIMAL d[16];
     int n = 0, lowest = 0, highest = 0;
     bool any = false;
@@ -345,16 +286,16 @@ inline bool TimesTen(Wide& x, int times) {
 } // namespace decimalword_detail
 
 // The same on arrays of terms (at most 16 each).
-inline double DecimalSumRatio(const double* num, int numCount, const double* den, int denCount,
+inline double DecimalSumRatio(const tagHELD* num, int numCount, const tagHELD* den, int denCount,
                               DecimalRule rule) {
     double top = 0, bottom = 0, spreadTop = 0, spreadBottom = 0;
     for (int i = 0; i < numCount; ++i) {
-        top += num[i];
-        spreadTop += std::fabs(num[i]);
+        top += num[i].dValue;
+        spreadTop += std::fabs(num[i].dValue);
     }
     for (int i = 0; i < denCount; ++i) {
-        bottom += den[i];
-        spreadBottom += std::fabs(den[i]);
+        bottom += den[i].dValue;
+        spreadBottom += std::fabs(den[i].dValue);
     }
     const double estimate = top / bottom;
     if (!std::isfinite(estimate) || std::fabs(estimate) >= DECIMAL_PLAIN_FROM)
@@ -379,7 +320,7 @@ inline double DecimalSumRatio(const double* num, int numCount, const double* den
     return decimalword_detail::RuleQuotient(N, D, rule);
 }
 
-inline double DecimalSumRatio(std::initializer_list<double> num, std::initializer_list<double> den,
+inline double DecimalSumRatio(std::initializer_list<tagHELD> num, std::initializer_list<tagHELD> den,
                               DecimalRule rule) {
     return DecimalSumRatio(num.begin(), (int)num.size(), den.begin(), (int)den.size(), rule);
 }
@@ -389,13 +330,13 @@ inline double DecimalSumRatio(std::initializer_list<double> num, std::initialize
 // as its own decimal (a right edge of 946.45 and a left edge of 940.45 are 6 mm apart, their binary
 // difference a hair less). Near the rule's boundary the terms are summed as DecimalSumRatio sums them and
 // the product is worked out in integers; terms too far apart or too wide fall back to the binary quotient.
-inline double DecimalSumTimes(std::initializer_list<double> terms, double times, double per, DecimalRule rule) {
+inline double DecimalSumTimes(const tagHELD* terms, int count, tagHELD times, tagHELD per, DecimalRule rule) {
     double sum = 0, spread = 0;
-    for (const double t : terms) {
-        sum += t;
-        spread += std::fabs(t);
+    for (int i = 0; i < count; ++i) {
+        sum += terms[i].dValue;
+        spread += std::fabs(terms[i].dValue);
     }
-    const double estimate = sum * times / per;
+    const double estimate = sum * times.dValue / per.dValue;
     if (!std::isfinite(estimate) || std::fabs(estimate) >= DECIMAL_PLAIN_FROM)
         return std::isfinite(estimate) ? decimalword_detail::Plain(estimate, rule) : estimate;
     // A sum that cancels carries its terms' errors at a larger share of itself; the two factors their own.
@@ -408,8 +349,8 @@ inline double DecimalSumTimes(std::initializer_list<double> terms, double times,
     decimalword_detail::Wide N;
     int eN;
     tagDECIMAL b, c;
-    if (!decimalword_detail::SumOf(terms.begin(), (int)terms.size(), N, eN) || !DecimalOf(times, b) ||
-        !DecimalOf(per, c) || c.nDigits == 0)
+    if (!decimalword_detail::SumOf(terms, count, N, eN) || !DecimalOf(times, b) || !DecimalOf(per, c) ||
+        c.nDigits == 0)
         return decimalword_detail::Plain(estimate, rule);
     if (N == 0 || b.nDigits == 0)
         return 0.0;
@@ -424,30 +365,57 @@ inline double DecimalSumTimes(std::initializer_list<double> terms, double times,
     return decimalword_detail::RuleQuotient(top, bottom, rule);
 }
 
+inline double DecimalSumTimes(std::initializer_list<tagHELD> terms, tagHELD times, tagHELD per,
+                              DecimalRule rule) {
+    return DecimalSumTimes(terms.begin(), (int)terms.size(), times, per, rule);
+}
+
+// The sum of the terms on the decimals each stands for, by its kind, as the double nearest that decimal
+// sum: a y flipped over a job's height, {height, -y}, is 0.0127 where height - y in binary is a hair off
+// it. The binary sum where the terms lie too far apart, the sum has more digits than 64 bits hold, or a
+// term is not finite.
+inline double DecimalSum(std::initializer_list<tagHELD> terms) {
+    double sum = 0;
+    for (const tagHELD& t : terms)
+        sum += t.dValue;
+    decimalword_detail::Wide digits;
+    int exponent;
+    if (!std::isfinite(sum) || !decimalword_detail::SumOf(terms.begin(), (int)terms.size(), digits, exponent))
+        return sum;
+    const decimalword_detail::Wide limit = (decimalword_detail::Wide)INT64_MAX;
+    if (digits > limit || -digits > limit)
+        return sum;
+    double out = sum;
+    if (digits == 0)
+        return 0.0;
+    NearestOfDecimal((int64_t)digits, exponent, out);
+    return out;
+}
+
 // n x value on the decimal the value stands for, as the double nearest to that decimal (which reads back
 // as it): the 3rd line at a spacing of 0.1f lies at 0.3, where 3 x 0.1f in binary is 0.300000004470348.
 // The binary product where that decimal has more digits than a double reads back, or for a value that is
 // not finite.
-inline double DecimalMultiple(double value, int64_t n) {
+inline double DecimalMultiple(tagHELD value, int64_t n) {
     tagDECIMAL d;
     if (!DecimalOf(value, d))
-        return value * (double)n;
+        return value.dValue * (double)n;
     const decimalword_detail::Wide product = (decimalword_detail::Wide)d.nDigits * n;
     const decimalword_detail::Wide limit = decimalword_detail::Pow10(DECIMAL_DOUBLE_DIGITS);
     if (product >= limit || -product >= limit)
-        return value * (double)n;
-    double result = value * (double)n;
+        return value.dValue * (double)n;
+    double result = value.dValue * (double)n;
     NearestOfDecimal((int64_t)product, d.nExponent, result);
     return result;
 }
 
 // value x num / den for whole num and den (not 0).
-inline double DecimalScaled(double value, int64_t num, int64_t den, DecimalRule rule) {
+inline double DecimalScaled(tagHELD value, int64_t num, int64_t den, DecimalRule rule) {
     return DecimalRatio(value, (double)num, (double)den, rule);
 }
 
 // value x 10^decimals (decimals 0 to 15): tenths, hundredths, thousandths of what value counts.
-inline double DecimalWord(double value, int decimals, DecimalRule rule) {
+inline double DecimalWord(tagHELD value, int decimals, DecimalRule rule) {
     double scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
@@ -455,6 +423,6 @@ inline double DecimalWord(double value, int decimals, DecimalRule rule) {
 }
 
 // value x factor on the decimals both stand for (a length by pulses per millimetre), under the rule.
-inline double DecimalTimes(double value, double factor, DecimalRule rule) {
+inline double DecimalTimes(tagHELD value, tagHELD factor, DecimalRule rule) {
     return DecimalRatio(value, factor, 1.0, rule);
 }

@@ -21,6 +21,7 @@
 
 #include "geomshape_api.h"
 #include "3ddpoint.h"
+#include "decimalword.h"
 #include "ringarray.h"
 
 #include <vector>
@@ -330,12 +331,12 @@ public:
     // Drill points along the hatch segments of a scan at lineSpacing, in the hatch frame: each hole is the
     // polyline (x, y, 0) - (x, y, depth), count 2. 0 and nothing appended when a spacing is not a positive
     // finite number or the fill would need too many scan lines or holes, else 1.
-    int GetHolePoints(CArray<C3DDPoint, C3DDPoint>& out, CWordArray& counts, double holeSpacing,
+    int GetHolePoints(CArray<C3DDPoint, C3DDPoint>& out, CWordArray& counts, tagHELD holeSpacing,
                       double lineSpacing, double depth, int stagger);
     // The holes of a crossing list and its line starts; stagger 1 shifts the holes of odd lines by half a
     // spacing. 0 and nothing appended for an unusable spacing or too many holes, else 1.
     int SetHolePoints(CArray<C3DDPoint, C3DDPoint>& out, CWordArray& counts, const CDPointArray& crossings,
-                      const CDWordArray& lineStarts, double holeSpacing, double depth, int stagger);
+                      const CDWordArray& lineStarts, tagHELD holeSpacing, double depth, int stagger);
 
     // Laser paths of one segment per polyline at spacing step, turned back to the drawing: type 2 sweeps
     // block by block, moving to the nearest unfinished block; type 3 keeps the parts narrower than

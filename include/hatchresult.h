@@ -7,13 +7,15 @@
 #pragma once
 
 #include "3ddpoint.h"
+#include "decimalword.h"
 #include "geomshape_api.h"
 #include "ringarray.h"
 
 // Holes along hatch lines at angleDegrees (line spacing lineSpacing, holes holeSpacing apart), each the
 // polyline (x, y, 0) - (x, y, depth) with count 2; stagger 1 shifts every second line by half a spacing.
+// The hole spacing is taken with its kind (decimalword.h): a float field passed as the float is its decimal.
 GEOMSHAPE_API int GetSetHoleResult(CArray<C3DDPoint, C3DDPoint>& out, CWordArray& counts,
-                                   const CRingArray& rings, const CWordArray& ringList, double holeSpacing,
+                                   const CRingArray& rings, const CWordArray& ringList, tagHELD holeSpacing,
                                    double lineSpacing, double depth, double angleDegrees, int stagger);
 
 // Hatch lines at angleDegrees and spacing step: continuous tool paths joined along the contour where that

@@ -3,18 +3,13 @@
 // a typed size, converted on import.
 //
 // Spans and steps are given as pairs of edges, `from` and `to`, a typed length (a gap, a spacing) as the
-// pair from 0. Near a whole count each pair is read as the number it stands for:
-// - in general as the difference of its edges' decimals (decimalword.h): 946.45 - 940.45 is 6, where the
-//   binary difference is a hair less, and a gap of 0.1f is 0.1;
-// - a pair held unlike, one edge a float's value and the other not, carries no common decimal: a shape
-//   drawn from 0 to 59.92 and moved by the float 1.1f has its left edge at that float (read as 1.1) and
-//   its right edge at 61.02000002384186 (read to 15 digits), whose decimals are 2.4e-8 mm apart, where
-//   their binary difference is the width within a few units in the edges' last place. Such a pair is read
-//   as its binary difference;
-// - a binary difference that is a float's value within those few units (a shape stretched to a width
-//   typed into a float field) is read as that float's decimal where that decimal is the shorter one:
-//   edges worked out from floats can be floats themselves, whose own decimals are long (164.105 and
-//   14.154999 for a width of 149.95f), where typed floats give the shorter decimal themselves.
+// pair from 0; each edge says the kind it is held in (tagHELD, decimalword.h), so a spacing typed into a
+// float field and passed as the float is that float's decimal (32.651f is 32.651). Near a whole count each
+// pair is read by one rule, as the difference of its edges' decimals: 946.45 - 940.45 is 6, where the
+// binary difference is a hair less, and a gap of 0.1f is 0.1. No edge is taken for a float by its bits:
+// an edge made by an edit is a double whose decimals are what was typed (a shape moved to a typed -29.11
+// has its edges at -29.11 and -9.11), and an edge worked out in binary from others (a shape scaled about
+// its middle) is read to its 15 digits, whose last-place errors the reach below takes up.
 // The count is taken on those readings, and the next count is taken where the span reaches it within
 // rounding: short of it by no more than a few units in the last place of the edges (and, for a number
 // read to 15 digits, the distance of that reading), plus any rounding the caller knows its span to carry
@@ -38,7 +33,7 @@
 
 // A span from one edge to another; a length as {0, length}.
 struct tagEDGESPAN {
-    double from, to;
+    tagHELD from, to;
 };
 
 // How far a span may fall short of the next whole count and still reach it beyond the last places of its
@@ -79,16 +74,6 @@ inline constexpr double kFar = 1e-6;
 // Pairs of a span or a step at most.
 inline constexpr int kMaxPairs = 8;
 
-enum Held { HELD_WHOLE, HELD_FLOAT, HELD_DOUBLE };
-
-// As DecimalOf reads the value: a whole number, a float's decimal (a float field widened, DecimalOfFloat),
-// or the double's own decimal (a short decimal a float could hold too, 300000.5 or 300059.625).
-inline Held HeldAs(double v) {
-    if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
-        return HELD_WHOLE;
-    return DecimalOfFloat(v) ? HELD_FLOAT : HELD_DOUBLE;
-}
-
 // Significant digits of digits x 10^e (trailing zeros dropped); 0 for 0.
 inline int DigitsOf(decimalword_detail::Wide digits) {
     if (digits < 0)
@@ -104,48 +89,25 @@ inline int DigitsOf(decimalword_detail::Wide digits) {
 // One pair's reading: the decimal terms it adds (one or two), its value in binary and how far that value
 // may lie from the number the pair stands for.
 struct Reading {
-    double terms[2];
+    tagHELD terms[2];
     int count = 0;
     double value = 0, slack = 0;
 };
 
+// The difference of the edges' decimals, each read by its kind; a double's reading is its value to 15
+// digits, whose distance from the value adds to the slack.
 inline Reading Read(const tagEDGESPAN& s) {
     Reading r;
-    const double difference = s.to - s.from;
-    r.slack = kLastPlaces * DBL_EPSILON * (std::fabs(s.from) + std::fabs(s.to));
-    const Held a = HeldAs(s.from), b = HeldAs(s.to);
-    const bool unlike = (a == HELD_FLOAT && b == HELD_DOUBLE) || (a == HELD_DOUBLE && b == HELD_FLOAT);
-    const float single = (float)difference;
-    const bool floatDifference = std::isfinite(single) && std::fabs((double)single - difference) <= r.slack &&
-                                 HeldAs(difference) != HELD_WHOLE;
-    bool useFloat = floatDifference && unlike;
-    if (floatDifference && !unlike) {
-        // The shorter of the two decimals: the edges' difference and the float's.
-        const double edges[2] = {s.to, -s.from};
-        decimalword_detail::Wide sum;
-        int exponent;
-        tagDECIMAL f;
-        useFloat = DecimalOf((double)single, f) && decimalword_detail::SumOf(edges, 2, sum, exponent) &&
-                   DigitsOf(f.nDigits) < DigitsOf(sum);
-    }
-    if (useFloat) {
-        r.terms[r.count++] = (double)single;
-        r.value = DecimalValue((double)single);
-    } else if (unlike) {
-        r.terms[r.count++] = difference;
-        r.value = difference;
-        r.slack += std::fabs(difference - DecimalValue(difference));
-    } else {
-        r.terms[r.count++] = s.to;
-        if (s.from != 0)
-            r.terms[r.count++] = -s.from;
-        const double to = DecimalValue(s.to), from = DecimalValue(s.from);
-        r.value = to - from;
-        if (b == HELD_DOUBLE)
-            r.slack += std::fabs(s.to - to);
-        if (a == HELD_DOUBLE)
-            r.slack += std::fabs(s.from - from);
-    }
+    r.slack = kLastPlaces * DBL_EPSILON * (std::fabs(s.from.dValue) + std::fabs(s.to.dValue));
+    r.terms[r.count++] = s.to;
+    if (s.from.dValue != 0)
+        r.terms[r.count++] = -s.from;
+    const double to = DecimalValue(s.to), from = DecimalValue(s.from);
+    r.value = to - from;
+    if (!s.to.bFloat)
+        r.slack += std::fabs(s.to.dValue - to);
+    if (!s.from.bFloat)
+        r.slack += std::fabs(s.from.dValue - from);
     return r;
 }
 
@@ -162,12 +124,12 @@ inline double WholeSteps(std::initializer_list<tagEDGESPAN> span, std::initializ
     using namespace wholesteps_detail;
     double top = 0, bottom = 0, size = 0, stepSize = 0;
     for (const tagEDGESPAN& s : span) {
-        top += s.to - s.from;
-        size += std::fabs(s.from) + std::fabs(s.to);
+        top += s.to.dValue - s.from.dValue;
+        size += std::fabs(s.from.dValue) + std::fabs(s.to.dValue);
     }
     for (const tagEDGESPAN& s : step) {
-        bottom += s.to - s.from;
-        stepSize += std::fabs(s.from) + std::fabs(s.to);
+        bottom += s.to.dValue - s.from.dValue;
+        stepSize += std::fabs(s.from.dValue) + std::fabs(s.to.dValue);
     }
     rounding = std::fabs(rounding);
     const double estimate = top / bottom;
@@ -181,7 +143,7 @@ inline double WholeSteps(std::initializer_list<tagEDGESPAN> span, std::initializ
         return std::floor(estimate);
 
     Reading spanReads[kMaxPairs], stepReads[kMaxPairs];
-    double num[2 * kMaxPairs], den[2 * kMaxPairs];
+    tagHELD num[2 * kMaxPairs], den[2 * kMaxPairs];
     int numCount = 0, denCount = 0, spanCount = 0, stepCount = 0;
     for (const tagEDGESPAN& s : span) {
         const Reading& r = spanReads[spanCount++] = Read(s);
@@ -215,9 +177,10 @@ inline double WholeSteps(std::initializer_list<tagEDGESPAN> span, std::initializ
 // WholeSteps reads a pair, the count taken on its decimals by the two numbers' decimals, and the next
 // count taken where the span reaches it within the same slack and PULSES_REACH. A quotient that is not
 // finite (per 0) is returned as it is; no pulses (times 0) count 0.
-inline double WholeStepsTimes(const tagEDGESPAN& span, double times, double per) {
+inline double WholeStepsTimes(const tagEDGESPAN& span, tagHELD heldTimes, tagHELD heldPer) {
     using namespace wholesteps_detail;
-    const double estimate = (span.to - span.from) * times / per;
+    const double times = heldTimes.dValue, per = heldPer.dValue;
+    const double estimate = (span.to.dValue - span.from.dValue) * times / per;
     if (!std::isfinite(estimate) || std::fabs(estimate) >= DECIMAL_PLAIN_FROM)
         return std::isfinite(estimate) ? std::floor(estimate) : estimate;
     const double scale = std::fabs(times / per);
@@ -225,12 +188,11 @@ inline double WholeStepsTimes(const tagEDGESPAN& span, double times, double per)
         return std::floor(estimate);
     const double nearest = std::round(estimate);
     if (std::fabs(nearest - estimate) >
-        kFar * ((std::fabs(span.from) + std::fabs(span.to)) * scale + std::fabs(nearest)) +
+        kFar * ((std::fabs(span.from.dValue) + std::fabs(span.to.dValue)) * scale + std::fabs(nearest)) +
             2 * PULSES_REACH * scale)
         return std::floor(estimate);
     const Reading r = Read(span);
-    const double n = r.count == 1 ? DecimalSumTimes({r.terms[0]}, times, per, DECIMAL_FLOOR)
-                                  : DecimalSumTimes({r.terms[0], r.terms[1]}, times, per, DECIMAL_FLOOR);
+    const double n = DecimalSumTimes(r.terms, r.count, heldTimes, heldPer, DECIMAL_FLOOR);
     if (!std::isfinite(n) || std::fabs(n) >= DECIMAL_PLAIN_FROM)
         return n;
     // The span the next count takes, in mm, worked out in binary within a few units of its last place.

@@ -1,4 +1,5 @@
 #include "qndataif.h"
+#include "decimalword.h"
 
 #include "netcncdriver/cnccommandrecord.h"
 
@@ -35,10 +36,10 @@ double PulsesPerMM(const tagNETAXISPARA& axis) {
 
 } // namespace
 
-bool LiftFitsItsWord(double mm, const tagNETAXISPARA& zAxis) {
-    // Counted as the conversion counts the word (MMToPulses): on the decimals of the length, of the pulses
-    // and of the lead, not on their binary quotient.
-    if (!std::isfinite(mm) || mm < 0)
+bool LiftFitsItsWord(tagHELD mm, const tagNETAXISPARA& zAxis) {
+    // Counted as the conversion counts the word (MMToPulses): on the decimals of the length (a float field's
+    // as the float's), of the pulses and of the lead, not on their binary quotient.
+    if (!std::isfinite(mm.dValue) || mm.dValue < 0)
         return false;
     int pulses = 0;
     return zAxis.wPulses == 0 || zAxis.nLead <= 0 ||
@@ -346,8 +347,10 @@ UINT CQNDataIF::ConvertWorker() {
     }
     tagSPEEDRULER rule;
     FillSpeedRule(rule, liftMm);
-    g_JobTravelSpeed = rule.fTravelSpeed;
-    g_JobPlungeSpeed = rule.fPlungeSpeed;
+    // Carried on as doubles: each the decimal its float field holds (12.29, not 12.2899999), which the move
+    // records' hundredths then read on their digits.
+    g_JobTravelSpeed = DecimalValue(rule.fTravelSpeed);
+    g_JobPlungeSpeed = DecimalValue(rule.fPlungeSpeed);
 
     CString line;
     line.Format("Travel=%.3f, Cutting=%.3f, Plunge=%.3f", double(rule.fTravelSpeed), double(rule.fCutSpeed),

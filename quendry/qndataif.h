@@ -16,6 +16,7 @@
 // finish and release the library itself, and no new conversion starts until it has.
 #pragma once
 
+#include "decimalword.h"
 #include "jobinfo.h"
 #include "netdevicepara.h"
 #include "netcncdriver/cncprofile.h"
@@ -32,7 +33,7 @@ inline constexpr const char* kDefaultLiftHeight = "50"; // mm, "ParkingLift(mm)"
 // unit it is written in, after the conversion's own rounding; a number beyond its word is never held to
 // the word's end. The lift goes in Z pulses into a 32-bit signed word (rounded to the nearest pulse); with
 // no Z settings (no pulses or lead) a finite, non-negative lift fits (the conversion refuses the job then).
-bool LiftFitsItsWord(double mm, const tagNETAXISPARA& zAxis);
+bool LiftFitsItsWord(tagHELD mm, const tagNETAXISPARA& zAxis);
 // The job's own numbers: the slow-down distance in whole Z pulses into a 16-bit word (0 to 65535), the cut,
 // travel and plunge speeds in whole mm/s into 16-bit signed words, and the lift as above. Empty when all
 // fit, else the first that does not, with its value and its word's range.

@@ -122,9 +122,9 @@ namespace {
 // places it has been (moved in from far, out and back, turned over the job's height) lies a hair below
 // it and rounds as the half, as the typed number does; one typed a digit short stays down (wholesteps.h).
 // The reach is at most REACH_SHARE of a pulse: at ratios as fine as the reach itself 0 stays 0 pulses.
-double RoundedPulses(double mm, const PulseRatio& ratio) {
+double RoundedPulses(tagHELD mm, const PulseRatio& ratio) {
     const double r = std::fabs(DecimalRatio(mm, ratio.pulses, ratio.per, DECIMAL_ROUND));
-    const double scale = std::fabs(ratio.pulses / ratio.per), a = std::fabs(mm);
+    const double scale = std::fabs(ratio.pulses / ratio.per), a = std::fabs(mm.dValue);
     if (std::isfinite(r) && r < DECIMAL_PLAIN_FROM && scale > 0) {
         const double half = (r + 0.5) / scale;
         if (half > a && half - a <= ReachOfUnit(PULSES_REACH + 8 * DBL_EPSILON * half, 1 / scale))
@@ -135,7 +135,7 @@ double RoundedPulses(double mm, const PulseRatio& ratio) {
 
 } // namespace
 
-int MMToPulses(double mm, const PulseRatio& ratio) {
+int MMToPulses(tagHELD mm, const PulseRatio& ratio) {
     if (ratio.per == 0)
         return 0;
     // A half of the decimals rounds up.
@@ -143,41 +143,34 @@ int MMToPulses(double mm, const PulseRatio& ratio) {
     if (!std::isfinite(r))
         return 0;
     int n = r >= (double)INT_MAX ? INT_MAX : (int)r;
-    return mm < 0 ? -n : n;
+    return mm.dValue < 0 ? -n : n;
 }
 
 int ScaledMMToPulses(double scaled, double scale, const PulseRatio& own, const PulseRatio& coarse) {
     if (scale == 1)
         return MMToPulses(scaled, coarse);
-    // The coordinate before scaling, as near as its scaled value gives it back: a float widened (a point
-    // the path held in single precision) comes back a last-place unit or two off, which no longer reads as
-    // the float's decimal; within a few units of a float it is that float. A coordinate held as a double
-    // lies far from any float and is read as its own decimal.
-    double unscaled = scaled / scale;
-    const float held = (float)unscaled;
-    if (std::isfinite(held) && (double)held != unscaled &&
-        std::fabs((double)held - unscaled) <= 4 * DBL_EPSILON * std::fabs(unscaled))
-        unscaled = held;
-    return MMToPulses(unscaled, own);
+    // The coordinate before scaling, as near as its scaled value gives it back: a double, read on its own
+    // digits to 15, where the scaling's last-place error falls away.
+    return MMToPulses(scaled / scale, own);
 }
 
-int SpanToWholePulses(double from, double to, const PulseRatio& ratio) {
+int SpanToWholePulses(tagHELD from, tagHELD to, const PulseRatio& ratio) {
     if (ratio.per == 0)
         return 0;
     // Whole pulses toward zero: those of the span from the lower edge up, with the sign of to - from.
-    const bool down = to < from;
+    const bool down = to.dValue < from.dValue;
     const double whole =
         WholeStepsTimes(down ? tagEDGESPAN{to, from} : tagEDGESPAN{from, to}, ratio.pulses, ratio.per);
     return TruncToInt(down ? -whole : whole);
 }
 
-int SumToPulsesOverHalf(std::initializer_list<double> terms, const PulseRatio& ratio) {
+int SumToPulsesOverHalf(std::initializer_list<tagHELD> terms, const PulseRatio& ratio) {
     if (ratio.per == 0)
         return 0;
     double sum = 0, spread = 0;
-    for (const double t : terms) {
-        sum += t;
-        spread += std::fabs(t);
+    for (const tagHELD& t : terms) {
+        sum += t.dValue;
+        spread += std::fabs(t.dValue);
     }
     if (!(sum >= 0))
         return TruncToInt(DecimalSumTimes(terms, ratio.pulses, ratio.per, DECIMAL_TRUNCATE));
@@ -194,7 +187,7 @@ int SumToPulsesOverHalf(std::initializer_list<double> terms, const PulseRatio& r
     return TruncToInt(up);
 }
 
-int MMToWholePulses(double mm, const PulseRatio& ratio) {
+int MMToWholePulses(tagHELD mm, const PulseRatio& ratio) {
     if (ratio.per == 0)
         return 0;
     return TruncToInt(DecimalRatio(mm, ratio.pulses, ratio.per, DECIMAL_TRUNCATE));
@@ -210,12 +203,12 @@ int TruncToInt(double v) {
     return (int)v;
 }
 
-bool MMToPulsesFit(double mm, const PulseRatio& ratio, int& pulses) {
+bool MMToPulsesFit(tagHELD mm, const PulseRatio& ratio, int& pulses) {
     pulses = 0;
-    if (ratio.per == 0 || !std::isfinite(mm))
+    if (ratio.per == 0 || !std::isfinite(mm.dValue))
         return false;
     // The same rounded quotient as MMToPulses (a half away from zero), before any saturation.
-    const double magnitude = RoundedPulses(mm, ratio), r = mm < 0 ? -magnitude : magnitude;
+    const double magnitude = RoundedPulses(mm, ratio), r = mm.dValue < 0 ? -magnitude : magnitude;
     if (!std::isfinite(r) || r < (double)INT_MIN || r > (double)INT_MAX)
         return false;
     pulses = (int)r;

@@ -3,8 +3,12 @@
 // USB devices: pulses per millimetre = A x B / T from the axis group (steps, subdivision, travel per
 // revolution). The machine-tool library takes A x B as a 32-bit integer product, the laser library as a
 // product of doubles. Network devices: pulses per revolution x 10000 / lead (lead in 0.0001 mm).
-// A distance becomes pulses by rounding half away from zero with the sign kept.
+// A distance becomes pulses by rounding half away from zero with the sign kept. Lengths are taken with the
+// kind they are held in (tagHELD, decimalword.h): a float member of a record passed as itself is its
+// float's decimal, a double its own digits.
 #pragma once
+
+#include "decimalword.h"
 
 #include "devicepara.h"
 #include "netdevicepara.h"
@@ -55,12 +59,12 @@ double NetDistPerPulse(const tagNETDEVICEPARA& dev, int axis);
 // moved out and back is 0.20999999999992), the reach never more than REACH_SHARE of a pulse: 0 and -0 are
 // 0 pulses, and a length and its negation differ only in sign, at every ratio. A result that is not finite
 // (an axis without travel) gives 0; one beyond the 32-bit range saturates.
-int MMToPulses(double mm, const PulseRatio& ratio);
+int MMToPulses(tagHELD mm, const PulseRatio& ratio);
 
 // The pulses of a position in a planner's plane. The planners make one pulse one length on every axis by
 // scaling each axis' coordinates by `scale` (the coarsest axis' distance per pulse over the axis' own) and
 // count the plane on the coarsest axis' ratio (`coarse`). A coordinate of an axis so scaled is counted on
-// its own axis' ratio (`own`) from its value before the scaling, read back as the decimal it stands for:
+// its own axis' ratio (`own`) from its value before the scaling, read back as a double's decimal:
 // 0.03 mm on 1000 pulses over 12 mm is 2.5 pulses and rounds to 3, wherever the scaled binary value lies
 // against the coarsest axis' pulses. An axis of scale 1 is counted on `coarse` as it stands.
 int ScaledMMToPulses(double scaled, double scale, const PulseRatio& own, const PulseRatio& coarse);
@@ -71,19 +75,19 @@ int ScaledMMToPulses(double scaled, double scale, const PulseRatio& own, const P
 // pulses on 12 mm, where the edges' binary difference is a hair less and would be 499. The pair is read and
 // the next pulse reached as WholeStepsTimes (wholesteps.h) reads and reaches a span, so a picture moved in
 // from far keeps the pulses of its typed width. Not finite gives 0; beyond the 32-bit range saturates.
-int SpanToWholePulses(double from, double to, const PulseRatio& ratio);
+int SpanToWholePulses(tagHELD from, tagHELD to, const PulseRatio& ratio);
 
 // The pulses of a coordinate given as the sum of its terms, each read as its own decimal (a picture's
 // bottom edge below the top of its job, and its lines' spacings), under the rule of the line records: the
 // whole pulses toward zero, one more when the rest exceeds half a pulse (an exact half stays; a negative
 // sum, whose rest is never above half, keeps its whole pulses); a sum within PULSES_REACH above a half
 // is the half, the reach at most REACH_SHARE of a pulse (wholesteps.h). Not finite gives 0; beyond the 32-bit range saturates.
-int SumToPulsesOverHalf(std::initializer_list<double> terms, const PulseRatio& ratio);
+int SumToPulsesOverHalf(std::initializer_list<tagHELD> terms, const PulseRatio& ratio);
 
 // trunc(mm x pulses / per) on the same decimals, as the header words that count a length in whole pulses
 // take it (a station job's slow-down and surface offset): where MMToPulses rounds, this drops the
 // fraction, both of the same exact quotient. Not finite gives 0; beyond the 32-bit range saturates.
-int MMToWholePulses(double mm, const PulseRatio& ratio);
+int MMToWholePulses(tagHELD mm, const PulseRatio& ratio);
 
 // Saturating conversion of a finite double to int32 by truncation toward zero; 0 when not finite.
 int TruncToInt(double v);
@@ -91,6 +95,6 @@ int TruncToInt(double v);
 // MMToPulses for a count that a 32-bit signed word carries whole (a move command to a controller): false,
 // with pulses 0, for a length that is not a number, an axis without travel, or a count beyond the word's
 // range, where MMToPulses would saturate.
-bool MMToPulsesFit(double mm, const PulseRatio& ratio, int& pulses);
+bool MMToPulsesFit(tagHELD mm, const PulseRatio& ratio, int& pulses);
 
 } // namespace motioncore

@@ -2,27 +2,27 @@
 
 #include "pulseconv.h"
 
-int LaserMM2PulseNumber(int axis, double mm, tagDEVICEPARA& dev) {
+int LaserMM2PulseNumber(int axis, tagHELD mm, tagDEVICEPARA& dev) {
     return motioncore::MMToPulses(mm, motioncore::UsbPulsesPerMM(dev, axis));
 }
 
-int NetLaserMM2PulseNumber(int axis, double mm, tagNETDEVICEPARA& dev) {
+int NetLaserMM2PulseNumber(int axis, tagHELD mm, tagNETDEVICEPARA& dev) {
     return motioncore::MMToPulses(mm, motioncore::NetPulsesPerMM(dev, axis));
 }
 
-int LaserSpan2WholePulses(int axis, double from, double to, tagDEVICEPARA& dev) {
+int LaserSpan2WholePulses(int axis, tagHELD from, tagHELD to, tagDEVICEPARA& dev) {
     return motioncore::SpanToWholePulses(from, to, motioncore::UsbPulsesPerMM(dev, axis));
 }
 
-int NetLaserSpan2WholePulses(int axis, double from, double to, tagNETDEVICEPARA& dev) {
+int NetLaserSpan2WholePulses(int axis, tagHELD from, tagHELD to, tagNETDEVICEPARA& dev) {
     return motioncore::SpanToWholePulses(from, to, motioncore::NetPulsesPerMM(dev, axis));
 }
 
-int LaserSum2PulsesOverHalf(int axis, std::initializer_list<double> terms, tagDEVICEPARA& dev) {
+int LaserSum2PulsesOverHalf(int axis, std::initializer_list<tagHELD> terms, tagDEVICEPARA& dev) {
     return motioncore::SumToPulsesOverHalf(terms, motioncore::UsbPulsesPerMM(dev, axis));
 }
 
-int NetLaserSum2PulsesOverHalf(int axis, std::initializer_list<double> terms, tagNETDEVICEPARA& dev) {
+int NetLaserSum2PulsesOverHalf(int axis, std::initializer_list<tagHELD> terms, tagNETDEVICEPARA& dev) {
     return motioncore::SumToPulsesOverHalf(terms, motioncore::NetPulsesPerMM(dev, axis));
 }
 

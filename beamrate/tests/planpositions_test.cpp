@@ -372,15 +372,16 @@ TEST(PlanPositions, ASumOfTermsGoesUpOnlyPastAHalfPulse) {
     EXPECT_EQ(SumToPulsesOverHalf({10, -9.9799}, PulseRatio(3000, 40)), 2);
 }
 
-// A coordinate held in single precision, scaled onto a differently geared plane and counted back on its own
-// axis: the pulses of its typed digits, exact halves rounded up, whatever last-place unit the scaling and
-// its undoing leave. A coordinate held as a double is read as its own decimal as before.
+// A coordinate typed into a float field and handed to the plane as its decimal (DecimalValue: the holder
+// says its kind), scaled onto a differently geared plane and counted back on its own axis: the pulses of
+// its typed digits, exact halves rounded up, whatever last-place unit the scaling and its undoing leave. A
+// coordinate held as a double is read as its own decimal as before; no float is guessed from the bits.
 TEST(PlanPositions, AScaledFloatCoordinateCountsTheDigitsItWasTyped) {
     const ExactAxis own{1000 * 10000, 120000}; // 1000 pulses on 12 mm
     const PulseRatio ownRatio(1000 * 10000.0, 120000), coarse(1000 * 10000.0, 130000);
     for (const double scale : {12.0 / 13.0, 13.0 / 12.0, 3000.0 / 4000.0 * 12.0 / 13.0}) {
         for (int64_t k = -10000; k <= 10000; ++k) {
-            const double asFloat = (double)(float)Typed(k), asDouble = Typed(k);
+            const double asFloat = DecimalValue((float)Typed(k)), asDouble = Typed(k);
             ASSERT_EQ(ScaledMMToPulses(asFloat * scale, scale, ownRatio, coarse), own.Pulses(k))
                 << k << " thousandths at scale " << scale;
             ASSERT_EQ(ScaledMMToPulses(asDouble * scale, scale, ownRatio, coarse), own.Pulses(k))

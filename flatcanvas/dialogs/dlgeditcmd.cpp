@@ -105,8 +105,8 @@ void CDlgMoveDist::OnOK() {
 
 // ---- multiple copy
 
-int CopiesBetween(double from, double to, double selFrom, double selTo, double gap) {
-    const double step = (selTo - selFrom) + gap;
+int CopiesBetween(tagHELD from, tagHELD to, tagHELD selFrom, tagHELD selTo, tagHELD gap) {
+    const double step = (selTo.dValue - selFrom.dValue) + gap.dValue;
     if (!(step > 0))
         return 1;
     // (space + gap) / (size + gap) as whole steps between the edges (wholesteps.h), never on their binary
@@ -120,7 +120,7 @@ int CopiesBetween(double from, double to, double selFrom, double selTo, double g
     return copies >= (double)INT_MAX ? INT_MAX : (int)copies;
 }
 
-int CopiesToFill(double length, double size, double gap) {
+int CopiesToFill(tagHELD length, tagHELD size, tagHELD gap) {
     return CopiesBetween(0, length, 0, size, gap);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dlgpointpos.h"
+#include "decimalword.h"
 #include "drect.h"
 #include "editcmdids.h"
 #include "flatcanvas_api.h"
@@ -161,12 +162,13 @@ protected:
 };
 
 // How many copies of a given size with a gap fit into a length: the whole part of (length + gap) /
-// (size + gap) as whole steps (wholesteps.h: on the decimals of the three, a float gap as the float's own
-// decimal, a count reached within rounding taken whole); 1 when size + gap is not above 0.
-FLATCANVAS_API int CopiesToFill(double length, double size, double gap);
+// (size + gap) as whole steps (wholesteps.h: on the decimals of the three, each by the kind it is held in:
+// the dialog's float gap as that float's decimal, a count reached within rounding taken whole); 1 when
+// size + gap is not above 0.
+FLATCANVAS_API int CopiesToFill(tagHELD length, tagHELD size, tagHELD gap);
 // The same for a space from `from` to `to` and a selection from selFrom to selTo, edges typed or worked
 // out (a selection moved, stretched or imported).
-FLATCANVAS_API int CopiesBetween(double from, double to, double selFrom, double selTo, double gap);
+FLATCANVAS_API int CopiesBetween(tagHELD from, tagHELD to, tagHELD selFrom, tagHELD selTo, tagHELD gap);
 
 class FLATCANVAS_API CDlgOffsetGraphics : public CDlgUnit {
     DECLARE_DYNAMIC(CDlgOffsetGraphics)

@@ -26,16 +26,16 @@ float PrintScaleOf(float percent) {
     return scale;
 }
 
-int PrintSheets(double length, float scale, double sheet) {
-    const double estimate = length * scale / sheet;
-    if (!(sheet > 0) || !std::isfinite(estimate) || !(estimate > 0))
+int PrintSheets(tagHELD length, float scale, tagHELD sheet) {
+    const double estimate = length.dValue * scale / sheet.dValue;
+    if (!(sheet.dValue > 0) || !std::isfinite(estimate) || !(estimate > 0))
         return 0;
     // ceil(length x scale / sheet) = -floor(-length x scale / sheet), on the three decimals.
     const double sheets = -DecimalRatio(-length, scale, sheet, DECIMAL_FLOOR);
     return sheets >= (double)INT_MAX ? INT_MAX : (int)sheets;
 }
 
-int PrintSheets(double printed, double page) {
+int PrintSheets(tagHELD printed, tagHELD page) {
     return PrintSheets(printed, 1.0f, page);
 }
 

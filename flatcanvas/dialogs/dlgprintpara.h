@@ -4,6 +4,7 @@
 
 #include "moredlgids.h"
 #include "colorlistbox.h"
+#include "decimalword.h"
 #include "drect.h"
 #include "flatcanvas_api.h"
 #include "tooldlgpara.h"
@@ -36,11 +37,12 @@ namespace flatcanvas {
 // its sheets are counted on it.
 FLATCANVAS_API float PrintScaleOf(float percent);
 // Sheets of `sheet` mm that `length` mm printed at `scale` takes: ceil(length x scale / sheet), worked
-// out on the decimals the three stand for (decimalword.h): 4000 mm at 0.55 on 200 mm sheets takes 11.
-// 0 for a sheet of no size or nothing to print.
-FLATCANVAS_API int PrintSheets(double length, float scale, double sheet);
+// out on the decimals the three stand for (decimalword.h), each by the kind it is held in: 4000 mm at 0.55
+// on 200 mm sheets takes 11, a length held in a float field (3161.6f) is its float's decimal. 0 for a
+// sheet of no size or nothing to print.
+FLATCANVAS_API int PrintSheets(tagHELD length, float scale, tagHELD sheet);
 // Sheets of a page size that a printed length takes: ceil(printed / page), as above.
-FLATCANVAS_API int PrintSheets(double printed, double page);
+FLATCANVAS_API int PrintSheets(tagHELD printed, tagHELD page);
 } // namespace flatcanvas
 
 class FLATCANVAS_API CDlgPrintPara : public CDlgUnit {

@@ -6,6 +6,7 @@
 // and release points seen from the centre (GetEArcRealPoint); the ring sector takes them on its two
 // circles, the outer radius being the larger half axis and the inner one the smaller.
 #include "arcoperators.h"
+#include "decimalword.h"
 #include "dlgarcpara.h"
 #include "dlgellipsepara.h"
 #include "keyentry.h"
@@ -141,8 +142,8 @@ void CEllpCenterOperator::SetParas() {
     if (busy)
         toolentry::Erase(*this, m_pView);
     m_Centre = toolentry::ToPage(m_pView, dlg.m_fCenterX, dlg.m_fCenterY);
-    m_dA = dlg.m_fHalfX;
-    m_dB = dlg.m_fHalfY;
+    m_dA = DecimalValue(dlg.m_fHalfX);
+    m_dB = DecimalValue(dlg.m_fHalfY);
     toolentry::HandOver(*this, m_pView);
     m_bTracking = m_bButtonDown = 0;
     m_nStep = 0;
@@ -264,9 +265,10 @@ void CArcCenterOperator::SetParas() {
     m_Centre = toolentry::ToPage(m_pView, dlg.m_fCenterX, dlg.m_fCenterY);
     m_nArcKind = dlg.m_nArcKind;
     m_nDirection = dlg.m_bDirection ? 0 : 1;
-    m_dA = dlg.m_fHalfX;
-    m_dB = dlg.m_fHalfY;
-    const double ts = -(double)dlg.m_fStartAngle * kDegree, te = -(double)dlg.m_fEndAngle * kDegree;
+    m_dA = DecimalValue(dlg.m_fHalfX);
+    m_dB = DecimalValue(dlg.m_fHalfY);
+    const double ts = -DecimalValue(dlg.m_fStartAngle) * kDegree,
+                 te = -DecimalValue(dlg.m_fEndAngle) * kDegree;
     m_StartPt = m_Centre + CDPoint(std::cos(ts), std::sin(ts)) * m_dA;
     m_EndPt = m_Centre + CDPoint(std::cos(te), std::sin(te)) * m_dA;
     toolentry::HandOver(*this, m_pView);

@@ -1,4 +1,5 @@
 #include "cutoperators.h"
+#include "decimalword.h"
 #include "dlgellipsepara.h"
 #include "dlgrectpara.h"
 #include "dlgsplittrans.h"
@@ -141,10 +142,11 @@ void CEllipseCutOperator::SetParas() {
         return;
     if (busy)
         Erase(*this, m_pView);
-    CDPoint user(dlg.m_fCenterX, dlg.m_fCenterY);
+    CDPoint user(DecimalValue(dlg.m_fCenterX), DecimalValue(dlg.m_fCenterY)); // the decimals typed
     const CDPoint c = m_pView->UPtoPP(user);
-    m_FirstPt = c - CDPoint(dlg.m_fHalfX, dlg.m_fHalfY);
-    m_SecondPt = c + CDPoint(dlg.m_fHalfX, dlg.m_fHalfY);
+    const CDPoint half(DecimalValue(dlg.m_fHalfX), DecimalValue(dlg.m_fHalfY));
+    m_FirstPt = c - half;
+    m_SecondPt = c + half;
     m_dAngle = 0;
     m_bTracking = m_bButtonDown = 0;
     m_nStep = 0;
@@ -221,9 +223,11 @@ int CPalSplitOperator::SetInitParas() {
     CDlgPalSplit dlg(m_pView);
     if (dlg.DoModal() != IDOK)
         return 0;
-    m_dAngle = dlg.m_nDirection == 0 ? 0 : dlg.m_nDirection == 1 ? 90 * kDegree : dlg.m_fAngle * kDegree;
-    m_dWidth = dlg.m_fWidth;
-    m_dGap = dlg.m_fGap;
+    m_dAngle = dlg.m_nDirection == 0   ? 0
+               : dlg.m_nDirection == 1 ? 90 * kDegree
+                                       : DecimalValue(dlg.m_fAngle) * kDegree;
+    m_dWidth = DecimalValue(dlg.m_fWidth);
+    m_dGap = DecimalValue(dlg.m_fGap);
     return 1;
 }
 
@@ -277,9 +281,9 @@ int CRaySplitOperator::SetInitParas() {
     CDlgRaySplit dlg(m_pView);
     if (dlg.DoModal() != IDOK)
         return 0;
-    m_dStart = dlg.m_fStart * kDegree;
-    m_dSector = dlg.m_fSector * kDegree;
-    m_dGap = dlg.m_fGap * kDegree;
+    m_dStart = DecimalValue(dlg.m_fStart) * kDegree;
+    m_dSector = DecimalValue(dlg.m_fSector) * kDegree;
+    m_dGap = DecimalValue(dlg.m_fGap) * kDegree;
     return 1;
 }
 
@@ -319,9 +323,9 @@ int CRingSplitOperator::SetInitParas() {
     CDlgRingSplit dlg(m_pView);
     if (dlg.DoModal() != IDOK)
         return 0;
-    m_dStartRadius = dlg.m_fFirst;
-    m_dDistance = dlg.m_fGap;
-    m_dWidth = dlg.m_fWidth;
+    m_dStartRadius = DecimalValue(dlg.m_fFirst);
+    m_dDistance = DecimalValue(dlg.m_fGap);
+    m_dWidth = DecimalValue(dlg.m_fWidth);
     m_bEven = dlg.m_bFlag;
     return 1;
 }

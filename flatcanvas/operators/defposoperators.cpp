@@ -1,4 +1,5 @@
 #include "defposoperators.h"
+#include "decimalword.h"
 #include "dlgpointpos.h"
 #include "dlgsimpletool.h"
 #include "drawoutput.h"
@@ -112,7 +113,7 @@ void CDefPosOperator::SetParas() {
         CClientDC dc(m_pView);
         OnDraw(&dc);
     }
-    CDPoint typed(dlg.m_fX, dlg.m_fY);
+    CDPoint typed(DecimalValue(dlg.m_fX), DecimalValue(dlg.m_fY)); // the decimals typed
     m_EndPt = m_pView->UPtoPP(typed);
     m_StartPt = m_EndPt;
     if (m_armed)

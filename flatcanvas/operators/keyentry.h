@@ -4,6 +4,7 @@
 #pragma once
 
 #include "operator.h"
+#include "decimalword.h"
 #include "zoom2dview.h"
 
 #include <cmath>
@@ -19,6 +20,12 @@ inline CDPoint ToUser(CZoom2DView* view, CDPoint p) {
 inline CDPoint ToPage(CZoom2DView* view, double x, double y) {
     CDPoint u(x, y);
     return view->UPtoPP(u);
+}
+
+// A point typed into a dialog's float fields: it enters the drawing as the decimals typed (each float's
+// shortest decimal), not as the floats' binary values.
+inline CDPoint ToPage(CZoom2DView* view, float x, float y) {
+    return ToPage(view, DecimalValue(x), DecimalValue(y));
 }
 
 // Draws the tool's preview once more, which takes it off the screen.

@@ -7,6 +7,7 @@
 // duplication will put the copies: moved to the origin, turned with their position when the copies
 // turn, then moved onto their place on the circle.
 #include "polygonoperators.h"
+#include "decimalword.h"
 #include "dlgregpolygon.h"
 #include "dlgsimpletool.h"
 #include "keyentry.h"
@@ -136,7 +137,7 @@ template <class Dlg> void CRegPolygonOperator::FillDialog(Dlg& dlg) {
 template <class Dlg> void CRegPolygonOperator::TakeDialog(Dlg& dlg, double t) {
     m_StartPt = toolentry::ToPage(m_pView, dlg.m_fCenterX, dlg.m_fCenterY);
     SetEdgeNumber(dlg.m_nEdgeNumber);
-    m_EndPt = m_StartPt + CDPoint(std::cos(t), std::sin(t)) * (double)dlg.m_fRadius;
+    m_EndPt = m_StartPt + CDPoint(std::cos(t), std::sin(t)) * DecimalValue(dlg.m_fRadius);
 }
 
 void CRegPolygonOperator::HandOverTyped() {
@@ -159,7 +160,7 @@ void CRegPolygonOperator::SetParas() {
         return;
     if (busy)
         toolentry::Erase(*this, m_pView);
-    TakeDialog(dlg, -(double)dlg.m_fStartAngle * kDegree);
+    TakeDialog(dlg, -DecimalValue(dlg.m_fStartAngle) * kDegree);
     HandOverTyped();
 }
 
@@ -236,8 +237,8 @@ void CStarOperator::SetParas() {
         return;
     if (busy)
         toolentry::Erase(*this, m_pView);
-    TakeDialog(dlg, (double)dlg.m_fStartAngle * kDegree);
-    m_dInnerRadius = dlg.m_fInnerRadius;
+    TakeDialog(dlg, DecimalValue(dlg.m_fStartAngle) * kDegree);
+    m_dInnerRadius = DecimalValue(dlg.m_fInnerRadius);
     HandOverTyped();
 }
 

@@ -1,4 +1,5 @@
 #include "shapeoperators.h"
+#include "decimalword.h"
 #include "bezier.h"
 #include "dlgarcpara.h"
 #include "dlgellipsepara.h"
@@ -768,7 +769,7 @@ void CRoundRectOperator::SetParas() {
     if (!RunRectDialog(dlg))
         return;
     m_nCornerStyle = dlg.m_nStyle;
-    m_dRadius = dlg.m_fRadius;
+    m_dRadius = DecimalValue(dlg.m_fRadius);
     HandOver(*this, m_pView);
     m_bTracking = m_bButtonDown = 0;
     m_nStep = 0;
@@ -791,8 +792,9 @@ void CEllipseRectOperator::SetParas() {
     if (busy)
         Erase(*this, m_pView);
     const CDPoint c = ToPage(m_pView, dlg.m_fCenterX, dlg.m_fCenterY);
-    m_FirstPt = c - CDPoint(dlg.m_fHalfX, dlg.m_fHalfY);
-    m_SecondPt = c + CDPoint(dlg.m_fHalfX, dlg.m_fHalfY);
+    const CDPoint half(DecimalValue(dlg.m_fHalfX), DecimalValue(dlg.m_fHalfY)); // the decimals typed
+    m_FirstPt = c - half;
+    m_SecondPt = c + half;
     HandOver(*this, m_pView);
     m_bTracking = m_bButtonDown = 0;
     m_nStep = 0;
@@ -825,9 +827,9 @@ void CArcRectOperator::SetParas() {
     if (busy)
         Erase(*this, m_pView);
     const CDPoint mid = ToPage(m_pView, dlg.m_fX, dlg.m_fY);
-    m_FirstPt = CDPoint(mid.x - dlg.m_fLength / 2, mid.y);
-    m_SecondPt =
-        CDPoint(mid.x + dlg.m_fLength / 2, dlg.m_bSide ? mid.y - dlg.m_fHeight : mid.y + dlg.m_fHeight);
+    const double length = DecimalValue(dlg.m_fLength), rise = DecimalValue(dlg.m_fHeight);
+    m_FirstPt = CDPoint(mid.x - length / 2, mid.y);
+    m_SecondPt = CDPoint(mid.x + length / 2, dlg.m_bSide ? mid.y - rise : mid.y + rise);
     m_nArcKind = dlg.m_nArcKind;
     HandOver(*this, m_pView);
     m_bTracking = m_bButtonDown = 0;

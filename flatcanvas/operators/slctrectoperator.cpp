@@ -1,4 +1,5 @@
 #include "slctrectoperator.h"
+#include "decimalword.h"
 #include "dlgsplittrans.h"
 #include "drawoutput.h"
 #include "flatcanvasmodule.h"
@@ -422,19 +423,24 @@ int CSlctRectOperator::RunStretchDialog(CDPoint& centre, double width, double he
     dlg.m_fHeight = dlg.m_fInitHeight = (float)height;
     if (dlg.DoModal() != IDOK)
         return 0;
-    centre = CDPoint(dlg.m_fX, dlg.m_fY);
+    // Typed values enter the drawing as the decimals typed (the floats' shortest decimals): a box stretched
+    // to 149.95 is 149.95 wide, not 149.949997. A field left as it was shown keeps the value it showed.
+    const auto typed = [](float field, double shown) {
+        return field == (float)shown ? shown : DecimalValue(field);
+    };
+    centre = CDPoint(typed(dlg.m_fX, centre.x), typed(dlg.m_fY, centre.y));
     sx = sy = 1;
     // An axis of no extent keeps factor 1.
     if (dlg.m_bBySize) {
         if (dlg.m_bXOn && width > kNoExtent)
-            sx = dlg.m_fWidth / width;
+            sx = typed(dlg.m_fWidth, width) / width;
         if (dlg.m_bYOn && height > kNoExtent)
-            sy = dlg.m_fHeight / height;
+            sy = typed(dlg.m_fHeight, height) / height;
     } else {
         if (dlg.m_bXOn)
-            sx = dlg.m_fXPercent * 0.01;
+            sx = DecimalValue(dlg.m_fXPercent) / 100;
         if (dlg.m_bYOn)
-            sy = dlg.m_fYPercent * 0.01;
+            sy = DecimalValue(dlg.m_fYPercent) / 100;
     }
     if (dlg.m_bProp && width > kNoExtent && height > kNoExtent)
         sy = sx;

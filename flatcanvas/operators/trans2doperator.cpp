@@ -289,7 +289,7 @@ void CTrans2DOperator::ApplyAndReload(CMatric& matrix) {
 void CTrans2DOperator::FillTransDialog(CDlgTrans2D& dlg) {
     const CDPoint c = m_centre;
     const bool dragged = m_dragHandle != 0 && Differ(m_lastPt, m_downPt);
-    double angle = dlg.m_fAngle;
+    double angle = DecimalValue(dlg.m_fAngle); // the float field as the decimal typed
     switch (m_dragHandle) {
     case 2: case 4: case 6: case 8:
         dlg.m_nKind = 0;
@@ -349,9 +349,9 @@ void CTrans2DOperator::SetParas() {
     FillTransDialog(dlg);
     if (dlg.DoModal() != IDOK)
         return;
-    CDPoint user(dlg.m_fX, dlg.m_fY);
+    CDPoint user(DecimalValue(dlg.m_fX), DecimalValue(dlg.m_fY)); // the decimals typed
     m_centre = m_pView->UPtoPP(user);
-    const double a = dlg.m_fAngle * 0.0174532925;
+    const double a = DecimalValue(dlg.m_fAngle) * 0.0174532925;
     CMatric matrix;
     switch (dlg.m_nKind) {
     case 0: matrix = GetRotateMatric(m_centre, a); break;

@@ -1,4 +1,5 @@
 #include "transstretchoperator.h"
+#include "decimalword.h"
 #include "dlgsplittrans.h"
 #include "zoom2dview.h"
 
@@ -119,21 +120,21 @@ void CTransStretchOperator::SetParas() {
     FillStretchDialog(dlg);
     if (dlg.DoModal() != IDOK)
         return;
-    CDPoint user(dlg.m_fX, dlg.m_fY);
+    CDPoint user(DecimalValue(dlg.m_fX), DecimalValue(dlg.m_fY)); // the decimals typed
     m_centre = m_pView->UPtoPP(user);
     // An axis of no extent keeps factor 1.
     const double w = m_eleRect.Width(), h = m_eleRect.Height();
     double sx = 1, sy = 1;
     if (dlg.m_bBySize) {
         if (dlg.m_bXOn && w > kTiny)
-            sx = dlg.m_fWidth / w;
+            sx = DecimalValue(dlg.m_fWidth) / w;
         if (dlg.m_bYOn && h > kTiny)
-            sy = dlg.m_fHeight / h;
+            sy = DecimalValue(dlg.m_fHeight) / h;
     } else {
         if (dlg.m_bXOn)
-            sx = dlg.m_fXPercent * 0.01;
+            sx = DecimalValue(dlg.m_fXPercent) / 100;
         if (dlg.m_bYOn)
-            sy = dlg.m_fYPercent * 0.01;
+            sy = DecimalValue(dlg.m_fYPercent) / 100;
     }
     if (dlg.m_bProp)
         sy = sx;

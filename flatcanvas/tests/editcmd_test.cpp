@@ -77,6 +77,32 @@ TEST(MultipleCopy, ExactFillsWithATypedGapAreCountedWhole) {
 // x = 1.1 gave 4 copies where 5 fill 300 mm with 0.1 mm gaps, 149.95 at 940.45 gave 1 where 2 fill. Every
 // exact fill below, and the size a hundredth either side, at places typed in hundredths 0.01 to 1500.00
 // (every 53rd), also with overlapping copies (a negative gap), against integer arithmetic.
+// Gaps typed into the dialog's float fields are their floats' decimals, whatever their digits: 2 x 133.237
+// + 33.526 and 3 x 77.066 + 2 x 34.401 fill 300 mm exactly; a selection a thousandth wider holds one fewer.
+TEST(MultipleCopy, AFloatGapCountsItsDigits) {
+    EXPECT_EQ(CopiesBetween(0, 300, 0, 133.237, 33.526f), 2);
+    EXPECT_EQ(CopiesBetween(0, 300, 0, 133.238, 33.526f), 1);
+    EXPECT_EQ(CopiesBetween(0, 300, 0, 77.066, 34.401f), 3);
+    EXPECT_EQ(CopiesBetween(0, 300, 0, 77.067, 34.401f), 2);
+    EXPECT_EQ(CopiesToFill(300, 133.237, 33.526f), 2);
+    // Every gap typed with five digits beside a selection that fills the page with it exactly.
+    int exact = 0;
+    for (long long gap = 10000; gap <= 99999; gap += 7) { // thousandths: 10.000 to 99.999
+        for (const long long n : {2LL, 3LL, 4LL}) {
+            const long long rest = 300000 - (n - 1) * gap; // n sizes
+            if (rest <= 0 || rest % n != 0)
+                continue;
+            char g[32], sz[32];
+            std::snprintf(g, sizeof g, "%lld.%03lld", gap / 1000, gap % 1000);
+            std::snprintf(sz, sizeof sz, "%lld.%03lld", rest / n / 1000, rest / n % 1000);
+            ASSERT_EQ(CopiesBetween(0, 300, 0, std::strtod(sz, nullptr), std::strtof(g, nullptr)), n)
+                << sz << " with gaps of " << g;
+            ++exact;
+        }
+    }
+    EXPECT_GT(exact, 1000);
+}
+
 TEST(MultipleCopy, ExactFillsOfAMovedSelectionAreCountedWhole) {
     const auto typed = [](long long thousandths) {
         const long long a = thousandths < 0 ? -thousandths : thousandths;

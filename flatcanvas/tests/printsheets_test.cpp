@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -51,6 +52,39 @@ TEST(PrintSheets, WholeMillimetrePagesAtEveryWholePercent) {
 }
 
 // Pages and percents typed with a decimal: L = Lt / 10, p = pt / 10, sheets ceil(Lt pt / (10000 S)).
+// Lengths and percentages held in float fields are read as their floats' decimals, whatever their digits:
+// a page that fills whole sheets at a typed percentage takes those sheets and no blank one more, and a
+// tenth of a millimetre longer takes one more. The cases of the report: 2273.6 mm at 62.5 % on 203 mm is
+// 7 sheets, 3161.6 mm at 78.125 % on 190 mm 13, 156.25 mm at 389.76 % on 203 mm 3.
+TEST(PrintSheets, FloatFieldsCountTheirDigits) {
+    EXPECT_EQ(flatcanvas::PrintSheets(2273.6, flatcanvas::PrintScaleOf(62.5f), 203), 7);
+    EXPECT_EQ(flatcanvas::PrintSheets(2273.6f, flatcanvas::PrintScaleOf(62.5f), 203), 7);
+    EXPECT_EQ(flatcanvas::PrintSheets(3161.6f, flatcanvas::PrintScaleOf(78.125f), 190), 13);
+    EXPECT_EQ(flatcanvas::PrintSheets(156.25, flatcanvas::PrintScaleOf(389.76f), 203), 3);
+    int exact = 0;
+    for (const long long percent :
+         {62500LL, 78125LL, 125000LL, 31250LL, 390625LL, 40000LL, 12500LL, 389760LL})
+        for (const long long sheet : {190LL, 203LL, 210LL, 297LL})
+            for (long long n = 1; n <= 40; ++n) {
+                // length (tenths) x percent (thousandths) = n x sheet x 10^6
+                const long long product = n * sheet * 1000000;
+                if (product % percent != 0)
+                    continue;
+                const long long tenths = product / percent;
+                char text[32], longer[32], pct[32];
+                std::snprintf(text, sizeof text, "%lld.%lld", tenths / 10, tenths % 10);
+                std::snprintf(longer, sizeof longer, "%lld.%lld", (tenths + 1) / 10, (tenths + 1) % 10);
+                std::snprintf(pct, sizeof pct, "%lld.%03lld", percent / 1000, percent % 1000);
+                const float scale = flatcanvas::PrintScaleOf(std::strtof(pct, nullptr));
+                SCOPED_TRACE(::testing::Message() << text << " mm at " << pct << " % on " << sheet << " mm");
+                EXPECT_EQ(flatcanvas::PrintSheets(std::strtof(text, nullptr), scale, (double)sheet), n);
+                EXPECT_EQ(flatcanvas::PrintSheets(std::strtod(text, nullptr), scale, (double)sheet), n);
+                EXPECT_EQ(flatcanvas::PrintSheets(std::strtof(longer, nullptr), scale, (double)sheet), n + 1);
+                ++exact;
+            }
+    EXPECT_GT(exact, 100);
+}
+
 TEST(PrintSheets, TenthsOfAMillimetreAtTenthsOfAPercent) {
     int wrong = 0;
     for (const int sheet : kPaper) {

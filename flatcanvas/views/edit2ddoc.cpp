@@ -1,4 +1,5 @@
 #include "edit2ddoc.h"
+#include "decimalword.h"
 
 #include "defaultpage.h"
 #include "importlimits.h"
@@ -336,7 +337,8 @@ tagDesignPalette* CEdit2DDoc::GetDesignPalette() {
 }
 
 CDRect CEdit2DDoc::PageRect() const {
-    return PageOrDefault(m_PageSet.fSize[0], m_PageSet.fSize[1]);
+    // The page's float fields as the decimals they hold (300.025, not 300.024994).
+    return PageOrDefault(DecimalValue(m_PageSet.fSize[0]), DecimalValue(m_PageSet.fSize[1]));
 }
 
 void CEdit2DDoc::GrowPage(double right, double bottom) {

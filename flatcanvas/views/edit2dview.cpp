@@ -645,8 +645,9 @@ CDRect CEdit2DView::GetPageOutRect() {
 
 void CEdit2DView::GetCurrCoordinate(tagUSER2DCORSYSTEM& system) {
     const CEdit2DDoc* doc = GetEditDoc();
-    const double ox = doc ? -doc->m_UserOrigin.fSize[0] : 0.0;
-    const double oy = doc ? -doc->m_UserOrigin.fSize[1] : 0.0;
+    // The user origin's float fields as the decimals they hold.
+    const double ox = doc ? -DecimalValue(doc->m_UserOrigin.fSize[0]) : 0.0;
+    const double oy = doc ? -DecimalValue(doc->m_UserOrigin.fSize[1]) : 0.0;
     system.origin = CDPoint(ox, oy);
     system.xAxis = CDPoint(ox + 1, oy);
     system.yAxis = CDPoint(ox, oy + 1);

@@ -237,7 +237,7 @@ void CEdit2DView::OnEditPasteByLine() {
         m *= GetRotateMatric(at, -std::atan2(way.y, way.x));
         set.Trans2DimEle(&m, copy);
         if (grow)
-            scale *= dlg.m_fValue;
+            scale *= DecimalValue(dlg.m_fValue);
     }
     EndUndo();
     doc->UpdateAllViews(nullptr);

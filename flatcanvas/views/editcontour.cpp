@@ -11,6 +11,7 @@
 // rings that cross themselves, and only an element that changed is erased and drawn; then the main window
 // receives the list, positions in user coordinates.
 #include "cornerround.h"
+#include "decimalword.h"
 #include "dlgeditcmd.h"
 #include "edit2dview.h"
 #include "figuregeom.h"
@@ -148,7 +149,7 @@ void CEdit2DView::OnCombineAngleSmooth() {
         return;
     // Check 1573 is the first flag, 1574 the third and 1575 the second (the dialog's own naming).
     const int mask = (dlg.m_bFlag1 ? kSmoothBit1 : 0) | (dlg.m_bFlag3 ? kSmoothBit2 : 0) | (dlg.m_bFlag2 ? kSmoothBit3 : 0);
-    const double radius = dlg.m_fValue;
+    const double radius = DecimalValue(dlg.m_fValue);
     RewriteSelectedRings([mask, radius](CFigureArray& out, CFigureArray& in) { RoundAngle(out, in, mask, radius, 1); });
 }
 

@@ -16,6 +16,7 @@
 // among the n - 1 gaps. Each element then takes the first free slot whose rectangle equals its own, so
 // that elements with identical rectangles are moved once each, to different places.
 #include "cutgraphview.h"
+#include "decimalword.h"
 #include "dlgeditcmd.h"
 #include "dlghintedit.h"
 #include "edit2dview.h"
@@ -399,7 +400,7 @@ void CEdit2DView::OffsetGraphics() {
             ids.Add((DWORD)set.GetSelEleID(i));
         BeginWaitCursor();
         // The border functions take the whole border's width: the outline offset is half of it.
-        const double distance = dlg.m_fDistance;
+        const double distance = DecimalValue(dlg.m_fDistance); // the decimal typed
         for (INT_PTR i = 0; i < ids.GetSize(); ++i) {
             const int id = (int)ids[i];
             switch (dlg.m_nMode) {

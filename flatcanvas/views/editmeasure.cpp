@@ -9,6 +9,7 @@
 // Symbol library: the outline of the element last found under the cursor goes into the chosen library at
 // the chosen position (from 1), replacing the symbol there when asked.
 #include "dlgmeasurebox.h"
+#include "decimalword.h"
 #include "dlgsendtosymbol.h"
 #include "edit2dview.h"
 #include "shapelibrary.h"
@@ -44,7 +45,9 @@ void CEdit2DView::OnMeasureAddBox() {
     if (dc.get())
         set.DrawSlctFlag(dc.get(), &m_DrawOutput, visible, page);
 
-    double left = dlg.m_fLeft, right = dlg.m_fRight, top = dlg.m_fTop, bottom = dlg.m_fBottom;
+    double left = DecimalValue(dlg.m_fLeft), right = DecimalValue(dlg.m_fRight),
+           top = DecimalValue(dlg.m_fTop),
+           bottom = DecimalValue(dlg.m_fBottom); // the decimals typed
     if (dlg.m_bAllRound) {
         // With "all round" the top edit is the only one the dialog leaves open.
         left = right = bottom = top;

@@ -2,6 +2,7 @@
 // the centre lines of the selection's extent (a copy left in place while Shift is held). Each is one
 // undo group; the view is then invalidated.
 #include "dlgeditcmd.h"
+#include "decimalword.h"
 #include "edit2dview.h"
 
 BOOL CEdit2DView::AskMoveOffset(CDRect rect, bool clearRelative, CDPoint& offset) {
@@ -15,7 +16,8 @@ BOOL CEdit2DView::AskMoveOffset(CDRect rect, bool clearRelative, CDPoint& offset
         dlg.m_bRelative = 0;
     if (dlg.DoModal() != IDOK)
         return FALSE;
-    CDPoint typed(dlg.m_fX, dlg.m_fY), zero(0, 0);
+    // The typed pair enters the drawing as the decimals typed, not as the floats the dialog keeps.
+    CDPoint typed(DecimalValue(dlg.m_fX), DecimalValue(dlg.m_fY)), zero(0, 0);
     // Relative: the typed pair is a displacement along the user axes; else the corner's new place.
     offset = dlg.m_bRelative == 1 ? UPtoPP(typed) - UPtoPP(zero) : UPtoPP(typed) - corner;
     return TRUE;

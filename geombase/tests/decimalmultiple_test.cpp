@@ -24,14 +24,15 @@ double Text(long long n, long long digits, int exponent) {
 // product of the float is not (3 x 0.1f is 0.300000004470348).
 TEST(DecimalMultiple, AMultipleOfATypedSpacingIsTheDecimalProduct) {
     const struct {
-        double value;
+        tagHELD value;
         long long digits;
         int exponent;
     } spacings[] = {{0.1f, 1, -1}, {0.12f, 12, -2},   {0.05f, 5, -2}, {0.254f, 254, -3}, {0.0635f, 635, -4},
                     {0.1, 1, -1},  {12.37, 1237, -2}, {-0.3, -3, -1}, {7.0, 7, 0},       {0.000001, 1, -6}};
     for (const auto& s : spacings)
         for (long long n = -100; n <= 100000; ++n)
-            ASSERT_EQ(DecimalMultiple(s.value, n), Text(n, s.digits, s.exponent)) << s.value << " x " << n;
+            ASSERT_EQ(DecimalMultiple(s.value, n), Text(n, s.digits, s.exponent))
+                << s.value.dValue << " x " << n;
     EXPECT_NE(3 * (double)0.1f, 0.3);
     EXPECT_EQ(DecimalMultiple(0.1f, 3), 0.3);
     // Beyond the digits a double reads back, and a value that is not a number: the binary product.

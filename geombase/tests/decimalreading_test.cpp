@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace {
@@ -31,52 +32,59 @@ double Read(long long n, int decimals) {
 
 } // namespace
 
-TEST(DecimalReading, AShortDecimalIsItselfAWidenedFloatItsFloatsDecimal) {
+TEST(DecimalReading, AFloatIsItsFloatsDecimalADoubleItsOwnDigits) {
     const struct {
-        double held;
+        tagHELD held;
         long long digits;
         int exponent;
-        bool floatDecimal; // read as a float's decimal
     } cases[] = {
         // Doubles a float could hold too, as DXF coordinates, points and move records hold them.
-        {300059.625, 300059625, -3, false},
-        {7.20703125, 720703125, -8, false},
-        {12.001953125, 12001953125, -9, false},
-        {70000.0625, 700000625, -4, false},
-        {446772.75, 44677275, -2, false},
-        {999999.625, 999999625, -3, false},
-        {0.125, 125, -3, false},
-        // Floats widened on their way: their own decimals are long.
-        {0.1f, 1, -1, true},
-        {2.413f, 2413, -3, true},
-        {38.1f, 381, -1, true},
-        {(float)(0.095 * 25.4), 2413, -3, true},
-        {300.1f, 3001, -1, true},
-        {0.55f, 55, -2, true},       // 0.550000011920928955078125, though its double's shortest has 15 digits
-        {32.099f, 32099, -3, true},  // 32.0989990234375: a typed float held below its digits
-        {5000.3f, 50003, -1, true},  // 5000.2998046875
-        {256.333f, 2563330078125, -10, false}, // held above its digits: truncated at them, the same words
+        {300059.625, 300059625, -3},
+        {7.20703125, 720703125, -8},
+        {12.001953125, 12001953125, -9},
+        {70000.0625, 700000625, -4},
+        {446772.75, 44677275, -2},
+        {999999.625, 999999625, -3},
+        {0.125, 125, -3},
+        // Floats passed as floats: their shortest decimals, whatever their digits.
+        {0.1f, 1, -1},
+        {2.413f, 2413, -3},
+        {38.1f, 381, -1},
+        {(float)(0.095 * 25.4), 2413, -3},
+        {300.1f, 3001, -1},
+        {0.55f, 55, -2},
+        {32.099f, 32099, -3},
+        {5000.3f, 50003, -1},
+        {256.333f, 256333, -3},
+        {70000.06f, 7000006, -2},
+        {32.651f, 32651, -3},
+        {-1199.81f, -119981, -2},
+        {1234567.0f, 1234567, 0},
+        {9999999.0f, 9999999, 0},
+        {0.1234567f, 1234567, -7},
+        // A float widened into a double is a double: its own digits, to 15.
+        {(double)0.1f, 100000001490116, -15},
+        {(double)38.1f, 380999984741211, -13},
         // Computed doubles: to 15 significant digits.
-        {0.1 + 0.2, 3, -1, false},
-        {12.57 * 25.4, 319278, -3, false},
-        {1.0 / 3.0, 333333333333333, -15, false},
+        {0.1 + 0.2, 3, -1},
+        {12.57 * 25.4, 319278, -3},
+        {1.0 / 3.0, 333333333333333, -15},
         // Whole numbers are themselves.
-        {4000, 4000, 0, false},
-        {0, 0, 0, false},
+        {4000, 4000, 0},
+        {0, 0, 0},
     };
     for (const auto& c : cases)
-        for (const double sign : {1.0, -1.0}) {
-            const double held = sign * c.held;
-            SCOPED_TRACE(std::to_string(held));
+        for (const bool negated : {false, true}) {
+            const tagHELD held = negated ? -c.held : c.held;
+            SCOPED_TRACE(std::to_string(held.dValue) + (held.bFloat ? "f" : ""));
             tagDECIMAL d{-1, -1};
             ASSERT_TRUE(DecimalOf(held, d));
-            EXPECT_EQ(d.nDigits, (long long)sign * c.digits);
+            EXPECT_EQ(d.nDigits, (negated ? -1 : 1) * c.digits);
             EXPECT_EQ(d.nExponent, c.exponent);
-            EXPECT_EQ(DecimalOfFloat(held), c.floatDecimal);
         }
     tagDECIMAL d{};
     EXPECT_FALSE(DecimalOf(std::nan(""), d));
-    EXPECT_FALSE(DecimalOfFloat(std::nan("")));
+    EXPECT_FALSE(DecimalOf(std::numeric_limits<float>::infinity(), d));
 
     // Words of true float fields keep their float's digits.
     EXPECT_EQ(DecimalWord(0.1f, 1, DECIMAL_TRUNCATE), 1);

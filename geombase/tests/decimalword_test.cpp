@@ -58,7 +58,9 @@ TEST(DecimalWord, EveryTypedValueKeepsItsDigits) {
 TEST(DecimalWord, TheReportedValues) {
     EXPECT_EQ((int)(38.1f * 10.0), 380);
     EXPECT_EQ(DecimalWord(38.1f, 1, DECIMAL_TRUNCATE), 381);
-    EXPECT_EQ(DecimalWord((double)38.1f, 1, DECIMAL_TRUNCATE), 381); // a float field widened on its way
+    // A float field widened into a double on its way is a double, read on its own digits: the float is
+    // handed on as itself (above).
+    EXPECT_EQ(DecimalWord((double)38.1f, 1, DECIMAL_TRUNCATE), 380);
     EXPECT_EQ((int)(0.29 * 100.0), 28);
     EXPECT_EQ(DecimalWord(0.29, 2, DECIMAL_TRUNCATE), 29);
     EXPECT_EQ(DecimalWord(4.1f, 1, DECIMAL_TRUNCATE), 41);
@@ -311,9 +313,9 @@ TEST(WholeSteps, EdgesWorkedOutCountAsTheTypedOnes) {
                 ASSERT_EQ(count(inLeft + out + back, inRight + out + back), (double)want)
                     << "out to " << Typed(farAt, 2) << " and back";
                 if (!sixth) {
-                    // Stretched: drawn 50 mm wide at the place, then to the typed size (a float) about its
-                    // left edge and about its middle.
-                    const double factor = (double)(float)s / 50, middle = moved + 25;
+                    // Stretched: drawn 50 mm wide at the place, then to the size typed into a float field
+                    // about its left edge and about its middle; the size enters the drawing as its decimal.
+                    const double factor = DecimalValue((float)s) / 50, middle = moved + 25;
                     ASSERT_EQ(count(moved, moved + 50 * factor), (double)want);
                     ASSERT_EQ(count(middle - 25 * factor, middle + 25 * factor), (double)want);
                 }

@@ -150,7 +150,7 @@ TEST(HolePoints, AMovedRectangleHasTheHolesItHasAtTheOrigin) {
                                .c_str(),
                            nullptr);
     };
-    const auto holes = [](double w, double h, double x, double y, double spacing) {
+    const auto holes = [](double w, double h, double x, double y, float spacing) {
         CRingArray drawing;
         AddBox(drawing, 0, h, w, 0);
         drawing.MoveGraph((double)(float)x, (double)(float)y, 0);
@@ -169,7 +169,8 @@ TEST(HolePoints, AMovedRectangleHasTheHolesItHasAtTheOrigin) {
     int placed = 0;
     for (const auto& s : sizes)
         for (int k = 0; k < 3; ++k) {
-            const double w = typed(s.w), sp = (double)(float)typed(spacings[k]);
+            const double w = typed(s.w);
+            const float sp = (float)typed(spacings[k]); // a float field, passed as the float
             const long long atOrigin = holes(w, 3, 0, 0, sp);
             ASSERT_EQ(atOrigin, 3 * s.perLine[k]) << w << " at spacing " << sp; // lines y = 0, 1, 2
             for (long long at = 1; at <= 20000; at += 1009) {

@@ -28,7 +28,7 @@ public:
     void SetActiveUSBCnnt(CUSBDevCnnt* pCnnt);
     void SetMachineType(int type);
     int SendOwnUSBCommand(tagCMDPARA& cmd);
-    int MM2Pulse(double mm, BYTE axis);
+    int MM2Pulse(tagHELD mm, BYTE axis);
     void SetInitMoveDist();
     // 0 for the coordinate edits, the speed edit and the distance box (where keys type), 1 otherwise.
     int IsNotEditCtrl(CWnd* pWnd);

@@ -19,7 +19,7 @@ public:
     // A feed held on the connection given before ends with its stop first.
     void SetActiveUSBCnnt(CUSBDevCnnt* pCnnt);
     int SendOwnUSBCommand(tagCMDPARA& cmd);
-    int MM2Pulse(double mm, BYTE axis);
+    int MM2Pulse(tagHELD mm, BYTE axis);
     int IsNotEditCtrl(CWnd* pWnd);
     void SetInitMoveDist();
 

@@ -192,7 +192,7 @@ BOOL TakeJogSpeed(CWnd* page, CUSBDevCnnt* connection, const float& speed, const
     return page->UpdateData(TRUE) && CheckJogSpeed(connection, speed, speedEdit);
 }
 
-BOOL MovePulses(CUSBDevCnnt* connection, double mm, BYTE axis, int32_t& pulses) {
+BOOL MovePulses(CUSBDevCnnt* connection, tagHELD mm, BYTE axis, int32_t& pulses) {
     pulses = 0;
     if (connection == nullptr)
         return FALSE;
@@ -205,16 +205,16 @@ BOOL MovePulses(CUSBDevCnnt* connection, double mm, BYTE axis, int32_t& pulses) 
     return TRUE;
 }
 
-BOOL CheckedMoveTo(CUSBDevCnnt* connection, double x, double y, double z, int mode) {
+BOOL CheckedMoveTo(CUSBDevCnnt* connection, tagHELD x, tagHELD y, tagHELD z, int mode) {
     int32_t pulses[3];
-    const double mm[3] = {x, y, z};
+    const tagHELD mm[3] = {x, y, z}; // a page's float fields as floats
     for (int axis = 0; axis < 3; ++axis)
         if (!MovePulses(connection, mm[axis], static_cast<BYTE>(axis), pulses[axis]))
             return FALSE;
     return connection->MoveTo(x, y, z, mode) ? TRUE : FALSE;
 }
 
-BOOL CheckedMoveAxisTo(CUSBDevCnnt* connection, BYTE axis, double mm, int positionMode) {
+BOOL CheckedMoveAxisTo(CUSBDevCnnt* connection, BYTE axis, tagHELD mm, int positionMode) {
     double xyz[3] = {};
     if (connection == nullptr || axis > 2 || !connection->GetCurPos(xyz, positionMode))
         return FALSE;
@@ -245,7 +245,7 @@ void SendStop(CUSBDevCnnt* connection, CWnd* window) {
     SendCommand(connection, window, stop);
 }
 
-int PulsesOf(CUSBDevCnnt* connection, double mm, BYTE axis) {
+int PulsesOf(CUSBDevCnnt* connection, tagHELD mm, BYTE axis) {
     return connection ? connection->MM2Pulse(mm, axis) : 0;
 }
 

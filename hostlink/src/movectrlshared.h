@@ -51,20 +51,20 @@ BOOL CheckJogSpeed(CUSBDevCnnt* connection, float speed, const CUnitEdit& speedE
 BOOL TakeJogSpeed(CWnd* page, CUSBDevCnnt* connection, const float& speed, const CUnitEdit& speedEdit);
 // The pulses of mm on an axis for a move command. FALSE with a message when the count does not fit a
 // command or the axis has no scale; FALSE without one when there is no connection.
-BOOL MovePulses(CUSBDevCnnt* connection, double mm, BYTE axis, int32_t& pulses);
+BOOL MovePulses(CUSBDevCnnt* connection, tagHELD mm, BYTE axis, int32_t& pulses);
 // The connection's MoveTo after the same check of all three coordinates; FALSE when refused or not sent.
-BOOL CheckedMoveTo(CUSBDevCnnt* connection, double x, double y, double z, int mode);
+BOOL CheckedMoveTo(CUSBDevCnnt* connection, tagHELD x, tagHELD y, tagHELD z, int mode);
 // Moves one axis alone to the coordinate mm (position mode 3 machine, 2 from the origin) by a move of
 // mode 5: the pulses of mm less those of the current position, so that it lands where MoveTo of mm
 // lands. FALSE when the position is unknown, refused (a message, as MovePulses) or not sent.
-BOOL CheckedMoveAxisTo(CUSBDevCnnt* connection, BYTE axis, double mm, int positionMode);
+BOOL CheckedMoveAxisTo(CUSBDevCnnt* connection, BYTE axis, tagHELD mm, int positionMode);
 
 // Sends a record with the page window; 0 without an open connection.
 int SendCommand(CUSBDevCnnt* connection, CWnd* window, tagCMDPARA& command);
 // The stop {6}.
 void SendStop(CUSBDevCnnt* connection, CWnd* window);
 // The connection's pulses for mm on an axis; 0 without a connection or when they do not fit a command.
-int PulsesOf(CUSBDevCnnt* connection, double mm, BYTE axis);
+int PulsesOf(CUSBDevCnnt* connection, tagHELD mm, BYTE axis);
 // What a page with a continuous hold does with its own messages, before it handles them: a lost capture
 // ends a mouse hold with the stop; hiding the page, a mouse hold's release reaching the page itself, a
 // command of its controls (button, list choice, edit left) and a spin end any hold with it. TRUE when the

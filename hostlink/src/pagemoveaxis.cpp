@@ -154,7 +154,7 @@ int CPageMoveAxis::SendOwnUSBCommand(tagCMDPARA& cmd) {
     return SendCommand(m_pUSBCnnt, this, cmd);
 }
 
-int CPageMoveAxis::MM2Pulse(double mm, BYTE axis) {
+int CPageMoveAxis::MM2Pulse(tagHELD mm, BYTE axis) {
     return PulsesOf(m_pUSBCnnt, mm, axis);
 }
 

@@ -96,7 +96,7 @@ int CPageSlotCtrl::SendOwnUSBCommand(tagCMDPARA& cmd) {
     return SendCommand(m_pUSBCnnt, this, cmd);
 }
 
-int CPageSlotCtrl::MM2Pulse(double mm, BYTE axis) {
+int CPageSlotCtrl::MM2Pulse(tagHELD mm, BYTE axis) {
     return PulsesOf(m_pUSBCnnt, mm, axis);
 }
 

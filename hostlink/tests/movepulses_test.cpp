@@ -184,8 +184,7 @@ protected:
         for (const Typed& t : TypedLengths(inch)) {
             SCOPED_TRACE(t.text + (inch ? " in" : " mm"));
             int32_t want[3];
-            const double held =
-                TypedUnitValue(std::strtod(t.text.c_str(), nullptr), unit); // the page's float
+            const float held = TypedUnitValue(std::strtod(t.text.c_str(), nullptr), unit); // the page's float
             for (int a = 0; a < 3; ++a) {
                 want[a] = Exact(t, kAxes[a]);
                 ASSERT_EQ(m_net ? NetLaserMM2PulseNumber(a, held, net.devPara)

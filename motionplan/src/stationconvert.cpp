@@ -7,6 +7,7 @@
 // chunks. A conversion either leaves a complete data file and returns its running time (at least one
 // second), or leaves no data file and returns 0.
 #include "motionplan.h"
+#include "decimalword.h"
 
 #include "checkbinding.h"
 #include "engraveprep.h"
@@ -63,7 +64,9 @@ uint32_t Convert(CFile& in, CFile& out, const CString& jobName, const JOB_INFO& 
     tagNETDEVICESETTINGS& settings = config.settings;
     StationHeaderValues values;
     values.surfaceOffset = surfaceOffset;
-    values.slowDown = rule.fSlowDownDist;
+    // The rule's float fields are carried on as doubles holding their decimals (0.21f is 0.21), which the
+    // words' counts then read on their digits.
+    values.slowDown = DecimalValue(rule.fSlowDownDist);
     values.zAxis = settings.devPara.axis[2]; // before the preparation unifies the axes
     // The slow-down goes into a 16-bit word of Z pulses: beyond it the job is refused, never wrapped.
     if (!SlowDownFitsItsWord(values.slowDown, values.zAxis)) {
@@ -75,7 +78,7 @@ uint32_t Convert(CFile& in, CFile& out, const CString& jobName, const JOB_INFO& 
     const EngraveJob engrave{job.points, job.counts, job.ctrls};
     uint32_t seconds = 0;
     const EngraveStatus status = Prepare3DEngrave(
-        out, jobName, engrave, rule, rule.fLiftHeight,
+        out, jobName, engrave, rule, DecimalValue(rule.fLiftHeight),
         EngraveRecords{settings.devPara, settings.speedPara, settings.speedPara2, settings.sweepAccPara},
         stop, seconds);
     if (status != EngraveStatus::Ok || Stopped(stop))

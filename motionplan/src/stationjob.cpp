@@ -276,12 +276,14 @@ DepthRange FindDepthRange(const StationJob& job) {
 }
 
 double NormaliseHeights(StationJob& job, const DepthRange& range) {
-    const double a = range.low, b = range.high, span = std::fabs(b - a);
+    // Each height is worked out on the decimals of its terms (DecimalSum), so a height on a half of the
+    // header's hundredths stays on it: 1.005 mm of travel over a cut from -1.275 to -100.125 is -1.005.
+    const double a = range.low, b = range.high, span = std::fabs(DecimalSum({b, -a}));
     const double m = a * b <= -kEps ? span : std::max(std::fabs(a), std::fabs(b));
     const bool travelBelow = range.travel <= b - kEps && range.travel < a + kEps;
     for (CV3DDPoint& p : job.points)
-        p.z = travelBelow ? (m - span) + (p.z - a) : (m - span) + (b - p.z);
-    return travelBelow ? m - b : m + a;
+        p.z = travelBelow ? DecimalSum({m, -span, p.z, -a}) : DecimalSum({m, -span, b, -p.z});
+    return travelBelow ? DecimalSum({m, -b}) : DecimalSum({m, a});
 }
 
 bool SlowDownFitsItsWord(double mm, const tagNETAXISPARA& zAxis) {

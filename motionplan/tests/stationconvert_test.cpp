@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -299,6 +300,50 @@ TEST_F(StationConversion, GroupsJoinsAndNormalisesTheMoves) {
         EXPECT_EQ(Long(d, 236), c.travel);
         EXPECT_EQ(Long(d, 240), c.cut);
     }
+}
+
+// Heights on halves of the header's hundredths: a travel height and a cut range typed in thousandths, the
+// depths measured from the cut range on their decimals. Words 77 and 78 (the lowest and highest depth) are
+// the exact depths a half away from zero: 1.005 mm of travel over a cut from -1.275 to -100.125 is -101
+// hundredths, where the depth worked out in binary was -1.00499999 and gave -100.
+TEST_F(StationConversion, HeightsOnHalvesGiveTheirDigitsWords) {
+    const auto typed = [](long long thousandths) {
+        char text[48];
+        const long long a = std::llabs(thousandths);
+        std::snprintf(text, sizeof text, "%s%lld.%03lld", thousandths < 0 ? "-" : "", a / 1000, a % 1000);
+        return std::strtod(text, nullptr);
+    };
+    const auto hundredths = [](long long thousandths) { // a half away from zero
+        const long long whole = (std::llabs(thousandths) + 5) / 10;
+        return thousandths < 0 ? -whole : whole;
+    };
+    const struct {
+        long long low, high; // the cut range, thousandths of a mm
+    } ranges[] = {{-100125, -1275}, {-12785, -335}, {-45155, 2315}, {1005, 30045}};
+    int counted = 0;
+    for (const auto& r : ranges)
+        for (long long t = 40005; t <= 49995; t += 490) { // travel heights above the cut, on halves
+            SCOPED_TRACE(::testing::Message()
+                         << "travel " << typed(t) << " over " << typed(r.low) << " to " << typed(r.high));
+            ASSERT_GE(Convert(WriteMoves(Moves()
+                                             .Rapid(0, 0, typed(t))
+                                             .Feed(0, 0, typed(r.high))
+                                             .Feed(10, 0, typed(r.low))
+                                             .Rapid(10, 0, typed(t)))),
+                      1u);
+            const std::vector<uint8_t> d = ReadAll(DataFile());
+            ASSERT_GE(d.size(), (size_t)kStart);
+            // Depths down from the top of the cut range: m - span + (high - z), m the deepest point's
+            // distance from the surface (the span where the range lies across zero).
+            const long long span = r.high - r.low;
+            const long long m =
+                (r.low < 0) != (r.high < 0) ? span : std::max(std::llabs(r.low), std::llabs(r.high));
+            const auto depth = [&](long long z) { return m - span + (r.high - z); };
+            EXPECT_EQ((int16_t)Word(d, 77), hundredths(depth(t)));
+            EXPECT_EQ((int16_t)Word(d, 78), hundredths(depth(r.low)));
+            ++counted;
+        }
+    EXPECT_EQ(counted, 4 * 21);
 }
 
 TEST_F(StationConversion, ParametersApplyToTheFollowingPolylines) {

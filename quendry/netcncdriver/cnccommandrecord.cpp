@@ -26,7 +26,7 @@ LONG SignedAt(const CNC_COMMAND_RECORD& record, size_t offset) {
 
 } // namespace
 
-DWORD CncHundredths(double value) {
+DWORD CncHundredths(tagHELD value) {
     const double hundredths = DecimalWord(value, 2, DECIMAL_TRUNCATE); // 0.29 mm is 29, not 28
     if (!(hundredths > 0)) // also NaN
         return 0;
@@ -53,7 +53,7 @@ CNC_COMMAND_RECORD CncStepRecord(BYTE axis, BYTE direction, DWORD pulses) {
     return record;
 }
 
-CNC_COMMAND_RECORD CncMoveRecord(BYTE axis, BYTE direction, double speedMmPerSecond) {
+CNC_COMMAND_RECORD CncMoveRecord(BYTE axis, BYTE direction, tagHELD speedMmPerSecond) {
     return Record(CNC_KIND_MOVE, CNC_SUB_CONTINUOUS, axis, direction, CncHundredths(speedMmPerSecond));
 }
 
@@ -73,7 +73,7 @@ CNC_COMMAND_RECORD CncHomeXYRecord() {
     return Record(CNC_KIND_HOME, CNC_SUB_HOME_XY);
 }
 
-CNC_COMMAND_RECORD CncHomeZRecord(double liftMm) {
+CNC_COMMAND_RECORD CncHomeZRecord(tagHELD liftMm) {
     return Record(CNC_KIND_HOME, CNC_SUB_HOME_Z, 0, 0, CncHundredths(liftMm));
 }
 

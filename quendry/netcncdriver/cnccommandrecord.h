@@ -7,6 +7,7 @@
 // with an index above 11 and limit events with an unknown limit are skipped.
 #pragma once
 
+#include "decimalword.h"
 #include "winport.h"
 
 #include <cstddef>
@@ -85,20 +86,20 @@ CNC_COMMAND_RECORD CncOnlineRecord(LONG onlineWord);
 // A step of pulses motor pulses on axis in direction.
 CNC_COMMAND_RECORD CncStepRecord(BYTE axis, BYTE direction, DWORD pulses);
 // Move continuously on axis in direction at speed mm/s (sent as 0.01 mm/s, truncated) until a stop record.
-CNC_COMMAND_RECORD CncMoveRecord(BYTE axis, BYTE direction, double speedMmPerSecond);
+CNC_COMMAND_RECORD CncMoveRecord(BYTE axis, BYTE direction, tagHELD speedMmPerSecond);
 CNC_COMMAND_RECORD CncMoveToOriginRecord();
 CNC_COMMAND_RECORD CncStopJobRecord();
 CNC_COMMAND_RECORD CncStopMotionRecord();
 CNC_COMMAND_RECORD CncHomeXYRecord();
 // Home Z, then lift by liftMm (sent as 0.01 mm, truncated).
-CNC_COMMAND_RECORD CncHomeZRecord(double liftMm);
+CNC_COMMAND_RECORD CncHomeZRecord(tagHELD liftMm);
 // Ask for all twelve origins; they come back as origin reports.
 CNC_COMMAND_RECORD CncReportOriginsRecord();
 
 // A value in hundredths, truncated towards 0, as the 32-bit unsigned field carries it: a negative or
 // undefined value gives 0, one beyond the field gives 0xFFFFFFFF. The hundredths are those of the decimal
 // the value stands for (a stored 0.29 mm is 29), not of its binary approximation (decimalword.h).
-DWORD CncHundredths(double value);
+DWORD CncHundredths(tagHELD value);
 // The largest value (mm or mm/s) a hundredths word carries.
 inline constexpr double kCncHundredthsMaxValue = 42949672.95;
 // Whether value lies within what a hundredths word carries (0 to kCncHundredthsMaxValue, finite): a value

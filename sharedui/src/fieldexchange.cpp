@@ -64,10 +64,11 @@ CString TextOf(CDataExchange* pDX, int nIDC) {
 
 } // namespace
 
-int64_t StoredCount(double value, double resolution) {
-    // On the decimal the value stands for: 0.35 at 0.1 is 4, not the 3 of 0.35 / 0.1 in binary.
+int64_t StoredCount(tagHELD value, double resolution) {
+    // On the decimal the value stands for, by its kind (a float field's as the float's): 0.35 at 0.1 is 4,
+    // not the 3 of 0.35 / 0.1 in binary.
     const double count = DecimalRatio(value, 1.0, resolution, DECIMAL_ROUND);
-    return std::fabs(count) < kCountLimit ? (int64_t)count : (int64_t)std::llround(value / resolution);
+    return std::fabs(count) < kCountLimit ? (int64_t)count : (int64_t)std::llround(value.dValue / resolution);
 }
 
 static void ExchangeReal(CDataExchange* pDX, int nIDC, double& value, const FieldRule& rule, int digits) {

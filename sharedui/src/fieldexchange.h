@@ -13,6 +13,7 @@
 // stays open and nothing is stored).
 #pragma once
 
+#include "decimalword.h"
 #include "winport.h"
 
 #include <cstdint>
@@ -31,6 +32,6 @@ void ExchangeField(CDataExchange* pDX, int nIDC, float& value, const FieldRule& 
 void ExchangeField(CDataExchange* pDX, int nIDC, int& value, int lo, int hi);
 
 // The stored count of a page value: value / resolution rounded half away from zero.
-int64_t StoredCount(double value, double resolution);
+int64_t StoredCount(tagHELD value, double resolution);
 
 } // namespace sharedui

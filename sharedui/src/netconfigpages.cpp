@@ -32,7 +32,7 @@ int16_t SpeedField(int value, int16_t kept) {
 
 // A shown value times a scale, truncated towards zero as the record keeps it, on the typed decimal: a typed
 // 1.234 is the float 1.2339999..., and keeps 1234 thousandths (decimalword.h).
-int32_t TruncateScaled(double value, double scale) {
+int32_t TruncateScaled(tagHELD value, double scale) {
     return (int32_t)DecimalRatio(value, scale, 1.0, DECIMAL_TRUNCATE);
 }
 

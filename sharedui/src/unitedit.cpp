@@ -2,6 +2,7 @@
 #include "unitedit.h"
 #include "unitrange.h"
 
+#include "decimalword.h"
 #include "syspara.h"
 
 #include <algorithm>
@@ -205,7 +206,16 @@ bool UntouchedValue(HWND hWnd, int block, double& value) {
 }
 
 float TypedUnitValue(double typed, const tagLENGTHUNIT& unit) {
-    return (float)(typed * unit.dFactor);
+    // The float nearest the product of the typed decimal and the unit's factor (40.475 in is 1028.065 mm),
+    // not of their binary product; the binary product where the decimals are too long for that.
+    float out = (float)(typed * unit.dFactor);
+    tagDECIMAL a, b;
+    if (DecimalOf(typed, a) && DecimalOf(unit.dFactor, b)) {
+        const decimalword_detail::Wide product = (decimalword_detail::Wide)a.nDigits * b.nDigits;
+        if (product < INT64_MAX && -product < INT64_MAX)
+            NearestOfDecimal((int64_t)product, a.nExponent + b.nExponent, out);
+    }
+    return out;
 }
 
 double UnitShownValue(double value, const tagLENGTHUNIT& unit) {

@@ -1,6 +1,7 @@
 // The USB controller configuration pages and the two sheets.
 #include "usbconfigpages.h"
 #include "configpageresources.h"
+#include "decimalword.h"
 #include "devicelistfile.h"
 #include "dlgarclntset.h"
 #include "dlglmtset.h"
@@ -31,13 +32,6 @@ void TextField(char* field, const char* kept, size_t size, const CString& text) 
         std::memcpy(field, kept, size);
     else
         CopyText(field, size, text);
-}
-
-// A float as the decimal number it shows as, so that a typed 5.1 is stored as the double 5.1.
-double DecimalOf(float value) {
-    char text[32];
-    snprintf(text, sizeof text, "%.7g", value);
-    return strtod(text, nullptr);
 }
 
 using sharedui::ExchangeField;
@@ -112,8 +106,8 @@ void CPageUSBDevAttr::GetData(tagDEVICEPARA& device) {
     device.axis[0].dTravel = m_dTravelX;
     const float travels[2] = {m_fTravelY, m_fTravelZ};
     for (int a = 1; a < 3; ++a)
-        device.axis[a].dTravel =
-            travels[a - 1] == (float)kept.axis[a].dTravel ? kept.axis[a].dTravel : DecimalOf(travels[a - 1]);
+        device.axis[a].dTravel = travels[a - 1] == (float)kept.axis[a].dTravel ? kept.axis[a].dTravel
+                                                                               : DecimalValue(travels[a - 1]);
     // A travel read from the controller keeps the part finer than hundredths beside it (2.504 mm: 2.5 and
     // its remainder), and the controller is given both. A travel typed anew is the whole travel: the old
     // remainder belonged to the old one and would move the machine by a travel nobody typed.

@@ -36,7 +36,7 @@ WORD Trunc(double v) {
     return (WORD)ToLong(v);
 }
 // value x 10^decimals, a half rounded up, on the decimal the value stands for (decimalword.h).
-WORD RoundHalfUp(double value, int decimals) {
+WORD RoundHalfUp(tagHELD value, int decimals) {
     return (WORD)ToLong(DecimalWord(value, decimals, DECIMAL_ROUND_UP));
 }
 

@@ -13,7 +13,7 @@ namespace {
 constexpr double EPS = 0.00001;
 } // namespace
 
-void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int mode, double spacing) {
+void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int mode, tagHELD spacing) {
     CFigureArray figs;
     for (int r = 0; r < rings.GetRingNumbers(); ++r) {
         rings.GetRing(figs, r);
@@ -28,7 +28,7 @@ void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int
                 out.Add(last);
             continue;
         }
-        if (!(spacing > 0)) // a walk that would never move on
+        if (!(spacing.dValue > 0)) // a walk that would never move on
             continue;
         // On a closed ring both ends are one place: a hole that falls on the start again is not drilled
         // twice. An open ring keeps a hole at each end.
@@ -55,7 +55,7 @@ void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int
 }
 
 void AppendRegionDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int inset, double holeDiameter,
-                             double xSpacing, double ySpacing, int gridMode) {
+                             tagHELD xSpacing, tagHELD ySpacing, int gridMode) {
     CRingArray area;
     if (inset)
         GetBorderData(nullptr, area, rings, holeDiameter - 0.00002, 0, 0);

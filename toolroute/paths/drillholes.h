@@ -1,6 +1,7 @@
 // Hole centres shared by the laser and the router drill kinds: along contours, and on a grid in an area.
 #pragma once
 
+#include "decimalword.h"
 #include "ringarray.h"
 
 #include <cstdint>
@@ -8,11 +9,11 @@
 // Appends, for every ring, a hole at the start of each figure and at the end of an open ring (mode
 // nonzero), or holes at the spacing along the ring from its start, both ends included when the length is
 // a multiple of the spacing (mode 0; a spacing of 0 or less gives no holes).
-void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int mode, double spacing);
+void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int mode, tagHELD spacing);
 // Appends the grid of the two spacings inside the rings' area, or, with inset, inside the area shrunk by
 // the hole diameter.
 void AppendRegionDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int inset, double holeDiameter,
-                             double xSpacing, double ySpacing, int gridMode);
+                             tagHELD xSpacing, tagHELD ySpacing, int gridMode);
 
 // The kinds' own fields in the drill parameter blocks: the line kind's int32 mode and float32 spacing
 // (8 bytes), the region kind's float32 x and y spacing, int32 inset and int32 grid mode (16 bytes).

@@ -1,6 +1,8 @@
 // CLaserBasePath: mode record, sweep tables and power curve of the laser kinds.
 #include "laserbasepath.h"
 
+#include "decimalword.h"
+
 #include <algorithm>
 
 #include <bit>
@@ -47,7 +49,7 @@ int CLaserBasePath::GetMaxPowerOut() {
 
 double CLaserBasePath::GetMaxSpeed(int& unit) {
     unit = IsSweepPath() ? 2 : 1;
-    return m_fSpeed;
+    return DecimalValue(m_fSpeed); // the float field's decimal, carried as a double
 }
 
 void CLaserBasePath::UpdateModeInfoGroup(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes) {

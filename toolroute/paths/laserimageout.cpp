@@ -53,20 +53,20 @@ double YPulseLength(tagNETDEVICEPARA& d) {
     const tagNETAXISPARA& y = d.axis[1];
     return y.wPulses != 0 ? (double)y.nLead / ((double)y.wPulses * 10000.0) : 0;
 }
-int YPulsesOverHalf(std::initializer_list<double> terms, tagDEVICEPARA& d) {
+int YPulsesOverHalf(std::initializer_list<tagHELD> terms, tagDEVICEPARA& d) {
     return LaserSum2PulsesOverHalf(1, terms, d);
 }
-int YPulsesOverHalf(std::initializer_list<double> terms, tagNETDEVICEPARA& d) {
+int YPulsesOverHalf(std::initializer_list<tagHELD> terms, tagNETDEVICEPARA& d) {
     return NetLaserSum2PulsesOverHalf(1, terms, d);
 }
 // The y of the sum of the terms on a whole number of Y pulses: truncated, one more when the rest exceeds
 // half a pulse, on the exact pulses of the terms each read as its own decimal (the device's pulses and
 // travel, not a pulse length in binary), so that a y at exactly half a pulse stays down.
-template <typename DevRec> double RoundToPulses(std::initializer_list<double> terms, DevRec& d) {
+template <typename DevRec> double RoundToPulses(std::initializer_list<tagHELD> terms, DevRec& d) {
     const double pulse = YPulseLength(d);
     double y = 0;
-    for (const double t : terms)
-        y += t;
+    for (const tagHELD& t : terms)
+        y += t.dValue;
     if (!(pulse > 0) || !std::isfinite(y))
         return y;
     return YPulsesOverHalf(terms, d) * pulse;
@@ -317,7 +317,10 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
     int f = nextLine(0);
     CDPoint position(pos.x, pos.y);
     {
-        const double y = RoundToPulses({jobH, -m_ImageRect.bottom, DecimalMultiple(spacing, f)}, device);
+        // The job's height as its edges and the spacing as the path's float: each term on its own decimal.
+        const double y = RoundToPulses({std::fmax(job.top, job.bottom), -std::fmin(job.top, job.bottom),
+                                        -m_ImageRect.bottom, DecimalMultiple(m_fLineSpace, f)},
+                                       device);
         w.Open(position);
         position = CDPoint(acc > kEps ? left - acc : left, y);
         w.Add(position, 0);

@@ -168,7 +168,7 @@ CMachineBasePath::~CMachineBasePath() = default;
 
 double CMachineBasePath::GetMaxSpeed(int& unit) {
     unit = GetDesignPathType() == DESIGN_PATH_MACHINE_SWEEP ? 2 : 1;
-    return m_fFeedSpeed;
+    return DecimalValue(m_fFeedSpeed); // the float field's decimal, carried as a double
 }
 
 int CMachineBasePath::CalcSrcRegionID(CRingArray& rings, CWordArray& regionIds, CWordArray& inOut) {
@@ -232,7 +232,10 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
         m_dWorkDist += (p - head).GetLength();
         head = p;
     };
-    const double total = m_fTotalDepth, step = m_fLayerDepth, lift = -m_dSafeHeight;
+    // The depths on the decimals of the float fields (DecimalValue) and each pass's depth on the decimals of
+    // its terms, so that a depth on a half of a plotter unit is written as the typed digits give it.
+    const double total = DecimalValue(m_fTotalDepth), step = DecimalValue(m_fLayerDepth),
+                 lift = -m_dSafeHeight;
     // A depth per pass of 0 or less would never reach the total: such a path is cut in one pass.
     const bool layered = m_bLayered && step > 0;
     double depth;
@@ -253,7 +256,7 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
         }
         if (!layered || depth > total - kDepthEps)
             break;
-        depth += step;
+        depth = DecimalSum({depth, step});
         if (depth > total - kDepthEps)
             depth = total;
         if (retract) {
@@ -329,10 +332,14 @@ void CMachineBasePath::OutputPolyline(CFile& file, C3DDPoint& pos, C3DPointArray
         MachineOutputDat(file, pos, points, retract);
 }
 
+double CMachineBasePath::FlippedY(const CDRect& job, double y, double dy) {
+    const double top = std::fmin(job.top, job.bottom), bottom = std::fmax(job.top, job.bottom);
+    return DecimalSum({bottom, -top, -y, -dy});
+}
+
 void CMachineBasePath::OutputKeyRuns(CFile& file, C3DDPoint& pos, C3DPointArray& points, CWordArray& counts,
                                      CDRect& job, int retract) {
     BeginOutput();
-    const double height = job.Height();
     C3DPointArray run;
     INT_PTR first = 0;
     for (INT_PTR k = 0; k < counts.GetSize(); first += counts[k], k++) {
@@ -342,7 +349,7 @@ void CMachineBasePath::OutputKeyRuns(CFile& file, C3DDPoint& pos, C3DPointArray&
         run.RemoveAll();
         for (INT_PTR i = first; i < end; i++) {
             const C3DDPoint& p = points[i];
-            AddPoint3D(run, p.x, height - p.y, p.z);
+            AddPoint3D(run, p.x, FlippedY(job, p.y), p.z);
         }
         OutputPolyline(file, pos, run, retract);
     }

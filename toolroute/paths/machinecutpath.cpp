@@ -170,7 +170,6 @@ int CMachineCutPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSP
     BeginOutput();
     if (m_fStep < MACHINE_CUT_LEAST_STEP)
         m_fStep = MACHINE_CUT_LEAST_STEP;
-    const double height = job.Height();
     C3DPointArray run;
     for (int r = 0; r < m_ResultRings.GetRingNumbers(); r++) {
         if (r >= m_KeyIDArray.GetSize() || m_KeyIDArray[r] != m_nActiveKeyID)
@@ -178,7 +177,7 @@ int CMachineCutPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSP
         run.RemoveAll();
         BuildContourRun(r, run);
         for (INT_PTR i = 0; i < run.GetSize(); i++)
-            run[i].y = height - run[i].y;
+            run[i].y = FlippedY(job, run[i].y);
         OutputPolyline(file, pos, run, 1);
     }
     return 0;

@@ -8,6 +8,8 @@
 // where the tool's edge reaches the hole's edge, and ends the pattern.
 #include "machinedrillpath.h"
 
+#include "decimalword.h"
+
 #include "colormanage.h"
 #include "curvepoints.h"
 #include "drillholes.h"
@@ -111,7 +113,6 @@ void CMachineDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
 int CMachineDrillPointPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&,
                                       CWordArray&, char*, int&, CDRect& job) {
     BeginOutput();
-    const double height = job.Height();
     C3DPointArray hole;
     for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++) {
         if (i >= m_KeyIDArray.GetSize() || m_KeyIDArray[i] != m_nActiveKeyID)
@@ -120,7 +121,7 @@ int CMachineDrillPointPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA
         hole.RemoveAll();
         for (INT_PTR k = 0; k < m_Pattern.GetSize(); k++) {
             const C3DDPoint& p = m_Pattern[k];
-            AddPoint3D(hole, c.x + p.x, height - (c.y + p.y), p.z);
+            AddPoint3D(hole, DecimalSum({c.x, p.x}), FlippedY(job, c.y, p.y), p.z);
         }
         OutputPolyline(file, pos, hole, 0);
     }

@@ -29,10 +29,10 @@ inline ULONG Plan(CMoveLines& out, CPointList& pts, CWordArray& flags, CDWordArr
                   int mode, tagNETDEVICEPARA& dev, tagNETSPEEDPARA& speed, int a, int b, int c) {
     return GetNetLaserRealNewMoveLineArray(out, pts, flags, periods, counts, mode, dev, speed, a, b, c);
 }
-inline int Pulses(int axis, double mm, tagDEVICEPARA& dev) {
+inline int Pulses(int axis, tagHELD mm, tagDEVICEPARA& dev) {
     return LaserMM2PulseNumber(axis, mm, dev);
 }
-inline int Pulses(int axis, double mm, tagNETDEVICEPARA& dev) {
+inline int Pulses(int axis, tagHELD mm, tagNETDEVICEPARA& dev) {
     return NetLaserMM2PulseNumber(axis, mm, dev);
 }
 // A stored value as a whole number within the range of T (values that are not finite give 0).

@@ -518,3 +518,50 @@ TEST(MachineCutPath, AJobAcrossZeroWritesItsNegativeCoordinatesAsTyped) {
         EXPECT_NE(plot.find("PD-401,"), std::string::npos);
     }
 }
+
+// Router jobs whose y (the job's height less the drawing's y) lies on halves of a plotter unit, on jobs of
+// several heights and places: the HPGL of each number is the decimal the G-code of the same job writes,
+// times the units a millimetre, a half away from zero, y as x. The flipped y is worked out on the decimals
+// of the job's edges and of the drawing's y, not in binary, where a y of 0.0125 or -0.0125 mm fell a hair
+// toward zero.
+TEST(MachineCutPath, FlippedYOnHalvesIsWrittenAsTheGCodeWritesIt) {
+    const auto typed = [](long long tenThousandths) {
+        char text[48];
+        const long long a = std::llabs(tenThousandths);
+        std::snprintf(text, sizeof text, "%s%lld.%04lld", tenThousandths < 0 ? "-" : "", a / 10000,
+                      a % 10000);
+        return std::strtod(text, nullptr);
+    };
+    const struct {
+        long long top, bottom; // ten-thousandths of a mm
+    } jobs[] = {{0, 500000}, {-203500, 11806500}, {33000, 20033000}, {0, 99999000}, {-12345, 7654321}};
+    int halves = 0, negatives = 0;
+    for (const auto& j : jobs)
+        for (const long long k : {0LL, 1LL, 7LL, 40LL}) {
+            // The square's inner path runs from y + 1 to y + 11; flipped, its upper edge lies at
+            // 0.0125 + k x 0.025 mm and its lower edge 10 mm below, both on halves of 1016 units an inch.
+            const long long height = j.bottom - j.top, flippedTop = 125 + 250 * k;
+            CMachineCutPath path(1, 0);
+            SetUpSquareCut(path);
+            CRingArray rings;
+            AddSquare(rings, typed(-110125 - 250 * k), typed(height - 10000 - flippedTop), 12);
+            path.Calc(1, rings);
+            const CDRect job(0, typed(j.top), 100, typed(j.bottom));
+            SCOPED_TRACE(::testing::Message() << "job " << job.top << " to " << job.bottom << ", k " << k);
+            tagTEXTFILECFGTYPE gcode = TextSettings(TEXTFILE_GCODE, 4), hpgl = TextSettings(TEXTFILE_HPGL_3D);
+            const std::vector<long long> decimals = Numbers(TextOutput(path, 1, job, gcode, 2.54));
+            const std::string plot = TextOutput(path, 1, job, hpgl, 2.54);
+            const std::vector<long long> units = Numbers(plot);
+            ASSERT_EQ(units.size(), decimals.size());
+            for (size_t i = 0; i < units.size(); ++i) {
+                const long long n = decimals[i] * 40, whole = (std::llabs(n) + 5000) / 10000;
+                ASSERT_EQ(units[i], n < 0 ? -whole : whole) << "number " << i << " of " << plot;
+                if (i % 3 == 1 && std::llabs(n) % 10000 == 5000) {
+                    ++halves;
+                    negatives += n < 0;
+                }
+            }
+        }
+    EXPECT_GT(halves, 40);
+    EXPECT_GT(negatives, 20);
+}

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "cmdpara.h"
+#include "decimalword.h"
 #include "jobupload_api.h"
 #include "winport.h"
 
@@ -228,8 +229,8 @@ public:
     int SetPara(int id, int* value);
     // Pulses for mm on an axis, rounded; 0 without the axis' scale or when the count does not fit the 32
     // bits of a command (MM2PulseFits tells these apart: false for them, with pulses 0).
-    int MM2Pulse(double mm, BYTE axis);
-    bool MM2PulseFits(double mm, BYTE axis, int& pulses);
+    int MM2Pulse(tagHELD mm, BYTE axis);
+    bool MM2PulseFits(tagHELD mm, BYTE axis, int& pulses);
     // The machine's maximum speed in mm/s from its parameters (the first speed profile's up speed); 0 while
     // the parameters are unknown.
     double GetMaxSpeed();
@@ -243,7 +244,7 @@ public:
     int GetCurPos(double* xyz, int mode);
     // mode 4: to machine coordinates; 5: by the given distances from the current position. 0, with nothing
     // sent, when a coordinate's pulses are unknown or do not fit a command.
-    int MoveTo(double x, double y, double z, int mode);
+    int MoveTo(tagHELD x, tagHELD y, tagHELD z, int mode);
     int SetOrg(int kind);
     int GetOrgString(CStringArray& origins);
 

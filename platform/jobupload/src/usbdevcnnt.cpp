@@ -739,12 +739,12 @@ bool CUSBDevCnnt::Impl::AxisRatio(int axis, motioncore::PulseRatio& ratio, doubl
     return true;
 }
 
-int CUSBDevCnnt::MM2Pulse(double mm, BYTE axis) {
+int CUSBDevCnnt::MM2Pulse(tagHELD mm, BYTE axis) {
     int pulses = 0;
     return MM2PulseFits(mm, axis, pulses) ? pulses : 0;
 }
 
-bool CUSBDevCnnt::MM2PulseFits(double mm, BYTE axis, int& pulses) {
+bool CUSBDevCnnt::MM2PulseFits(tagHELD mm, BYTE axis, int& pulses) {
     pulses = 0;
     motioncore::PulseRatio ratio;
     if (!m_impl->AxisRatio(axis, ratio))
@@ -831,7 +831,7 @@ int CUSBDevCnnt::GetCurPos(double* xyz, int mode) {
     return 1;
 }
 
-int CUSBDevCnnt::MoveTo(double x, double y, double z, int mode) {
+int CUSBDevCnnt::MoveTo(tagHELD x, tagHELD y, tagHELD z, int mode) {
     if (mode != 4 && mode != 5)
         return 0;
     tagCMDPARA command{};
@@ -839,7 +839,7 @@ int CUSBDevCnnt::MoveTo(double x, double y, double z, int mode) {
     command.bSubCmd = static_cast<uint8_t>(mode);
     // Every coordinate must have its pulses: a lost one would read as 0, machine zero for mode 4.
     int pulses[3];
-    const double mm[3] = {x, y, z};
+    const tagHELD mm[3] = {x, y, z}; // each with the kind its holder says
     for (int axis = 0; axis < 3; ++axis)
         if (!MM2PulseFits(mm[axis], static_cast<BYTE>(axis), pulses[axis]))
             return 0;

@@ -3,6 +3,7 @@
 
 #include "routemath_api.h"
 
+#include "decimalword.h"
 #include "ringarray.h"
 #include "winport.h"
 
@@ -19,6 +20,7 @@ inline constexpr double DRILL_GRID_MAX_POSITIONS = 4.0e6;
 // the smallest y upwards, alternately left to right and right to left, so that the holes follow one
 // another closely. Modes other than the staggered one are the square grid. A spacing that is not a
 // positive finite number, an empty area and a grid of more than DRILL_GRID_MAX_POSITIONS positions give
-// no holes. The fifth argument is not used. Returns the number of holes.
-ROUTEMATH_API int GetDrillMatrix(CDPointArray& out, CRingArray& area, double xSpacing, double ySpacing,
+// no holes. The fifth argument is not used. Returns the number of holes. The spacings are taken with the
+// kind they are held in (decimalword.h): a path's float spacing passed as the float is its decimal.
+ROUTEMATH_API int GetDrillMatrix(CDPointArray& out, CRingArray& area, tagHELD xSpacing, tagHELD ySpacing,
                                  int unused, int mode);

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-int GetDrillMatrix(CDPointArray& out, CRingArray& area, double xSpacing, double ySpacing, int, int mode) {
+int GetDrillMatrix(CDPointArray& out, CRingArray& area, tagHELD heldX, tagHELD heldY, int, int mode) {
+    const double xSpacing = heldX.dValue, ySpacing = heldY.dValue;
     out.RemoveAll();
     if (!(xSpacing > 0) || !(ySpacing > 0) || !std::isfinite(xSpacing) || !std::isfinite(ySpacing) ||
         area.GetRingNumbers() == 0)
@@ -20,8 +21,8 @@ int GetDrillMatrix(CDPointArray& out, CRingArray& area, double xSpacing, double 
     // Whole spacings between the box's edges (wholesteps.h): a 0.3 mm box at a 0.1 mm spacing holds 3,
     // where 0.3 / 0.1 in binary is 2.99..., and a 3 mm box moved by a float to 0.01 holds 30 as it did at
     // the origin, where its edges' decimals differ by the float's error.
-    const double cols = std::max(1.0, WholeSteps({{box.left, box.right}}, {{0, xSpacing}})),
-                 rows = std::max(1.0, WholeSteps({{box.top, box.bottom}}, {{0, ySpacing}}));
+    const double cols = std::max(1.0, WholeSteps({{box.left, box.right}}, {{0, heldX}})),
+                 rows = std::max(1.0, WholeSteps({{box.top, box.bottom}}, {{0, heldY}}));
     if (cols * rows > DRILL_GRID_MAX_POSITIONS)
         return 0;
     const double x0 = box.left + (width - (cols - 1) * xSpacing) / 2;

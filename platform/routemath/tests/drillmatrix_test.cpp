@@ -40,7 +40,7 @@ double Hundredths(long long n) {
 }
 
 // A rectangle of w x h drawn at the origin and moved as the move dialog moves it: by its float offsets.
-int HolesOfMovedRectangle(double w, double h, double x, double y, double spacing) {
+int HolesOfMovedRectangle(double w, double h, double x, double y, float spacing) {
     CRingArray area;
     CDPointArray pts;
     for (CDPoint p : {CDPoint(0, 0), CDPoint(w, 0), CDPoint(w, h), CDPoint(0, h)})

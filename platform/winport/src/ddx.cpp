@@ -85,19 +85,21 @@ bool ParseInteger(const std::string& s, bool isSigned, long long lo, long long h
     const char* p = s.c_str();
     while (IsBlank(*p))
         ++p;
-    char first = *p;
-    if (!isSigned && first == '-')
-        return false;
+    const bool negative = *p == '-';
     char* end = nullptr;
     errno = 0;
     long long v;
     if (isSigned) {
         v = strtoll(p, &end, 10);
     } else {
+        // A minus sign is refused unless what follows is 0 ("-0" is 0), which strtoull would negate.
         unsigned long long u = strtoull(p, &end, 10);
+        if (negative && u != 0)
+            return false;
         v = u > (unsigned long long)hi ? hi : (long long)u;
     }
-    if (end == p || (v == 0 && first != '0'))
+    // A text that reads no digits is no number; any that reads whole is, a zero too ("+0", "-0").
+    if (end == p)
         return false;
     while (IsBlank(*end))
         ++end;
@@ -111,10 +113,10 @@ bool ParseReal(const std::string& s, double& out) {
     const char* p = s.c_str();
     while (IsBlank(*p))
         ++p;
-    char first = *p;
     char* end = nullptr;
-    double d = strtod(p, &end);
-    if (d == 0.0 && first != '0')
+    const double d = strtod(p, &end);
+    // A text strtod reads nothing of is no number; any it reads is, a zero too ("-0", "+0", ".0").
+    if (end == p)
         return false;
     // "nan", "inf" and numbers beyond a double are no values a field can hold.
     if (!std::isfinite(d))

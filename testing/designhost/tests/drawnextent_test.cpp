@@ -589,7 +589,7 @@ TEST_F(DrawnExtentTest, FillCountsShapesPlacedByArithmeticAsTyped) {
 TEST_F(DrawnExtentTest, DrillGridsOfShapesMovedInFromFarHoldTheTypedHoles) {
     SetUnit(false, 3);
     doc->m_UserOrigin.fSize[0] = doc->m_UserOrigin.fSize[1] = 0; // typed on the page's own axes
-    const auto holes = [&](double spacing) {
+    const auto holes = [&](float spacing) {                      // a float field, passed as the float
         const std::vector<int> ids = Ids();
         EXPECT_EQ(ids.size(), 1u);
         CRingArray rings;
