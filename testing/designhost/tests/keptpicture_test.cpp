@@ -338,7 +338,8 @@ protected:
     }
     // Saved now, the drawing is the one saved before (before), but for the set's next id, which grew: the
     // ids an undone edit gave stay taken, for its redo.
-    void ExpectTheDrawingSavedBefore(const std::vector<BYTE>& before) {
+    // An edit that makes no element (grows false) leaves the next id as it was.
+    void ExpectTheDrawingSavedBefore(const std::vector<BYTE>& before, bool grows = true) {
         ASSERT_TRUE(doc->OnSaveDocument(File("undone.dsn")));
         std::vector<BYTE> undone = devicetest::FileBytes(m_native + "/undone.dsn");
         ASSERT_EQ(undone.size(), before.size());
@@ -346,9 +347,15 @@ protected:
         int nextBefore = 0, nextUndone = 0;
         std::memcpy(&nextBefore, before.data() + kNextIdAt, sizeof nextBefore);
         std::memcpy(&nextUndone, undone.data() + kNextIdAt, sizeof nextUndone);
-        EXPECT_GT(nextUndone, nextBefore);
+        if (grows) {
+            EXPECT_GT(nextUndone, nextBefore);
+        } else {
+            EXPECT_EQ(nextUndone, nextBefore);
+        }
         std::memcpy(undone.data() + kNextIdAt, &nextBefore, sizeof nextBefore);
-        EXPECT_EQ(undone, before);
+        const auto differ = std::mismatch(undone.begin(), undone.end(), before.begin());
+        EXPECT_TRUE(differ.first == undone.end())
+            << "first byte that differs at " << (differ.first - undone.begin());
     }
     // The job of every element of the drawing; the image lines it holds are left in g_lines.
     long JobOfAll() {
@@ -1279,7 +1286,7 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
         CWordArray ids;
         Set().GetAllEleID(ids, 0);
         for (INT_PTR i = 0; i < ids.GetSize(); ++i)
-            if (Set().GetEleSetIndex(ids[i]) == ELESET_GRAPH)
+            if (Set().GetEleSetIndex(ids[i]) == ELESET_GRAPH || Set().GetEleSetIndex(ids[i]) == ELESET_TEXT)
                 out.push_back(ids[i]);
         return out;
     };
@@ -1289,9 +1296,11 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
         bool holed;   // the rectangle holds the hole 22..28 x 22..28 (a knot edit) before its paths are given
         bool otherUnswept; // the edit makes the other shape a hole of the swept one before it ends
         std::function<void(int shape, int other)> run;
-        int cutRings;  // the rings cut afterwards
-        int leftOut;   // the paths the edit tells it left out
-        int steps = 1; // undo steps the edit makes
+        int cutRings;       // the rings cut afterwards
+        int leftOut;        // the paths the edit tells it left out
+        int steps = 1;      // undo steps the edit makes
+        bool text = false;  // the shape is the text "HOL" (the O holed) instead of the rectangle
+        bool keeps = false; // the edit rewrites the shape in place, its paths worked out again on it
     };
     const CDRect overlapping(30, 25, 50, 40), frame(10, 10, 60, 50), inner(24, 22, 36, 28),
         hole(22, 22, 28, 28);
@@ -1391,6 +1400,34 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
              view->OnCombineAngleSmooth();
          },
          1, 0},
+        {"part recoloured", CDRect(), false, false,
+         [&](int, int) {
+             CDPoint at(30, 25);
+             EXPECT_EQ(view->SendMessage(WM_PARTFILL, 1, reinterpret_cast<LPARAM>(&at)), 0);
+         },
+         1, 0},
+        {"text split into its letters", CDRect(), false, false,
+         [&](int e, int) {
+             Pick({e});
+             view->OnOperUnCombine(0);
+         },
+         4, 0, 1, true},
+        {"text outlines united", CDRect(), false, false,
+         [&](int e, int) {
+             Pick({e});
+             EXPECT_EQ(view->SendMessage(WM_TEXTDELINTERSECT, 0, 0), 1);
+         },
+         4, 0, 1, true},
+        {"text typed again", CDRect(), false, false,
+         [&](int e, int) {
+             Pick({e});
+             OnNextModal<CDlgTextQuickInput>([](CDlgTextQuickInput& d) {
+                 Type(&d, IDC_QUICKTEXT, "HOT");
+                 Click(&d, IDOK);
+             });
+             view->OnCmdTextQuickInput();
+         },
+         4, 0, 1, true, true},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
@@ -1399,9 +1436,19 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
         Make(picture, kPlace);
         GlobalFree(picture);
         const std::vector<BYTE> held = Bytes(Engraving()->GetConvertedDIB());
-        quickIntersect(PictureId());
-        ASSERT_NE(Engraving(), nullptr);
-        int shape = Engraving()->GetSrcEleID();
+        int shape = -1;
+        if (road.text) {
+            shape = MorGetTextSet(&Set())->AddNewTextBlock(view, view->GetDrawOutput(), 0, CDPoint(22, 22),
+                                                           "HOL");
+            ASSERT_GE(shape, 0);
+            const int pictureId = PictureId();
+            ASSERT_EQ(Set().CarryPaths(pictureId, shape, CEleSet::RingMatch::ByShape), 1);
+            Set().RemoveEle(pictureId);
+        } else {
+            quickIntersect(PictureId());
+            ASSERT_NE(Engraving(), nullptr);
+            shape = Engraving()->GetSrcEleID();
+        }
         if (road.holed) {
             CRingArray holed;
             rectangle(holed, kPlace);
@@ -1427,14 +1474,27 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
             sweep->Calc(shape, outline);
             Paths().AddNewPath(sweep);
         }
+        // A job written stores in the paths it writes what it worked out for the controller (a sweep's run-up
+        // length): written once first, the drawing saved before holds it, as an edit in place keeps it.
+        ASSERT_GT(JobOfAll(), 0);
         doc->m_UndoRedo.RemoveAll();
         ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
         const std::vector<BYTE> before = devicetest::FileBytes(m_native + "/before.dsn");
         const int steps = doc->m_UndoRedo.GetStepNumber();
         const int source = shape;
+        // A text's outline (taken again where the edit rewrites it, whose paths follow what it shows now).
+        CRingArray letters;
+        Set().GetRealPureGraphRing(letters, shape);
 
-        // Where the rectangle's outline ran and what it swept, as it was before the edit.
+        // Where the shape's outline ran and what it swept, as it was before the edit.
         const auto onSourceOutline = [&](const CDPoint& p) {
+            if (road.text) {
+                for (int r = 0; r < letters.GetRingNumbers(); ++r)
+                    for (int f = 0; f < letters.GetRingFigureNumber(r); ++f)
+                        if (GetDistToFigure(p, letters.GetFigure(r, f)) < 0.05)
+                            return true;
+                return false;
+            }
             const auto onEdge = [&](const CDRect& r) {
                 const bool inX = p.x > r.left - 0.05 && p.x < r.right + 0.05;
                 const bool inY = p.y > r.top - 0.05 && p.y < r.bottom + 0.05;
@@ -1444,6 +1504,8 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
             return onEdge(kPlace) || (road.holed && onEdge(hole));
         };
         const auto sweptBefore = [&](const CDPoint& p) {
+            if (road.text)
+                return letters.IsPointInIt(p) > 0;
             const auto in = [&](const CDRect& r) {
                 return p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom;
             };
@@ -1578,7 +1640,11 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
         if (road.leftOut > 0) {
             EXPECT_NE(lines.find("element " + std::to_string(source)), std::string::npos) << lines;
         }
-        EXPECT_FALSE(Set().IsEleValid(source));
+        EXPECT_EQ(Set().IsEleValid(source) != 0, road.keeps);
+        if (road.keeps) {
+            letters.RemoveAll();
+            Set().GetRealPureGraphRing(letters, shape);
+        }
         EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps + road.steps);
         expectCutAndSweep("edited");
         ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
@@ -1588,7 +1654,7 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
 
         for (int k = 0; k < road.steps; ++k)
             view->OnEditUndo();
-        ASSERT_NO_FATAL_FAILURE(ExpectTheDrawingSavedBefore(before));
+        ASSERT_NO_FATAL_FAILURE(ExpectTheDrawingSavedBefore(before, !road.keeps));
         for (int k = 0; k < road.steps; ++k)
             view->OnEditRedo();
         expectCutAndSweep("done again");
