@@ -464,6 +464,40 @@ TEST_F(PathOutputTest, HandOverToTheDeviceToolBar) {
     delete sheet;
 }
 
+// The copy pitch words of a job's header: the drawing's extent between its edges and the copy page's
+// distance (a float field) summed on their decimals, a half up: a 21.05 mm square with copies 0.45 apart is
+// 21.5, 22, where the binary sum lies a hair under the half and gave 21.
+TEST_F(PathOutputTest, CopyPitchIsTheDecimalSumOfTheExtentAndTheDistance) {
+    const struct {
+        double x, y;
+        float dx, dy;
+        uint16_t wx, wy;
+    } cases[] = {{12.37, 10.1, 0.45f, 0.45f, 22, 22}, {-1240.45, 33.42, 0.45f, 1.45f, 22, 23}};
+    int run = 0;
+    for (const auto& c : cases) {
+        Set().RemoveAll();
+        Paths().DeleteAllPath();
+        AddCutSquare(CDPoint(c.x, c.y), 21.05, 1);
+        const CDRect drawn = Set().GetAllExtent(view->GetCurrPage());
+        ASSERT_NEAR(drawn.Width(), 21.05, 1e-9);
+        ASSERT_NEAR(drawn.Height(), 21.05, 1e-9);
+        SheetAnswer a;
+        a.copies = 2;
+        a.xDistance = c.dx;
+        a.yDistance = c.dy;
+        const std::string name = "PITCH" + std::to_string(run++) + ".dat";
+        a.fileName = name.c_str();
+        AnswerSheet(a);
+        view->OnPathOutToMachine();
+        ASSERT_TRUE(fs::exists(DrivePath(name.c_str()))) << ::testing::PrintToString(Texts());
+        const std::vector<BYTE> bytes = devicetest::FileBytes(DrivePath(name.c_str()));
+        ASSERT_GE(bytes.size(), 512u);
+        EXPECT_EQ(Word(bytes, 186), 2);
+        EXPECT_EQ(Word(bytes, 188), c.wx) << c.x << " and " << c.dx;
+        EXPECT_EQ(Word(bytes, 189), c.wy) << c.y << " and " << c.dy;
+    }
+}
+
 // ---- delivery to the controller's removable drive
 
 TEST_F(PathOutputTest, DriveDelivery) {
