@@ -44,7 +44,7 @@ bool TravelWithRest(const tagDEVICEAXISPARA& g, double& units) {
         const double thousandths = t * 1000.0;
         if (std::fabs(thousandths - std::floor(thousandths + 0.5)) < kWholeHundredthEps)
             return false; // the block holds this travel as it is
-        double rest = std::floor((t - hundredths) * 1000.0 + 0.5), travel = hundredths;
+        double rest = DecimalWord(g.dTravel, 5, DECIMAL_ROUND_UP) - hundredths * 1000, travel = hundredths;
         if (rest < 0) {
             travel -= 1;
             rest += 1000;

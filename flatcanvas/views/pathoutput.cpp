@@ -39,10 +39,12 @@ void SetWord(BYTE* header, int n, WORD value) {
     header[2 * n + 1] = (BYTE)(value >> 8);
 }
 
-// A size in millimetres as the header word holds it, kept inside the word.
-WORD Pitch(double size) {
-    const double rounded = std::trunc(size + 0.5);
-    return (WORD)std::clamp(rounded, 0.0, 65535.0);
+// The copy pitch in millimetres as the header word holds it, a half up, kept inside the word: the extent
+// between its edges and the copy distance as the field holds it, summed on their decimals (a 12.37 to
+// 33.87 mm extent 0.0 apart is 21.5, 22, where the edges' binary difference is a hair under the half).
+WORD Pitch(double low, double high, tagHELD distance) {
+    const double rounded = DecimalSumTimes({high, -low, distance}, 1, 1, DECIMAL_ROUND_UP);
+    return (WORD)std::clamp(std::isnan(rounded) ? 0.0 : rounded, 0.0, 65535.0);
 }
 
 bool ReadHeader(CFile& file, BYTE* header) {
@@ -198,15 +200,15 @@ void PatchPageCopies(CFile& file, OutputPages& pages, const CDRect& rect) {
     PatchCopies(file, pages.copies.m_nCopyCount, rect, pages.copies.m_fXSpacing, pages.copies.m_fYSpacing);
 }
 
-bool PatchCopies(CFile& file, int copies, const CDRect& rect, double xDistance, double yDistance) {
+bool PatchCopies(CFile& file, int copies, const CDRect& rect, tagHELD xDistance, tagHELD yDistance) {
     BYTE header[OUT_HEADER_BYTES];
     if (!ReadHeader(file, header))
         return false;
     const WORD count = (WORD)std::min(copies, OUT_MAX_COPIES);
     SetWord(header, 186, count);
     SetWord(header, 187, count);
-    SetWord(header, 188, Pitch(rect.Width() + xDistance));
-    SetWord(header, 189, Pitch(rect.Height() + yDistance));
+    SetWord(header, 188, Pitch(std::min(rect.left, rect.right), std::max(rect.left, rect.right), xDistance));
+    SetWord(header, 189, Pitch(std::min(rect.top, rect.bottom), std::max(rect.top, rect.bottom), yDistance));
     WriteHeader(file, header);
     return true;
 }
@@ -349,7 +351,7 @@ void CViewPathDesign::PathOutToMachine(CWordArray& colours) {
 unsigned long CViewPathDesign::OutputDatLaser(int, char* tempName, CWordArray& layers, CWordArray& eleIds,
                                               CWordArray& colours, CDRect& work, double speed,
                                               CString& fileName, CString& targetName, CDRect& pageRect,
-                                              int copies, double xDistance, double yDistance,
+                                              int copies, tagHELD xDistance, tagHELD yDistance,
                                               int referenceCode, int thirdFlag, int secondValue,
                                               float autofocus, int& maxPower, int& maxSpeed1, int& maxSpeed2,
                                               int, int layerMask, float offset) {

@@ -3,6 +3,7 @@
 // checks of the delivery.
 #pragma once
 
+#include "decimalword.h"
 #include "drect.h"
 #include "outsetpages.h"
 #include "pagecopyadjustdist.h"
@@ -89,7 +90,8 @@ bool HasWrittenHeader(CFile& file, const char* name);
 void PatchPageCopies(CFile& file, OutputPages& pages, const CDRect& rect);
 // Words 186 to 189 of the open file's header: copies (at most 60000) and the copy pitch in x and y.
 // False (nothing written) when the file has no whole header.
-bool PatchCopies(CFile& file, int copies, const CDRect& rect, double xDistance, double yDistance);
+// The distances are read with their kind (the copy page's fields are floats).
+bool PatchCopies(CFile& file, int copies, const CDRect& rect, tagHELD xDistance, tagHELD yDistance);
 
 // The part of a path behind its last backslash.
 CString NameAfterBackslash(const CString& path);

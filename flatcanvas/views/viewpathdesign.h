@@ -11,6 +11,7 @@
 //   the view's source file of its subject.
 #pragma once
 
+#include "decimalword.h"
 #include "edit2dview.h"
 #include "flatcanvas_api.h"
 
@@ -245,8 +246,8 @@ public:
     // message is shown, nothing is left behind, tempName is empty and 0 is returned.
     unsigned long OutputDatLaser(int targetKind, char* tempName, CWordArray& layers, CWordArray& eleIds,
                                  CWordArray& colours, CDRect& work, double speed, CString& fileName,
-                                 CString& targetName, CDRect& pageRect, int copies, double xDistance,
-                                 double yDistance, int referenceCode, int thirdFlag, int secondValue,
+                                 CString& targetName, CDRect& pageRect, int copies, tagHELD xDistance,
+                                 tagHELD yDistance, int referenceCode, int thirdFlag, int secondValue,
                                  float autofocus, int& maxPower, int& maxSpeed1, int& maxSpeed2,
                                  int immediate, int layerMask, float offset);
     void LaserNetCfgDevice();

@@ -50,7 +50,10 @@ void PutAxis(WORD* w, const tagDEVICEAXISPARA& axis) {
     if (std::fabs(t - (double)travel) < kWholeHundredthEps) {
         rest = RoundHalfUp(axis.fTravelRest, 3);
     } else {
-        rest = ToLong(std::floor((t - (double)travel) * 1000.0 + 0.5));
+        // The travel in the block's units of 0.00001 mm, a half up, on the travel's own digits (2.123455
+        // is 212345.5 units, 212346, where its binary value is a hair under the half).
+        const long units = ToLong(DecimalWord(axis.dTravel, 5, DECIMAL_ROUND_UP));
+        rest = units - travel * 1000;
         if (rest < 0) { // the rest word is unsigned: take one hundredth off the travel instead
             travel -= 1;
             rest += 1000;

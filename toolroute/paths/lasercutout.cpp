@@ -107,9 +107,10 @@ double GetDirectionArcLength(CDPoint& v, double r) {
 double MakeRotateDevicePara(tagNETDEVICEPARA& out, tagNETDEVICEPARA& device, double r) {
     out = device;
     const double gear = device.wRotaryGear;
-    out.axis[2].nLead = gear != 0 ? (int32_t)(r * 6283185.3 / gear) : 0;
+    // The turn's length over the gear and in whole mm, dropping the fraction of the exact product.
+    out.axis[2].nLead = gear != 0 ? (int32_t)DecimalRatio(r, 6283185.3, gear, DECIMAL_TRUNCATE) : 0;
     out.axis[2].wPulses = device.wRotaryPulses;
-    out.axis[2].wTravel = (uint16_t)(int)(r * 6.2831853);
+    out.axis[2].wTravel = (uint16_t)(int)DecimalRatio(r, 6.2831853, 1.0, DECIMAL_TRUNCATE);
     return 1.0;
 }
 

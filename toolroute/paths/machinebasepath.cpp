@@ -203,7 +203,9 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     if (n == 0)
         return;
     C3DDPoint head = pos;
-    const double feed = std::isfinite(m_fFeedSpeed) && m_fFeedSpeed > 0 ? (double)m_fFeedSpeed : 0.0;
+    // The feed as the decimal of its float field: 33.3 mm/s is F1998.000, not the F1997.999 of its binary
+    // value.
+    const double feed = std::isfinite(m_fFeedSpeed) && m_fFeedSpeed > 0 ? DecimalValue(m_fFeedSpeed) : 0.0;
     TextLine line;
     // The lines of the polyline go to the file in blocks of up to 8 KB.
     char block[8192];

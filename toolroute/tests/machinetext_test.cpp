@@ -235,3 +235,22 @@ TEST(MachineOutputText, HpglUnitsAreTheTypedDecimalRoundedAHalfAwayFromZero) {
                 EXPECT_EQ(std::string((const char*)path.FormatTextLine(p, 0, 0)), want);
             }
 }
+
+// The feed of a cut is its float field's decimal: 33.3 mm/s is 1998 mm/min to every place, where its binary
+// value (33.29999923706055) gave F1997.999954 at six places, 0.1 F6.00000009 and 4.233 in inches F9.999212.
+TEST(MachineOutputText, TheFeedIsTheDecimalOfItsField) {
+    const struct {
+        float feed;
+        int decimals, inch;
+        const char* word;
+    } cases[] = {{33.3f, 6, 0, "F1998.000000"}, {0.1f, 8, 0, "F6.00000000"}, {4.233f, 6, 1, "F9.999213"}};
+    for (const auto& c : cases) {
+        TestMachinePath path;
+        path.Feed() = c.feed;
+        C3DDPoint pos;
+        const std::vector<unsigned char> bytes =
+            Write(path, {Settings(TEXTFILE_GCODE, c.decimals, c.inch), 1, 1, 0, 2, kTriangle, 0}, pos);
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_NE(text.find(c.word), std::string::npos) << c.feed << "\n" << text;
+    }
+}

@@ -175,6 +175,7 @@ public:
     float& Total() { return m_fTotalDepth; }
     float& Step() { return m_fLayerDepth; }
     int& Layered() { return m_bLayered; }
+    float& Feed() { return m_fFeedSpeed; }
 };
 
 } // namespace pathtest

@@ -80,13 +80,14 @@ TEST_F(TravelRemainder, TheJobAndThePanelMakeThePulsesOfTheWords) {
 }
 
 // A travel typed finer than the block's 0.00001 mm reaches the controller rounded to them (2.123456 mm as
-// 212 hundredths and 346 thousandths of one): the job counts on that travel too, and a travel the block
-// holds as it is keeps its own numbers.
+// 212 hundredths and 346 thousandths of one, and 2.123455 on its half too, where its binary value is a hair
+// under it): the job counts on that travel too, and a travel the block holds as it is keeps its own numbers.
 TEST(TravelWords, ATravelFinerThanTheBlockIsCountedAsTheBlockGivesIt) {
     const struct {
         double travel;
         int hundredths, rest;
-    } cases[] = {{2.123456, 212, 346}, {11.999996, 1200, 0}, {2.504, 250, 400}, {12.0, 1200, 0}};
+    } cases[] = {{2.123456, 212, 346}, {2.123455, 212, 346}, {7.000005, 700, 1},
+                 {11.999996, 1200, 0}, {2.504, 250, 400},    {12.0, 1200, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.travel);
         tagDEVICEPARA dev = devicetest::LaserDevice();

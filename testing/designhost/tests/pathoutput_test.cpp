@@ -6,6 +6,9 @@
 #include "../../../toolroute/tests/devicetestkit.h" // before the host: it declares the host messages
 
 #include "dlgmachinepath.h"
+#include "dlgeditcmd.h"
+#include "editcmdids.h"
+#include "tooldlgids.h"
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "filesizelimit.h"
@@ -459,6 +462,40 @@ TEST_F(PathOutputTest, HandOverToTheDeviceToolBar) {
     bar.m_pMoveCtrlFrame = nullptr;
     delete panel;
     delete sheet;
+}
+
+// The copy pitch words of a job's header: the drawing's extent between its edges and the copy page's
+// distance (a float field) summed on their decimals, a half up: a 21.05 mm square with copies 0.45 apart is
+// 21.5, 22, where the binary sum lies a hair under the half and gave 21.
+TEST_F(PathOutputTest, CopyPitchIsTheDecimalSumOfTheExtentAndTheDistance) {
+    const struct {
+        double x, y;
+        float dx, dy;
+        uint16_t wx, wy;
+    } cases[] = {{12.37, 10.1, 0.45f, 0.45f, 22, 22}, {-1240.45, 33.42, 0.45f, 1.45f, 22, 23}};
+    int run = 0;
+    for (const auto& c : cases) {
+        Set().RemoveAll();
+        Paths().DeleteAllPath();
+        AddCutSquare(CDPoint(c.x, c.y), 21.05, 1);
+        const CDRect drawn = Set().GetAllExtent(view->GetCurrPage());
+        ASSERT_NEAR(drawn.Width(), 21.05, 1e-9);
+        ASSERT_NEAR(drawn.Height(), 21.05, 1e-9);
+        SheetAnswer a;
+        a.copies = 2;
+        a.xDistance = c.dx;
+        a.yDistance = c.dy;
+        const std::string name = "PITCH" + std::to_string(run++) + ".dat";
+        a.fileName = name.c_str();
+        AnswerSheet(a);
+        view->OnPathOutToMachine();
+        ASSERT_TRUE(fs::exists(DrivePath(name.c_str()))) << ::testing::PrintToString(Texts());
+        const std::vector<BYTE> bytes = devicetest::FileBytes(DrivePath(name.c_str()));
+        ASSERT_GE(bytes.size(), 512u);
+        EXPECT_EQ(Word(bytes, 186), 2);
+        EXPECT_EQ(Word(bytes, 188), c.wx) << c.x << " and " << c.dx;
+        EXPECT_EQ(Word(bytes, 189), c.wy) << c.y << " and " << c.dy;
+    }
 }
 
 // ---- delivery to the controller's removable drive
@@ -1958,6 +1995,122 @@ TEST_F(PathOutputTest, RefusedMachineControllerJobIsNotDelivered) {
     EXPECT_FALSE(Shown("Estimated work time"));
     EXPECT_FALSE(fs::exists(DrivePath("MACH.dat")));
     EXPECT_TRUE(TempFiles().empty());
+}
+
+// The picture lines' first records handed to a job's writer: the pulses of each line's width.
+std::vector<int> g_lineWidths;
+void TakeLineWidths(int kind, int, const CSweepPointArray&, const CWordArray&,
+                    const tagSWEEPPARARECORD* records, int count) {
+    for (int i = 0; kind == SWEEP_PROBE_RECORDS && i < count; ++i)
+        if (records[i].wCode == IMAGE_REC_LINE_START)
+            g_lineWidths.push_back(records[i].wTables * records[i].wPower + records[i].wBacklash);
+}
+
+// Shapes typed far out and put near the origin with the move dialog keep the sizes typed, along the whole
+// road: a 20 mm square typed at x = -1240.45 and moved to -29.11 (and to 9.11, its mirror image) is drilled
+// by a region grid of 40 columns at 0.5 mm, and a 15 x 10 mm picture moved the same way is engraved in lines
+// of 1250 pulses at 1000 pulses on 12 mm; stored and loaded again, the paths are the same and the job is
+// written byte for byte as before. Taken as floats, the moved edges (-29.110000610351562) gave 39 columns
+// and 1249 pulses.
+TEST_F(PathOutputTest, ShapesMovedInFromFarKeepTheirTypedSizesIntoTheJob) {
+    // X of the controller: 1000 pulses on 12 mm.
+    m_cnnt.CloseUSBDevice();
+    tagDEVICEPARA dev = devicetest::LaserDevice();
+    dev.axis[0].dTravel = 12.0;
+    tagSPEEDPARA first = devicetest::LaserSpeed(), second = devicetest::LaserSpeed();
+    WORD block[DEV_PARA_WORDS];
+    FillDevPara(block, dev, first, second);
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(block);
+    m_sim->SetParaBlock(std::vector<BYTE>(bytes, bytes + sizeof block));
+    ASSERT_EQ(m_cnnt.OpenUSBDevice(static_cast<HWND>(nullptr), 1), 1);
+    doc->m_UserOrigin.fSize[0] = doc->m_UserOrigin.fSize[1] = 0;
+
+    const auto moveTo = [&](int id, const char* x) {
+        Set().ClearSelElements();
+        Set().AppendNewSelEleID(id);
+        winport::user::OnNextModal(IDD_DLGMOVEDIST, [x](CDialog& d) {
+            winport::user::Type(&d, IDC_POINT_X, x);
+            winport::user::Type(&d, IDC_POINT_Y, "10");
+            winport::user::Check(&d, IDC_MOVEDIST_RELATIVE, BST_UNCHECKED);
+            winport::user::Click(&d, IDOK);
+        });
+        view->OnTrans2DMove();
+    };
+    const struct {
+        const char* to;
+        double left;
+    } places[] = {{"-29.11", -29.11}, {"9.11", 9.11}};
+    int step = 0;
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.to);
+        Set().RemoveAll();
+        // The square, drilled at 0.5 mm.
+        CRingArray rings;
+        rings.AddRectangle(CDPoint(-1240.45, 30), CDPoint(-1220.45, 50), 0);
+        const int square = AddElement(rings);
+        moveTo(square, place.to);
+        ASSERT_NEAR(Set().GetEleExtent(square).left, place.left, 1e-9);
+        ASSERT_NEAR(Set().GetEleExtent(square).right, place.left + 20, 1e-9);
+        Set().ClearSelElements();
+        Set().AppendNewSelEleID(square);
+        winport::user::OnNextModal<CDlgMachineRegionDrill>([](CDlgMachineRegionDrill& d) {
+            d.m_Region.fColSpacing = d.m_Region.fRowSpacing = 0.5f;
+            d.m_Region.bRegion1 = d.m_Region.bRegion2 = 0;
+            winport::user::Click(&d, IDOK);
+        });
+        view->OnMachineDrillRegion();
+        const auto columns = [&] {
+            std::set<double> xs;
+            for (int k = 0; k < Paths().GetAllPathNumber(); ++k)
+                if (auto* drill = dynamic_cast<CMachineDrillRegionPath*>(Paths().GetPath(k)))
+                    for (INT_PTR i = 0; i < drill->GetDrillPoints().GetSize(); ++i)
+                        xs.insert(drill->GetDrillPoints()[i].x);
+            return xs.size();
+        };
+        EXPECT_EQ(columns(), 40u);
+
+        // The picture, engraved in lines 0.5 mm apart.
+        const CDRect typed(-1240.45, 10, -1225.45, 20);
+        HDIB dib = CreateNullDIB(30, 20, 2, RGB(0, 0, 0));
+        ASSERT_NE(dib, nullptr);
+        const int index = Set().GetImageSet()->AddAnImage(dib, typed, 0);
+        ::GlobalFree(dib);
+        const int picture = Set().AddAnEle(MorGetImageSetIndex(&Set()), index, 0, 0);
+        moveTo(picture, place.to);
+        const CDRect moved = Set().GetEleExtent(picture);
+        ASSERT_NEAR(moved.left, place.left, 1e-9);
+        ASSERT_NEAR(moved.Width(), 15, 1e-9);
+        auto* path = new CLaserImagePath(picture, 1);
+        tagLASERIMAGEPARA imageBlock{};
+        path->GetParaBlock(imageBlock);
+        imageBlock.nLayer = 1;
+        imageBlock.fLineSpace = 0.5f;
+        path->SetParaBlock(imageBlock);
+        path->Calc(picture, Set().GetImageSet()->GetItem(index)->dib, moved);
+        Paths().AddNewPath(path);
+
+        const CDRect job(-40, 0, 40, 60);
+        const auto writeJob = [&](const char* when) {
+            CWordArray ids;
+            ids.Add((WORD)picture);
+            const std::string name = m_native + "/moved" + std::to_string(step++) + when + ".dat";
+            g_lineWidths.clear();
+            SetSweepOutputProbe(&TakeLineWidths);
+            WriteLaserJob(Paths(), ids, "1", name, job);
+            SetSweepOutputProbe(nullptr);
+            EXPECT_FALSE(g_lineWidths.empty()) << when;
+            for (int width : g_lineWidths)
+                EXPECT_EQ(width, 1250) << when;
+            return devicetest::FileBytes(name);
+        };
+        const auto before = writeJob("before");
+        const std::string stored = m_native + "/moved.body";
+        StoreBody(Set(), stored);
+        LoadBody(Set(), stored);
+        doc->m_UndoRedo.RemoveAll();
+        EXPECT_EQ(columns(), 40u) << "loaded";
+        EXPECT_TRUE(writeJob("after") == before) << "the job changed with the loading";
+    }
 }
 
 } // namespace
