@@ -153,6 +153,10 @@ public:
     bool CalcOnCover(int srcEleId, CRingArray& rings);
     // Whether the path works the area its rings enclose (a sweep) rather than along them.
     bool WorksArea() { return IsAreaKind(GetDesignPathType()); }
+    // A y (the sum of y and dy) mirrored in the job rectangle, job height - y, worked out on the decimals of
+    // the rectangle's edges and of the terms (decimalword.h DecimalSum): a y on a half of a plotter unit or
+    // a pulse stays on it, as the G-code of the same job writes it, wherever the job lies.
+    static double FlippedY(const CDRect& job, double y, double dy = 0);
     static bool IsAreaKind(int kind) {
         return kind == DESIGN_PATH_LASER_SWEEP || kind == DESIGN_PATH_MACHINE_SWEEP;
     }

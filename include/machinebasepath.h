@@ -83,10 +83,6 @@ protected:
     // Writes a parameter block; reads one back whole or throws the file's end-of-file exception.
     static void WriteParaBlock(CFile& file, const void* block, UINT size);
     static void ReadParaBlock(CFile& file, void* block, UINT size);
-    // A y (the sum of y and dy) mirrored in the job rectangle, job height - y, worked out on the decimals of
-    // the rectangle's edges and of the terms (decimalword.h DecimalSum): a y on a half of a plotter unit
-    // stays on it, as the G-code of the same job writes it.
-    static double FlippedY(const CDRect& job, double y, double dy = 0);
     // The runs (counts[i] points each, one key id each) whose key id is the active one, y mirrored in the
     // job rectangle, each as one polyline of the text output (nothing for a controller job). The work
     // distance starts at 0.

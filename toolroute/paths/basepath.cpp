@@ -1,9 +1,11 @@
 // CBasePath: the base behaviours of every path kind and the base archive record.
 #include "basepath.h"
 
+#include "decimalword.h"
 #include "shapemerge.h"
 
 #include <algorithm>
+#include <cmath>
 
 CBasePath::CBasePath() = default;
 
@@ -263,6 +265,11 @@ bool CBasePath::CalcOnCover(int srcEleId, CRingArray& rings) {
     CombineRegions(clipped, m_RingCover.empty() ? rings : covered, *m_AreaClip, SM_INTERSECT);
     Calc(srcEleId, clipped);
     return true;
+}
+
+double CBasePath::FlippedY(const CDRect& job, double y, double dy) {
+    const double top = std::fmin(job.top, job.bottom), bottom = std::fmax(job.top, job.bottom);
+    return DecimalSum({bottom, -top, -y, -dy});
 }
 
 CRingArray* CBasePath::AreaClip() {

@@ -231,8 +231,7 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
 
     WriteHeader(file, check);
 
-    const double height = job.Height();
-    auto dev = [height](double x, double y, double z = 0) { return C3DDPoint(x, height - y, z); };
+    auto dev = [&job](double x, double y, double z = 0) { return C3DDPoint(x, FlippedY(job, y), z); };
     CMoves moves;
     tagNEWMOVELINE lastCut{};
     bool cutPlanned = false;
@@ -445,7 +444,6 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
     WriteSpecial(file, check, Record(0x8009, head));
     m_dWorkDist = 0;
     speed.nWorkSpeed = (int16_t)m_fSpeed;
-    const double height = job.Height();
     int lastPercent = 0;
     CMoves moves;
     CFigureArray ring;
@@ -458,7 +456,7 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
         // The stored tolerance is kept, but one too small to flatten with would cut nothing at all.
         GetLinePointArray(p, ring, std::max(m_fCurveTol, 0.001f), 0);
         for (INT_PTR k = 0; k < p.GetSize(); ++k) {
-            C3DDPoint q(p[k].x, height - p[k].y, 0);
+            C3DDPoint q(p[k].x, FlippedY(job, p[k].y), 0);
             cut.Add(q), cutCodes.Add(1);
         }
         EndRing(pos, travel, travelCodes, cut, status, i, ringCount, lastPercent);

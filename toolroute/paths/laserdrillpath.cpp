@@ -180,7 +180,7 @@ CString CLaserDrillRegionPath::GetInitParaFileName() {
 C3DDPoint CLaserDrillPointPath::GetStartPoint(CDRect& job, tagNETDEVICEPARA&) {
     if (m_DrillPoints.GetSize() == 0)
         return C3DDPoint(0, 0, 0);
-    return C3DDPoint(m_DrillPoints[0].x + m_fHoleDiameter / 2, job.Height() - m_DrillPoints[0].y, 0);
+    return C3DDPoint(m_DrillPoints[0].x + m_fHoleDiameter / 2, FlippedY(job, m_DrillPoints[0].y), 0);
 }
 
 C3DDPoint CLaserDrillPointPath::GetStartPoint(CDRect& job, tagDEVICEPARA&) {
@@ -450,8 +450,7 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
     const float burst = m_fBurstTime > 0 ? m_fBurstTime : LASER_DRILL_BURST_DEFAULT;
     form.SetCutSpeed(m_nOnTheFly ? 100.0 / burst : m_fSpeed);
 
-    const double height = job.Height();
-    auto dev = [height](const CDPoint& p) { return C3DDPoint(p.x, height - p.y, 0); };
+    auto dev = [&job](const CDPoint& p) { return C3DDPoint(p.x, FlippedY(job, p.y), 0); };
     CMoves moves;
     tagNEWMOVELINE last = header;
     auto plan = [&](C3DPoints& pts, CWordArray& codes, bool hole) {

@@ -248,12 +248,12 @@ CString CLaserImagePath::LinesUnreadable() {
 
 C3DDPoint CLaserImagePath::GetStartPoint(CDRect& job, tagDEVICEPARA& device) {
     CalcAccLength(device);
-    return C3DDPoint(m_ImageRect.left, job.Height() - m_ImageRect.bottom, 0);
+    return C3DDPoint(m_ImageRect.left, FlippedY(job, m_ImageRect.bottom), 0);
 }
 
 C3DDPoint CLaserImagePath::GetStartPoint(CDRect& job, tagNETDEVICEPARA& device) {
     CalcAccLength(device, false);
-    return C3DDPoint(m_ImageRect.left, job.Height() - m_ImageRect.bottom, 0);
+    return C3DDPoint(m_ImageRect.left, FlippedY(job, m_ImageRect.bottom), 0);
 }
 
 int CLaserImagePath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed,

@@ -58,9 +58,9 @@ CDRect Union(const CDRect& a, const CDRect& b) {
 bool IsTiny(const CDRect& r) {
     return r.Width() < kTinyEps && r.Height() < kTinyEps;
 }
-void FlipY(CDRect& r, double height) {
-    r.top = height - r.top;
-    r.bottom = height - r.bottom;
+void FlipY(CDRect& r, const CDRect& job) {
+    r.top = CBasePath::FlippedY(job, r.top);
+    r.bottom = CBasePath::FlippedY(job, r.bottom);
     r.NormalizeRect();
 }
 
@@ -239,7 +239,6 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     C3DDPoint pos(0, 0, 0);
     char check[16] = {};
     int maxSpeedIndex = 0;
-    const double height = j.job.Height();
 
     if (RefusedForLostModes(*this, j.eleIds) ||
         RefusedForMissingOutput(*this, j.eleIds, j.layerText, j.colours))
@@ -284,8 +283,8 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
             }
         }
     }
-    FlipY(j.used, height);
-    FlipY(moveRect, height);
+    FlipY(j.used, j.job);
+    FlipY(moveRect, j.job);
 
     // Work area.
     const double rangeX = j.network ? j.netDev.axis[0].wTravel : j.dev.nRangeX;
@@ -322,7 +321,7 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
         }
     CDRect band = laserRange;
     band.NormalizeRect();
-    FlipY(laserRange, height);
+    FlipY(laserRange, j.job);
     CWordArray keys;
     for (INT_PTR e = 0; e < j.eleIds.GetSize(); ++e) {
         CWordArray ids;

@@ -55,7 +55,7 @@ C3DDPoint SweepStart(const CSweepPointArray& pts, CDRect& job, double acc) {
     const C3DDPoint& p0 = pts[0];
     // A single point runs in along +x.
     const bool back = pts.GetSize() > 1 && p0.x - kEps >= pts[1].x;
-    return C3DDPoint(back ? p0.x + acc : p0.x - acc, job.Height() - p0.y, 0);
+    return C3DDPoint(back ? p0.x + acc : p0.x - acc, CBasePath::FlippedY(job, p0.y), 0);
 }
 
 } // namespace
@@ -103,7 +103,6 @@ int CLaserSweepPath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA dev
 template <typename Dev, typename Speed>
 void SweepPlain(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, CSweepWriter<Dev, Speed>& w,
                 C3DDPoint& pos, CDRect& job, double& workDist) {
-    const double H = job.Height();
     const double acc = p.m_fAccLength;
     const double d1 = p.m_fLeadTime * p.Speed() / 1000.0;
     const double d2 = p.m_fLagTime * p.Speed() / 1000.0;
@@ -132,7 +131,8 @@ void SweepPlain(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
         const INT_PTR end = std::min<INT_PTR>(at + groups[g], pts.GetSize());
         // A chain of the joining line modes is engraved as consecutive segments of the same walk.
         for (INT_PTR k = at; k + 1 < end; ++k) {
-            const CDPoint P(pts[k].x, H - pts[k].y), Q(pts[k + 1].x, H - pts[k + 1].y);
+            const CDPoint P(pts[k].x, CBasePath::FlippedY(job, pts[k].y)),
+                Q(pts[k + 1].x, CBasePath::FlippedY(job, pts[k + 1].y));
             workDist += std::fabs(P.x - Q.x);
             if (P == Q)
                 continue;
@@ -207,7 +207,6 @@ void SweepPlain(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
 template <typename Dev, typename Speed>
 void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, CSweepWriter<Dev, Speed>& w,
                 C3DDPoint& pos, CDRect& job, double& workDist) {
-    const double H = job.Height();
     const double acc = p.m_fAccLength;
     const double spacing = p.m_fLineSpace;
     const double width = std::fabs(p.m_fSlopeWidth);
@@ -254,7 +253,7 @@ void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
         const INT_PTR end = std::min<INT_PTR>(at + groups[g], pts.GetSize());
         if (end <= at)
             continue;
-        const CDPoint P0(pts[at].x, H - pts[at].y);
+        const CDPoint P0(pts[at].x, CBasePath::FlippedY(job, pts[at].y));
         if (std::fabs(position.y - P0.y) <= spacing + kEps) {
             if (g > 0) {
                 const CDPoint r = p.m_nLineMode != 0 ? P0 - s * acc : P0 + s * acc;
@@ -277,12 +276,13 @@ void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
         }
         for (INT_PTR k = at; k < end; ++k) {
             const double level = width > 0 ? pts[k].z * 255.0 / width : 0.0;
-            w.Add(CDPoint(pts[k].x, H - pts[k].y), k == at ? 0 : 1, level);
+            w.Add(CDPoint(pts[k].x, CBasePath::FlippedY(job, pts[k].y)), k == at ? 0 : 1, level);
             if (k > at)
                 workDist += std::fabs(pts[k].x - pts[k - 1].x);
         }
-        const CDPoint last(pts[end - 1].x, H - pts[end - 1].y);
-        s = end - at > 1 ? Unit(P0 - CDPoint(pts[at + 1].x, H - pts[at + 1].y)) : CDPoint(0, 0);
+        const CDPoint last(pts[end - 1].x, CBasePath::FlippedY(job, pts[end - 1].y));
+        s = end - at > 1 ? Unit(P0 - CDPoint(pts[at + 1].x, CBasePath::FlippedY(job, pts[at + 1].y)))
+                         : CDPoint(0, 0);
         const CDPoint runOut = last - s * acc;
         w.Add(runOut, 0);
         position = runOut;

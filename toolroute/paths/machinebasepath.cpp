@@ -334,11 +334,6 @@ void CMachineBasePath::OutputPolyline(CFile& file, C3DDPoint& pos, C3DPointArray
         MachineOutputDat(file, pos, points, retract);
 }
 
-double CMachineBasePath::FlippedY(const CDRect& job, double y, double dy) {
-    const double top = std::fmin(job.top, job.bottom), bottom = std::fmax(job.top, job.bottom);
-    return DecimalSum({bottom, -top, -y, -dy});
-}
-
 void CMachineBasePath::OutputKeyRuns(CFile& file, C3DDPoint& pos, C3DPointArray& points, CWordArray& counts,
                                      CDRect& job, int retract) {
     BeginOutput();

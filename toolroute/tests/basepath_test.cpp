@@ -267,3 +267,27 @@ TEST(LaserBasePath, ModeGroupFollowsTheTable) {
     EXPECT_EQ(a.GetModeGroup(), 1);
     EXPECT_EQ(modes.GetSize(), 3);
 }
+
+// Every job writer (laser cut, drill, sweep, image, the job's rectangles, the router's text) mirrors a y in
+// the job rectangle on the decimals of its edges and the y: a y a hair from the job's far edge, or a job far
+// from the origin, is mirrored to the decimal its digits give, where the binary difference has lost it.
+TEST(BasePath, AYMirroredInTheJobIsTheDecimalOfItsTerms) {
+    const struct Case {
+        double top, bottom, y, mirrored;
+    } cases[] = {
+        {0, 1000.1, 999.9875, 0.1125},           // binary 0.11250000000006821
+        {0, 2273.6, 2273.5873, 0.0127},          // binary 0.012699999999767897
+        {-29.11, -9.11, -9.1227, 29.1227},       // binary 29.122700000000002
+        {400.05, 1650.35, 1650.2373, -399.9373}, // binary -399.93730000000005
+        {0, 200, 0.0127, 199.9873},
+        {1650.35, 400.05, 1650.2373, -399.9373}, // edges either way round
+        {0, 200, -0.0127, 200.0127},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        const CDRect job(0, c.top, 10, c.bottom);
+        EXPECT_EQ(CBasePath::FlippedY(job, c.y), c.mirrored);
+    }
+    // A y given as the sum of two terms (a hole's centre and its point) is mirrored on both.
+    EXPECT_EQ(CBasePath::FlippedY(CDRect(0, 0, 10, 1000.1), 999.9, 0.0875), 0.1125);
+}
