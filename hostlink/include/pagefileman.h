@@ -53,6 +53,7 @@ public:
     void TransDataToDst(char* src, char* dst, int jobFlag, int unused, int one, int start, int c);
     void SetColumns(CStringArray& titles);
     void FormatInsert(int row, CStringArray& texts);
+    int FillNetRows(tagFileInfo* list);
     static CString ChangeToDate(uint32_t dateTime);
     static void SortFileListByTime(tagUSBFILEINDEXDATA* records, int count);
     static int IsFileNew(const tagUSBFILEINDEXDATA& a, const tagUSBFILEINDEXDATA& b);

@@ -372,17 +372,8 @@ int CPageFileman::ReshowFileList() {
     return 1;
 }
 
-void CPageFileman::ShowNetFileList() {
-    if (m_pUSBCnnt == nullptr || m_pUSBCnnt->m_pNetSession == nullptr || m_listFile.GetSafeHwnd() == nullptr)
-        return;
-    tagFileInfo* list = m_pUSBCnnt->m_pNetSession->GetFileList();
-    m_listFile.DeleteAllItems();
-    m_pUSBCnnt->SetSysFileUpdate(0);
-    m_netJobs.clear();
-    ++m_nNetLists;
-    m_bNetListKnown = true;
-    m_bNetListPartial = false;
-    m_nListMark = 0;
+// One row a job of the controller's list, numbered from 1, the job kept beside its row; the rows made.
+int CPageFileman::FillNetRows(tagFileInfo* list) {
     int row = 0;
     for (tagFileInfo* node = list; node != nullptr; node = node->pNext, ++row) {
         m_netJobs.push_back(
@@ -397,6 +388,21 @@ void CPageFileman::ShowNetFileList() {
         FormatInsert(row, texts);
         m_listFile.SetItemData(row, static_cast<DWORD_PTR>(row));
     }
+    return row;
+}
+
+void CPageFileman::ShowNetFileList() {
+    if (m_pUSBCnnt == nullptr || m_pUSBCnnt->m_pNetSession == nullptr || m_listFile.GetSafeHwnd() == nullptr)
+        return;
+    tagFileInfo* list = m_pUSBCnnt->m_pNetSession->GetFileList();
+    m_listFile.DeleteAllItems();
+    m_pUSBCnnt->SetSysFileUpdate(0);
+    m_netJobs.clear();
+    ++m_nNetLists;
+    m_bNetListKnown = true;
+    m_bNetListPartial = false;
+    m_nListMark = 0;
+    FillNetRows(list);
     CNetCNConnector::DeleteFileList(list);
 }
 
@@ -545,20 +551,7 @@ void CPageFileman::NetListEnded(int result, int entries) {
     } else {
         m_listFile.DeleteAllItems();
         m_netJobs.clear();
-        int row = 0;
-        for (tagFileInfo* node = list; node != nullptr; node = node->pNext, ++row) {
-            m_netJobs.push_back(
-                {CString(node->szName, static_cast<int>(strnlen(node->szName, sizeof node->szName))),
-                 node->dwSize, node->dwDateTime});
-            CStringArray texts;
-            CString first;
-            first.Format("%d. ", row + 1);
-            texts.Add(first + node->szName);
-            texts.Add(SizeText(node->dwSize));
-            texts.Add(ChangeToDate(node->dwDateTime));
-            FormatInsert(row, texts);
-            m_listFile.SetItemData(row, static_cast<DWORD_PTR>(row));
-        }
+        const int row = FillNetRows(list);
         CNetCNConnector::DeleteFileList(list);
         ++m_nNetLists;
         m_bNetListKnown = true;

@@ -383,6 +383,27 @@ int CEleSet::OutlineOf(CRingArray& out, int id) {
     return got;
 }
 
+namespace {
+
+// The box of each ring of the set, from its figures' quick boxes.
+std::vector<CDRect> RingBoxes(CRingArray& rings) {
+    const int count = rings.GetRingNumbers();
+    std::vector<CDRect> boxes((size_t)std::max(count, 0));
+    for (int s = 0; s < count; ++s) {
+        CDRect box(1e300, 1e300, -1e300, -1e300);
+        for (int g = 0; g < rings.GetRingFigureNumber(s); ++g) {
+            CDRect r = GetQuickOutRect(rings.GetFigure(s, g));
+            r.NormalizeRect();
+            box.left = std::min(box.left, r.left), box.top = std::min(box.top, r.top);
+            box.right = std::max(box.right, r.right), box.bottom = std::max(box.bottom, r.bottom);
+        }
+        boxes[(size_t)s] = box;
+    }
+    return boxes;
+}
+
+} // namespace
+
 // Where each new ring comes from. Each figure of the ring votes with its length for one source ring, and the
 // ring goes to the source ring with the most votes. A figure votes
 //   1. for the source ring its middle point lies on (within kRingOnOutline), the nearest of those: a cut or
@@ -398,17 +419,7 @@ std::vector<int> CEleSet::RingOrigins(CRingArray& made, CRingArray& from, RingMa
     std::vector<int> origins((size_t)made.GetRingNumbers(), -1);
     if (count == 0)
         return origins;
-    std::vector<CDRect> boxes((size_t)count);
-    for (int s = 0; s < count; ++s) {
-        CDRect box(1e300, 1e300, -1e300, -1e300);
-        for (int g = 0; g < from.GetRingFigureNumber(s); ++g) {
-            CDRect r = GetQuickOutRect(from.GetFigure(s, g));
-            r.NormalizeRect();
-            box.left = std::min(box.left, r.left), box.top = std::min(box.top, r.top);
-            box.right = std::max(box.right, r.right), box.bottom = std::max(box.bottom, r.bottom);
-        }
-        boxes[(size_t)s] = box;
-    }
+    const std::vector<CDRect> boxes = RingBoxes(from);
     const auto boxDistance = [](const CDPoint& p, const CDRect& b) {
         const double dx = std::max({b.left - p.x, 0.0, p.x - b.right});
         const double dy = std::max({b.top - p.y, 0.0, p.y - b.bottom});
@@ -524,17 +535,7 @@ std::vector<std::vector<double>> CEleSet::RingShares(CRingArray& made, CRingArra
     const int count = from.GetRingNumbers();
     std::vector<std::vector<double>> shares((size_t)made.GetRingNumbers(),
                                             std::vector<double>((size_t)count));
-    std::vector<CDRect> boxes((size_t)count);
-    for (int s = 0; s < count; ++s) {
-        CDRect box(1e300, 1e300, -1e300, -1e300);
-        for (int g = 0; g < from.GetRingFigureNumber(s); ++g) {
-            CDRect r = GetQuickOutRect(from.GetFigure(s, g));
-            r.NormalizeRect();
-            box.left = std::min(box.left, r.left), box.top = std::min(box.top, r.top);
-            box.right = std::max(box.right, r.right), box.bottom = std::max(box.bottom, r.bottom);
-        }
-        boxes[(size_t)s] = box;
-    }
+    const std::vector<CDRect> boxes = RingBoxes(from);
     for (int t = 0; t < made.GetRingNumbers(); ++t) {
         for (int f = 0; f < made.GetRingFigureNumber(t); ++f) {
             const tagFIGURE figure = made.GetFigure(t, f);
