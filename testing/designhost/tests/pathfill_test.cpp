@@ -336,6 +336,10 @@ TEST_F(PathFillTest, AValueTypedOnTheColourSheetIsAddedOrItsOkRefused) {
         std::filesystem::remove(winport::NativePath(CSheetColorFillBase::TmplFileName()));
         for (bool add : {false, true}) {
             const std::vector<CBasePath*> before = AllPaths();
+            // A mark the path made anew does not carry (the allocator may give it the old one's address).
+            ASSERT_EQ(before.size(), 1u);
+            if (auto* old = dynamic_cast<CLaserBasePath*>(before[0]))
+                old->SetLaserExtraLength(0.25f);
             bool open = false;
             std::vector<winport::user::MessageBoxRecord> told;
             auto driver = [&](CSheetColorFillBase& s) {
@@ -365,7 +369,6 @@ TEST_F(PathFillTest, AValueTypedOnTheColourSheetIsAddedOrItsOkRefused) {
             EXPECT_FALSE(open);
             const std::vector<CBasePath*> made = AllPaths();
             ASSERT_EQ(made.size(), 1u);
-            EXPECT_NE(made[0], before[0]);
             EXPECT_EQ(made[0]->GetSrcEleID(), a);
             EXPECT_EQ(made[0]->GetCalcTypeSlctColor(), 4);
             auto* laser = dynamic_cast<CLaserBasePath*>(made[0]);
