@@ -402,6 +402,31 @@ std::vector<CDRect> RingBoxes(CRingArray& rings) {
     return boxes;
 }
 
+// The ring of the set (boxes from RingBoxes) nearest to the point within reach, the first of equals; -1 for
+// none.
+int NearestRing(CRingArray& rings, const std::vector<CDRect>& boxes, const CDPoint& middle, double reach) {
+    int best = -1;
+    double nearest = reach;
+    for (int s = 0; s < rings.GetRingNumbers(); ++s) {
+        const CDRect& b = boxes[(size_t)s];
+        const double dx = std::max({b.left - middle.x, 0.0, middle.x - b.right});
+        const double dy = std::max({b.top - middle.y, 0.0, middle.y - b.bottom});
+        if (std::sqrt(dx * dx + dy * dy) > nearest)
+            continue;
+        for (int g = 0; g < rings.GetRingFigureNumber(s); ++g) {
+            const tagFIGURE other = rings.GetFigure(s, g);
+            if (GetDistPtToFigureBox(middle, other) > nearest)
+                continue;
+            const double d = GetDistToFigure(middle, other);
+            if (d <= nearest && (d < nearest || best < 0)) {
+                nearest = d;
+                best = s;
+            }
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 // Where each new ring comes from. Each figure of the ring votes with its length for one source ring, and the
@@ -420,11 +445,6 @@ std::vector<int> CEleSet::RingOrigins(CRingArray& made, CRingArray& from, RingMa
     if (count == 0)
         return origins;
     const std::vector<CDRect> boxes = RingBoxes(from);
-    const auto boxDistance = [](const CDPoint& p, const CDRect& b) {
-        const double dx = std::max({b.left - p.x, 0.0, p.x - b.right});
-        const double dy = std::max({b.top - p.y, 0.0, p.y - b.bottom});
-        return std::sqrt(dx * dx + dy * dy);
-    };
     // The closed source rings alone, each with its area, made once the region rule is first needed.
     std::vector<std::unique_ptr<CRingArray>> regions;
     std::vector<double> areas;
@@ -440,25 +460,6 @@ std::vector<int> CEleSet::RingOrigins(CRingArray& made, CRingArray& from, RingMa
             areas.push_back(closed ? std::fabs(ring->CalcArea()) : 0.0);
             regions.push_back(closed && areas.back() > 0 ? std::move(ring) : nullptr);
         }
-    };
-    const auto nearestRing = [&](const CDPoint& middle, double reach) {
-        int best = -1;
-        double nearest = reach;
-        for (int s = 0; s < count; ++s) {
-            if (boxDistance(middle, boxes[(size_t)s]) > nearest)
-                continue;
-            for (int g = 0; g < from.GetRingFigureNumber(s); ++g) {
-                const tagFIGURE other = from.GetFigure(s, g);
-                if (GetDistPtToFigureBox(middle, other) > nearest)
-                    continue;
-                const double d = GetDistToFigure(middle, other);
-                if (d <= nearest && (d < nearest || best < 0)) {
-                    nearest = d;
-                    best = s;
-                }
-            }
-        }
-        return best;
     };
     const auto innermostRegion = [&](const CDPoint& middle) {
         makeRegions();
@@ -484,11 +485,11 @@ std::vector<int> CEleSet::RingOrigins(CRingArray& made, CRingArray& from, RingMa
             if (figure.type == FIG_POINT)
                 continue;
             const CDPoint middle = GetMiddlePoint(figure);
-            int best = nearestRing(middle, kRingOnOutline);
+            int best = NearestRing(from, boxes, middle, kRingOnOutline);
             if (best < 0 && match == RingMatch::ByShape)
                 best = innermostRegion(middle);
             if (best < 0)
-                best = nearestRing(middle, std::numeric_limits<double>::infinity());
+                best = NearestRing(from, boxes, middle, std::numeric_limits<double>::infinity());
             if (best >= 0) {
                 weight[(size_t)best] += std::max(GetLineLength(figure), GEOM_EPS);
                 any = true;
@@ -542,24 +543,7 @@ std::vector<std::vector<double>> CEleSet::RingShares(CRingArray& made, CRingArra
             if (figure.type == FIG_POINT)
                 continue;
             const CDPoint middle = GetMiddlePoint(figure);
-            int best = -1;
-            double nearest = kRingOnOutline;
-            for (int s = 0; s < count; ++s) {
-                const CDRect& b = boxes[(size_t)s];
-                if (middle.x < b.left - nearest || middle.x > b.right + nearest ||
-                    middle.y < b.top - nearest || middle.y > b.bottom + nearest)
-                    continue;
-                for (int g = 0; g < from.GetRingFigureNumber(s); ++g) {
-                    const tagFIGURE other = from.GetFigure(s, g);
-                    if (GetDistPtToFigureBox(middle, other) > nearest)
-                        continue;
-                    const double d = GetDistToFigure(middle, other);
-                    if (d <= nearest && (d < nearest || best < 0)) {
-                        nearest = d;
-                        best = s;
-                    }
-                }
-            }
+            const int best = NearestRing(from, boxes, middle, kRingOnOutline);
             if (best >= 0)
                 shares[(size_t)t][(size_t)best] += std::max(GetLineLength(figure), GEOM_EPS);
         }
