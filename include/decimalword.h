@@ -56,7 +56,7 @@ struct tagHELD {
     bool bFloat;
     constexpr tagHELD() : dValue(0), bFloat(false) {}
     constexpr tagHELD(double value) : dValue(value), bFloat(false) {}
-    constexpr tagHELD(float value) : dValue(value), bFloat(true) {}
+    constexpr tagHELD(float value) : dValue(static_cast<double>(value)), bFloat(true) {}
     template <typename T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
     constexpr tagHELD(T value) : dValue((double)value), bFloat(false) {}
     // The same number negated, of the same kind (negating is exact on both).
@@ -66,6 +66,11 @@ struct tagHELD {
         return out;
     }
 };
+
+// A float taken into double arithmetic as its binary value, on purpose: for a float that is binary by
+// nature (a pixel weight, a colour share, a screen scale, a gamma, a share of a turn), never for a value a
+// user typed or a file stored, which enters as its decimal (DecimalValue) or is handed on as the float.
+inline constexpr double BinaryWidened(float value) { return static_cast<double>(value); }
 
 // value = nDigits x 10^nExponent
 struct tagDECIMAL {
