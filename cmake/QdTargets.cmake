@@ -18,6 +18,20 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   list(APPEND QD_WARNINGS -Wno-overloaded-virtual -Wno-inconsistent-missing-override -Wno-undefined-bool-conversion
        -Wno-delete-non-abstract-non-virtual-dtor -Wno-unknown-warning-option)
 endif()
+# A float field holds a typed or stored decimal only nearly; where the system's own code takes one into
+# double arithmetic it says how (include/decimalword.h: DecimalValue or BinaryWidened). Clang names every
+# place that does not; scripts/test refuses them (scripts/lib/check-widening) whatever the compiler.
+set(QD_SYSTEM_WARNINGS)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND QD_SYSTEM_WARNINGS -Wdouble-promotion)
+endif()
+# The test peers under testing/ are not the system's code.
+function(qd_system_warnings target)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT folder MATCHES "^testing(/|$)")
+    target_compile_options(${target} PRIVATE ${QD_SYSTEM_WARNINGS})
+  endif()
+endfunction()
 # The alignment check stays off: the file and device records are packed as the controllers and stored
 # files expect, so the points inside a figure record (and the doubles of other packed records) lie at odd
 # offsets, and even constructing such a record runs the point constructor there; x86-64 reads and
@@ -37,6 +51,7 @@ function(qd_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS;INCLUDES;PRIVATE_LINKS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   qd_common(${name})
+  qd_system_warnings(${name})
   # A missing symbol is a link error. Clang's sanitizer runtime is linked into the programs only, so its
   # sanitized libraries leave the runtime's symbols to the program that loads them.
   if(NOT (QD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
@@ -57,6 +72,7 @@ function(qd_program name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   qd_common(${name})
+  qd_system_warnings(${name})
   if(A_LINKS)
     target_link_libraries(${name} PRIVATE ${A_LINKS})
   endif()
