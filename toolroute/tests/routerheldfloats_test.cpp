@@ -19,9 +19,9 @@ using namespace pathtest;
 
 namespace {
 
-// The coordinate words of a G-code text (after X, Y and Z) in millionths of a millimetre: the decimal
-// the text writes, read from its digits.
-std::vector<long long> GcodeMillionths(const std::string& text) {
+// The coordinate words of a G-code text of nine places (after X, Y and Z) in billionths of a millimetre:
+// the decimal the text writes, read from its digits.
+std::vector<long long> GcodeBillionths(const std::string& text) {
     std::vector<long long> out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != 'X' && text[i] != 'Y' && text[i] != 'Z')
@@ -36,8 +36,8 @@ std::vector<long long> GcodeMillionths(const std::string& text) {
         if (at < text.size() && text[at] == '.')
             for (++at; at < text.size() && std::isdigit((unsigned char)text[at]); ++at, ++places)
                 fraction = fraction * 10 + (text[at] - '0');
-        EXPECT_EQ(places, 6) << text.substr(i, 24);
-        const long long value = whole * 1000000 + fraction;
+        EXPECT_EQ(places, 9) << text.substr(i, 24);
+        const long long value = whole * 1000000000 + fraction;
         out.push_back(negative ? -value : value);
         i = at - 1;
     }
@@ -61,16 +61,16 @@ std::vector<long long> HpglNumbers(const std::string& text) {
     return out;
 }
 
-// millionths of a mm x units an inch / 25.4, a half away from zero, in whole numbers.
-long long UnitsOf(long long millionths, int unitsPerInch) {
-    const long long n = millionths * unitsPerInch * 10, den = 254000000;
+// billionths of a mm x units an inch / 25.4, a half away from zero, in whole numbers.
+long long UnitsOf(long long billionths, int unitsPerInch) {
+    const long long n = billionths * unitsPerInch * 10, den = 254000000000;
     const long long whole = (2 * std::llabs(n) + den) / (2 * den);
     return n < 0 ? -whole : whole;
 }
 
-std::string FixedSix(double mm) {
+std::string FixedNine(double mm) {
     char text[48];
-    std::snprintf(text, sizeof text, "%.6f", mm);
+    std::snprintf(text, sizeof text, "%.9f", mm);
     return text;
 }
 
@@ -144,9 +144,9 @@ struct RouterJob {
         ScratchFile file("held.out");
         {
             CFile f(file.Path(), CFile::modeCreate | CFile::modeWrite);
-            CString a, b;
+            CString layers, a, b;
             CDRect rect = job;
-            manager.OutputUSBMachine(f, eleIds, CString(), 100.0f, safe, a, b, rect, 1, 0, tools);
+            manager.OutputUSBMachine(f, eleIds, layers, 100.0f, safe, a, b, rect, 1, 0, tools);
         }
         const auto bytes = file.Bytes();
         return std::string(bytes.begin(), bytes.end());
@@ -177,30 +177,33 @@ TEST(RouterHeldFloats, EveryHpglNumberIsTheGcodesDecimalTimesTheUnits) {
             for (int flip : {0, 1}) {
                 SCOPED_TRACE(::testing::Message() << c.units << " units, depth " << c.depth << ", lift " << c.safe
                                                   << ", height " << height << ", flipped " << flip);
-                tagTEXTFILECFGTYPE gcode = TextSettings(TEXTFILE_GCODE, 6), hpgl = TextSettings(TEXTFILE_HPGL_3D);
+                tagTEXTFILECFGTYPE gcode = TextSettings(TEXTFILE_GCODE, 9), hpgl = TextSettings(TEXTFILE_HPGL_3D);
                 hpgl.nHPGLUnits = c.units;
                 gcode.nZReverse = hpgl.nZReverse = flip;
                 const std::string text = job.Run(gcode, c.safe, rect), plot = job.Run(hpgl, c.safe, rect);
-                const std::vector<long long> decimals = GcodeMillionths(text), units = HpglNumbers(plot);
+                const std::vector<long long> decimals = GcodeBillionths(text), units = HpglNumbers(plot);
                 ASSERT_EQ(units.size(), decimals.size());
                 ASSERT_GT(units.size(), 300u);
                 int off = 0;
-                for (size_t i = 0; i < units.size() && off < 5; ++i)
-                    if (units[i] != UnitsOf(decimals[i], c.units))
-                        ADD_FAILURE() << "number " << i << ": " << units[i] << " where "
-                                      << UnitsOf(decimals[i], c.units) << " (" << decimals[i] << " millionths)",
-                            ++off;
+                for (size_t i = 0; i < units.size() && off < 5; ++i) {
+                    if (units[i] == UnitsOf(decimals[i], c.units))
+                        continue;
+                    ADD_FAILURE() << "number " << i << ": " << units[i] << " where " << UnitsOf(decimals[i], c.units)
+                                  << " (" << decimals[i] << " billionths)";
+                    ++off;
+                }
                 // The depth, the first pass and the lift as typed, in G-code and in plotter units.
                 const double sign = flip ? -1 : 1;
-                const long long depth = std::llround(DecimalValue(c.depth) * 1e6),
-                                lift = -std::llround(DecimalValue(c.safe) * 1e6);
+                const long long depth = std::llround(DecimalValue(c.depth) * 1e9),
+                                lift = -std::llround(DecimalValue(c.safe) * 1e9);
                 for (long long mm : {depth, lift}) {
                     const long long z = (long long)sign * mm;
-                    EXPECT_NE(text.find("Z" + FixedSix((double)z / 1e6)), std::string::npos) << z;
+                    EXPECT_NE(text.find("Z" + FixedNine((double)z / 1e9)), std::string::npos) << z;
                     EXPECT_NE(plot.find("," + std::to_string(UnitsOf(z, c.units)) + ";"), std::string::npos) << z;
                 }
-                if (c.pass > 0)
-                    EXPECT_NE(text.find("Z" + FixedSix(sign * DecimalValue(c.pass))), std::string::npos);
+                if (c.pass > 0) {
+                    EXPECT_NE(text.find("Z" + FixedNine(sign * DecimalValue(c.pass))), std::string::npos);
+                }
             }
         }
 }
@@ -240,9 +243,9 @@ TEST(RouterHeldFloats, ReportedDepthsAndLifts) {
         ScratchFile file("reported.plt");
         {
             CFile f(file.Path(), CFile::modeCreate | CFile::modeWrite);
-            CString a, b;
+            CString layers, a, b;
             CDRect job(0, 0, 100, 50);
-            manager.OutputUSBMachine(f, ids, CString(), 100.0f, c.safe, a, b, job, 1, 0, tools);
+            manager.OutputUSBMachine(f, ids, layers, 100.0f, c.safe, a, b, job, 1, 0, tools);
         }
         const auto bytes = file.Bytes();
         const std::string plot(bytes.begin(), bytes.end());
@@ -250,10 +253,9 @@ TEST(RouterHeldFloats, ReportedDepthsAndLifts) {
         for (size_t at = 0, end; (end = plot.find("\r\n", at)) != std::string::npos; at = end + 2) {
             const std::string line = plot.substr(at, end - at);
             const std::string word = line.substr(line.rfind(','));
-            if (line.rfind("PD", 0) == 0)
-                ++cuts, EXPECT_EQ(word, c.depthWord) << line;
-            else
-                ++lifts, EXPECT_EQ(word, c.liftWord) << line;
+            const bool cutting = line.rfind("PD", 0) == 0;
+            EXPECT_EQ(word, cutting ? c.depthWord : c.liftWord) << line;
+            ++(cutting ? cuts : lifts);
         }
         EXPECT_GE(cuts, 5);
         EXPECT_EQ(lifts, 2);
