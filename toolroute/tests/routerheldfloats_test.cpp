@@ -1,8 +1,10 @@
 // Router jobs whose depths, passes, lifts and edges were typed into float fields: every HPGL number is the
 // decimal the G-code of the same job writes times the plotter units, a half away from zero, for every
-// router kind, job height and unit count; and the fold dialog's stored fold length read as its decimal.
+// router kind, job height and unit count; the fold dialog's stored fold length and the light-guide-plate
+// pages' dot sizes and spacings read as their decimals.
 #include "dlgpararecord.h"
 #include "foldout.h"
+#include "lgppages.h"
 #include "machinecutpath.h"
 #include "machinedrillpath.h"
 #include "machinesweeppath.h"
@@ -11,6 +13,7 @@
 #include "pathmanager.h"
 #include "routertestkit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -262,12 +265,12 @@ TEST(RouterHeldFloats, ReportedDepthsAndLifts) {
     }
 }
 
-using RouterHeldFloatsDialog = PageFolderTest;
+using RouterHeldFloatsPages = PageFolderTest;
 
 // The fold output's fold length is stored as a float in the dialog's record and held as a double: read
 // back it is the decimal it was typed as (0.3, not 0.30000001192...), and stored again the record's bytes
 // are the same.
-TEST_F(RouterHeldFloatsDialog, FoldLengthReadAsItsDecimal) {
+TEST_F(RouterHeldFloatsPages, FoldLengthReadAsItsDecimal) {
     const struct {
         float typed;
         double held;
@@ -287,4 +290,26 @@ TEST_F(RouterHeldFloatsDialog, FoldLengthReadAsItsDecimal) {
         ASSERT_TRUE(sharedui::ReadDlgParaRecord(IDD_DLGFOLDOUT, &again, sizeof again));
         EXPECT_EQ(std::memcmp(&again, &record, sizeof record), 0) << typed;
     }
+}
+
+// The light-guide-plate pages hand their typed dot sizes and spacings on as the decimals typed: the dots
+// a spacing lays along an edge are counted on them.
+TEST_F(RouterHeldFloatsPages, LightGuideLengthsAreTheirDecimals) {
+    const float typed[4] = {0.3f, 2.1f, 0.29f, 59.2f};
+    const double held[4] = {0.3, 2.1, 0.29, 59.2};
+    CPageLightBaseGraph graph;
+    CPageLightArrange arrange;
+    std::copy(typed, typed + 4, graph.m_fLen);
+    std::copy(typed, typed + 4, arrange.m_fLen);
+    tahLGPSET set;
+    graph.GetLastData(set);
+    arrange.GetLastData(set);
+    EXPECT_EQ(set.dWidth, held[0]);
+    EXPECT_EQ(set.dHeight, held[1]);
+    EXPECT_EQ(set.dMaxWidth, held[2]);
+    EXPECT_EQ(set.dMaxHeight, held[3]);
+    EXPECT_EQ(set.dMinSpaceA, held[0]);
+    EXPECT_EQ(set.dSpaceA, held[1]);
+    EXPECT_EQ(set.dMinSpaceB, held[2]);
+    EXPECT_EQ(set.dSpaceB, held[3]);
 }
