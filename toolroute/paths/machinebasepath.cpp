@@ -276,7 +276,7 @@ void CMachineBasePath::MachineOutputDat(CFile&, C3DDPoint&, CArray<C3DDPoint, C3
 // ---- Helpers of the router kinds ----
 
 double CMachineBasePath::GetCutHalfWidth() {
-    return GetToolTopWidthByHeight(m_ToolPara, m_fTotalDepth);
+    return GetToolTopWidthByHeight(m_ToolPara, DecimalValue(m_fTotalDepth));
 }
 
 void CMachineBasePath::GetToolBlock(tagMACHINETOOLBLOCK& block) const {

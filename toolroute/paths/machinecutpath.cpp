@@ -13,6 +13,7 @@
 #include "colormanage.h"
 #include "cornerround.h"
 #include "cutringdraw.h"
+#include "decimalword.h"
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "real3dpath.h"
@@ -102,7 +103,7 @@ void CMachineCutPath::Calc(int srcEleId, CRingArray& rings) {
 
     m_EntryFigs.RemoveAll();
     m_ExitFigs.RemoveAll();
-    if (std::fabs(m_fOverlap) < EPS && (m_nSide == MACHINE_SIDE_OUTSIDE || m_nSide == MACHINE_SIDE_INSIDE))
+    if (std::fabs(DecimalValue(m_fOverlap)) < EPS && (m_nSide == MACHINE_SIDE_OUTSIDE || m_nSide == MACHINE_SIDE_INSIDE))
         SetEntryExitDatas(m_EntryFigs, m_ExitFigs, m_ResultRings, m_nSide == MACHINE_SIDE_OUTSIDE ? 1 : 0,
                           m_EntryPara, m_ExitPara, 1, 1, 1);
 }
@@ -116,7 +117,8 @@ void CMachineCutPath::CalcBlock(CRingArray& group, int region, int outerFlag) {
     if (m_bCompensate || group.IsClose()) {
         CRingArray offset;
         if (m_bCompensate && m_nSide == MACHINE_SIDE_INSIDE && width > EPS)
-            GetBorderData(nullptr, offset, group, (float)width, 0, 1);
+            // The inside offset takes the width as a float, at the decimal that float stands for.
+            GetBorderData(nullptr, offset, group, DecimalValue((float)width), 0, 1);
         else if (m_bCompensate && m_nSide == MACHINE_SIDE_OUTSIDE && width > EPS)
             GetBorderData(nullptr, offset, group, width, outerFlag, 1);
         else
@@ -138,30 +140,33 @@ void CMachineCutPath::CalcBlock(CRingArray& group, int region, int outerFlag) {
 }
 
 void CMachineCutPath::BuildContourRun(int r, C3DPointArray& run) {
-    const double z = m_fTotalDepth;
+    // The float fields as the decimals they hold: the depth is every point's z, the step sets how many
+    // points a curve gives, the radius and the overlap lay points of the contour.
+    const double z = DecimalValue(m_fTotalDepth), step = DecimalValue(m_fStep),
+                 radius = DecimalValue(m_fCornerRadius), overlap = DecimalValue(m_fOverlap);
     CFigureArray figs;
     if (r < m_EntryFigs.GetSizes()) {
         figs.Add(m_EntryFigs[r]);
-        AddFlattened(run, figs, m_fStep, 1, z);
+        AddFlattened(run, figs, step, 1, z);
     }
     m_ResultRings.GetRing(figs, r);
-    if (m_bRoundCorner && m_fCornerRadius > EPS && figs.GetSizes() > 2) {
+    if (m_bRoundCorner && radius > EPS && figs.GetSizes() > 2) {
         CFigureArray rounded;
-        RoundAngle(rounded, figs, ROUND_OUTPUT_CLASSES, m_fCornerRadius, 1);
+        RoundAngle(rounded, figs, ROUND_OUTPUT_CLASSES, radius, 1);
         figs.RemoveAll();
         for (int i = 0; i < rounded.GetSizes(); i++)
             figs.Add(rounded[i]);
     }
     CDPointArray pts;
-    GetLinePointArray(pts, figs, m_fStep, 0);
+    GetLinePointArray(pts, figs, step, 0);
     for (INT_PTR i = 0; i < pts.GetSize(); i++)
         AddPoint(run, C3DDPoint(pts[i].x, pts[i].y, z));
-    if (m_fOverlap > EPS && pts.GetSize() > 1 && pts[0] == pts[pts.GetSize() - 1])
-        AddOverlap(run, pts, m_fOverlap, z);
+    if (overlap > EPS && pts.GetSize() > 1 && pts[0] == pts[pts.GetSize() - 1])
+        AddOverlap(run, pts, overlap, z);
     if (r < m_ExitFigs.GetSizes()) {
         figs.RemoveAll();
         figs.Add(m_ExitFigs[r]);
-        AddFlattened(run, figs, m_fStep, 1, z);
+        AddFlattened(run, figs, step, 1, z);
     }
 }
 
@@ -200,7 +205,7 @@ void CMachineCutPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CColorMana
 
 CDRect CMachineCutPath::GetOutRange(double& zMin, double& zMax) {
     zMin = 0;
-    zMax = m_fTotalDepth;
+    zMax = DecimalValue(m_fTotalDepth);
     return m_ResultRings.GetExtentRect();
 }
 
@@ -378,7 +383,7 @@ void CMachine25CutPath::CalcBlock(CRingArray& group, int region, int outerFlag) 
     std::vector<int> parents(std::max(1, n), -1);
     GetPropInOut(group, levels, parents.data());
     // A stored step of 0 would flatten every contour to nothing.
-    const double step = std::max(m_fStep, MACHINE_CUT_LEAST_STEP);
+    const double step = DecimalValue(std::max(m_fStep, MACHINE_CUT_LEAST_STEP));
     CRingArray flat;
     CFigureArray figs;
     CDPointArray pts;
@@ -407,7 +412,7 @@ void CMachine25CutPath::CalcBlock(CRingArray& group, int region, int outerFlag) 
     CSurfaceParaArray surfaces;
     C3DDPointArray surfacePoints;
     GetReal3DPath(nullptr, points, counts, flat, contoursOut, surfaces, surfacePoints, m_ToolPara.dAngle,
-                  m_fTotalDepth, m_ToolPara.dBottomWidth / 2, m_fMachinePara1);
+                  DecimalValue(m_fTotalDepth), m_ToolPara.dBottomWidth / 2, DecimalValue(m_fMachinePara1));
     INT_PTR first = 0;
     for (INT_PTR k = 0; k < counts.GetSize(); first += counts[k], k++) {
         const INT_PTR count = counts[k];

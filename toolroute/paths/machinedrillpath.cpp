@@ -47,8 +47,11 @@ CMachineDrillRegionPath::CMachineDrillRegionPath(int srcEleId, int priority)
 // ---- Hole pattern and centres ----
 
 void CMachineDrillPointPath::GetDrillPoint() {
-    const float c = (float)GetCutHalfWidth();
-    const double R = m_fHoleDiameter / 2.0, q = m_fMachinePara1, z = m_fTotalDepth;
+    // The half width is kept as a float and read, as the float fields are, as the decimal it stands for:
+    // the circles' radii are worked out on the decimals, as the job writes them.
+    const float halfWidth = (float)GetCutHalfWidth();
+    const double c = DecimalValue(halfWidth), R = DecimalValue(m_fHoleDiameter) / 2.0,
+                 q = DecimalValue(m_fMachinePara1), z = DecimalValue(m_fTotalDepth);
     m_Pattern.RemoveAll();
     AddPoint3D(m_Pattern, 0, 0, z);
     // A tool without width would never widen the circles.
@@ -103,7 +106,7 @@ void CMachineDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
     GetDrillPoint();
-    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, m_fHoleDiameter, m_fSpacingX, m_fSpacingY,
+    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter), m_fSpacingX, m_fSpacingY,
                             m_nGridMode);
     ResetDrillKeys();
 }
@@ -137,7 +140,7 @@ void CMachineDrillPointPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CCo
         CPen* oldPen = dc->SelectObject(&pen);
         const int oldRop = dc->SetROP2(R2_COPYPEN);
         const int oldBk = dc->SetBkMode(TRANSPARENT);
-        const double r = m_fHoleDiameter / 2.0;
+        const double r = DecimalValue(m_fHoleDiameter) / 2.0;
         std::vector<CDPoint> hole((size_t)m_Pattern.GetSize());
         for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++) {
             const CDPoint c = m_DrillPoints[i];
@@ -159,7 +162,8 @@ void CMachineDrillPointPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CCo
 CDRect CMachineDrillPointPath::GetOutRange(double&, double&) {
     if (m_DrillPoints.GetSize() == 0)
         return CDRect();
-    const double r = m_fHoleDiameter / 2.0;
+    // The hole's edges on the diameter's decimal: the range gives the job rectangle y is mirrored in.
+    const double r = DecimalValue(m_fHoleDiameter) / 2.0;
     CDRect box(m_DrillPoints[0].x, m_DrillPoints[0].y, m_DrillPoints[0].x, m_DrillPoints[0].y);
     for (INT_PTR i = 1; i < m_DrillPoints.GetSize(); i++) {
         const CDPoint& p = m_DrillPoints[i];
@@ -359,8 +363,9 @@ void CMachineDrillPointPath::ReadEle(CPathManager* manager, CArchive& ar, int sr
         m_DrillPoints.Add(p);
     }
     m_Pattern.RemoveAll();
+    const double z = DecimalValue(m_fTotalDepth);
     for (int32_t i = 0, m = ReadPointCount(ar); i < m; i++) {
-        C3DDPoint p(0, 0, m_fTotalDepth);
+        C3DDPoint p(0, 0, z);
         ar >> p.x >> p.y;
         m_Pattern.Add(p);
     }

@@ -10,6 +10,7 @@
 //      what belongs to that key id, starting where the previous one left the head;
 //   4. the end text.
 // The result is the working time: every written move's length at its path's speed, summed in seconds.
+#include "decimalword.h"
 #include "devicelistfile.h"
 #include "machinebasepath.h"
 #include "pathmanager.h"
@@ -82,7 +83,9 @@ long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& la
     CWordArray counts;
     char check[16] = {};
     int maxSpeedIndex = 0;
-    C3DDPoint pos(0, 0, -safeHeight);
+    // The safe height as the decimal its float holds: every lift is written from it, in G-code and HPGL alike.
+    const double safe = DecimalValue(safeHeight);
+    C3DDPoint pos(0, 0, -safe);
     double seconds = 0;
     bool written = false;
     for (INT_PTR e = 0; e < eleIds.GetSize(); e++) {
@@ -105,7 +108,7 @@ long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& la
             for (CMachineBasePath* path : paths) {
                 path->SetStandardTextPara(m_TextCfg, m_nTextOutMode);
                 path->SetActiveKeyID(key);
-                path->SetSafeHeight(safeHeight);
+                path->SetSafeHeight(safe);
                 const ULONGLONG before = file.GetPosition();
                 path->OutputUSB(file, pos, device, speed, pulses, counts, check, maxSpeedIndex, job);
                 if (file.GetPosition() != before)

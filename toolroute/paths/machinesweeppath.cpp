@@ -3,6 +3,7 @@
 #include "machinesweeppath.h"
 
 #include "colormanage.h"
+#include "decimalword.h"
 #include "graveringarray.h"
 #include "shapemerge.h"
 
@@ -44,21 +45,25 @@ void CMachineSweepPath::Calc(int srcEleId, CRingArray& rings) {
 
 void CMachineSweepPath::CalcBlock(CRingArray& group, int region, int) {
     const double c = GetCutHalfWidth();
-    const float shrink = 2 * (float)(c + m_fMachinePara1);
+    // The shrink is kept as a float of the width and the depth parameter's decimal, and handed on as the
+    // decimal that float stands for.
+    const float shrink = 2 * (float)(c + DecimalValue(m_fMachinePara1));
     CRingArray area;
-    GetBorderData(nullptr, area, group, shrink, 0, 1);
+    GetBorderData(nullptr, area, group, DecimalValue(shrink), 0, 1);
     m_SweptAreas.Add(area);
     if (area.GetRingNumbers() == 0)
         return;
     CGraveRingArray hatch;
     hatch.SetGraveStyle(0);
-    hatch.SetGraveAngle(m_fSweepAngle);
+    hatch.SetGraveAngle(DecimalValue(m_fSweepAngle));
     hatch.Add(area);
     CDPointArray points;
     CWordArray counts;
-    hatch.GetContinueDrawLines(points, counts, m_fLineSpace, m_fLineSpace, 0, 2, MACHINE_SWEEP_LINK_LENGTH);
+    // The spacing sets how many runs the area holds; the depth is every point's z.
+    const double space = DecimalValue(m_fLineSpace), z = DecimalValue(m_fTotalDepth);
+    hatch.GetContinueDrawLines(points, counts, space, space, 0, 2, MACHINE_SWEEP_LINK_LENGTH);
     for (INT_PTR i = 0; i < points.GetSize(); i++)
-        AddPoint3D(m_Points, points[i].x, points[i].y, m_fTotalDepth);
+        AddPoint3D(m_Points, points[i].x, points[i].y, z);
     for (INT_PTR k = 0; k < counts.GetSize(); k++) {
         m_Counts.Add(counts[k]);
         m_KeyIDArray.Add((WORD)region);

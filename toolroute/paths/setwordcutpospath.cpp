@@ -16,6 +16,7 @@
 
 #include "bevelrings.h"
 #include "calc3dpath.h"
+#include "decimalword.h"
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "ringnest.h"
@@ -158,8 +159,12 @@ int CSetWordCutPosPath::NearestOfRing(int ring, const CDPoint& pt, double& dista
 void CSetWordCutPosPath::Calc(int, CRingArray& rings, float smallRadius, float largeRadius, float cornerAngle,
                               float mergeDistance) {
     ChangeBezierToArc(m_ResultRings, rings, CUTWORD_ARC_TOLERANCE);
-    const double c = std::cos(cornerAngle * CUTWORD_PI / 360);
-    const double sweepFactor = cornerAngle * CUTWORD_PI / 180;
+    // The typed limits as the decimals they hold: a radius or a distance on a limit falls on the side the
+    // typed digits give.
+    const double angle = DecimalValue(cornerAngle), smallR = DecimalValue(smallRadius),
+                 largeR = DecimalValue(largeRadius), merge = DecimalValue(mergeDistance);
+    const double c = std::cos(angle * CUTWORD_PI / 360);
+    const double sweepFactor = angle * CUTWORD_PI / 180;
     for (int r = 0; r < m_ResultRings.GetRingNumbers(); r++) {
         const int n = m_ResultRings.GetRingFigureNumber(r);
         bool any = false;
@@ -194,30 +199,30 @@ void CSetWordCutPosPath::Calc(int, CRingArray& rings, float smallRadius, float l
                 if (IsCorner(u, v, c))
                     add(joint, 1);
             } else if (lineA) {
-                if (rB < smallRadius) {
+                if (rB < smallR) {
                     if (sweepB)
                         middleOfB();
-                } else if (rB < largeRadius) {
+                } else if (rB < largeR) {
                     if (sweepB)
                         add(joint, 0);
                 } else if (IsCorner(u, v, c)) {
                     add(joint, 1);
                 }
             } else if (lineB) {
-                if (rA < smallRadius) {
-                } else if (rA < largeRadius) {
+                if (rA < smallR) {
+                } else if (rA < largeR) {
                     if (sweepA)
                         add(joint, 0);
                 } else if (IsCorner(u, v, c)) {
                     add(joint, 1);
                 }
             } else {
-                if (rA >= smallRadius && rA < largeRadius && sweepA)
+                if (rA >= smallR && rA < largeR && sweepA)
                     add(joint, 0);
-                if (rB < smallRadius) {
+                if (rB < smallR) {
                     if (sweepB)
                         middleOfB();
-                } else if (rB >= largeRadius && IsCorner(u, v, c)) {
+                } else if (rB >= largeR && IsCorner(u, v, c)) {
                     add(joint, 0);
                 }
             }
@@ -242,7 +247,7 @@ void CSetWordCutPosPath::Calc(int, CRingArray& rings, float smallRadius, float l
             prevRing = p.nRing;
             refDist = d;
             i++;
-        } else if (std::fabs(refDist - d) <= mergeDistance) {
+        } else if (std::fabs(refDist - d) <= merge) {
             if (p.nCorner == 0) {
                 m_CutWordPts.RemoveAt(i);
             } else if (m_CutWordPts[i - 1].nCorner == 0) {
@@ -319,6 +324,7 @@ void CSetWordCutPosPath::Calc(int, CRingArray& group, float minDepth, CDRect lim
     calc.PrepareData(surfaces, points);
     INT_PTR index = 0;
     double run = 0;
+    const double least = DecimalValue(minDepth);
     for (INT_PTR s = 0; s < surfaces.GetSize(); s++) {
         const tagSURFACEPARA& sf = surfaces[s];
         const C3DDPoint p1 = sf.pt[0], p2 = sf.pt[1];
@@ -331,7 +337,7 @@ void CSetWordCutPosPath::Calc(int, CRingArray& group, float minDepth, CDRect lim
         m_LastBevelPt = CDPoint(q.x, q.y);
         if (!useLimit || limit.PtInRect(CDPoint(p1.x, p1.y))) {
             const double d = std::hypot(q.x - p1.x, q.y - p1.y), h = std::fabs(q.z - p1.z);
-            if (d > h + BEVEL_BREAK_SLACK || h < minDepth) {
+            if (d > h + BEVEL_BREAK_SLACK || h < least) {
                 tagCUTWORDPT t;
                 t.x = p1.x;
                 t.y = p1.y;
@@ -349,7 +355,7 @@ void CSetWordCutPosPath::Calc(int srcEleId, CRingArray& rings, float minDepth) {
     m_CutWordPts.SetSize(0, CUTWORD_BEVEL_GROW);
     m_ResultRings.RemoveAll();
     m_ResultRings.Add(rings);
-    m_dThreshold = minDepth;
+    m_dThreshold = DecimalValue(minDepth);
     const int nr = rings.GetRingNumbers();
     if (nr == 0)
         return;

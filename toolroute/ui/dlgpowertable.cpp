@@ -1,6 +1,7 @@
 // The power curve table dialog (dlgpowertable.h).
 #include "dlgpowertable.h"
 
+#include "decimalword.h"
 #include "dlgbaseroutemath.h"
 #include "dlgpararecord.h"
 #include "recfile.h"
@@ -53,7 +54,7 @@ bool PowerCurveInRange(const tagLASERPOWERCURVE& curve) {
 
 CString PowerRowText(int row, const tagLASERPOWERCURVE& curve) {
     CString text;
-    text.Format("%d.(%d,%.2f%%)", row + 1, curve.nLevel[row], (double)curve.fPercent[row]);
+    text.Format("%d.(%d,%.2f%%)", row + 1, curve.nLevel[row], DecimalValue(curve.fPercent[row]));
     return text;
 }
 

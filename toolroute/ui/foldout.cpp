@@ -204,7 +204,7 @@ BOOL CDlgFoldOut::LoadDlgPara() {
         return FALSE;
     m_fSpeed = record.fSpeed;
     m_nSend = record.nSend;
-    m_dFold1 = record.fFold1;
+    m_dFold1 = DecimalValue(record.fFold1); // the stored float's decimal, which the record keeps again
     m_fFold2 = record.fFold2;
     record.szFoldSet[sizeof record.szFoldSet - 1] = 0;
     m_strFoldSet = record.szFoldSet;

@@ -1,6 +1,7 @@
 // The light-guide-plate wizard pages (lgppages.h).
 #include "lgppages.h"
 
+#include "decimalword.h"
 #include "outsetpages.h"
 
 #include <algorithm>
@@ -161,10 +162,10 @@ void CPageLightBaseGraph::GetLastData(tahLGPSET& set) {
     set.nShape = m_nGraph;
     set.bSizeGrow = m_bOption;
     set.nSizePercent = m_nValue;
-    set.dWidth = m_fLen[0];
-    set.dHeight = m_fLen[1];
-    set.dMaxWidth = m_fLen[2];
-    set.dMaxHeight = m_fLen[3];
+    set.dWidth = DecimalValue(m_fLen[0]);
+    set.dHeight = DecimalValue(m_fLen[1]);
+    set.dMaxWidth = DecimalValue(m_fLen[2]);
+    set.dMaxHeight = DecimalValue(m_fLen[3]);
 }
 
 // ---- arrangement
@@ -219,8 +220,8 @@ void CPageLightArrange::GetLastData(tahLGPSET& set) {
     set.bSpaceChange = m_bOption;
     set.nArrangeOption = m_nArrange;
     set.nSpacePercent = m_nValue;
-    set.dMinSpaceA = m_fLen[0];
-    set.dSpaceA = m_fLen[1];
-    set.dMinSpaceB = m_fLen[2];
-    set.dSpaceB = m_fLen[3];
+    set.dMinSpaceA = DecimalValue(m_fLen[0]);
+    set.dSpaceA = DecimalValue(m_fLen[1]);
+    set.dMinSpaceB = DecimalValue(m_fLen[2]);
+    set.dSpaceB = DecimalValue(m_fLen[3]);
 }

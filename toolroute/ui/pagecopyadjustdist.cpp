@@ -9,6 +9,7 @@
 // height plus the Y spacing below it, the fourth both.
 #include "pagecopyadjustdist.h"
 
+#include "decimalword.h"
 #include "drawoutput.h"
 #include "pathmanager.h"
 
@@ -120,8 +121,8 @@ void CPageCopyAdjustDist::DrawPreview(CDC* dc) {
     const double cy = DPtoLP(centre.y);
     const int ox1 = (int)-(cx - extent.Width() / s);
     const int oy1 = (int)-(cy - (height - extent.Height()) / s);
-    const int ox2 = (int)-(cx + m_fXSpacing / s);
-    const int oy3 = (int)-(cy - height / s - m_fYSpacing / s);
+    const int ox2 = (int)-(cx + DecimalValue(m_fXSpacing) / s);
+    const int oy3 = (int)-(cy - height / s - DecimalValue(m_fYSpacing) / s);
     const int origins[4][2] = {{ox1, oy1}, {ox2, oy1}, {ox1, oy3}, {ox2, oy3}};
     for (const auto& o : origins) {
         output.SetClientOrg(CDPoint(s * o[0], s * o[1]));

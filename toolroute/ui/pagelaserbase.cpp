@@ -1,6 +1,7 @@
 // The laser parameter pages (pagelaserbase.h).
 #include "pagelaserbase.h"
 
+#include "decimalword.h"
 #include "lasermodefile.h"
 #include "laserbasepath.h"
 #include "laserdrillpath.h"
@@ -505,7 +506,7 @@ void CPageLaserBase::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
     if (!UpdateData(TRUE))
         return;
     m_fSpeed -= (float)reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
-    if (m_fSpeed < PATH_PAGE_FLOOR_EPS)
+    if (DecimalValue(m_fSpeed) < PATH_PAGE_FLOOR_EPS)
         m_fSpeed = kSpeedLeast;
     UpdateData(FALSE);
 }
@@ -654,7 +655,7 @@ void CPageLaserSweepBase::SelectMode(int index) {
         UpdateData(TRUE);
     if (index >= 0 && index < m_arModes.GetSize()) {
         m_bDepthOn = m_arModes[index].byKind == 3 ? 1 : 0;
-        if (m_bDepthOn && m_fDepth < PATH_PAGE_FLOOR_EPS)
+        if (m_bDepthOn && DecimalValue(m_fDepth) < PATH_PAGE_FLOOR_EPS)
             m_fDepth = kDepthDefault;
     }
     EnableDepth();
@@ -676,7 +677,7 @@ void CPageLaserSweepBase::GetPathPara(CBasePath* path) {
         if (laser)
             laser->SetMaxPower((uint16_t)m_arModes[m_nCurMode].nStartPower);
     }
-    if (m_bDepthOn && m_fDepth < PATH_PAGE_FLOOR_EPS)
+    if (m_bDepthOn && DecimalValue(m_fDepth) < PATH_PAGE_FLOOR_EPS)
         m_bDepthOn = 0;
     if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path)) {
         sweep->m_fSlopeWidth = m_fDepth;
@@ -690,6 +691,6 @@ void CPageLaserSweepBase::SetPathPara(CBasePath* path) {
         m_fDepth = sweep->m_fSlopeWidth;
         m_bDepthOn = sweep->m_bSlope;
     }
-    if (m_bDepthOn && m_fDepth < PATH_PAGE_FLOOR_EPS)
+    if (m_bDepthOn && DecimalValue(m_fDepth) < PATH_PAGE_FLOOR_EPS)
         m_fDepth = kDepthDefault;
 }

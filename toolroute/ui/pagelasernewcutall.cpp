@@ -1,6 +1,7 @@
 // The all-in-one laser cut page (pagelasernewcutall.h).
 #include "pagelasernewcutall.h"
 
+#include "decimalword.h"
 #include "lasercutpath.h"
 #include "pagelasermodeset.h"
 #include "pagepathbase.h"
@@ -241,10 +242,10 @@ void CPageLaserNewCutAll::GetModePara(tagLASERMODEINFO& mode) {
                                                 : ModeWord(m_nOptionNumber);
     mode.byOnOff = (uint8_t)m_bFlag;
     mode.nLeadInStyle = (int16_t)m_nEntryStyle;
-    mode.dLeadInLength = m_fEntryLength;
+    mode.dLeadInLength = DecimalValue(m_fEntryLength);
     mode.dLeadInAngle = m_nEntryAngle;
     mode.nLeadOutStyle = (int16_t)m_nExitStyle;
-    mode.dLeadOutLength = m_fExitLength;
+    mode.dLeadOutLength = DecimalValue(m_fExitLength);
     mode.dLeadOutAngle = m_nExitAngle;
 }
 
@@ -269,7 +270,7 @@ void CPageLaserNewCutAll::SetLaserPathData(CLaserBasePath* path) {
     m_bOffset = b.bCompensate;
     m_bLeadOption = b.bStartAtCorner;
     m_bStamp = b.bDashCut;
-    m_bCloseComp = std::fabs(b.fCloseComp) > kCloseCompZero;
+    m_bCloseComp = std::fabs(DecimalValue(b.fCloseComp)) > kCloseCompZero;
     m_nSmoothMode = b.nSmoothMode;
     m_nEntryStyle = b.nEntryStyle;
     m_nExitStyle = b.nExitStyle;

@@ -1,6 +1,7 @@
 // The all-in-one laser sweep page (pagelasernewsweepall.h).
 #include "pagelasernewsweepall.h"
 
+#include "decimalword.h"
 #include "lasersweeppath.h"
 #include "pagelaserbase.h"
 #include "pagelasermodeset.h"
@@ -146,11 +147,11 @@ void CPageLaserNewSweepAll::FormatInsert(int index, const tagLASERSWEEPPARASET& 
     m_list.InsertItem(index, text);
     text.Format("%d", (int)row.fYSpeed);
     m_list.SetItemText(index, 1, text);
-    text.Format("%.2f", row.fBacklash);
+    text.Format("%.2f", DecimalValue(row.fBacklash));
     m_list.SetItemText(index, 2, text);
-    text.Format("%.2f", row.fLeadTime);
+    text.Format("%.2f", DecimalValue(row.fLeadTime));
     m_list.SetItemText(index, 3, text);
-    text.Format("%.2f", row.fLagTime);
+    text.Format("%.2f", DecimalValue(row.fLagTime));
     m_list.SetItemText(index, 4, text);
 }
 
@@ -317,11 +318,11 @@ void CPageLaserNewSweepAll::SetLaserSweepData(CBasePath* path) {
 }
 
 bool CPageLaserNewSweepAll::TellsUnusableSweep() const {
-    if (!(m_fSpeed >= PATH_PAGE_FLOOR_EPS)) {
+    if (!(DecimalValue(m_fSpeed) >= PATH_PAGE_FLOOR_EPS)) {
         AfxMessageBox(IDS_SWEEP_NO_SPEED, MB_ICONEXCLAMATION);
         return true;
     }
-    if (!(m_fLineSpace >= PATH_PAGE_FLOOR_EPS)) {
+    if (!(DecimalValue(m_fLineSpace) >= PATH_PAGE_FLOOR_EPS)) {
         AfxMessageBox(IDS_SWEEP_NO_SPACING, MB_ICONEXCLAMATION);
         return true;
     }

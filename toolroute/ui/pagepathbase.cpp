@@ -1,6 +1,7 @@
 // The base of the path parameter pages (pagepathbase.h).
 #include "pagepathbase.h"
 
+#include "decimalword.h"
 #include "laserdrillpath.h"
 #include "lasercutpath.h"
 #include "lasersweeppath.h"
@@ -34,7 +35,7 @@ namespace {
 
 // A spacing that lays no line or hole: 0, below 0, no number.
 bool LaysNothing(float spacing) {
-    return !(spacing >= PATH_PAGE_FLOOR_EPS);
+    return !(DecimalValue(spacing) >= PATH_PAGE_FLOOR_EPS);
 }
 
 // The spacing raised to least when it lays nothing, noted in raised.
@@ -43,7 +44,7 @@ void RaiseSpacing(float& spacing, float least, const char* field, CString& raise
         return;
     spacing = least;
     CString line;
-    line.Format("%s: %g mm\n", field, (double)least);
+    line.Format("%s: %g mm\n", field, DecimalValue(least));
     raised += line;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "basepath.h"
+#include "decimalword.h"
 #include "pathpageids.h"
 #include "toolroute_api.h"
 #include "unitedit.h"
@@ -36,7 +37,7 @@ protected:
 
 // The value, or least when the value is below PATH_PAGE_FLOOR_EPS.
 inline float PathPageFloor(float value, float least) {
-    return value < PATH_PAGE_FLOOR_EPS ? least : value;
+    return DecimalValue(value) < PATH_PAGE_FLOOR_EPS ? least : value;
 }
 
 // The least sweep line spacing (mm): the sweep pages' default, and what a spacing below

@@ -2,6 +2,7 @@
 // parameter block, so that a page changes exactly the fields it shows and the others stay as they were.
 #include "pathoptionpages.h"
 
+#include "decimalword.h"
 #include "dlgpararecord.h"
 #include "laserdrillpath.h"
 #include "pathpageids.h"
@@ -242,8 +243,8 @@ void CPageLeadStyle::GetLead(int16_t& style, double& length, double& angle) {
         return;
     UpdateData(TRUE);
     style = (int16_t)m_nStyle;
-    length = m_fLength;
-    angle = m_fAngle;
+    length = DecimalValue(m_fLength);
+    angle = DecimalValue(m_fAngle);
 }
 
 void CPageLeadStyle::SetLead(int16_t style, double length, double angle) {
@@ -383,9 +384,9 @@ void CPageCutInsertDist::GetPathPara(CBasePath* path) {
 
 void CPageCutInsertDist::SetPathPara(CBasePath* path) {
     const tagLASERCUTPARA b = CutBlock(path);
-    m_nPrecision = PrecisionToSlider(b.fCurveTol);
+    m_nPrecision = PrecisionToSlider(DecimalValue(b.fCurveTol));
     m_fInsertDist = b.fCloseComp;
-    m_bInsert = std::fabs(b.fCloseComp) > PATH_PAGE_FLOOR_EPS ? 1 : 0;
+    m_bInsert = std::fabs(DecimalValue(b.fCloseComp)) > PATH_PAGE_FLOOR_EPS ? 1 : 0;
     m_nCornerMode = b.nSmoothMode;
     m_fCornerValue = b.fSmoothValue;
 }

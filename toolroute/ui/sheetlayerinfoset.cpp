@@ -2,6 +2,7 @@
 #include "sheetlayerinfoset.h"
 #include "winport/savefile.h"
 
+#include "decimalword.h"
 #include "pagelasermodeset.h"
 #include "savereport.h"
 #include "shareduibase.h"
@@ -59,8 +60,10 @@ CString GetFreqText(int period) {
     if (period < 1)
         return text;
     const float f = kMicro / (float)period;
-    if (f > kKiloFloor)
-        text.Format("%.2fKHz", f / 1000);
+    // The single-precision frequency shown as the decimal it stands for.
+    const double shown = DecimalValue(f);
+    if (shown > kKiloFloor)
+        text.Format("%.2fKHz", shown / 1000);
     else
         text.Format("%dHz", (int)(f + 0.5f));
     return text;

@@ -3,6 +3,7 @@
 #include "winport/savefile.h"
 
 #include "colormanage.h"
+#include "decimalword.h"
 #include "dlgpathtmpllist.h"
 #include "laserbasepath.h"
 #include "lasercutpath.h"
@@ -264,7 +265,7 @@ void CSheetColorFillBase::ReshowColorList() {
         if (m_listColor.GetSafeHwnd()) {
             CString line;
             line.Format("%s L=%d V=%.f", (LPCTSTR)CutAtFirstBlank(m_arItemText[i]), path->GetLayerID(),
-                        (double)PathSpeed(path));
+                        DecimalValue(PathSpeed(path)));
             const int item = m_listColor.AddString(line);
             m_listColor.SetCheck(item, ticked(color) ? 1 : 0);
             m_listColor.SetItemData(item, ColorValue(color));
@@ -314,7 +315,7 @@ void CSheetColorFillBase::DeleteAssignment(int index) {
 void CSheetColorFillBase::AppendAssignment(CBasePath* path, const CString& name, int color) {
     path->SetCalcTypeSlctColor(color);
     CString text;
-    text.Format("%s L=%d V=%.2f", (LPCTSTR)name, path->GetLayerID(), (double)PathSpeed(path));
+    text.Format("%s L=%d V=%.2f", (LPCTSTR)name, path->GetLayerID(), DecimalValue(PathSpeed(path)));
     m_arPaths.Add(path);
     m_arItemText.Add(text);
     SortPathbyLayer();

@@ -2,6 +2,7 @@
 #include "sheetpathset.h"
 #include "winport/savefile.h"
 
+#include "decimalword.h"
 #include "dlgpathtmpllist.h"
 #include "laserbasepath.h"
 #include "lasercutpath.h"
@@ -163,7 +164,7 @@ void CSheetPathSet::GetPathData(CBasePath* path) {
     if (m_strPathName.IsEmpty()) {
         double speed = 0;
         if (auto* laser = dynamic_cast<CLaserBasePath*>(path))
-            speed = laser->GetLaserSpeed();
+            speed = DecimalValue(laser->GetLaserSpeed());
         m_strPathName.Format("%s%.2f", (LPCTSTR)path->GetPathName(), speed);
     }
 }

@@ -184,7 +184,9 @@ struct Carve {
         const double clearance = grid->Nearest(p, w);
         double z;
         if (slope > 0)
-            z = std::clamp((clearance - inner) / slope, 0.0, depth);
+            // A point clear of every edge by the full offset, within the slack its placement allows, lies at
+            // the full depth itself, not a rounding error above it.
+            z = clearance >= w - CARVE_DEPTH_EPS ? depth : std::clamp((clearance - inner) / slope, 0.0, depth);
         else
             z = clearance >= inner - CARVE_DEPTH_EPS ? depth : 0.0;
         return C3DDPoint(p.x, p.y, z);
