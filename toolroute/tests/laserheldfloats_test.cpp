@@ -72,7 +72,7 @@ protected:
 
 // The job starts on the rim of the first hole, its centre plus half the typed diameter: a rim on a half
 // pulse (0.01 mm on both controllers) is written a pulse up, as the centre and the radius typed give it.
-// Half the single-precision diameter in binary put 1.5 + 2.43 / 2 = 2.715 mm at 271 pulses where 272.
+// Half the single-precision diameter in binary put 1.5 + 7.91 / 2 = 5.455 mm at 545 pulses where 546.
 TEST_F(HeldJob, TheDrillStartsOnTheRimOfItsFirstHoleOnAHalfPulse) {
     // Diameters of 1 to 4 decimals (0.0001 mm), each with an even count so that a rim can lie on a half.
     const long long diameters[] = {24300, 3000, 17000, 500, 79100, 1220, 24680, 102, 55554, 127000, 8100};
