@@ -486,8 +486,8 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
 
 void CLaserCutPath::SplitLinetoStampStyle(CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& codes) {
     const double dashLength = DecimalValue(m_fDashLength), gapLength = DecimalValue(m_fGapLength);
-    if (!m_bDashCut || std::fabs(dashLength) < EPS || std::fabs(gapLength) < EPS ||
-        points.GetSize() == 0 || codes.GetSize() == 0)
+    if (!m_bDashCut || std::fabs(dashLength) < EPS || std::fabs(gapLength) < EPS || points.GetSize() == 0 ||
+        codes.GetSize() == 0)
         return;
     C3DPoints q;
     q.Copy(points);

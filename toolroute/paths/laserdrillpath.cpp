@@ -87,8 +87,8 @@ void CLaserDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.RemoveAll();
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
-    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter), m_fSpacingX, m_fSpacingY,
-                            m_nGridMode);
+    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter), m_fSpacingX,
+                            m_fSpacingY, m_nGridMode);
 }
 
 // ---- Drawing and ranges ----

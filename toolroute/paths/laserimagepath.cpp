@@ -322,7 +322,8 @@ bool CLaserImagePath::KeepPictureSettings() {
         "made again (the engraving was carried onto a shape, without the picture it was made from). It "
         "keeps the line spacing of %g mm and image mode %d its picture was made with, not the line "
         "spacing of %g mm and image mode %d asked for; its other parameters are changed.",
-        GetSrcEleID(), DecimalValue(m_Made.lineSpace), m_Made.mode, DecimalValue(asked.lineSpace), asked.mode);
+        GetSrcEleID(), DecimalValue(m_Made.lineSpace), m_Made.mode, DecimalValue(asked.lineSpace),
+        asked.mode);
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return true;
 }
@@ -397,9 +398,11 @@ CString CLaserImagePath::Convert(int srcEleId, HDIB source, const CDRect& rect, 
     // Rows and pixels on the stored spacing's binary value, as every stored picture was made
     // (RoundedSpacings); the output counts its lines alike.
     const double spacing = BinaryWidened(m_fLineSpace);
-    const double columns = RoundedSpacings(rect.Width(), spacing), rows = RoundedSpacings(rect.Height(), spacing);
+    const double columns = RoundedSpacings(rect.Width(), spacing),
+                 rows = RoundedSpacings(rect.Height(), spacing);
     if (!(columns >= 1 && rows >= 1)) {
-        m_NoPicture.Format("its rectangle is smaller than one line spacing of %g mm", DecimalValue(m_fLineSpace));
+        m_NoPicture.Format("its rectangle is smaller than one line spacing of %g mm",
+                           DecimalValue(m_fLineSpace));
         return CString(); // less than a pixel: no picture, and nothing to tell while it is drawn
     }
     if (!PictureFits(rect.Width(), rect.Height(), spacing, bits, tableEntries)) {

@@ -223,7 +223,8 @@ long CPathManager::NetOutputUSBLaser(CFile& file, CWordArray& eleIds, CString& l
     // Zeroed records would only make a nonsense file: no records, no job.
     if (!GetActiveNetDeviceParas(j.netDev, j.netCut, j.netSweep, j.netSweepAcc))
         return 0;
-    const double limit = std::isfinite(speedLimit) ? std::clamp(DecimalValue(speedLimit), -32768.0, 32767.0) : 0.0;
+    const double limit =
+        std::isfinite(speedLimit) ? std::clamp(DecimalValue(speedLimit), -32768.0, 32767.0) : 0.0;
     j.netCut.nJumpSpeed = j.netSweep.nJumpSpeed = (int16_t)limit;
     tagNETSWEEPACCPARA& acc = j.netSweepAcc;
     for (int k = 0; k < NET_SWEEP_LEVELS; ++k)
@@ -414,8 +415,8 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     else if (j.endPos == kEndPosSecond)
         end = C3DDPoint(j.used.right, j.used.bottom, pos.z);
     else if (j.endPos == kEndPosCentre)
-        end = C3DDPoint(DecimalSum({j.used.left, j.used.right}) / 2, DecimalSum({j.used.top, j.used.bottom}) / 2,
-                        pos.z);
+        end = C3DDPoint(DecimalSum({j.used.left, j.used.right}) / 2,
+                        DecimalSum({j.used.top, j.used.bottom}) / 2, pos.z);
     if (j.repeat <= 1 &&
         (j.endPos == kEndPosFirst || j.endPos == kEndPosSecond || j.endPos == kEndPosCentre)) {
         CArray<C3DDPoint, C3DDPoint&> line;

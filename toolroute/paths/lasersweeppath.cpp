@@ -200,7 +200,8 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
     // corners it is not.
     CRingArray outline;
     SlopeOutline(mirrored, outline);
-    RefineSlopeRelief(m_Points, m_Counts, outline, std::fabs(DecimalValue(m_fSlopeWidth)), DecimalValue(m_fLineSpace));
+    RefineSlopeRelief(m_Points, m_Counts, outline, std::fabs(DecimalValue(m_fSlopeWidth)),
+                      DecimalValue(m_fLineSpace));
     for (INT_PTR i = 0; i < m_Points.GetSize(); ++i)
         m_Points[i].y = r.top + (r.bottom - m_Points[i].y);
 }
@@ -641,7 +642,8 @@ double CLaserSweepPath::CalcAccLength(tagNETDEVICEPARA& d, bool wholeMillimetres
     m_fAccLength = 0;
     if (x.wPulses == 0 || x.nLead == 0 || !(m_fSpeed > 0))
         return 0;
-    const double target = 1000000.0 / ((double)x.wPulses * DecimalValue(m_fSpeed) / (double)x.nLead * 10000.0);
+    const double target =
+        1000000.0 / ((double)x.wPulses * DecimalValue(m_fSpeed) / (double)x.nLead * 10000.0);
     if (!std::isfinite(target) || target < 0)
         return 0;
     const int64_t sum = SweepCountsFrom(m_SweepPulses, m_SweepCounts, target);

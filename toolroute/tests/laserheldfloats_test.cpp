@@ -58,10 +58,10 @@ protected:
         CDRect job(0, 0, 200, 100), used;
         int maxPower = 0, maxCut = 0, sweep = 0;
         const long result =
-            network ? manager.NetOutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,
-                                                used, 1, 0, 0.0f, maxPower, maxCut, sweep, 0)
-                    : manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,
-                                             used, 1, 0, 0.0f, maxPower, maxCut, sweep, 0);
+            network ? manager.NetOutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
+                                                job, used, 1, 0, 0.0f, maxPower, maxCut, sweep, 0)
+                    : manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
+                                             job, used, 1, 0, 0.0f, maxPower, maxCut, sweep, 0);
         EXPECT_GT(result, 0);
         file.Close();
         if (maxSweep)
@@ -124,7 +124,8 @@ TEST_F(HeldJob, TheJobsHighestSweepSpeedIsTheTypedOneInTenths) {
         sweep->m_fLineSpace = 0.5f;
         CRingArray rings;
         CDPointArray a;
-        for (const CDPoint& q : {CDPoint(10, 10), CDPoint(30, 10), CDPoint(30, 20), CDPoint(10, 20), CDPoint(10, 10)})
+        for (const CDPoint& q :
+             {CDPoint(10, 10), CDPoint(30, 10), CDPoint(30, 20), CDPoint(10, 20), CDPoint(10, 10)})
             a.Add(q);
         rings.AddNewRing(a);
         sweep->Calc(1, rings);
@@ -153,7 +154,8 @@ void Probe(int kind, int, const CSweepPointArray& points, const CWordArray&, con
 
 // Engraves the picture on the device; the y of each engraved line, in Y pulses as the job's moves count
 // them.
-template <typename Dev, typename Speed> std::vector<int> LinePulses(CLaserImagePath& p, Dev dev, Speed speed) {
+template <typename Dev, typename Speed>
+std::vector<int> LinePulses(CLaserImagePath& p, Dev dev, Speed speed) {
     pathtest::ScratchFile scratch("heldlines.bin");
     CFile file(scratch.Path(), CFile::modeCreate | CFile::modeReadWrite);
     CDWordArray periods, sweepPeriods;
