@@ -107,6 +107,32 @@ TEST_F(HeldJob, TheDrillStartsOnTheRimOfItsFirstHoleOnAHalfPulse) {
     }
 }
 
+// On the fly the drill moves at 100 mm over the typed burst time, and the network controller's speed word
+// drops the fraction of that decimal: a burst of 0.8 ms is 125 mm/s, the word of a burst of 0.7999 ms
+// (125.0156), so the two jobs are the same, byte for byte. 100 over the single-precision 0.8 gave 124.
+TEST_F(HeldJob, AnOnTheFlyDrillRunsAtTheSpeedOfItsTypedBurstTime) {
+    OpenNetFile(NetSettings());
+    const struct {
+        const char *burst, *same;
+    } cases[] = {{"0.8", "0.7999"}, {"0.4", "0.3999"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.burst) + " ms");
+        std::vector<BYTE> jobs[2];
+        for (int k = 0; k < 2; ++k) {
+            CPathManager manager;
+            auto* drill = new HeldDrill;
+            drill->OnTheFly() = 1;
+            drill->BurstTime() = std::strtof(k == 0 ? c.burst : c.same, nullptr);
+            for (const CDPoint& p : {CDPoint(20, 20), CDPoint(35.5, 20), CDPoint(51, 27.25)})
+                drill->GetDrillPoints().Add(p);
+            manager.AddNewPath(drill);
+            jobs[k] = Write(manager, true);
+        }
+        ASSERT_GT(jobs[0].size(), (size_t)CTRL_NET_LASER_START);
+        EXPECT_TRUE(jobs[0] == jobs[1]);
+    }
+}
+
 // The highest sweep speed of the job is the typed speed in tenths, the fraction dropped: a sweep at 2.1
 // mm/s is 21, where its single-precision value (2.0999999) gave 20.
 TEST_F(HeldJob, TheJobsHighestSweepSpeedIsTheTypedOneInTenths) {
