@@ -119,6 +119,8 @@ protected:
     void CopyParametersTo(CLaserDrillPointPath& dst) const;
     float GetLengthWord() const;
     void SetLengthWord(float mm);
+    // Half the typed hole diameter, on its decimal (2.43 mm typed is a radius of 1.215).
+    double HoleRadius() const;
 
     CArray<CDPoint, CDPoint> m_DrillPoints;         // hole centres, document mm, in output order
     float m_fHoleDiameter = 0;                      // mm

@@ -76,7 +76,7 @@ void PutSpeed(WORD* w, const tagSPEEDPARA& s) {
     w[0] = Trunc(s.dSpeed);
     w[1] = Trunc(s.dJumpSpeed);
     w[2] = Trunc(s.dWorkSpeed);
-    w[3] = Trunc(s.fSlowDownSpeed);
+    w[3] = Trunc(DecimalValue(s.fSlowDownSpeed));
     w[4] = (WORD)s.nStartRate;
     w[5] = Trunc(s.dSpeedCopy);
     w[6] = Trunc(s.dLiftSpeed);
@@ -154,11 +154,11 @@ long FillDevPara(WORD* w, tagDEVICEPARA& d, tagSPEEDPARA& s1, tagSPEEDPARA& s2) 
     PutSpeed(w + 66, s2);
     w[93] = (WORD)s2.nArcSpeed;
     w[94] = (WORD)d.nLimitChoice;
-    w[95] = Trunc(s1.fAccLength);
-    w[101] = Trunc(s2.fAccLength);
+    w[95] = Trunc(DecimalValue(s1.fAccLength));
+    w[101] = Trunc(DecimalValue(s2.fAccLength));
     w[107] = (WORD)d.nPulseFreqChoice2;
-    w[113] = Trunc(s1.fFinalAcc);
-    w[119] = Trunc(s2.fFinalAcc);
+    w[113] = Trunc(DecimalValue(s1.fFinalAcc));
+    w[119] = Trunc(DecimalValue(s2.fFinalAcc));
     for (int k = 0; k < SPEED_ACC_LEVELS; ++k) {
         w[96 + k] = (WORD)s1.nArcRadius[k];
         w[102 + k] = (WORD)s1.nArcSpeedTable[k];

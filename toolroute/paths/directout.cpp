@@ -195,9 +195,10 @@ long LaserDrctOutPath(CUSBDevCnnt* cnnt, HWND window, CArray<CDPoint, CDPoint>& 
         CFile file;
         if (!file.Open(temp.Path(), CFile::modeCreate | CFile::modeReadWrite))
             return 0;
+        const double limit = DecimalValue(speedLimit);
         for (tagSPEEDPARA* s : {&first, &second})
-            if (speedLimit < s->dJumpSpeed)
-                s->dJumpSpeed = speedLimit;
+            if (limit < s->dJumpSpeed)
+                s->dJumpSpeed = limit;
         // A job that cannot be written whole (a full disk) is not sent: the caller learns it from the 0.
         try {
             if (!WriteDirectJob(file, dev, first, second, points, counts, power))

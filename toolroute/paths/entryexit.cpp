@@ -18,6 +18,7 @@
 // when their bounding rectangles meet the lead's, rings first, so the trimming stays near linear for
 // contours that lie apart.
 #include "entryexit.h"
+#include "decimalword.h"
 
 #include "figuregeom.h"
 #include "figureparts.h"
@@ -291,7 +292,7 @@ void TrimLead(tagFIGURE& lead, bool isEntry, CRingArray& rings, const RingBoxes&
 // The angle between a straight lead and the contour, 0 .. pi: the stored value taken the short way round,
 // its side being the waste side of the ring rather than its sign.
 double LeadAngle(float degrees) {
-    double a = std::fmod((double)degrees, 360.0);
+    double a = std::fmod(DecimalValue(degrees), 360.0);
     if (a < 0)
         a += 360.0;
     if (a > 180.0)
@@ -308,12 +309,12 @@ tagFIGURE BuildLead(const tagENTRYEXITPARA& para, CDPoint p, bool defined, CDPoi
     if (para.nType == LEAD_LINE || para.nType == LEAD_LINE_ALT) {
         // Both leads leave the joint at the angle from the way back along the contour, turned to the side.
         const CDPoint w = Rotated(d, side * (LeadAngle(para.fAngle) - GEOM_PI));
-        const CDPoint far = p + w * (2.0 * para.fLength);
+        const CDPoint far = p + w * (2.0 * DecimalValue(para.fLength));
         return isEntry ? Line(far, p) : Line(p, far);
     }
     // A quarter circle tangent to the contour at the joint, its centre on the side: clockwise on the
     // right, counter-clockwise on the left.
-    const double radius = 2.0 * para.fLength / GEOM_PI;
+    const double radius = 2.0 * DecimalValue(para.fLength) / GEOM_PI;
     const CDPoint centre = p + Rotated(d, -side * GEOM_HALF_PI) * radius;
     tagFIGURE f;
     f.type = FIG_EARC;

@@ -85,14 +85,17 @@ void WriteFoldedRecords(CFile& file, char* check, CArray<tagNEWMOVELINE, tagNEWM
 void CorrectCutVectors(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, float pulseX, float pulseY) {
     for (INT_PTR i = 0; i < moves.GetSize(); ++i) {
         tagNEWMOVELINE& m = moves[i];
+        // Lengths of whole pulses at the device's pulse lengths, worked out in single precision as the
+        // controller does: binary by nature.
         const float lx = (float)m.nX * pulseX;
         const float ly = (float)m.nY * pulseY;
-        const double d = m.nX >= m.nY ? lx : ly;
+        const double d = BinaryWidened(m.nX >= m.nY ? lx : ly);
         if (!(d > 0)) { // no pulses on either axis: nothing to correct
             m.nZ = 0;
             continue;
         }
-        const double l = std::sqrt((double)lx * lx + (double)ly * ly);
+        const double wx = BinaryWidened(lx), wy = BinaryWidened(ly);
+        const double l = std::sqrt(wx * wx + wy * wy);
         m.nZ = (uint16_t)(int)((l / d - 1.0) * 256.0);
     }
 }
@@ -132,6 +135,7 @@ C3DDPoint OutputRotateRun(C3DDPoint& pos, C3DDPoint& direction, CArray<CDPoint, 
                           CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, float offset, CDWordArray& periods,
                           CWordArray& counts, tagNETDEVICEPARA& device, tagNETSPEEDPARA& speed, double) {
     moves.RemoveAll();
+    const double lead = DecimalValue(offset); // the typed trailing length
     tagNETDEVICEPARA rotary;
     MakeRotateDevicePara(rotary, device, ROTATE_RADIUS);
     const INT_PTR n = run.GetSize();
@@ -150,21 +154,21 @@ C3DDPoint OutputRotateRun(C3DDPoint& pos, C3DDPoint& direction, CArray<CDPoint, 
     CDPoint e = run[1] - run[0];
     direction.x = e.x, direction.y = e.y;
     z += ROTATE_RADIUS * Turn(old, e);
-    const CDPoint first = run[0] + Unit(e) * offset;
+    const CDPoint first = run[0] + Unit(e) * lead;
     add(first, z, 1);
     pos.x = first.x, pos.y = first.y;
     for (INT_PTR k = 1; k + 1 < n; ++k) {
         const CDPoint in = run[k] - run[k - 1];
         z += ROTATE_RADIUS * Turn(e, in);
         e = in;
-        add(run[k - 1] + Unit(in) * offset, z, 1);
+        add(run[k - 1] + Unit(in) * lead, z, 1);
         const CDPoint r = run[k + 1] - run[k];
         direction.x = r.x, direction.y = r.y;
         z += ROTATE_RADIUS * Turn(e, r);
         e = r;
-        add(run[k] + Unit(r) * offset, z, 1);
+        add(run[k] + Unit(r) * lead, z, 1);
     }
-    const CDPoint last = run[n - 1] + Unit(e) * offset;
+    const CDPoint last = run[n - 1] + Unit(e) * lead;
     add(last, z, 0);
     add(CDPoint(last.x + 0.01, last.y), z, 0);
     pos = C3DDPoint(last.x + 0.01, last.y, z);
@@ -181,7 +185,7 @@ void SplitRotateRuns(C3DDPoint& pos, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& mo
     const INT_PTR n = points.GetSize();
     if (n < 2) // no first segment: nothing to cut
         return;
-    const double sharp = 3.14159265 - splitAngle * 3.14159265 / 180.0;
+    const double sharp = 3.14159265 - DecimalValue(splitAngle) * 3.14159265 / 180.0;
     CArray<CDPoint, CDPoint> run;
     CMoves part;
     auto flush = [&]() {
@@ -245,8 +249,12 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
         WriteFoldedMoveLines(file, check, moves, maxSpeedIndex);
     };
 
+    // The typed lengths on their decimals, once for the whole path.
+    const double trail = DecimalValue(m_fTrailLength), swivel = DecimalValue(m_fSwivelAngle);
+    const double tolerance = DecimalValue(m_fCurveTol), smooth = DecimalValue(m_fSmoothValue);
+    const double closeComp = DecimalValue(m_fCloseComp);
     int lastPercent = 0;
-    if (m_bTrailOffset && std::fabs(m_fTrailLength) > EPS && StartLineFlag() == 0) {
+    if (m_bTrailOffset && std::fabs(trail) > EPS && StartLineFlag() == 0) {
         StartLineFlag() = 1;
         C3DPoints t, c;
         CWordArray tc, cc;
@@ -258,7 +266,7 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
         pos = b;
     }
     m_dWorkDist = 0;
-    form.SetCutSpeed(m_fSpeed);
+    form.SetCutSpeed(DecimalValue(m_fSpeed));
 
     CFigureArray ring; // one figure list for every ring: it is emptied by GetRing
     for (int i = 0; i < ringCount; ++i) {
@@ -274,7 +282,7 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
             tagFIGURE f = leads[i];
             chain.Add(f);
             CDPointArray lp;
-            GetLinePointArray(lp, chain, m_fCurveTol, 0);
+            GetLinePointArray(lp, chain, tolerance, 0);
             for (INT_PTR k = 0; k < lp.GetSize(); ++k) {
                 C3DDPoint q = dev(lp[k].x, lp[k].y);
                 cut.Add(q), cutCodes.Add(1);
@@ -283,25 +291,25 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
         addLead(m_EntryFigs);
 
         rings.GetRing(ring, i);
-        if (m_nSmoothMode != 0 && m_fSmoothValue > EPS && ring.GetSizes() > 2) {
-            CFigureArray smooth;
+        if (m_nSmoothMode != 0 && smooth > EPS && ring.GetSizes() > 2) {
+            CFigureArray smoothed;
             if (m_nSmoothMode == 1)
-                RoundAngle(smooth, ring, 5, m_fSmoothValue, 1);
+                RoundAngle(smoothed, ring, 5, smooth, 1);
             else
-                ChangeBezierToArc(smooth, ring, m_fSmoothValue);
+                ChangeBezierToArc(smoothed, ring, smooth);
             ring.RemoveAll();
-            for (int k = 0; k < smooth.GetSizes(); ++k)
-                ring.Add(smooth[k]);
+            for (int k = 0; k < smoothed.GetSizes(); ++k)
+                ring.Add(smoothed[k]);
         }
-        GetLinePointArray(p, ring, m_fCurveTol, 0);
+        GetLinePointArray(p, ring, tolerance, 0);
         CDPointArray flagStarts;
         for (int k = 0; k < ring.GetSizes(); ++k)
             if (ring[k].type == FIG_LINE && ring[k].flag == 1)
                 flagStarts.Add(CDPoint(ring[k].pt[0]));
 
         const bool closed = p.GetSize() > 1 && p[0] == p[p.GetSize() - 1];
-        if (!banded && closed && m_fCloseComp < -EPS) { // stop short of the closing point
-            double d = std::fabs(m_fCloseComp);
+        if (!banded && closed && closeComp < -EPS) { // stop short of the closing point
+            double d = std::fabs(closeComp);
             for (INT_PTR k = p.GetSize() - 1; k >= 1; --k) {
                 const CDPoint seg = p[k] - p[k - 1];
                 const double len = std::hypot(seg.x, seg.y);
@@ -324,8 +332,8 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
             C3DDPoint q = dev(p[k].x, p[k].y);
             cut.Add(q), cutCodes.Add(code);
         }
-        if (!banded && closed && m_fCloseComp > EPS) { // overcut along the first segments
-            double d = m_fCloseComp;
+        if (!banded && closed && closeComp > EPS) { // overcut along the first segments
+            double d = closeComp;
             for (INT_PTR k = 1; k < p.GetSize(); ++k) {
                 const CDPoint seg = p[k] - p[k - 1];
                 const double len = std::hypot(seg.x, seg.y);
@@ -347,8 +355,8 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
         EndRing(pos, travel, travelCodes, cut, status, i, ringCount, lastPercent);
         if (m_bDashCut)
             SplitLinetoStampStyle(cut, cutCodes);
-        if (m_bTrailOffset && std::fabs(m_fTrailLength) > EPS && cut.GetSize() > 2) {
-            ApplyTrailingOffset(cut, cutCodes, m_fTrailLength, m_fSwivelAngle);
+        if (m_bTrailOffset && std::fabs(trail) > EPS && cut.GetSize() > 2) {
+            ApplyTrailingOffset(cut, cutCodes, trail, swivel);
             travel[travel.GetSize() - 1].x = cut[0].x;
             travel[travel.GetSize() - 1].y = cut[0].y;
         }
@@ -454,7 +462,7 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
         rings.GetRing(ring, i);
         CDPointArray p;
         // The stored tolerance is kept, but one too small to flatten with would cut nothing at all.
-        GetLinePointArray(p, ring, std::max(m_fCurveTol, 0.001f), 0);
+        GetLinePointArray(p, ring, DecimalValue(std::max(m_fCurveTol, 0.001f)), 0);
         for (INT_PTR k = 0; k < p.GetSize(); ++k) {
             C3DDPoint q(p[k].x, FlippedY(job, p[k].y), 0);
             cut.Add(q), cutCodes.Add(1);
@@ -477,8 +485,9 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
 }
 
 void CLaserCutPath::SplitLinetoStampStyle(CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& codes) {
-    if (!m_bDashCut || std::fabs(m_fDashLength) < EPS || std::fabs(m_fGapLength) < EPS ||
-        points.GetSize() == 0 || codes.GetSize() == 0)
+    const double dashLength = DecimalValue(m_fDashLength), gapLength = DecimalValue(m_fGapLength);
+    if (!m_bDashCut || std::fabs(dashLength) < EPS || std::fabs(gapLength) < EPS || points.GetSize() == 0 ||
+        codes.GetSize() == 0)
         return;
     C3DPoints q;
     q.Copy(points);
@@ -488,7 +497,7 @@ void CLaserCutPath::SplitLinetoStampStyle(CArray<C3DDPoint, C3DDPoint&>& points,
     codes.RemoveAll();
     points.Add(q[0]);
     bool dash = true;
-    double r = m_fDashLength;
+    double r = dashLength;
     for (INT_PTR k = 1; k < q.GetSize(); ++k) {
         const WORD code = k < s.GetSize() ? s[k] : 1;
         const double len = Dist3(q[k - 1], q[k]);
@@ -505,7 +514,7 @@ void CLaserCutPath::SplitLinetoStampStyle(CArray<C3DDPoint, C3DDPoint&>& points,
             points.Add(at);
             codes.Add(dash ? code : 2);
             dash = !dash;
-            r = dash ? m_fDashLength : m_fGapLength;
+            r = dash ? dashLength : gapLength;
         }
         points.Add(q[k]);
         codes.Add(dash ? code : 2);

@@ -3,6 +3,7 @@
 
 #include "3ddpoint.h"
 #include "beamrate.h"
+#include "decimalword.h"
 #include "drect.h"
 #include "dpoint.h"
 #include "movestruct.h"
@@ -51,7 +52,9 @@ struct UsbLaserForm {
 struct NetLaserForm {
     tagNETDEVICEPARA& device;
     tagNETSPEEDPARA& speed;
-    void SetCutSpeed(double s) { speed.nWorkSpeed = (int16_t)s; }
+    // The speed word drops the fraction of the speed's decimal: 100 mm over a burst of 0.2 ms is 500, a hair
+    // less in binary.
+    void SetCutSpeed(double s) { speed.nWorkSpeed = (int16_t)DecimalWord(s, 0, DECIMAL_TRUNCATE); }
     void Plan(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, CArray<C3DDPoint, C3DDPoint&>& pts,
               CWordArray& codes, CDWordArray& periods, CWordArray& counts, int direct = 0) {
         GetNetLaserRealNewMoveLineArray(moves, pts, codes, periods, counts, direct, device, speed, 0, 0, 0);

@@ -14,6 +14,7 @@
 // The ring editing operations change the cut rings in place and rebuild the lead figures without
 // choosing new starts; a new Calc undoes them.
 #include "lasercutpath.h"
+#include "decimalword.h"
 
 #include "cornerround.h"
 #include "cutringdraw.h"
@@ -112,7 +113,7 @@ void CLaserCutPath::Calc(int srcEleId, CRingArray& rings) {
         m_bCompensate = 0;
 
     bool ordered = false;
-    const double dist = m_fCompDist;
+    const double dist = DecimalValue(m_fCompDist);
     if (m_bCompensate && m_nCutPos == 1 && std::fabs(dist) > GEOM_EPS) {
         GetBorderData(nullptr, work, source, dist, 0, 1);
     } else if (m_bCompensate && m_nCutPos == 0 && std::fabs(dist) > GEOM_EPS) {
@@ -140,7 +141,8 @@ void CLaserCutPath::Calc(int srcEleId, CRingArray& rings) {
         SetAdvDrct(m_CutRings, levels, m_nDirection);
     }
 
-    if (m_bCornerRound && std::fabs(m_fCornerRadius) > GEOM_EPS) {
+    const double cornerRadius = DecimalValue(m_fCornerRadius);
+    if (m_bCornerRound && std::fabs(cornerRadius) > GEOM_EPS) {
         CRingArray copy;
         copy.Add(m_CutRings);
         m_CutRings.RemoveAll();
@@ -149,7 +151,7 @@ void CLaserCutPath::Calc(int srcEleId, CRingArray& rings) {
             for (int r = 0; r < copy.GetRingNumbers(); r++) {
                 copy.GetRing(ring, r);
                 rounded.RemoveAll();
-                RoundAngle(rounded, ring, ROUND_SHARP | ROUND_RIGHT | ROUND_OBTUSE, m_fCornerRadius, 1);
+                RoundAngle(rounded, ring, ROUND_SHARP | ROUND_RIGHT | ROUND_OBTUSE, cornerRadius, 1);
                 m_CutRings.AddNewPureRing(rounded);
             }
         } else {
@@ -164,7 +166,7 @@ void CLaserCutPath::Calc(int srcEleId, CRingArray& rings) {
                 if (m_nCutPos == 0)
                     turn = !turn;
                 rounded.RemoveAll();
-                RoundAngle(rounded, ring, ROUND_SHARP | ROUND_RIGHT, m_fCornerRadius, turn);
+                RoundAngle(rounded, ring, ROUND_SHARP | ROUND_RIGHT, cornerRadius, turn);
                 m_CutRings.AddNewPureRing(rounded);
             }
         }
@@ -187,7 +189,7 @@ void CLaserCutPath::Calc(int srcEleId, CRingArray& rings) {
 void CLaserCutPath::SetEntryExitFigs(int flag) {
     m_EntryFigs.RemoveAll();
     m_ExitFigs.RemoveAll();
-    if (std::fabs(m_fCloseComp) >= GEOM_EPS || !m_CutRings.IsClose())
+    if (std::fabs(DecimalValue(m_fCloseComp)) >= GEOM_EPS || !m_CutRings.IsClose())
         return;
     if (m_nCutPos != 0 && m_nCutPos != 1)
         return;
@@ -280,7 +282,7 @@ C3DDPoint CLaserCutPath::GetStartPoint(CDRect& job, tagNETDEVICEPARA&) {
     if (m_CutRings.GetRingNumbers() <= 0 || m_CutRings.GetRingFigureNumber(0) <= 0)
         return C3DDPoint(0, 0, 0);
     const CDPoint p = m_CutRings.GetFigure(0, 0).pt[0];
-    return C3DDPoint(p.x, job.Height() - p.y, 0);
+    return C3DDPoint(p.x, FlippedY(job, p.y), 0);
 }
 
 C3DDPoint CLaserCutPath::GetStartPoint(CDRect& job, tagDEVICEPARA&) {

@@ -60,6 +60,11 @@ void CLaserDrillPointPath::SetLengthWord(float mm) {
     m_nLaserPara4 = std::bit_cast<int32_t>(mm);
 }
 
+double CLaserDrillPointPath::HoleRadius() const {
+    // Halving the double nearest the decimal gives the double nearest the half.
+    return DecimalValue(m_fHoleDiameter) / 2;
+}
+
 // ---- Calculation ----
 
 void CLaserDrillPointPath::Calc(int srcEleId, CRingArray& rings) {
@@ -82,8 +87,8 @@ void CLaserDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.RemoveAll();
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
-    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, m_fHoleDiameter, m_fSpacingX, m_fSpacingY,
-                            m_nGridMode);
+    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter), m_fSpacingX,
+                            m_fSpacingY, m_nGridMode);
 }
 
 // ---- Drawing and ranges ----
@@ -95,7 +100,7 @@ void CLaserDrillPointPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CColo
         CPen* oldPen = dc->SelectObject(&pen);
         const int oldRop = dc->SetROP2(R2_COPYPEN);
         const int oldBk = dc->SetBkMode(TRANSPARENT);
-        const double r = m_fHoleDiameter / 2;
+        const double r = HoleRadius();
         for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); ++i)
             output->DrawEllipse(dc, view, m_DrillPoints[i], r, r, 0);
         dc->SelectObject(oldPen);
@@ -108,7 +113,7 @@ void CLaserDrillPointPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CColo
 CDRect CLaserDrillPointPath::GetOutRange(double&, double&) {
     if (m_DrillPoints.GetSize() == 0)
         return CDRect();
-    const double r = m_fHoleDiameter / 2;
+    const double r = HoleRadius();
     CDRect box(m_DrillPoints[0].x, m_DrillPoints[0].y, m_DrillPoints[0].x, m_DrillPoints[0].y);
     for (INT_PTR i = 1; i < m_DrillPoints.GetSize(); ++i) {
         const CDPoint& p = m_DrillPoints[i];
@@ -180,7 +185,9 @@ CString CLaserDrillRegionPath::GetInitParaFileName() {
 C3DDPoint CLaserDrillPointPath::GetStartPoint(CDRect& job, tagNETDEVICEPARA&) {
     if (m_DrillPoints.GetSize() == 0)
         return C3DDPoint(0, 0, 0);
-    return C3DDPoint(m_DrillPoints[0].x + m_fHoleDiameter / 2, FlippedY(job, m_DrillPoints[0].y), 0);
+    // The rim on the hole's right, the centre's x and the radius each on its own decimal: a rim on a half
+    // pulse stays on it.
+    return C3DDPoint(DecimalSum({m_DrillPoints[0].x, HoleRadius()}), FlippedY(job, m_DrillPoints[0].y), 0);
 }
 
 C3DDPoint CLaserDrillPointPath::GetStartPoint(CDRect& job, tagDEVICEPARA&) {
@@ -448,7 +455,7 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
 
     // A burst time of 0 or less would give no speed at all.
     const float burst = m_fBurstTime > 0 ? m_fBurstTime : LASER_DRILL_BURST_DEFAULT;
-    form.SetCutSpeed(m_nOnTheFly ? 100.0 / burst : m_fSpeed);
+    form.SetCutSpeed(m_nOnTheFly ? 100.0 / DecimalValue(burst) : DecimalValue(m_fSpeed));
 
     auto dev = [&job](const CDPoint& p) { return C3DDPoint(p.x, FlippedY(job, p.y), 0); };
     CMoves moves;
@@ -491,7 +498,7 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
         CFigureArray chain;
         tagFIGURE circle;
         circle.type = FIG_ELLIPSE;
-        const double r = m_fHoleDiameter / 2;
+        const double r = HoleRadius();
         circle.pt[0] = CDPoint(r, 0);
         circle.pt[1] = CDPoint(0, 0);
         circle.pt[2] = CDPoint(0, 0);

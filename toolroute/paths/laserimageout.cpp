@@ -14,6 +14,7 @@
 // The pulse values of the records come from the device record: X pulses of a width and the length of
 // one Y pulse (to which the first line's y is rounded).
 #include "laserimagepath.h"
+#include "decimalword.h"
 
 #include "pathtables.h"
 #include "rasterconvert.h"
@@ -81,10 +82,10 @@ double AccLength(CLaserSweepPath& p, tagNETDEVICEPARA& d) {
     return p.CalcAccLength(d, false);
 }
 void SetUpSpeed(tagSPEEDPARA& speed, float mmps) {
-    speed.dJumpSpeed = mmps;
+    speed.dJumpSpeed = DecimalValue(mmps);
 }
 void SetUpSpeed(tagNETSPEEDPARA& speed, float mmps) {
-    speed.nJumpSpeed = Whole<int16_t>(mmps);
+    speed.nJumpSpeed = Whole<int16_t>(DecimalValue(mmps));
 }
 
 // The converted picture, locked while the output reads it, as lines of `cols` pixels: the picture's own
@@ -271,17 +272,21 @@ int CLaserImagePath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA dev
 template <typename DevRec, typename SpeedRec>
 int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, SpeedRec& speed, CDWordArray& pulses,
                                 CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) {
-    const double jobH = job.Height();
-    const double base = jobH - m_ImageRect.bottom; // device y of the image's bottom line
+    const double base = FlippedY(job, m_ImageRect.bottom); // device y of the image's bottom line
     if (m_SegmentRegion.Height() > kEps && (base <= m_SegmentRegion.top || base >= m_SegmentRegion.bottom - kEps))
         return 0;
     const double acc = AccLength(*this, device);
-    const double spacing = m_fLineSpace;
+    // Lines and pixels are counted on the stored spacing's binary value, as Calc counted the converted
+    // picture's (RoundedSpacings); the lines lie on the spacing's decimal.
+    const double spacing = BinaryWidened(m_fLineSpace);
     // Without a line spacing there are no lines to send: nothing is written (the job refuses such a path
     // before it writes anything, MissingOutput).
     if (!(spacing > 0))
         return 0;
     const double left = m_ImageRect.left, right = m_ImageRect.right;
+    // The run-in and run-out ends of the lines, each edge and the acceleration length on its own decimal.
+    const double leftIn = DecimalSum({left, -acc}), leftOut = DecimalSum({left, acc}),
+                 rightIn = DecimalSum({right, -acc}), rightOut = DecimalSum({right, acc});
     const int widthPulses = XPulses(left, right, device);
     // One line and one pixel a line spacing, counted as Calc counts the converted picture's rows and
     // columns (the stored single-precision spacing leaves a whole number of spacings a hair short): for a
@@ -322,7 +327,7 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
                                         -m_ImageRect.bottom, DecimalMultiple(m_fLineSpace, f)},
                                        device);
         w.Open(position);
-        position = CDPoint(acc > kEps ? left - acc : left, y);
+        position = CDPoint(acc > kEps ? leftIn : left, y);
         w.Add(position, 0);
         w.Flush(false, 1, 0, 0, 0);
     }
@@ -348,11 +353,11 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
         const double y = position.y;
         w.block.RemoveAll();
         w.flags.RemoveAll();
-        w.Add(CDPoint(back ? left + acc : left - acc, y), 0);
+        w.Add(CDPoint(back ? leftOut : leftIn, y), 0);
         w.Add(CDPoint(left, y), 0);
-        w.Add(CDPoint(back ? left - acc : left + acc, y), 0);
+        w.Add(CDPoint(back ? leftIn : leftOut, y), 0);
         m_dWorkDist += m_ImageRect.Width();
-        position = CDPoint((back ? left - acc : left + acc) + (back ? right - left : 0), y);
+        position = CDPoint(back ? rightIn : leftOut, y);
         CMoveLines moves, half;
         w.PlanBlock(moves, true, 1, 0, 1, 1);
         const INT_PTR runIn = moves.GetSize() / 2;
@@ -384,7 +389,9 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
         const int next = nextLine(f + 1);
         const int skipped = next - f - 1;
         w.Open(position);
-        position = CDPoint(position.x, base + next * spacing);
+        // Line `next` a whole number of spacings above the bottom line, on the decimals of the spacing and
+        // of the bottom line's y.
+        position = CDPoint(position.x, DecimalSum({base, DecimalMultiple(m_fLineSpace, next)}));
         w.Add(position, 0);
         if (std::abs(skipped) > kGapLines) {
             w.Write(IMAGE_REC_END);
@@ -398,6 +405,6 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
         f = next;
     }
     w.Write(IMAGE_REC_END);
-    pos = C3DDPoint(g % 2 == 0 ? left - acc : right + acc, jobH - m_ImageRect.top, 0);
+    pos = C3DDPoint(g % 2 == 0 ? leftIn : rightOut, FlippedY(job, m_ImageRect.top), 0);
     return 1;
 }

@@ -273,7 +273,7 @@ CString CLaserImagePath::KeepWhenNoneMade(int srcEleId, HDIB source, bool keepHe
         settings.Format(
             " Its picture settings stay those the picture was made with (line spacing %g mm, image "
             "mode %d), not the line spacing of %g mm and image mode %d asked for.",
-            (double)m_Made.lineSpace, m_Made.mode, (double)asked.lineSpace, asked.mode);
+            DecimalValue(m_Made.lineSpace), m_Made.mode, DecimalValue(asked.lineSpace), asked.mode);
     }
     // Kept where a calculation for another rectangle made none: the path says so until a new picture is made.
     m_Mismatch.Empty();
@@ -322,7 +322,8 @@ bool CLaserImagePath::KeepPictureSettings() {
         "made again (the engraving was carried onto a shape, without the picture it was made from). It "
         "keeps the line spacing of %g mm and image mode %d its picture was made with, not the line "
         "spacing of %g mm and image mode %d asked for; its other parameters are changed.",
-        GetSrcEleID(), (double)m_Made.lineSpace, m_Made.mode, (double)asked.lineSpace, asked.mode);
+        GetSrcEleID(), DecimalValue(m_Made.lineSpace), m_Made.mode, DecimalValue(asked.lineSpace),
+        asked.mode);
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return true;
 }
@@ -354,16 +355,18 @@ CString CLaserImagePath::PictureMismatch(const CDRect* elementRect) {
         if (m_fLineSpace > 0) {
             // Spacings in the rectangle as it lies now; the picture was made for it when its pixels are
             // those spacings rounded (a rectangle moved since may hold a half a last-place unit off it).
-            const double w = m_ImageRect.Width() / m_fLineSpace, h = m_ImageRect.Height() / m_fLineSpace;
+            // Counted on the stored spacing's binary value, as the conversion counts them (RoundedSpacings).
+            const double spacing = BinaryWidened(m_fLineSpace);
+            const double w = m_ImageRect.Width() / spacing, h = m_ImageRect.Height() / spacing;
             const double slack = 0.5 + 1e-6;
             if (w < (double)INT32_MAX && h < (double)INT32_MAX &&
                 (std::fabs((double)size.width - w) > slack || std::fabs((double)size.height - h) > slack)) {
                 text.Format(
                     "its converted picture of %lld x %lld pixels was not made at its line spacing of %g "
                     "mm, which gives %lld x %lld",
-                    size.width, size.height, (double)m_fLineSpace,
-                    (long long)RoundedSpacings(m_ImageRect.Width(), m_fLineSpace),
-                    (long long)RoundedSpacings(m_ImageRect.Height(), m_fLineSpace));
+                    size.width, size.height, DecimalValue(m_fLineSpace),
+                    (long long)RoundedSpacings(m_ImageRect.Width(), spacing),
+                    (long long)RoundedSpacings(m_ImageRect.Height(), spacing));
                 return text;
             }
         }
@@ -392,14 +395,18 @@ CString CLaserImagePath::Convert(int srcEleId, HDIB source, const CDRect& rect, 
     // A picture beyond the layer's limits is refused here, with the reason, before any conversion starts.
     int bits = 0, tableEntries = 0;
     ResultForm(m_nImageMode, bits, tableEntries);
-    const double columns = RoundedSpacings(rect.Width(), m_fLineSpace),
-                 rows = RoundedSpacings(rect.Height(), m_fLineSpace);
+    // Rows and pixels on the stored spacing's binary value, as every stored picture was made
+    // (RoundedSpacings); the output counts its lines alike.
+    const double spacing = BinaryWidened(m_fLineSpace);
+    const double columns = RoundedSpacings(rect.Width(), spacing),
+                 rows = RoundedSpacings(rect.Height(), spacing);
     if (!(columns >= 1 && rows >= 1)) {
-        m_NoPicture.Format("its rectangle is smaller than one line spacing of %g mm", (double)m_fLineSpace);
+        m_NoPicture.Format("its rectangle is smaller than one line spacing of %g mm",
+                           DecimalValue(m_fLineSpace));
         return CString(); // less than a pixel: no picture, and nothing to tell while it is drawn
     }
-    if (!PictureFits(rect.Width(), rect.Height(), m_fLineSpace, bits, tableEntries)) {
-        m_NoPicture = TooLargeText(rect.Width(), rect.Height(), m_fLineSpace, bits, tableEntries);
+    if (!PictureFits(rect.Width(), rect.Height(), spacing, bits, tableEntries)) {
+        m_NoPicture = TooLargeText(rect.Width(), rect.Height(), spacing, bits, tableEntries);
         return m_NoPicture;
     }
     const int width = (int)columns;
@@ -499,8 +506,9 @@ CDRect CLaserImagePath::GetOutRange(double&, double&) {
 
 CDRect CLaserImagePath::GetMoveRange(float extra) {
     CDRect r = m_ImageRect;
-    r.left -= extra;
-    r.right += extra;
+    const double margin = DecimalValue(extra);
+    r.left -= margin;
+    r.right += margin;
     return r;
 }
 
@@ -528,7 +536,7 @@ CString CLaserImagePath::GetInitParaFileName() {
     return CString(kInitFile);
 }
 double CLaserImagePath::GetCurrAccLength() {
-    return m_fAccLength;
+    return DecimalValue(m_fAccLength);
 }
 
 // ---- Copies ----

@@ -206,9 +206,10 @@ long CPathManager::OutputUSBLaser(CFile& file, CWordArray& eleIds, CString& laye
     maxPower = maxCutSpeed = maxSweepSpeed = 0;
     if (!GetActiveDeviceParas(j.dev, j.first, j.second))
         return 0;
+    const double limit = DecimalValue(speedLimit);
     for (tagSPEEDPARA* s : {&j.first, &j.second})
-        if (speedLimit < s->dJumpSpeed)
-            s->dJumpSpeed = speedLimit;
+        if (limit < s->dJumpSpeed)
+            s->dJumpSpeed = limit;
     return WriteLaserJob(j);
 }
 
@@ -222,7 +223,8 @@ long CPathManager::NetOutputUSBLaser(CFile& file, CWordArray& eleIds, CString& l
     // Zeroed records would only make a nonsense file: no records, no job.
     if (!GetActiveNetDeviceParas(j.netDev, j.netCut, j.netSweep, j.netSweepAcc))
         return 0;
-    const double limit = std::isfinite(speedLimit) ? std::clamp((double)speedLimit, -32768.0, 32767.0) : 0.0;
+    const double limit =
+        std::isfinite(speedLimit) ? std::clamp(DecimalValue(speedLimit), -32768.0, 32767.0) : 0.0;
     j.netCut.nJumpSpeed = j.netSweep.nJumpSpeed = (int16_t)limit;
     tagNETSWEEPACCPARA& acc = j.netSweepAcc;
     for (int k = 0; k < NET_SWEEP_LEVELS; ++k)
@@ -336,8 +338,9 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     CWordArray layers;
     GetLayerID(layers, j.layerText);
     CDRect segment = band;
-    segment.bottom = segment.top + j.bandHeight;
-    const bool banded = std::fabs(j.bandHeight) >= kTinyEps;
+    // Band edges a whole number of typed band heights apart, on the decimals of the edge and the height.
+    segment.bottom = DecimalSum({segment.top, j.bandHeight});
+    const bool banded = std::fabs(DecimalValue(j.bandHeight)) >= kTinyEps;
 
     // Bands, layers, elements, paths.
     CWordArray endLayers, written;
@@ -402,7 +405,7 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
             break;
         GetLayerID(layers, j.layerText);
         segment.top = segment.bottom;
-        segment.bottom = segment.top + std::fabs(j.bandHeight);
+        segment.bottom = DecimalSum({segment.top, std::fabs(j.bandHeight)});
     }
 
     // Closing move.
@@ -412,7 +415,8 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     else if (j.endPos == kEndPosSecond)
         end = C3DDPoint(j.used.right, j.used.bottom, pos.z);
     else if (j.endPos == kEndPosCentre)
-        end = C3DDPoint((j.used.left + j.used.right) / 2, (j.used.top + j.used.bottom) / 2, pos.z);
+        end = C3DDPoint(DecimalSum({j.used.left, j.used.right}) / 2,
+                        DecimalSum({j.used.top, j.used.bottom}) / 2, pos.z);
     if (j.repeat <= 1 &&
         (j.endPos == kEndPosFirst || j.endPos == kEndPosSecond || j.endPos == kEndPosCentre)) {
         CArray<C3DDPoint, C3DDPoint&> line;

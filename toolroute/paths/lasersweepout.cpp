@@ -1,6 +1,7 @@
 // The laser sweep output: start points, the plain and the slope sweep as planned blocks between sweep
 // parameter records, for USB and network controllers alike.
 #include "beamrate.h"
+#include "decimalword.h"
 #include "laserjobfile.h"
 #include "lasersweeppath.h"
 #include "pathtables.h"
@@ -29,10 +30,10 @@ CDPoint Unit(const CDPoint& v) {
 }
 
 void SetSweepSpeed(tagSPEEDPARA& speed, float mmps) {
-    speed.dJumpSpeed = speed.dWorkSpeed = mmps;
+    speed.dJumpSpeed = speed.dWorkSpeed = DecimalValue(mmps);
 }
 void SetSweepSpeed(tagNETSPEEDPARA& speed, float mmps) {
-    speed.nWorkSpeed = speed.nJumpSpeed = Whole<int16_t>(mmps);
+    speed.nWorkSpeed = speed.nJumpSpeed = Whole<int16_t>(DecimalValue(mmps));
 }
 
 } // namespace
@@ -55,7 +56,7 @@ C3DDPoint SweepStart(const CSweepPointArray& pts, CDRect& job, double acc) {
     const C3DDPoint& p0 = pts[0];
     // A single point runs in along +x.
     const bool back = pts.GetSize() > 1 && p0.x - kEps >= pts[1].x;
-    return C3DDPoint(back ? p0.x + acc : p0.x - acc, CBasePath::FlippedY(job, p0.y), 0);
+    return C3DDPoint(DecimalSum({p0.x, back ? acc : -acc}), CBasePath::FlippedY(job, p0.y), 0);
 }
 
 } // namespace
@@ -74,12 +75,12 @@ int CLaserSweepPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device
     CalcAccLength(device);
     if (m_SegmentRegion.Height() > kEps) {
         double a = 0, b = 0;
-        const double d = job.Height() - GetOutRange(a, b).bottom;
+        const double d = FlippedY(job, GetOutRange(a, b).bottom);
         if (d <= m_SegmentRegion.top || d >= m_SegmentRegion.bottom - kEps)
             return 0;
     }
     LoadDefaultSet();
-    device.nZSpeedLimit = Whole<int32_t>(m_fYSpeed);
+    device.nZSpeedLimit = Whole<int32_t>(DecimalValue(m_fYSpeed));
     if (m_bSlope)
         OutputUSBSlop(file, pos, device, speed, pulses, counts, check, maxSpeedIndex, job);
     else
@@ -103,10 +104,12 @@ int CLaserSweepPath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA dev
 template <typename Dev, typename Speed>
 void SweepPlain(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, CSweepWriter<Dev, Speed>& w,
                 C3DDPoint& pos, CDRect& job, double& workDist) {
-    const double acc = p.m_fAccLength;
-    const double d1 = p.m_fLeadTime * p.Speed() / 1000.0;
-    const double d2 = p.m_fLagTime * p.Speed() / 1000.0;
-    const double spacing = p.m_fLineSpace;
+    const double acc = DecimalValue(p.m_fAccLength);
+    // The beam's lead and lag in mm: the typed times (ms) at the typed speed.
+    const double speed = DecimalValue(p.Speed());
+    const double d1 = DecimalValue(p.m_fLeadTime) * speed / 1000.0;
+    const double d2 = DecimalValue(p.m_fLagTime) * speed / 1000.0;
+    const double spacing = DecimalValue(p.m_fLineSpace);
     workDist = 0;
     CDPoint position(pos.x, pos.y);
     if (pts.GetSize() > 1) {
@@ -207,9 +210,9 @@ void SweepPlain(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
 template <typename Dev, typename Speed>
 void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, CSweepWriter<Dev, Speed>& w,
                 C3DDPoint& pos, CDRect& job, double& workDist) {
-    const double acc = p.m_fAccLength;
-    const double spacing = p.m_fLineSpace;
-    const double width = std::fabs(p.m_fSlopeWidth);
+    const double acc = DecimalValue(p.m_fAccLength);
+    const double spacing = DecimalValue(p.m_fLineSpace);
+    const double width = std::fabs(DecimalValue(p.m_fSlopeWidth));
     CDPoint position(pos.x, pos.y);
     const C3DDPoint start = SweepStart(pts, job, acc);
     w.Open(position);
@@ -244,7 +247,7 @@ void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
                 w.flags[k] = 0;
     };
     w.Open(position);
-    position.x -= acc;
+    position.x = DecimalSum({position.x, -acc});
     w.Add(position, 0);
     workDist = 0;
     CDPoint s(0, 0);

@@ -3,6 +3,7 @@
 #include "lasersweeppath.h"
 
 #include "beamrate.h"
+#include "decimalword.h"
 #include "bevelrings.h"
 #include "figuregeom.h"
 #include "figureparts.h"
@@ -159,11 +160,11 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
     m_Counts.SetSize(0, 1024);
     if (!m_bSlope) {
         CGraveRingArray hatch(0);
-        hatch.SetGraveAngle(m_fSweepAngle);
+        hatch.SetGraveAngle(DecimalValue(m_fSweepAngle));
         hatch.Add(mirrored);
         SweepPointScratch scratch;
         CDPointArray& points = scratch.Array();
-        hatch.GetDrawLines(nullptr, points, m_Counts, 0.0, m_fLineSpace, 0, m_nLineMode);
+        hatch.GetDrawLines(nullptr, points, m_Counts, 0.0, DecimalValue(m_fLineSpace), 0, m_nLineMode);
         m_Points.RemoveAll();
         const double level = m_nMaxPower * 255.0 / 100.0;
         const INT_PTR n = points.GetSize() - 1;
@@ -190,13 +191,17 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
     CLaserScopeArray fill;
     CalcScope(mirrored, fill);
     fill.SetFillStyle(0, 1.0);
-    fill.SetMinKnifeWidth(m_fLineSpace);
+    // The fill lays its scan lines at the stored spacing's binary value, as the reliefs it has always made:
+    // at the spacing's decimal (0.2 mm) lines fall on the corners of a word's outline, which the fill does
+    // not follow (the relief of "Sk" misses by 0.3 mm). The relief is refined on the decimal below.
+    fill.SetMinKnifeWidth(BinaryWidened(m_fLineSpace));
     fill.GetLaserFillPath(m_Points, m_Counts, m_nLineMode);
     // The fill takes the relief as straight between the break lines; along curves and at inner
     // corners it is not.
     CRingArray outline;
     SlopeOutline(mirrored, outline);
-    RefineSlopeRelief(m_Points, m_Counts, outline, std::fabs(m_fSlopeWidth), m_fLineSpace);
+    RefineSlopeRelief(m_Points, m_Counts, outline, std::fabs(DecimalValue(m_fSlopeWidth)),
+                      DecimalValue(m_fLineSpace));
     for (INT_PTR i = 0; i < m_Points.GetSize(); ++i)
         m_Points[i].y = r.top + (r.bottom - m_Points[i].y);
 }
@@ -208,7 +213,7 @@ void CLaserSweepPath::CalcScope(CRingArray& rings, CLaserScopeArray& fill) {
     CFigureArray figs;
     SlopeOutline(rings, work);
     CCalc3DPath calc;
-    calc.SetGraveParas(nullptr, kSlopeAngle, std::fabs(m_fSlopeWidth), 0.0, 0.0);
+    calc.SetGraveParas(nullptr, kSlopeAngle, std::fabs(DecimalValue(m_fSlopeWidth)), 0.0, 0.0);
     calc.AddNewRing(work);
     CSurfaceParaArray surfaces;
     C3DDPointArray surfacePoints, keys;
@@ -367,8 +372,9 @@ CDRect CLaserSweepPath::GetOutRange(double& zMin, double& zMax) {
 CDRect CLaserSweepPath::GetMoveRange(float extra) {
     double a = 0, b = 0;
     CDRect r = GetOutRange(a, b);
-    r.left -= extra;
-    r.right += extra;
+    const double margin = DecimalValue(extra);
+    r.left -= margin;
+    r.right += margin;
     return r;
 }
 
@@ -398,7 +404,7 @@ int CLaserSweepPath::IsSweepPath() {
     return 1;
 }
 double CLaserSweepPath::GetCurrAccLength() {
-    return m_fAccLength;
+    return DecimalValue(m_fAccLength);
 }
 int CLaserSweepPath::GetMaxPowerOut() {
     // The power the output runs at: the maximum power limited to 100 percent, raised to the first slope
@@ -411,7 +417,7 @@ int CLaserSweepPath::GetMaxPowerOut() {
 }
 double CLaserSweepPath::GetMaxSpeed(int& unit) {
     unit = 2;
-    return m_fSpeed;
+    return DecimalValue(m_fSpeed); // the float field's decimal, as every path kind gives it
 }
 
 // ---- Copies ----
@@ -582,6 +588,7 @@ void CLaserSweepPath::LoadDefaultSet() {
     int32_t count = 0;
     if (file.Read(&count, sizeof count) != sizeof count)
         return;
+    const double speed = DecimalValue(m_fSpeed);
     for (int32_t i = 0; i < count; ++i) {
         tagLASERSWEEPPARASET set;
         if (file.Read(&set, sizeof set) != sizeof set)
@@ -590,12 +597,13 @@ void CLaserSweepPath::LoadDefaultSet() {
         m_fBacklash = set.fBacklash;
         m_fLeadTime = set.fLeadTime;
         m_fLagTime = set.fLagTime;
-        if (set.fLaserSpeed > m_fSpeed - 0.00001)
+        if (DecimalValue(set.fLaserSpeed) > speed - 0.00001)
             return;
     }
 }
 
 void CLaserSweepPath::SetSweepAccPara(tagNETSWEEPACCPARA& t) {
+    const double speed = DecimalValue(m_fSpeed);
     for (int i = 0; i < NET_SWEEP_LEVELS; ++i) {
         if (t.nSpeed[i] <= 0) {
             m_fBacklash = 0;
@@ -607,7 +615,7 @@ void CLaserSweepPath::SetSweepAccPara(tagNETSWEEPACCPARA& t) {
             m_fLeadTime = t.nLaserOn[i] / 100.0f;
             m_fLagTime = t.nLaserOff[i] / 100.0f;
         }
-        if (t.nSpeed[i] > m_fSpeed - 0.00001)
+        if (t.nSpeed[i] > speed - 0.00001)
             return;
     }
 }
@@ -621,12 +629,12 @@ double CLaserSweepPath::CalcAccLength(tagDEVICEPARA& d) {
     if (!(steps > 0) || !(travel > 0) || !(m_fSpeed > 0))
         return 0;
     const double perMm = steps / travel;
-    const double target = 16000000.0 / (perMm * m_fSpeed);
+    const double target = 16000000.0 / (perMm * DecimalValue(m_fSpeed));
     if (!std::isfinite(target))
         return 0;
     const int64_t sum = SweepCountsFrom(m_SweepPulses, m_SweepCounts, target);
     m_fAccLength = (float)((double)sum * travel / steps);
-    return m_fAccLength;
+    return DecimalValue(m_fAccLength); // as the output reads the stored length
 }
 
 double CLaserSweepPath::CalcAccLength(tagNETDEVICEPARA& d, bool wholeMillimetres) {
@@ -634,12 +642,13 @@ double CLaserSweepPath::CalcAccLength(tagNETDEVICEPARA& d, bool wholeMillimetres
     m_fAccLength = 0;
     if (x.wPulses == 0 || x.nLead == 0 || !(m_fSpeed > 0))
         return 0;
-    const double target = 1000000.0 / ((double)x.wPulses * m_fSpeed / (double)x.nLead * 10000.0);
+    const double target =
+        1000000.0 / ((double)x.wPulses * DecimalValue(m_fSpeed) / (double)x.nLead * 10000.0);
     if (!std::isfinite(target) || target < 0)
         return 0;
     const int64_t sum = SweepCountsFrom(m_SweepPulses, m_SweepCounts, target);
     const int64_t den = (int64_t)x.wPulses * 10000;
     m_fAccLength = wholeMillimetres ? (float)((int64_t)x.nLead * sum / den)
                                     : (float)((double)x.nLead * (double)sum / (double)den);
-    return m_fAccLength;
+    return DecimalValue(m_fAccLength); // as the output reads the stored length
 }

@@ -434,9 +434,8 @@ int CPathManager::ExChangeSort(int orderA, int orderB, CDRect&, CDRect&) {
 CDRect CPathManager::FlippedRange(CBasePath* path, const CDRect& job) {
     double zMin = 0, zMax = 0;
     CDRect r = path->GetOutRange(zMin, zMax);
-    const double h = job.Height();
-    r.top = h - r.top;
-    r.bottom = h - r.bottom;
+    r.top = CBasePath::FlippedY(job, r.top);
+    r.bottom = CBasePath::FlippedY(job, r.bottom);
     r.NormalizeRect();
     return r;
 }
