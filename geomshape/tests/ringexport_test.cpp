@@ -217,6 +217,17 @@ TEST(RingExport, TurnedOverPointsAreWrittenInTheUnitsTheirDecimalsName) {
         EXPECT_EQ(dxf[21], "7.400000");
         EXPECT_EQ(dxf[23], "53.200000");
     }
+    {
+        // A place another edit left a hair off its decimal is written in the units the DXF's 53.200000 names.
+        volatile double height = 297;
+        CRingArray set;
+        CDPointArray pts;
+        pts.Add(CDPoint(7.4, height - 243.8));
+        pts.Add(CDPoint(0, 0));
+        set.AddNewRing(pts);
+        EXPECT_EQ(Written([&](CFile& f) { return set.WritePlt(f); }),
+                  (std::vector<std::string>{"SP1;", "PU296,2128;", "PD0,0;"}));
+    }
     struct Page {
         double height;
         long from; // the first y, units
@@ -266,6 +277,14 @@ TEST(RingExport, EpsPointsAreTheExactValuesOfTheirMillimetres) {
     };
     for (size_t i = 0; i < halves.size(); i++)
         EXPECT_EQ(eps[i + 2], exact(halves[i]) + " " + exact(-halves[i]) + (i == 0 ? " moveto" : " lineto"));
+    // Millimetres whose points end on a half of the 5th decimal: 0.000714375 mm is 0.002025 points.
+    CRingArray ties;
+    CDPointArray at;
+    at.Add(CDPoint(0.000714375, -0.001063625));
+    at.Add(CDPoint(0.002651125, 0));
+    ties.AddNewRing(at);
+    EXPECT_EQ(Written([&](CFile& f) { return ties.WriteEps(f); }),
+              (std::vector<std::string>{"s", "u", "0.00203 -0.00302 moveto", "0.00752 0.00000 lineto", "s", "s"}));
 }
 
 // Turning over places a line's ends, a Bezier's points and a mark on their decimals; an arc keeps its shape
