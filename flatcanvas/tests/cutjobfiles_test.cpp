@@ -989,17 +989,28 @@ TEST_F(CutEdgesTest, PlotsAndDrawingsImportedAndExportedAgainGiveTheirOwnUnits) 
         m_doc.reset();
     }
 
-    // DXF drawings of LINEs in half units, y up on an A4 page, x near the origin or far from it.
-    for (const long left : {0L, 2 * 4000000L}) {
+    // DXF drawings of LINEs in half units, y up on an A4 page, x near the origin or far from it; and one
+    // twice as tall as the page, from y = 0, which goes down to the page's top edge, the page growing to hold
+    // it (594 mm high, exported y up for that height).
+    struct Drawing {
+        long left; // half units
+        bool tall;
+    };
+    for (const Drawing drawing : {Drawing{0, false}, Drawing{2 * 4000000L, false}, Drawing{0, true}}) {
+        const long left = drawing.left;
         SCOPED_TRACE(left);
-        std::vector<std::pair<long, long>> walk{{left + 1, 1}};
+        SCOPED_TRACE(drawing.tall ? "taller than the page" : "on the page");
+        std::vector<std::pair<long, long>> walk{{left + 1, drawing.tall ? 0 : 1}};
         std::uniform_int_distribution<long> step(-40, 40);
+        const long highest = drawing.tall ? 2 * 23760L * 2 : 2 * 23759L;
         while (walk.size() < 400) {
             const long x = std::clamp(walk.back().first + step(random), left + 1, left + 2 * 16800);
-            const long y = std::clamp(walk.back().second + step(random), 1L, 2 * 23759L);
+            const long y = std::clamp(walk.back().second + step(random), 1L, highest);
             if (x != walk.back().first || y != walk.back().second)
                 walk.push_back({x, y});
         }
+        if (drawing.tall)
+            walk.push_back({walk.back().first, highest});
         // mm = halves / 80 = halves x 125 ten-thousandths
         std::string text = "0\nSECTION\n2\nENTITIES\n";
         for (size_t i = 1; i < walk.size(); i++)

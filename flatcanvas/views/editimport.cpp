@@ -269,9 +269,9 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
                     CDWordArray ids;
                     set.GetAllEleID(ids, pageIndex);
                     for (INT_PTR i = before.GetSize(); i < ids.GetSize(); i++)
-                        set.MoveEle((int)ids[i], CDPoint(0, drop));
-                    added.top += drop;
-                    added.bottom += drop;
+                        set.MoveEleOnDecimals((int)ids[i], CDPoint(0, drop));
+                    added.top = MovedOnDecimals(added.top, drop);
+                    added.bottom = MovedOnDecimals(added.bottom, drop);
                 }
                 doc->GrowPage(added.right, added.bottom);
                 SetSplcScaleTypePara(1);
