@@ -100,7 +100,7 @@ void ValueAndSlope(const double* c, int degree, double x, double& f, double& df)
 // rules hold (|f| below GEOM_POLY_EPS, or the bracket narrower than that); with exact, the steps go on
 // until the value is zero, the bracket is a few units of the last place wide or a step stands still.
 double BracketedRoot(const double* c, int degree, double lo, double hi, double flo, bool exact = false,
-                     double start = NAN) {
+                     double start = std::numeric_limits<double>::quiet_NaN()) {
     double x = (start - lo) * (start - hi) < 0 ? start : (lo + hi) / 2, stepOld = std::fabs(hi - lo), step = stepOld;
     for (int iter = 0; iter < 200; iter++) {
         double f, df;
@@ -390,7 +390,7 @@ int IsolatedQuarticRoots(double a, double b, double c, double d, const double* g
         }
         if (i + 1 < count && !zero[i + 1] && (values[i] > 0) != (values[i + 1] > 0) && values[i] != 0 &&
             values[i + 1] != 0) {
-            double start = NAN;
+            double start = std::numeric_limits<double>::quiet_NaN(); // no guess inside the bracket
             for (int g = 0; g < ng; g++)
                 if (guesses[g] > points[i] && guesses[g] < points[i + 1])
                     start = guesses[g];

@@ -9,6 +9,7 @@
 // and in which order the paths are cut; CutFinish appends it and patches the parameter block.
 #include "cutdrawoutput.h"
 
+#include "decimalword.h"
 #include "drawoutputflatten.h"
 #include "ringarray.h"
 
@@ -107,8 +108,10 @@ double CCutDrawOutput::CPtoPP(int dots) {
 }
 
 CPoint CCutDrawOutput::PPtoCP(const CDPoint& point) {
-    int x = RoundDots((point.x - m_ClientOrg.x) * m_nResolutionX / kMmPerInch);
-    int y = RoundDots((point.y - m_ClientOrg.y) * m_nResolutionY / kMmPerInch);
+    // The move to the client origin and the change to dots are worked out on the decimals of the point, the
+    // origin and the resolution, then rounded: a point a whole or half dot from the origin is that many dots.
+    int x = RoundDots(DecimalSumTimes({point.x, -m_ClientOrg.x}, m_nResolutionX, kMmPerInch, DECIMAL_ROUND));
+    int y = RoundDots(DecimalSumTimes({point.y, -m_ClientOrg.y}, m_nResolutionY, kMmPerInch, DECIMAL_ROUND));
     if (x < 0 || y < 0) {
         m_nClampedPoints++;
         x = x < 0 ? 0 : x;
@@ -139,7 +142,8 @@ int CCutDrawOutput::SetCutterResolutionDPI(int x, int y) {
 }
 
 int CCutDrawOutput::SetCutterCloseAddDist(float mm) {
-    m_nCloseAddDist = (int)(m_nResolutionX * (double)mm / kMmPerInch);
+    // The typed distance in whole dots, on its decimal.
+    m_nCloseAddDist = (int)DecimalRatio(mm, m_nResolutionX, kMmPerInch, DECIMAL_TRUNCATE);
     return (int)mm;
 }
 

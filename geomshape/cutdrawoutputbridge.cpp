@@ -21,6 +21,7 @@
 // back and forth, closed ones always forwards.
 #include "cutdrawoutput.h"
 
+#include "decimalword.h"
 #include "wholesteps.h"
 #include "figuregeom.h"
 #include "figureparts.h"
@@ -131,7 +132,7 @@ double StepsIn(const ContourLength& c, tagHELD a, tagHELD b) {
 
 // The bridge count and cut length for the style; false when the contour stays whole.
 bool BridgeLengths(const ContourLength& length, tagGRAVEKNIFESTYLE& style, double& cut, double& bridge) {
-    bridge = style.fBridgeLen;
+    bridge = DecimalValue(style.fBridgeLen);
     const double total = length.total;
     double n = 0;
     if (style.nBridgeMode == 1) {
@@ -139,7 +140,7 @@ bool BridgeLengths(const ContourLength& length, tagGRAVEKNIFESTYLE& style, doubl
             style.nBridgeNum = 1;
         n = style.nBridgeNum;
     } else if (style.nBridgeMode == 2) {
-        const double step = (double)style.fBridgeSpace + bridge;
+        const double step = DecimalSum({style.fBridgeSpace, style.fBridgeLen});
         if (!(step > 0))
             return false;
         // Bridges in the contour: its length over space + bridge, the two typed values each on its own
@@ -341,7 +342,7 @@ void CCutDrawOutput::GraveOut(CFile& file, CDC* dc, CDRect clip, int depth, int 
 
 void Get3DLinePointArray(CArray<C3DDPoint, C3DDPoint&>& out, CFigureArray& figures, double tolerance,
                          int keepFirst, int keepLast, tagGRAVEKNIFESTYLE style, double depth, double limit) {
-    const double zc = std::min(depth, limit), zb = std::min((double)style.fBridgeDepth, limit);
+    const double zc = std::min(depth, limit), zb = std::min(DecimalValue(style.fBridgeDepth), limit);
     CRingArray ring;
     ring.AddNewRing(figures);
     if (ring.GetRingNumbers() == 0)

@@ -14,6 +14,8 @@
 
 #include "bezier.h"
 #include "curvemeasure.h"
+#include "decimalplace.h"
+#include "decimalword.h"
 #include "ellipsectrl.h"
 #include "figureinternal.h"
 #include "pointdist.h"
@@ -418,6 +420,59 @@ tagFIGURE Stretch(tagFIGURE f, const CDPoint& origin, double sx, double sy) {
         double r;
         GetCircleCenterbyPassPoints(three, centre, r);
         PlaceArc(f, p0, p3, centre, r, r, 0, sx, sy);
+        break;
+    }
+    default:
+        break;
+    }
+    return f;
+}
+
+double MovedOnDecimals(double v, double offset) {
+    if (offset == 0)
+        return v;
+    const double sum = v + offset;
+    // Whole numbers below 2^52 add exactly.
+    constexpr double kWholeExact = 4503599627370496.0;
+    if (v == std::trunc(v) && offset == std::trunc(offset) && std::fabs(v) < kWholeExact &&
+        std::fabs(offset) < kWholeExact)
+        return sum;
+    return DecimalSum({v, offset});
+}
+
+tagFIGURE PlacedOnDecimals(tagFIGURE f, double dx, double dy, bool turnOver) {
+    const double sy = turnOver ? -1 : 1;
+    const auto place = [&](const CDPoint& p) {
+        return CDPoint(MovedOnDecimals(p.x, dx), MovedOnDecimals(sy * p.y, dy));
+    };
+    switch (f.type) {
+    case FIG_LINE:
+    case FIG_BEZIER:
+    case FIG_POINT:
+    {
+        // A line's or mark's unused points mostly repeat its ends: each distinct point is worked out once.
+        CDPoint from[4], to[4];
+        for (int k = 0; k < 4; k++) {
+            from[k] = f.pt[k];
+            const bool repeats = k > 0 && from[k].x == from[k - 1].x && from[k].y == from[k - 1].y;
+            to[k] = repeats ? to[k - 1] : place(from[k]);
+            f.pt[k] = to[k];
+        }
+        break;
+    }
+    case FIG_ELLIPSE:
+    case FIG_EARC: {
+        const CDPoint start = f.pt[0], end = f.pt[3];
+        tagFIGURE g = turnOver ? Stretch(f, CDPoint(0, dy / 2), 1, -1) : f;
+        for (int k = 0; k < 4; k++) {
+            const CDPoint p = g.pt[k];
+            g.pt[k] = CDPoint(p.x + dx, turnOver ? p.y : p.y + dy);
+        }
+        if (f.type == FIG_EARC) {
+            g.pt[0] = place(start);
+            g.pt[3] = place(end);
+        }
+        f = g;
         break;
     }
     default:

@@ -11,6 +11,7 @@
 
 #include "beziersplit.h"
 #include "bezier.h"
+#include "decimalword.h"
 
 #include <cmath>
 #include <cstdio>
@@ -50,6 +51,13 @@ void Pieces(CFigureArray& out, const tagFIGURE& f) {
         ChangeFigToOnlyBezier(out, f);
 }
 
+// Millimetres in PostScript points to the 5 decimals the body writes, rounded half away from zero on the
+// decimal the millimetres stand for (x 72 / 25.4), as a double that prints as those decimals.
+constexpr double kEpsPlaces = 100000.0;
+double Points(double mm) {
+    return DecimalRatio(mm, 72.0 * kEpsPlaces, 25.4, DECIMAL_ROUND) / kEpsPlaces;
+}
+
 bool Known(const tagFIGURE& f) {
     return f.type == FIG_LINE || f.type == FIG_BEZIER || f.type == FIG_ELLIPSE || f.type == FIG_EARC ||
            f.type == FIG_POINT;
@@ -62,11 +70,13 @@ void Flush(CFile& file, const std::string& text) {
 
 // ---- HPGL ----
 
+// Millimetres in whole plotter units toward zero, on the decimal the millimetres stand for: 53.2 mm is 2128
+// units, where 53.2 x 40 truncated in binary could fall a unit short.
 bool PlotterUnits(double mm, long& units) {
     const double v = mm * HPGL_UNITS_PER_MM;
     if (!std::isfinite(v) || std::fabs(v) > kMaxPlotterUnits)
         return false;
-    units = (long)std::trunc(v);
+    units = (long)DecimalRatio(mm, HPGL_UNITS_PER_MM, 1.0, DECIMAL_TRUNCATE);
     return true;
 }
 
@@ -99,7 +109,6 @@ bool Vertex(std::string& out, const CDPoint& p, int& handle) {
 } // namespace
 
 int CRingArray::WriteEps(CFile& file) {
-    const double k = EPS_POINTS_PER_MM;
     bool all = true;
     std::string out = "s\r\n";
     CFigureArray pieces(16 * (int)sizeof(tagFIGURE));
@@ -113,18 +122,18 @@ int CRingArray::WriteEps(CFile& file) {
                 continue;
             }
             if (!open)
-                all = Line<kLineBytes>(out, "%.5f %.5f moveto", f.pt[0].x * k, f.pt[0].y * k) && all;
+                all = Line<kLineBytes>(out, "%.5f %.5f moveto", Points(f.pt[0].x), Points(f.pt[0].y)) && all;
             open = true;
             all = all && Known(f);
             Pieces(pieces, f);
             for (int i = 0; i < pieces.GetSizes(); i++) {
                 const tagFIGURE p = pieces.GetAt(i);
                 if (p.type == FIG_LINE)
-                    all = Line<kLineBytes>(out, "%.5f %.5f lineto", p.pt[3].x * k, p.pt[3].y * k) && all;
+                    all = Line<kLineBytes>(out, "%.5f %.5f lineto", Points(p.pt[3].x), Points(p.pt[3].y)) && all;
                 else
-                    all = Line<kLineBytes>(out, "%.5f %.5f %.5f %.5f %.5f %.5f curveto", p.pt[1].x * k,
-                                           p.pt[1].y * k, p.pt[2].x * k, p.pt[2].y * k, p.pt[3].x * k,
-                                           p.pt[3].y * k) &&
+                    all = Line<kLineBytes>(out, "%.5f %.5f %.5f %.5f %.5f %.5f curveto", Points(p.pt[1].x),
+                                           Points(p.pt[1].y), Points(p.pt[2].x), Points(p.pt[2].y),
+                                           Points(p.pt[3].x), Points(p.pt[3].y)) &&
                           all;
             }
         }

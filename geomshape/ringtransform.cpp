@@ -8,6 +8,7 @@
 // of travel.
 #include "ringarray.h"
 
+#include "decimalplace.h"
 #include "figuregeom.h"
 #include "figureinternal.h"
 
@@ -397,4 +398,8 @@ void CRingArray::SetInitLength(CArray<double, double>& lengths) const {
             lengths.Add(sum);
         }
     }
+}
+
+void PlaceOnDecimals(CRingArray& rings, double dx, double dy, bool turnOver) {
+    ForEachFigure(rings, [&](tagFIGURE& f) { f = PlacedOnDecimals(f, dx, dy, turnOver); });
 }

@@ -15,8 +15,10 @@
 #include "winport/scripted_user.h"
 #include "zoomviewfixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +27,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -864,5 +868,206 @@ TEST_F(CutEdgesTest, ADrawingWithoutAStoredPageIsCutOnThePageTheEditViewShows) {
             ASSERT_TRUE(m_doc->OnOpenDocument(drawing));
             EXPECT_EQ(cutFiles(), stored);
         }
+    }
+}
+
+namespace {
+
+// The places of the PU and PD commands of a plot's text, in order, in its units.
+std::vector<std::pair<long, long>> PlotPlaces(const std::string& text) {
+    std::vector<std::pair<long, long>> out;
+    for (size_t at = 0; (at = text.find('P', at)) != std::string::npos; at++) {
+        if (at + 2 >= text.size() || (text[at + 1] != 'U' && text[at + 1] != 'D'))
+            continue;
+        const char* p = text.c_str() + at + 2;
+        long x = 0, y = 0;
+        int used = 0;
+        while (std::sscanf(p, "%ld,%ld%n", &x, &y, &used) == 2) {
+            out.push_back({x, y});
+            p += used;
+            if (*p == ',')
+                p++;
+        }
+    }
+    return out;
+}
+
+// A whole number of ten-thousandths (of a millimetre or a point) as "%.6f" or "%.5f" writes it.
+std::string Fixed(long long tenThousandths, int places) {
+    const long long a = tenThousandths < 0 ? -tenThousandths : tenThousandths;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%lld.%04lld%s", tenThousandths < 0 ? "-" : "", a / 10000, a % 10000,
+                  places == 6 ? "00" : "0");
+    return text;
+}
+
+// Points of half plotter units (80 a millimetre), x 72 / 25.4, to 5 decimals a half away from zero.
+std::string EpsPoints(long halves) {
+    const long long a = std::labs(halves) * 900000LL, q = (2 * a + 254) / (2 * 254); // 10^-5 points
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%lld.%05lld", halves < 0 && q ? "-" : "", q / 100000, q % 100000);
+    return text;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// Plots and DXF drawings on whole and half plotter units, near the origin and far from it, imported through
+// the edit view and exported again: a plot gives its own units back (moved as the import lays it, its left
+// side on x = 0 and its lowest point on the page's lower edge), a half unit the whole unit below it as the
+// plot export truncates; a DXF drawing gives its millimetres back as they were written, in the plot the
+// units they name, and in the EPS file the exact points of them.
+TEST_F(CutEdgesTest, PlotsAndDrawingsImportedAndExportedAgainGiveTheirOwnUnits) {
+    std::mt19937 random(220);
+    const auto openEdit = [&]() {
+        m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        EXPECT_TRUE(m_doc->OnNewDocument());
+        m_doc->m_PageSet.fSize[0] = 210;
+        m_doc->m_PageSet.fSize[1] = 297;
+        std::unique_ptr<CEdit2DView> edit(static_cast<CEdit2DView*>(RUNTIME_CLASS(CEdit2DView)->CreateObject()));
+        m_doc->AddView(edit.get());
+        EXPECT_TRUE(edit->Create(nullptr, "edit", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main,
+                                 AFX_IDW_PANE_FIRST + 1));
+        return edit;
+    };
+    // Plots in half units: a walk of 600 places from (left, low) over an A4 page (or, tall, over 2 pages),
+    // whole units or halves.
+    struct Plot {
+        const char* name;
+        long left, low; // units
+        bool halves, tall;
+    };
+    for (const Plot& plot : {Plot{"near the origin", 0, 0, false, false}, Plot{"far", 240000, 360000, false, false},
+                             Plot{"halves", 0, 0, true, false}, Plot{"halves far", 80000, 40000, true, false},
+                             Plot{"taller than the page", 0, 0, false, true}}) {
+        SCOPED_TRACE(plot.name);
+        std::vector<std::pair<long, long>> walk{{2 * plot.left, 2 * plot.low}}; // half units
+        std::uniform_int_distribution<long> step(-80, 80);
+        const long high = plot.tall ? 2 * 23760 : 2 * 11880;
+        while (walk.size() < 600) {
+            long x = walk.back().first + step(random), y = walk.back().second + step(random);
+            if (!plot.halves)
+                x &= ~1L, y &= ~1L;
+            x = std::clamp(x, 2 * plot.left + 2, 2 * plot.left + 2 * 8400);
+            y = std::clamp(y, 2 * plot.low + 2, 2 * plot.low + high);
+            if (x != walk.back().first || y != walk.back().second)
+                walk.push_back({x, y});
+        }
+        if (plot.tall) // twice the page's height, which the page grows to
+            walk.push_back({walk.back().first, 2 * plot.low + high});
+        std::string text = "IN;SP1;PU";
+        for (size_t i = 0; i < walk.size(); i++) {
+            char place[64];
+            std::snprintf(place, sizeof place, "%s%ld%s,%ld%s", i == 1 ? ";PD" : i ? "," : "", walk[i].first / 2,
+                          walk[i].first % 2 ? ".5" : "", walk[i].second / 2, walk[i].second % 2 ? ".5" : "");
+            text += place;
+        }
+        text += ";PU0,0;";
+        const std::string source = m_native + "/walk.plt", written = m_native + "/again.plt";
+        std::ofstream(source, std::ios::binary) << text;
+        std::unique_ptr<CEdit2DView> edit = openEdit();
+        ASSERT_EQ(edit->ImportDrawingFile(winport::WindowsPath(source), IMPORT_HPGL), 1);
+        ASSERT_EQ(edit->ExportDrawingFile(winport::WindowsPath(written)), 1);
+        std::vector<std::pair<long, long>> places = PlotPlaces(ReadText(written));
+        // The head's and trail's PU0,0 are the writer's own.
+        ASSERT_EQ(places.size(), walk.size() + 2);
+        places = std::vector<std::pair<long, long>>(places.begin() + 1, places.end() - 1);
+        int wrong = 0;
+        for (size_t i = 0; i < walk.size(); i++) {
+            // Laid on the page's left and lower edges (a plot taller than the page is laid from its top edge,
+            // and the page grows below to hold it, so its lowest point is on the grown page's lower edge).
+            const std::pair<long, long> want{(walk[i].first - 2 * plot.left) / 2, (walk[i].second - 2 * plot.low) / 2};
+            if (places[i] != want && ++wrong < 4)
+                ADD_FAILURE() << i << ": " << places[i].first << "," << places[i].second << " where " << want.first
+                              << "," << want.second;
+        }
+        EXPECT_EQ(wrong, 0);
+        m_doc.reset();
+    }
+
+    // DXF drawings of LINEs in half units, y up on an A4 page, x near the origin or far from it; and one
+    // twice as tall as the page, from y = 0, which goes down to the page's top edge, the page growing to hold
+    // it (594 mm high, exported y up for that height).
+    struct Drawing {
+        long left; // half units
+        bool tall;
+    };
+    for (const Drawing drawing : {Drawing{0, false}, Drawing{2 * 4000000L, false}, Drawing{0, true}}) {
+        const long left = drawing.left;
+        SCOPED_TRACE(left);
+        SCOPED_TRACE(drawing.tall ? "taller than the page" : "on the page");
+        std::vector<std::pair<long, long>> walk{{left + 1, drawing.tall ? 0 : 1}};
+        std::uniform_int_distribution<long> step(-40, 40);
+        const long highest = drawing.tall ? 2 * 23760L * 2 : 2 * 23759L;
+        while (walk.size() < 400) {
+            const long x = std::clamp(walk.back().first + step(random), left + 1, left + 2 * 16800);
+            const long y = std::clamp(walk.back().second + step(random), 1L, highest);
+            if (x != walk.back().first || y != walk.back().second)
+                walk.push_back({x, y});
+        }
+        if (drawing.tall)
+            walk.push_back({walk.back().first, highest});
+        // mm = halves / 80 = halves x 125 ten-thousandths
+        std::string text = "0\nSECTION\n2\nENTITIES\n";
+        for (size_t i = 1; i < walk.size(); i++)
+            text += "0\nLINE\n8\n0\n10\n" + Fixed(walk[i - 1].first * 125LL, 6) + "\n20\n" +
+                    Fixed(walk[i - 1].second * 125LL, 6) + "\n11\n" + Fixed(walk[i].first * 125LL, 6) + "\n21\n" +
+                    Fixed(walk[i].second * 125LL, 6) + "\n";
+        text += "0\nENDSEC\n0\nEOF\n";
+        const std::string source = m_native + "/walk.dxf";
+        std::ofstream(source, std::ios::binary) << text;
+        std::unique_ptr<CEdit2DView> edit = openEdit();
+        ASSERT_EQ(edit->ImportDrawingFile(winport::WindowsPath(source), IMPORT_DXF), 1);
+        std::set<std::pair<long, long>> want;
+        std::set<std::pair<std::string, std::string>> wantDxf, wantEps;
+        for (const auto& [x, y] : walk) {
+            want.insert({x / 2, y / 2});
+            wantDxf.insert({Fixed(x * 125LL, 6), Fixed(y * 125LL, 6)});
+            wantEps.insert({EpsPoints(x), EpsPoints(y)});
+        }
+        // As a plot: the units, a half truncated.
+        const std::string plt = m_native + "/again.plt", dxf = m_native + "/again.dxf", eps = m_native + "/again.eps";
+        ASSERT_EQ(edit->ExportDrawingFile(winport::WindowsPath(plt)), 1);
+        std::vector<std::pair<long, long>> places = PlotPlaces(ReadText(plt));
+        ASSERT_GE(places.size(), 3u);
+        const std::set<std::pair<long, long>> got(places.begin() + 1, places.end() - 1);
+        EXPECT_EQ(got, want);
+        // As a DXF file: the millimetres as they were.
+        ASSERT_EQ(edit->ExportDrawingFile(winport::WindowsPath(dxf)), 1);
+        std::istringstream lines(ReadText(dxf));
+        std::set<std::pair<std::string, std::string>> gotDxf;
+        for (std::string line, x; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line == "10")
+                std::getline(lines, x), x.pop_back();
+            else if (line == "20" && !x.empty()) {
+                std::getline(lines, line), line.pop_back();
+                gotDxf.insert({x, line});
+            }
+        }
+        gotDxf.erase({"0", "0"}); // each polyline's own place
+        EXPECT_EQ(gotDxf, wantDxf);
+        // As an EPS file: the exact points.
+        ASSERT_EQ(edit->ExportDrawingFile(winport::WindowsPath(eps)), 1);
+        std::istringstream body(ReadText(eps));
+        std::set<std::pair<std::string, std::string>> gotEps;
+        for (std::string x, y, op; body >> x;) {
+            if (x.find_first_not_of("-0123456789.") != std::string::npos)
+                continue;
+            std::streampos back = body.tellg();
+            if (body >> y >> op && (op == "moveto" || op == "lineto"))
+                gotEps.insert({x, y});
+            else {
+                body.clear();
+                body.seekg(back);
+            }
+        }
+        EXPECT_EQ(gotEps, wantEps);
+        m_doc.reset();
     }
 }

@@ -18,8 +18,10 @@
 // bounding box that draws on its own).
 #include "editimport.h"
 
+#include "decimalword.h"
 #include "edit2ddoc.h"
 #include "edit2dview.h"
+#include "decimalplace.h"
 #include "flatcanvasmodule.h"
 #include "graphset.h"
 #include "importlimits.h"
@@ -267,9 +269,9 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
                     CDWordArray ids;
                     set.GetAllEleID(ids, pageIndex);
                     for (INT_PTR i = before.GetSize(); i < ids.GetSize(); i++)
-                        set.MoveEle((int)ids[i], CDPoint(0, drop));
-                    added.top += drop;
-                    added.bottom += drop;
+                        set.MoveEleOnDecimals((int)ids[i], CDPoint(0, drop));
+                    added.top = MovedOnDecimals(added.top, drop);
+                    added.bottom = MovedOnDecimals(added.bottom, drop);
                 }
                 doc->GrowPage(added.right, added.bottom);
                 SetSplcScaleTypePara(1);
@@ -289,17 +291,17 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
                 CString file = path;
                 if ((kind == IMPORT_HPGL ? GetPlt(rings, file) : GetDst(rings, file)) < 1)
                     break;
-                // Turned upright and laid on the page's left and lower edges by the drawing's own extent.
+                // Turned upright and laid on the page's left and lower edges by the drawing's own extent: a
+                // point (x, y) of the plot goes to (x - left, height + lowest - y), lowest the plot's lowest
+                // y. As a drawing file, one taller than the page goes down to the page's top edge, and the
+                // page grows to hold the plot (a drawing without a page grows from the page the view shows).
+                // Every place is worked out on the decimals of its terms, so that a plot exported again
+                // gives its own units.
+                const CDRect extent = rings.GetExtentRect();
+                const double height = page.Height();
+                const double drop = ImportDropBelowTop(DecimalSum({height, extent.top, -extent.bottom}), height);
+                PlaceOnDecimals(rings, -extent.left, DecimalSum({height, extent.top, drop}), true);
                 CDRect box = rings.GetExtentRect();
-                rings.Stretch(CDPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2), 1, -1);
-                box = rings.GetExtentRect();
-                rings.MoveGraph(-box.left, page.Height() - box.bottom, 0);
-                box = rings.GetExtentRect();
-                // As a drawing file: one taller than the page goes down to the page's top edge, and the page
-                // grows to hold the plot (a drawing without a page grows from the page the view shows).
-                if (const double drop = ImportDropBelowTop(box.top, box.bottom); drop > 0)
-                    rings.MoveGraph(0, drop, 0);
-                box = rings.GetExtentRect();
                 doc->GrowPage(box.right, box.bottom);
                 box = rings.GetOutRect();
                 tagELEATTRIBUTE attr;

@@ -9,6 +9,7 @@
 
 #include "activedevice.h"
 #include "beamrate.h"
+#include "decimalplace.h"
 #include "dlgcutsetwordpos.h"
 #include "dlgmachinepath.h"
 #include "edit2ddoc.h"
@@ -461,13 +462,14 @@ void CViewPathDesign::OnCutWordSendDXF() {
         file.Write(head, sizeof head - 1);
         CDWordArray ids;
         doc->m_EleSet.GetAllEleID(ids, GetCurrPage());
-        // y up, as DXF has it: the page's point (x, y) is written as (x, H - y).
+        // y up, as DXF has it: the page's point (x, y) is written as (x, H - y), worked out on the decimals
+        // of the two (a point on a decimal grid is written as that decimal).
         const double height = GetPageOutRect().Height();
         int handle = DXF_FIRST_HANDLE;
         for (CSetWordCutPosPath* path : CutWordPaths(*manager, ids)) {
             CRingArray rings;
             path->GetLastRing(rings);
-            rings.Stretch(CDPoint(0, height / 2), 1, -1);
+            PlaceOnDecimals(rings, 0, height, true);
             rings.WriteDXF(file, handle);
         }
         file.Write(tail, sizeof tail - 1);

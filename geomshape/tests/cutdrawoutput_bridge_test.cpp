@@ -58,6 +58,9 @@ TEST(CutDrawOutputBridge, PointListsWithBridges) {
         {"bridge depth held at the limit",
          Style(1, 1, 10, 9),
          {{0, 0, 5}, {90, 0, 5}, {90, 0, 6}, {100, 0, 6}}},
+        {"typed length and depth as their decimals",
+         Style(1, 1, 2.1, 0.7),
+         {{0, 0, 5}, {97.9, 0, 5}, {97.9, 0, 0.7}, {100, 0, 0.7}}},
     };
     for (const Case& c : cases) {
         CFigureArray figs;

@@ -1,6 +1,7 @@
 // Cutter output: mapping to dots, closing overlaps, the start-point table's order, and the file's bytes
 // for a small job (point data, table, patched parameter block).
 #include "cutdrawoutput.h"
+#include "decimalplace.h"
 #include "matric.h"
 #include "ringarray.h"
 
@@ -234,6 +235,35 @@ TEST(CutDrawOutput, StartPointOrder) {
         table.RemoveAll();
         EXPECT_EQ(table.GetHead(), -1);
         EXPECT_EQ(table.GetSizes(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A point a whole or half dot from the client origin (at 40 dots a millimetre, 1016 dots an inch) is that
+// many dots, a half away from zero, however the origin lies: the move and the change to dots are worked out
+// on the decimals of the point, the origin and the resolution (3.7875 - 3.7 in binary is a hair short of
+// 3.5 dots).
+TEST(CutDrawOutput, PointsOnWholeAndHalfDotsAreThoseDots) {
+    for (const double origin : {0.0, 3.7, 12.35, 987.025}) {
+        SCOPED_TRACE(origin);
+        CCutDrawOutput out;
+        Prepare(out, 0);
+        out.SetCutterResolutionDPI(1016, 1016);
+        out.SetClientOrg(CDPoint(origin, origin));
+        int wrong = 0;
+        for (long halves = 0; halves <= 16000; halves++) {
+            // origin + halves / 80 mm, as the drawing holds it: the double nearest that decimal
+            const double at = MovedOnDecimals(origin, (double)halves / 80);
+            const CPoint p = out.PPtoCP(CDPoint(at, at));
+            const long want = (halves + 1) / 2;
+            wrong += p.x != want || p.y != want;
+            if ((p.x != want || p.y != want) && wrong < 4)
+                ADD_FAILURE() << halves << " half dots: " << p.x << ", " << p.y;
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

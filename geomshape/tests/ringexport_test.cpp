@@ -1,4 +1,5 @@
 // EPS, HPGL and DXF bodies of a square and a circle, pens, handles, and figures that cannot be written.
+#include "decimalplace.h"
 #include "ringarray.h"
 #include "ringexport.h"
 
@@ -196,4 +197,131 @@ TEST(RingExport, FiguresLeftOutAreReported) {
     }
 }
 
+// A page's point turned y-up about the page height is written in the plotter units its decimals name: the
+// point (7.4, 243.8) of an A4 page is (7.4, 53.2) mm up, 2128 units, where 297 - 243.8 in binary is
+// 53.19999999999999 and truncated 2127; so is every y on whole plotter units of the page, near the origin
+// and far from it (the page as tall as the import's limit).
+TEST(RingExport, TurnedOverPointsAreWrittenInTheUnitsTheirDecimalsName) {
+    {
+        CRingArray set;
+        CDPointArray pts;
+        pts.Add(CDPoint(7.4, 243.8));
+        pts.Add(CDPoint(0.35, 296.975));
+        set.AddNewRing(pts);
+        PlaceOnDecimals(set, 0, 297, true);
+        EXPECT_EQ(Written([&](CFile& f) { return set.WritePlt(f); }),
+                  (std::vector<std::string>{"SP1;", "PU296,2128;", "PD14,1;"}));
+        int handle = DXF_FIRST_HANDLE;
+        const std::vector<std::string> dxf = Written([&](CFile& f) { return set.WriteDXF(f, handle); });
+        ASSERT_GE(dxf.size(), 24u);
+        EXPECT_EQ(dxf[21], "7.400000");
+        EXPECT_EQ(dxf[23], "53.200000");
+    }
+    {
+        // A place another edit left a hair off its decimal is written in the units the DXF's 53.200000 names.
+        volatile double height = 297;
+        CRingArray set;
+        CDPointArray pts;
+        pts.Add(CDPoint(7.4, height - 243.8));
+        pts.Add(CDPoint(0, 0));
+        set.AddNewRing(pts);
+        EXPECT_EQ(Written([&](CFile& f) { return set.WritePlt(f); }),
+                  (std::vector<std::string>{"SP1;", "PU296,2128;", "PD0,0;"}));
+    }
+    struct Page {
+        double height;
+        long from; // the first y, units
+    };
+    for (const Page page : {Page{297, 0}, Page{1000000, 39988120}}) {
+        SCOPED_TRACE(page.height);
+        const long top = (long)page.height * 40;
+        CRingArray set;
+        CDPointArray pts;
+        for (long u = page.from; u <= page.from + 11880; u++)
+            pts.Add(CDPoint((double)(u % 8400) / 40, (double)(top - u) / 40)); // the page's y of u units up
+        set.AddNewRing(pts);
+        PlaceOnDecimals(set, 0, page.height, true);
+        const std::vector<std::string> plt = Written([&](CFile& f) { return set.WritePlt(f); });
+        ASSERT_EQ(plt.size(), 11881u + 1);
+        int wrong = 0;
+        for (long u = page.from; u <= page.from + 11880; u++) {
+            char want[64];
+            std::snprintf(want, sizeof want, u == page.from ? "PU%ld,%ld;" : "PD%ld,%ld;", u % 8400, u);
+            wrong += plt[(size_t)(u - page.from) + 1] != want;
+            if (plt[(size_t)(u - page.from) + 1] != want && wrong < 4)
+                ADD_FAILURE() << plt[(size_t)(u - page.from) + 1] << " where " << want;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The EPS body gives each place in points to 5 decimals of its exact value (mm x 72 / 25.4, a half away
+// from zero), worked out on the millimetres' decimals: whole and half plotter units over a page, both signs.
+TEST(RingExport, EpsPointsAreTheExactValuesOfTheirMillimetres) {
+    CRingArray set;
+    CDPointArray pts;
+    std::vector<long> halves; // half plotter units, 80 a millimetre
+    for (long h = -24001; h <= 24001; h += 7)
+        halves.push_back(h);
+    for (long h : halves)
+        pts.Add(CDPoint((double)h / 80, (double)-h / 80));
+    set.AddNewRing(pts);
+    const std::vector<std::string> eps = Written([&](CFile& f) { return set.WriteEps(f); });
+    ASSERT_EQ(eps.size(), halves.size() + 4);
+    // Points x 10^5 = halves x 72 x 10^5 / (25.4 x 80) = halves x 900000 / 254, a half away from zero.
+    const auto exact = [](long h) {
+        const long long n = (long long)std::labs(h) * 900000, q = (2 * n + 254) / (2 * 254);
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%lld.%05lld", h < 0 && q != 0 ? "-" : "", q / 100000, q % 100000);
+        return std::string(text);
+    };
+    for (size_t i = 0; i < halves.size(); i++)
+        EXPECT_EQ(eps[i + 2], exact(halves[i]) + " " + exact(-halves[i]) + (i == 0 ? " moveto" : " lineto"));
+    // Millimetres whose points end on a half of the 5th decimal: 0.000714375 mm is 0.002025 points.
+    CRingArray ties;
+    CDPointArray at;
+    at.Add(CDPoint(0.000714375, -0.001063625));
+    at.Add(CDPoint(0.002651125, 0));
+    ties.AddNewRing(at);
+    EXPECT_EQ(Written([&](CFile& f) { return ties.WriteEps(f); }),
+              (std::vector<std::string>{"s", "u", "0.00203 -0.00302 moveto", "0.00752 0.00000 lineto", "s", "s"}));
+}
+
+// Turning over places a line's ends, a Bezier's points and a mark on their decimals; an arc keeps its shape
+// and direction and its ends meet the lines beside it exactly.
+TEST(RingExport, TurningOverPlacesEveryKindOfFigure) {
+    CFigureArray a;
+    a.Add(LineFigure(CDPoint(0.1, 0.7), CDPoint(10.1, 0.7)));
+    tagFIGURE arc;
+    arc.type = FIG_EARC;
+    arc.pt[0] = CDPoint(10.1, 0.7), arc.pt[1] = CDPoint(10.1, 5.7), arc.pt[2] = CDPoint(10.1, 5.7);
+    arc.pt[3] = CDPoint(10.1, 10.7);
+    arc.flag = 1;
+    a.Add(arc);
+    a.Add(LineFigure(CDPoint(10.1, 10.7), CDPoint(0.1, 0.7)));
+    tagFIGURE mark;
+    mark.type = FIG_POINT;
+    mark.pt[0] = mark.pt[1] = mark.pt[2] = mark.pt[3] = CDPoint(3.3, 243.8);
+    CRingArray set;
+    set.AddNewRing(a);
+    CFigureArray b;
+    b.Add(mark);
+    set.AddNewRing(b);
+    PlaceOnDecimals(set, 0.2, 297, true);
+    const tagFIGURE first = set.GetFigure(0, 0), turned = set.GetFigure(0, 1), last = set.GetFigure(0, 2);
+    EXPECT_EQ(CDPoint(first.pt[0]).x, 0.3);
+    EXPECT_EQ(CDPoint(first.pt[0]).y, 296.3);
+    EXPECT_EQ(CDPoint(first.pt[3]).x, 10.3);
+    EXPECT_EQ(CDPoint(turned.pt[0]).x, CDPoint(first.pt[3]).x);
+    EXPECT_EQ(CDPoint(turned.pt[0]).y, CDPoint(first.pt[3]).y);
+    EXPECT_EQ(CDPoint(turned.pt[3]).y, 286.3);
+    EXPECT_EQ(CDPoint(turned.pt[3]).y, CDPoint(last.pt[0]).y);
+    EXPECT_EQ(turned.flag, 0); // turned over, it runs the other way round
+    EXPECT_NEAR(CDPoint(turned.pt[1]).y, 291.3, 1e-9);
+    const CDPoint placed = set.GetFigure(1, 0).pt[3];
+    EXPECT_EQ(placed.x, 3.5);
+    EXPECT_EQ(placed.y, 53.2);
+}
+
 } // namespace
+

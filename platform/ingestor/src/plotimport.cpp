@@ -20,6 +20,9 @@ using namespace ingestor_detail;
 namespace {
 
 constexpr BYTE DST_END = 0xF3;
+// Steps a millimetre (DST_MM_PER_STEP of a millimetre each).
+constexpr double kStepsPerMm = 10;
+static_assert(DST_MM_PER_STEP * kStepsPerMm == 1.0);
 constexpr BYTE DST_JUMP = 0x80;
 constexpr BYTE DST_COLOR = 0xC0;
 // Read in windows of whole records.
@@ -130,7 +133,9 @@ int GetDst(CRingArray& out, CString& path) {
             }
             const StitchStep s = DecodeStitch(r);
             x += s.dx, y += s.dy;
-            const double mx = x * DST_MM_PER_STEP, my = y * DST_MM_PER_STEP;
+            // The steps in millimetres as the decimals they name: a quotient by the steps a millimetre is the
+            // double nearest it (3 steps are 0.3 mm, where 3 x 0.1 is 0.30000000000000004).
+            const double mx = x / kStepsPerMm, my = y / kStepsPerMm;
             if ((r[2] & DST_COLOR) == DST_COLOR) {
                 rings.NextColour(mx, my);
             } else if (r[2] & DST_JUMP) {

@@ -23,6 +23,8 @@
 
 #include "fileio.h"
 
+#include "decimalplace.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -250,7 +252,10 @@ private:
             } else {
                 c.haveX = 0;
                 if (!c.dropPair && !bad)
-                    MoveTo(c.relative ? c.x + c.pendingX : c.pendingX, c.relative ? c.y + v : v);
+                    // A relative move is added on the decimals of the place and the step, so that steps in
+                    // tenths of a unit add up to the place they name.
+                    MoveTo(c.relative ? MovedOnDecimals(c.x, c.pendingX) : c.pendingX,
+                           c.relative ? MovedOnDecimals(c.y, v) : v);
             }
         } else if (c.paramCount++ == 0) {
             c.firstParam = bad ? 0 : v;

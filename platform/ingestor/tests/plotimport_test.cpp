@@ -91,6 +91,40 @@ TEST_F(PlotImportTest, PlotFilesReadWholeInMillimetres) {
     EXPECT_EQ(rings.GetRingNumbers(), 0);
 }
 
+// Places come in as the decimals they name: stitches of a tenth of a millimetre (82 steps are 8.2 mm, where
+// 82 x 0.1 is 8.200000000000001), and relative plot moves in tenths of a unit added up (a thousand steps of
+// 0.1 are 100 units, 2.5 mm, where the binary sum falls short and a plot written again would say 99).
+TEST_F(PlotImportTest, StitchesAndRelativeStepsLandOnTheDecimalsTheyName) {
+    PutDst("a.dst", kStitches);
+    CRingArray rings;
+    CString path = Path("a.dst");
+    ASSERT_EQ(GetDst(rings, path), 3);
+    const std::vector<CDPoint> first = Points(rings, 0), second = Points(rings, 1);
+    ASSERT_EQ(first.size(), 4u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(first[3].x, 8.2);
+    EXPECT_EQ(first[3].y, 0.9);
+    EXPECT_EQ(second[0].y, 0.6);
+    EXPECT_EQ(second[1].x, 5.5);
+
+    std::string text = "IN;PU0,0;PR;PD";
+    for (int i = 0; i < 1000; i++)
+        text += i ? ",0.1,0.3" : "0.1,0.3";
+    text += ";";
+    Put("b.plt", std::vector<BYTE>(text.begin(), text.end()));
+    CString plot = Path("b.plt");
+    ASSERT_EQ(GetPlt(rings, plot), 1);
+    const std::vector<CDPoint> walk = Points(rings, 0);
+    ASSERT_EQ(walk.size(), 1001u);
+    for (size_t i = 0; i < walk.size(); i++) {
+        // i tenths of a unit in x and 3 i in y, over 40 units a millimetre: i / 400 and 3 i / 400 mm.
+        ASSERT_NEAR(walk[i].x * 400, (double)i, 1e-9) << i;
+        ASSERT_NEAR(walk[i].y * 400, 3.0 * (double)i, 1e-9) << i;
+    }
+    EXPECT_EQ(walk.back().x, 2.5);
+    EXPECT_EQ(walk.back().y, 7.5);
+}
+
 // Hostile bytes: random records (any bits, any kinds) and random plot text, cut at random lengths.
 TEST_F(PlotImportTest, RandomFilesNeverReadPastWhatTheyHold) {
     std::mt19937 random(101);

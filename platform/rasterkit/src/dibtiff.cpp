@@ -8,6 +8,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstring>
 #include <limits>
@@ -60,6 +61,41 @@ int Quiet(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
+// value x times / per rounded half up, for a float the file stored (above 0, at most 1e6) read as the
+// shortest decimal that reads back as it: 118.115 pixels a centimetre are 11812 a metre, where the float
+// 118.11499786 in binary gives 11811. The decimal's digits are scaled in integers.
+LONG RoundedOfStored(float value, long long times, long long per) {
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    if (end.ec != std::errc())
+        return 0;
+    // "d.ddde[+-]x": at most 9 digits and an exponent within +-45.
+    long long digits = 0;
+    int fraction = 0, exponent = 0;
+    bool point = false;
+    const char* p = text;
+    for (; p < end.ptr && *p != 'e'; ++p) {
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
+        digits = digits * 10 + (*p - '0');
+        fraction += point ? 1 : 0;
+    }
+    if (p < end.ptr && std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end.ptr, exponent).ec != std::errc())
+        return 0;
+    exponent -= fraction;
+    if (exponent < -20) // below 10^-7 pixels a metre
+        return 0;
+    __extension__ typedef __int128 Wide;
+    Wide num = (Wide)digits * times, den = per;
+    for (; exponent > 0; --exponent)
+        num *= 10;
+    for (; exponent < 0; ++exponent)
+        den *= 10;
+    return (LONG)((2 * num + den) / (2 * den));
+}
+
 // Pixels per metre of a resolution tag; 0 for none or an unknown unit.
 LONG PelsPerMeter(TIFF* tif, ttag_t tag) {
     float value = 0;
@@ -68,9 +104,9 @@ LONG PelsPerMeter(TIFF* tif, ttag_t tag) {
         return 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
     if (unit == RESUNIT_INCH)
-        return (LONG)(value / 0.0254 + 0.5);
+        return RoundedOfStored(value, 10000, 254); // an inch is 0.0254 m
     if (unit == RESUNIT_CENTIMETER)
-        return (LONG)(value * 100 + 0.5);
+        return RoundedOfStored(value, 100, 1);
     return 0;
 }
 

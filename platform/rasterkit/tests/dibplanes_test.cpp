@@ -163,6 +163,36 @@ TEST_F(TiffFiles, GreyPictureWithItsResolution) {
     GlobalFree(dib);
 }
 
+// A resolution the file stores as a float is taken as the decimal it stands for: 118.115 pixels a
+// centimetre are 11812 a metre (the float 118.11499786 would give 11811), 300.5 an inch 11831.
+TEST_F(TiffFiles, StoredResolutionsAreReadOnTheirDecimals) {
+    struct Case {
+        unsigned numerator, denominator, unit; // 2 inches, 3 centimetres
+        int pelsPerMetre;
+    };
+    const Case cases[] = {{118115, 1000, 3, 11812}, {300, 1, 2, 11811}, {3005, 10, 2, 11831}, {1, 3, 3, 33}};
+    auto grey = [](int, int) { return (BYTE)0; };
+    for (const Case& c : cases) {
+        std::vector<BYTE> bytes = GreyTiff(2, 2, grey, 1);
+        // The unit's entry (the 12th) and the two rationals after the directory.
+        const size_t unit = 8 + 2 + 11 * 12 + 8, rationals = 8 + 2 + 12 * 12 + 4;
+        bytes[unit] = (BYTE)c.unit;
+        for (size_t r = 0; r < 2; ++r)
+            for (int b = 0; b < 4; ++b) {
+                bytes[rationals + 8 * r + b] = (BYTE)(c.numerator >> (8 * b));
+                bytes[rationals + 8 * r + 4 + b] = (BYTE)(c.denominator >> (8 * b));
+            }
+        HDIB dib = Read(bytes);
+        ASSERT_NE(dib, nullptr) << c.numerator;
+        CRect rect;
+        int x = 0, y = 0;
+        ASSERT_TRUE(GetPicRect(dib, rect, x, y));
+        EXPECT_EQ(x, c.pelsPerMetre) << c.numerator << "/" << c.denominator;
+        EXPECT_EQ(y, c.pelsPerMetre) << c.numerator << "/" << c.denominator;
+        GlobalFree(dib);
+    }
+}
+
 TEST_F(TiffFiles, DamagedAndHostileFilesGiveNoPicture) {
     auto grey = [](int x, int) { return (BYTE)(x * 40); };
     const std::vector<BYTE> good = GreyTiff(6, 4, grey);

@@ -23,6 +23,8 @@
 #include "curvefit.h"
 #include "traceprogress.h"
 
+#include "decimalword.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -297,21 +299,24 @@ int BmpThinning(CWnd* progress, CRingArray& rings, HGLOBAL cells, int width, int
     std::vector<std::vector<size_t>> chains;
     skeleton.Follow(count, chains);
     const int before = rings.GetRingNumbers();
+    // The shortest chain kept and the tolerance of the reduction and the fit are typed: each enters as the
+    // decimal it holds.
+    const double shortest = DecimalValue(second), tolerance = DecimalValue(first);
     std::vector<CDPoint> points, reduced;
     for (size_t c = 0; c < chains.size(); ++c) {
         points.clear();
         for (size_t i : chains[c])
             points.push_back(skeleton.Centre(i));
         const bool closed = chains[c].size() > 2 && chains[c].front() == chains[c].back();
-        if (Length(points) <= 0 || Length(points) < second)
+        if (Length(points) <= 0 || Length(points) < shortest)
             continue;
-        Reduce(points, first, reduced);
+        Reduce(points, tolerance, reduced);
         CFigureArray lines;
         for (size_t k = 1; k < reduced.size(); ++k)
             lines.Add(LineFigure(reduced[k - 1], reduced[k]));
         if (flag && first > 0) {
             CFigureArray fitted;
-            Get3DCurveFromLine(nullptr, fitted, lines, closed ? 1 : 0, first);
+            Get3DCurveFromLine(nullptr, fitted, lines, closed ? 1 : 0, tolerance);
             rings.AddNewRing(fitted);
         } else {
             rings.AddNewRing(lines);

@@ -5,6 +5,8 @@
 #include "bmptrace.h"
 #include "traceprogress.h"
 
+#include "decimalword.h"
+
 #include <potracelib.h>
 
 #include <climits>
@@ -76,7 +78,7 @@ int NewBmpTrace(CWnd* progress, CRingArray& rings, HGLOBAL cells, int width, int
         param->alphamax = 0;
         param->opticurve = 0;
     } else {
-        param->alphamax = first > 0 ? first : 0;
+        param->alphamax = first > 0 ? DecimalValue(first) : 0; // the typed corner threshold
         param->opticurve = 1;
         param->opttolerance = kCurveTolerance;
     }

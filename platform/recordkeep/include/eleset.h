@@ -299,6 +299,9 @@ public:
 
     // Moves and stretches are recorded by the caller.
     int MoveEle(int id, CDPoint offset);
+    // MoveEle with a graph element's points placed on the decimals of each coordinate and the offset
+    // (PlaceOnDecimals, decimalplace.h): the move that lays an imported drawing on the page.
+    int MoveEleOnDecimals(int id, CDPoint offset);
     int StretchEle(int id, CDPoint& base, double sx, double sy);
     // The matrix applied to element id (pictures and tables: to their rectangle; texts stay texts, see
     // textset.h); recorded as an exchange. 0 when nothing changed: a text along a graphic (it follows its

@@ -4,6 +4,8 @@
 #include "eleset.h"
 #include "quarterturn.h"
 
+#include "decimalword.h"
+
 #include <cmath>
 
 namespace {
@@ -87,14 +89,14 @@ int CCutGraphSet::CutPage(CProgressCtrl* progress, CFile& file, CCutDrawOutput* 
         CFigureArray led;
         if (entry) {
             const CDPoint back = Turn(dir, m_entryExit.nEntryAngle);
-            const double l = m_entryExit.fEntryLength;
+            const double l = DecimalValue(m_entryExit.fEntryLength);
             led.Add(LineFigure(CDPoint(start.x - back.x * l, start.y - back.y * l), start));
         }
         for (int k = 0; k < n; ++k)
             led.Add(figures.GetAt(k));
         if (exit) {
             const CDPoint away = Turn(dir, -m_entryExit.nExitAngle);
-            const double l = m_entryExit.fExitLength;
+            const double l = DecimalValue(m_entryExit.fExitLength);
             led.Add(LineFigure(start, CDPoint(start.x + away.x * l, start.y + away.y * l)));
         }
         out.AddNewRing(led);

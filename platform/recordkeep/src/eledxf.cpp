@@ -15,9 +15,10 @@
 //    plain affine one. Splines are kept as they are (their tolerance depends on the final scale) and
 //    INSERTs as references. Paper space entities are not read.
 // 3. Expansion. The model space, and the block of every INSERT (position, scale, rotation, arrays,
-//    nested up to kMaxBlockDepth; a loop refuses the file), go through the unit scale and the page map
-//    (x, y) -> (x, H - y): DXF's y axis points up, the page's down, and H is the page height, so that a
-//    drawing written the same way comes back where it was. Entities on layer 0 inside a block take the
+//    nested up to kMaxBlockDepth; a loop refuses the file), go through the unit scale and then the page
+//    map (x, y) -> (x, H - y): DXF's y axis points up, the page's down, and H is the page height, so that a
+//    drawing written the same way comes back where it was. H - y is worked out on the decimals of the two,
+//    so that a point on a decimal grid lands on the grid and is written again in the units it came in. Entities on layer 0 inside a block take the
 //    layer of their INSERT; off and frozen layers are left out. Every figure is checked against the
 //    import limits (importlimits.h) and the whole is held to kMaxFigures figures.
 // 4. Joining. Per layer, pieces whose ends lie within kJoinTolerance are chained (reversed where
@@ -31,6 +32,7 @@
 
 #include "importfile.h"
 
+#include "decimalplace.h"
 #include "figuregeom.h"
 #include "geomconst.h"
 #include "quarterturn.h"
@@ -340,6 +342,23 @@ struct Piece {
         } else {
             for (CDPoint& q : p)
                 q = m.Map(q);
+        }
+    }
+
+    // From the file's y-up plane into the page's: y becomes height - y, on the decimals of the two; an arc's
+    // semi-diameters turn over with it.
+    void TurnOver(double height) {
+        const auto turn = [&](const CDPoint& q) { return CDPoint(q.x, MovedOnDecimals(-q.y, height)); };
+        if (kind == kArc) {
+            p[0] = turn(p[0]);
+            p[1] = CDPoint(p[1].x, -p[1].y);
+            p[2] = CDPoint(p[2].x, -p[2].y);
+        } else if (kind == kLine) {
+            p[0] = p[1] = turn(p[0]);
+            p[2] = p[3] = turn(p[3]);
+        } else {
+            for (CDPoint& q : p)
+                q = turn(q);
         }
     }
 };
@@ -824,9 +843,10 @@ tagFIGURE MakeFigure(INT16 type, const CDPoint& a, const CDPoint& b, const CDPoi
 
 class Expander {
 public:
-    Expander(const Collector& c, double pageHeight) : m_c(c), m_figures(c.layers.size()) {
+    Expander(const Collector& c, double pageHeight)
+        : m_c(c), m_height(pageHeight), m_figures(c.layers.size()) {
         const double unit = UnitInMm(c);
-        m_page = Translation(0, pageHeight) * Scaling(unit, -unit);
+        m_page = Scaling(unit, unit); // millimetres, y up; TurnOver then lays them on the page
     }
 
     std::vector<std::vector<tagFIGURE>> Run() {
@@ -849,6 +869,7 @@ private:
             if (!m_c.layers[layer].visible)
                 continue;
             p.Transform(m);
+            p.TurnOver(m_height);
             Add(layer, p);
         }
         const double tolerance = kSplineTolerance / std::max(m.Norm(), 1e-300);
@@ -860,6 +881,7 @@ private:
             SplineBeziers(sp, tolerance, pieces).Run();
             for (Piece& p : pieces) {
                 p.Transform(m);
+                p.TurnOver(m_height);
                 Add(layer, p);
             }
         }
@@ -977,6 +999,7 @@ private:
     }
 
     const Collector& m_c;
+    double m_height;
     Affine m_page;
     std::vector<std::vector<tagFIGURE>> m_figures; // per layer
     size_t m_count = 0;

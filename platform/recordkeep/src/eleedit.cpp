@@ -7,6 +7,7 @@
 // ids. Transforms and recolouring keep a copy of the element's old contents in its sub-set and record the
 // exchange of the two.
 #include "eleset.h"
+#include "decimalplace.h"
 #include "laserimagepath.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
@@ -163,6 +164,18 @@ int CEleSet::MoveEle(int id, CDPoint offset) {
     case ELESET_TEXT: m_textSet->MoveBlock(e->index, offset); break;
     default: return 0;
     }
+    Touch();
+    m_pathManager->MoveEle(id, offset.x, offset.y);
+    return 1;
+}
+
+int CEleSet::MoveEleOnDecimals(int id, CDPoint offset) {
+    Element* e = Find(id);
+    if (!e || e->set != ELESET_GRAPH)
+        return MoveEle(id, offset);
+    CGraphItem* g = m_graphSet.GetItem(e->index);
+    PlaceOnDecimals(g->rings, offset.x, offset.y, false);
+    g->rect.OffsetRect(offset.x, offset.y);
     Touch();
     m_pathManager->MoveEle(id, offset.x, offset.y);
     return 1;

@@ -13,6 +13,7 @@
 
 #include "importfile.h"
 
+#include "decimalplace.h"
 #include "ringexport.h"
 #include "eleeps.h"
 
@@ -108,7 +109,8 @@ constexpr double kEpsLineWidth = 0.215;
 constexpr double kWholeSlack = 1e-6;
 
 // The outlines of every graph, text and table element of the page, each ring's attribute its colour,
-// turned y-up for a page of the height.
+// turned y-up for a page of the height: each y is the height less the y, worked out on the decimals of the
+// two, so that a point on a decimal grid keeps its place and is written in the units it stands for.
 template <class Write> int WritePage(CEleSet& set, int page, double pageHeight, Write write) {
     CDWordArray ids;
     set.GetAllEleID(ids, page);
@@ -119,7 +121,7 @@ template <class Write> int WritePage(CEleSet& set, int page, double pageHeight, 
             continue;
         CRingArray rings;
         if (set.GetRealPureGraphRing(rings, id) && rings.GetRingNumbers() > 0) {
-            rings.Stretch(CDPoint(0, pageHeight / 2), 1, -1);
+            PlaceOnDecimals(rings, 0, pageHeight, true);
             all = write(rings) && all;
         }
     }

@@ -140,3 +140,27 @@ TEST_F(CutGraphSetTest, ClosedRingsGetTheirLeadInAndLeadOut) {
     led = Cut(cut, CDRect(0, 0, 100, 50), 1, 0, 0);
     EXPECT_EQ(led[0].points.size(), plain[0].points.size());
 }
+
+// Typed lead lengths enter as their decimals: 0.35 mm at 10 dots a millimetre is 3.5 dots, which lie a half
+// dot before and after the ring's start on its first direction, each rounded away from zero, so the two
+// leads reach 3 and 4 dots from it (the float 0.35 is 0.349999994, which made both 3).
+TEST_F(CutGraphSetTest, TypedLeadLengthsAreTheirDecimals) {
+    CCutGraphSet cut(&m_doc.set);
+    GatherSquare(cut);
+    const std::vector<Path> plain = Cut(cut, CDRect(0, 0, 100, 50), 1, 0, 1);
+    ASSERT_EQ(plain.size(), 1u);
+    tagPlatPara para{};
+    para.nEntryStyle = 1;
+    para.fEntryLength = 0.35f;
+    para.nExitStyle = 1;
+    para.fExitLength = 0.35f;
+    cut.SetEntryExitPara(&para);
+    m_writer.ClearSPIndex(0);
+    const std::vector<Path> led = Cut(cut, CDRect(0, 0, 100, 50), 1, 0, 1);
+    ASSERT_EQ(led.size(), 1u);
+    const POINT start = plain[0].points.front(), in = led[0].points.front(), out = led[0].points.back();
+    const int before = std::abs(in.x - start.x) + std::abs(in.y - start.y);
+    const int after = std::abs(out.x - start.x) + std::abs(out.y - start.y);
+    EXPECT_EQ(before + after, 7) << before << " and " << after;
+    EXPECT_EQ(std::abs(before - after), 1);
+}

@@ -6,6 +6,9 @@
 #include "importlimits.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -232,6 +235,50 @@ TEST(EleDxf, HeaderUnitsBecomeMillimetres) {
         ASSERT_GE(r.first, 0);
         EXPECT_NEAR(r.added.left, c.mm, 1e-9);
         EXPECT_NEAR(r.added.right, 3 * c.mm, 1e-9);
+    }
+}
+
+// The page map (x, y) -> (x, H - y) comes after the unit scale and is worked out on the decimals of the two:
+// a point of 0.58 inch up lands at 297 - 14.732 = 282.268 mm (297 + 0.58 x -25.4 in binary is a hair off it),
+// and every y of hundredths of an inch or thousandths of a millimetre up lands on its decimal.
+TEST(EleDxf, PointsLandOnTheDecimalsTheirUnitsName) {
+    const struct {
+        const char* header;
+        long tenThousandths; // of a millimetre, of one step of the file's units
+        const char* format;
+    } cases[] = {{"9\n$INSUNITS\n70\n1\n", 2540, "%ld.%02ld"}, {"", 10, "%ld.%03ld"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        const long per = c.tenThousandths == 10 ? 1000 : 100, steps = c.tenThousandths == 10 ? 297000 : 1169;
+        const long every = c.tenThousandths == 10 ? 37 : 1;
+        std::string text = std::string("0\nSECTION\n2\nHEADER\n") + c.header + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        for (long k = 1; k <= steps; k += every) {
+            char y[32];
+            std::snprintf(y, sizeof y, c.format, k / per, k % per);
+            text += std::string("0\nLINE\n8\n0\n10\n0\n20\n") + y + "\n11\n1\n21\n" + y + "\n";
+        }
+        text += "0\nENDSEC\n0\nEOF\n";
+        CEleSet set(DefaultPalette());
+        const Read r = ImportText(set, text, 297);
+        ASSERT_GE(r.first, 0);
+        int wrong = 0;
+        size_t lines = 0;
+        for (const int id : r.ids) {
+            CRingArray rings;
+            set.GetRealGraphRing(rings, id);
+            for (int ring = 0; ring < rings.GetRingNumbers(); ring++, lines++) {
+                const CDPoint p = rings.GetFigure(ring, 0).pt[0];
+                // 297 mm less the y: ten-thousandths 2970000 - k x the unit's
+                const long k = std::lround((297 - p.y) * 10000 / (double)c.tenThousandths);
+                const long long t = 2970000 - (long long)k * c.tenThousandths;
+                char want[40];
+                std::snprintf(want, sizeof want, "%lld.%04lld", t / 10000, t % 10000);
+                if (p.y != std::strtod(want, nullptr) && ++wrong < 4)
+                    ADD_FAILURE() << p.y << " where " << want;
+            }
+        }
+        EXPECT_EQ(lines, (size_t)((steps - 1) / every + 1));
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -8,6 +8,8 @@
 // so the speed never exceeds the fastest entry of the pulse table.
 #include "routemath.h"
 
+#include "decimalword.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -23,8 +25,10 @@ double SmallestAcceleration(const tagSPEEDPARA& speed) {
         if (smallest == 0 || level.dAcc < smallest)
             smallest = level.dAcc;
     }
-    if (smallest == 0 && speed.fFinalAcc >= GEOM_EPS)
-        smallest = speed.fFinalAcc;
+    // The final acceleration is a typed value: it enters as the decimal it holds.
+    const double finalAcc = DecimalValue(speed.fFinalAcc);
+    if (smallest == 0 && finalAcc >= GEOM_EPS)
+        smallest = finalAcc;
     return smallest;
 }
 
