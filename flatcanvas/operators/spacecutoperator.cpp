@@ -317,7 +317,7 @@ void CSpaceCutOperator::EndOperator(int) {
         CClientDC dc(m_pView);
         const CDRect clip = m_pView->GetClientPageRect();
         m_pView->DrawSingleEle(&dc, clip, m_eleId);
-        const int id = m_pView->ChangeEletoNewGraph(m_eleId, m_currRingArray);
+        const int id = m_pView->ChangeEletoNewGraph(m_eleId, m_currRingArray, true);
         if (id >= 0)
             m_pView->DrawSingleEle(&dc, clip, id);
     }

@@ -449,9 +449,10 @@ void CEdit2DView::GetNearEleGraph(int id, CRingArray& rings) {
 }
 
 // The new element takes the place of the old one as it was: its attribute record (colour and all), its
-// page and its paths, worked out again from the new outline. The old element is removed with its paths,
-// so that undo gives both back.
-int CEdit2DView::ChangeEletoNewGraph(int id, CRingArray& rings) {
+// page and its paths, worked out again from the new outline: the shape reshaped by its own knots keeps its
+// sweep over its new region (CEleSet::ReshapePaths), a shape cut apart keeps its sweep to the area swept
+// before. The old element is removed with its paths, so that undo gives both back.
+int CEdit2DView::ChangeEletoNewGraph(int id, CRingArray& rings, bool cutApart) {
     CEdit2DDoc* doc = GetEditDoc();
     if (id < 0 || !doc)
         return -1;
@@ -479,7 +480,7 @@ int CEdit2DView::ChangeEletoNewGraph(int id, CRingArray& rings) {
         newId = set.AddAnEle(MorGetGraphSetIndex(&set), index, page, 0);
         if (newId >= 0) {
             doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, newId, page);
-            if (set.CarryPaths(id, newId) < 0)
+            if ((cutApart ? set.CarryPaths(id, newId) : set.ReshapePaths(id, newId)) < 0)
                 newId = -1; // the edit is taken back as the group closes
         }
     }

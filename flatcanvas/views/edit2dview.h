@@ -108,7 +108,7 @@ public:
     void SplitSlctEle(CRingArray& rings) override;
     int GetNearEleGraph(CDPoint& point, CRingArray& rings) override;
     void GetNearEleGraph(int id, CRingArray& rings) override;
-    int ChangeEletoNewGraph(int id, CRingArray& rings) override;
+    int ChangeEletoNewGraph(int id, CRingArray& rings, bool cutApart = false) override;
     void TransEle2D(int id, CMatric& matrix) override;
     void SetEleAttr(int id, int attr) override;
     void ClearEleAttr(int id, int attr) override;

@@ -3,7 +3,8 @@
 // Every command here replaces each selected graph element that has an outline: the element is erased on
 // the screen in exclusive-or, its rings are rewritten one by one, and a new graph element of the kept
 // rings (in ring order, each with the attribute word of the ring it came from, and the old element's
-// colour, measure box and paths) takes its place, drawn in exclusive-or. The old elements are then removed.
+// colour, measure box and paths, a sweep over the new region) takes its place, drawn in exclusive-or. The
+// old elements are then removed.
 // All of it is one undo group opened with the view's origin and scale. Pictures, tables and texts in the
 // selection stay where they are and stay selected.
 //
@@ -76,9 +77,9 @@ void CEdit2DView::ReplaceSelectedOutlines(const std::function<int(CRingArray& in
         const int index = set.GetGraphSet()->AddRingArray(page, out, outer, &attr, 1, kGraphKind);
         const int newId = set.AddAnEle(MorGetGraphSetIndex(&set), index, page, 0);
         doc->m_UndoRedo.AddUndo(UNDO_ADDED, 0, newId, page);
-        // The paths go with the outline, worked out again from the rewritten one; the old element keeps its
-        // own for undo.
-        set.CarryPaths(id, newId);
+        // The paths go with the outline, worked out again from the rewritten one, a sweep over the shape's
+        // new region (the shape reshaped by itself); the old element keeps its own for undo.
+        set.ReshapePaths(id, newId);
         // The measure box goes with the outline.
         tagELEBORDERPARA border{};
         if (set.GetEleBorderPara(id, border) && border.bOn)

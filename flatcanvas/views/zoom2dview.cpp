@@ -718,7 +718,7 @@ int CZoom2DView::GetNearPathID(CDPoint&, CRingArray&, int&, CDPoint&) {
 int CZoom2DView::GetRectSlctPoints(int, CDRect&, CArray<CDPoint, CDPoint>&) {
     return -1;
 }
-int CZoom2DView::ChangeEletoNewGraph(int, CRingArray&) {
+int CZoom2DView::ChangeEletoNewGraph(int, CRingArray&, bool) {
     return 1;
 }
 void CZoom2DView::TransEle2D(int, CMatric&) {}

@@ -208,7 +208,9 @@ public:
     virtual void GetNearEleGraph(int id, CRingArray& rings);
     virtual int GetNearPathID(CDPoint& point, CRingArray& rings, int& index, CDPoint& near);
     virtual int GetRectSlctPoints(int how, CDRect& rect, CArray<CDPoint, CDPoint>& points);
-    virtual int ChangeEletoNewGraph(int id, CRingArray& rings);
+    // Element id becomes one of the rings given, in its place. cutApart: the edit cut the shape (a space
+    // cut) rather than reshaping it by its own knots, so that a sweep keeps to the area swept before.
+    virtual int ChangeEletoNewGraph(int id, CRingArray& rings, bool cutApart = false);
     virtual void TransEle2D(int id, CMatric& matrix);
     virtual void SetEleAttr(int id, int attr);
     virtual void ClearEleAttr(int id, int attr);

@@ -188,6 +188,14 @@ public:
     // naming its element (TellLeftOut); undo gives it back with its element.
     int CarryPaths(int fromId, int toId, RingMatch match = RingMatch::InPlace);
     int CarryPaths(int fromId, int toId, const std::vector<int>& fromRings);
+    // Element toId is element fromId reshaped by itself (its knots moved, added, deleted, joined or broken,
+    // its corners rounded, its outline turned round or started elsewhere): it gets fromId's paths as
+    // CarryPaths(fromId, toId) gives them, but for a sweep, which goes with the shape rather than keeping
+    // to the area swept before: one that swept the whole region of its rings sweeps the whole region of
+    // the rings they became (holes left unswept); one kept to part of the shape (an area clip) keeps that
+    // part moved with the shape where every knot moved alike, else cut to the new region. A sweep whose
+    // rings have no area left is told, as CarryPaths tells it. All or none (-1), as CarryPaths.
+    int ReshapePaths(int fromId, int toId);
     // Gives each of the pieces cut from element fromId its paths as CarryPaths does, except that a path
     // along no rings of its own (a picture's engraving) goes whole to exactly one piece: the one holding
     // most of the outline of the rings it came with; where no piece has a ring coming from them, the one
@@ -517,9 +525,14 @@ private:
     // For each ring of made, the length of its figures that lies on each ring of from (within
     // kRingOnOutline, the nearest ring).
     static std::vector<std::vector<double>> RingShares(CRingArray& made, CRingArray& from);
-    // The line that tells a path of an edit's sources was given to none of the new elements (area: a
-    // sweep, whose area is all gone; else a path along outlines, whose outline is).
-    static CString LeftOutLine(CBasePath& path, bool area);
+    // The line that tells a path of an edit's sources was given to none of the new elements, with the
+    // reason: without takers, its area (area: a sweep) or its outline (a path along outlines) is all gone
+    // from what the edit made; with takers, what the edit made of it went to them: the rings (rings: how
+    // many) carrying its outline are cut with the settings of the takers, whose outlines they mostly
+    // follow, or the area it worked is swept with the settings of the takers, whose shapes come before it
+    // in the selection.
+    static CString LeftOutLine(CBasePath& path, bool area, const std::vector<CBasePath*>& takers = {},
+                               int rings = 0);
     // Tells the line with the open undo group (CUndoRedo::TellGroup), else at once.
     void TellLeftOut(const CString& line);
     // A copy of a path made for an element and not yet in the manager; calc when it is to be worked out
@@ -535,11 +548,12 @@ private:
     // rings. MakeGivenPaths appends the copies to given; false (with the group refused) when one could not
     // be made whole, or an engraving has no target to go to. AddGivenPaths hands them to the manager and
     // works them out; returns how many.
+    // reshaped: one source reshaped by itself into one target (ReshapePaths).
     int GivePaths(const std::vector<int>& sources, const std::vector<int>& targets, RingMatch match,
-                  const std::vector<std::vector<int>>* fromRings, bool keepPlace);
+                  const std::vector<std::vector<int>>* fromRings, bool keepPlace, bool reshaped = false);
     bool MakeGivenPaths(const std::vector<int>& sources, const std::vector<int>& targets, RingMatch match,
                         const std::vector<std::vector<int>>* fromRings, bool keepPlace,
-                        std::vector<GivenPath>& given);
+                        std::vector<GivenPath>& given, bool reshaped = false);
     int AddGivenPaths(std::vector<GivenPath>& given);
     // A copy of one of fromId's paths could not be made whole: the open group is refused.
     void RefuseCarry(CBasePath& copy, int fromId);

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -502,9 +503,9 @@ std::vector<int> CEleSet::RingOrigins(CRingArray& made, CRingArray& from, RingMa
 }
 
 int CEleSet::GivePaths(const std::vector<int>& sources, const std::vector<int>& targets, RingMatch match,
-                       const std::vector<std::vector<int>>* fromRings, bool keepPlace) {
+                       const std::vector<std::vector<int>>* fromRings, bool keepPlace, bool reshaped) {
     std::vector<GivenPath> given;
-    if (!MakeGivenPaths(sources, targets, match, fromRings, keepPlace, given))
+    if (!MakeGivenPaths(sources, targets, match, fromRings, keepPlace, given, reshaped))
         return -1;
     return AddGivenPaths(given);
 }
@@ -527,6 +528,55 @@ void CombineInto(CRingArray& a, CRingArray& b, int operation) {
 
 // Areas below this are no area (mm^2): what the region work leaves of a border two regions share.
 constexpr double kNoArea = 1e-3;
+
+// The offset by which every knot of the rings moved from before to after, where all moved alike: the same
+// rings in the same order, each figure moved by one offset, a ring perhaps turned round or started at
+// another of its knots. Nothing where they did not.
+std::optional<CDPoint> MovedAlike(CRingArray& before, CRingArray& after) {
+    const int count = before.GetRingNumbers();
+    if (count == 0 || after.GetRingNumbers() != count)
+        return std::nullopt;
+    const CDRect from = RingBoxes(before)[0], to = RingBoxes(after)[0];
+    const CDPoint d(to.left - from.left, to.top - from.top);
+    // Far below any move a user makes, far above what adding the offset leaves in the last bits.
+    constexpr double kSame = 1e-7;
+    const auto same = [&](CDPoint p, CDPoint q) {
+        return std::fabs(p.x + d.x - q.x) <= kSame && std::fabs(p.y + d.y - q.y) <= kSame;
+    };
+    // Figure f moved by d is figure g, run the same way or turned round.
+    const auto moved = [&](const tagFIGURE& f, const tagFIGURE& g, bool turned) {
+        if (f.type != g.type)
+            return false;
+        const bool inner = f.type != FIG_LINE && f.type != FIG_POINT;
+        if (!turned)
+            return same(f.pt[0], g.pt[0]) && same(f.pt[3], g.pt[3]) &&
+                   (!inner || (same(f.pt[1], g.pt[1]) && same(f.pt[2], g.pt[2])));
+        // A turned Bezier runs its control points backwards; an ellipse or arc keeps its centre and focus.
+        const bool bezier = f.type == FIG_BEZIER;
+        return same(f.pt[0], g.pt[3]) && same(f.pt[3], g.pt[0]) &&
+               (!inner || (same(f.pt[1], g.pt[bezier ? 2 : 1]) && same(f.pt[2], g.pt[bezier ? 1 : 2])));
+    };
+    for (int r = 0; r < count; ++r) {
+        const int n = before.GetRingFigureNumber(r);
+        if (after.GetRingFigureNumber(r) != n)
+            return std::nullopt;
+        bool found = n == 0;
+        for (int j = 0; j < n && !found; ++j)
+            for (const bool turned : {false, true}) {
+                bool all = true;
+                for (int k = 0; k < n && all; ++k)
+                    all = moved(before.GetFigure(r, k), after.GetFigure(r, turned ? (j - k + n) % n : (j + k) % n),
+                                turned);
+                if (all) {
+                    found = true;
+                    break;
+                }
+            }
+        if (!found)
+            return std::nullopt;
+    }
+    return d;
+}
 
 } // namespace
 
@@ -553,7 +603,7 @@ std::vector<std::vector<double>> CEleSet::RingShares(CRingArray& made, CRingArra
 
 bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<int>& targets, RingMatch match,
                              const std::vector<std::vector<int>>* fromRings, bool keepPlace,
-                             std::vector<GivenPath>& given) {
+                             std::vector<GivenPath>& given, bool reshaped) {
     // What a path writes of its settings tells paths of the same settings apart from others.
     const auto settingsOf = [](CBasePath* path) {
         CBodyBuffer file;
@@ -715,28 +765,59 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
         for (Target& target : made)
             if (target.traced)
                 target.on = RingShares(*target.rings, all);
+    const auto workedOf = [&](int kind) -> const std::vector<int>& {
+        return std::find_if(kindCuts.begin(), kindCuts.end(), [&](const auto& k) { return k.first == kind; })
+            ->second;
+    };
+    // The source ring whose paths of the kind a traced ring takes.
+    const auto ownerOf = [&](const Target& target, size_t r, const std::vector<int>& worked) {
+        int owner = target.origins[r];
+        if (!std::binary_search(worked.begin(), worked.end(), owner)) {
+            // The ring comes mostly from an outline no path of the kind works on: the worked outline it
+            // carries most of, if any, decides.
+            double most = 0;
+            const std::vector<double>& on = target.on[r];
+            for (size_t s = 0; s < on.size(); ++s)
+                if (on[s] > most && std::binary_search(worked.begin(), worked.end(), (int)s))
+                    owner = (int)s, most = on[s];
+        }
+        return owner;
+    };
     const auto outlineCoverOf = [&](const Target& target, const Copy& c) {
         if (!target.traced)
             return coverOf(target, c.cuts);
-        const std::vector<int>& worked = std::find_if(kindCuts.begin(), kindCuts.end(), [&](const auto& k) {
-                                             return k.first == c.kind;
-                                         })->second;
+        const std::vector<int>& worked = workedOf(c.kind);
         std::vector<int> cover;
-        for (size_t r = 0; r < target.origins.size(); ++r) {
-            int owner = target.origins[(size_t)r];
-            if (!std::binary_search(worked.begin(), worked.end(), owner)) {
-                // The ring comes mostly from an outline no path of the kind works on: the worked outline it
-                // carries most of, if any, decides.
-                double most = 0;
-                const std::vector<double>& on = target.on[r];
-                for (size_t s = 0; s < on.size(); ++s)
-                    if (on[s] > most && std::binary_search(worked.begin(), worked.end(), (int)s))
-                        owner = (int)s, most = on[s];
-            }
-            if (std::binary_search(c.cuts.begin(), c.cuts.end(), owner))
+        for (size_t r = 0; r < target.origins.size(); ++r)
+            if (std::binary_search(c.cuts.begin(), c.cuts.end(), ownerOf(target, r, worked)))
                 cover.push_back((int)r);
-        }
         return cover;
+    };
+    // A path along outlines that went to no ring: the paths of the kind that took the rings carrying part
+    // of its outline, and how many rings those are (none: its outline is all gone).
+    const auto outlineTakersOf = [&](const Copy& c, int& rings) {
+        std::vector<CBasePath*> takers;
+        rings = 0;
+        const std::vector<int>& worked = workedOf(c.kind);
+        for (const Target& target : made) {
+            if (!target.traced)
+                continue;
+            for (size_t r = 0; r < target.origins.size(); ++r) {
+                bool carries = false;
+                for (int s : c.cuts)
+                    carries = carries || target.on[r][(size_t)s] > 0;
+                if (!carries)
+                    continue;
+                ++rings;
+                const int owner = ownerOf(target, r, worked);
+                for (const auto& other : copies)
+                    if (other.get() != &c && other->kind == c.kind &&
+                        std::binary_search(other->cuts.begin(), other->cuts.end(), owner) &&
+                        std::find(takers.begin(), takers.end(), other->path) == takers.end())
+                        takers.push_back(other->path);
+            }
+        }
+        return takers;
     };
     // An area path (a sweep) covers the region of the new elements that its region still holds: the
     // new element's own region (even-odd: its holes and what the edit took away stay unworked) within
@@ -825,6 +906,73 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
         }
         return to;
     };
+    // A shape reshaped by itself keeps its sweep: over the whole region of the rings its swept rings became
+    // (even-odd: its holes unswept), or, kept to part of the shape (an area clip), that part moved with the
+    // shape where every knot moved alike, else cut to the new region; a part that is the whole region of
+    // the rings is held by their cover alone, as the area rule holds it.
+    std::optional<CDPoint> movedBy;
+    bool movedKnown = false;
+    const auto reshapedShareOf = [&](const Copy& c) {
+        std::vector<Share> to;
+        Target& target = made[0];
+        std::vector<int> cover = coverOf(target, c.cuts);
+        CRingArray covered, region;
+        CFigureArray figures;
+        for (int r : cover) {
+            target.rings->GetRing(figures, r);
+            covered.AddNewRing(figures);
+        }
+        RegionOf(region, covered);
+        const double whole = region.GetRingNumbers() > 0 ? GetRegionArea(region) : 0.0;
+        if (cover.empty() || whole <= kNoArea)
+            return to;
+        Share share{0, std::move(cover), nullptr};
+        if (CRingArray* clip = c.path->AreaClip()) {
+            if (!movedKnown) {
+                movedBy = MovedAlike(all, *target.rings);
+                movedKnown = true;
+            }
+            CRingArray kept;
+            kept.Add(*clip);
+            if (movedBy)
+                kept.MoveGraph(movedBy->x, movedBy->y, 0);
+            auto part = std::make_shared<CRingArray>();
+            CombineRegions(*part, kept, region, SM_INTERSECT);
+            const double area = part->GetRingNumbers() > 0 ? GetRegionArea(*part) : 0.0;
+            if (area <= kNoArea)
+                return to;
+            if (whole - area > kNoArea)
+                share.clip = std::move(part);
+        }
+        to.push_back(std::move(share));
+        return to;
+    };
+    // A sweep that went to no new element though part of its area lies in what the edit made: the sweeps of
+    // other shapes, before it in the selection, that took that part (none: its area is all gone).
+    const auto areaTakersOf = [&](const Copy& c) {
+        std::vector<CBasePath*> takers;
+        bool inResult = false;
+        for (const Target& target : made) {
+            CRingArray part;
+            CombineRegions(part, *target.region, const_cast<CRingArray&>(c.swept), SM_INTERSECT);
+            inResult = inResult || (part.GetRingNumbers() > 0 && GetRegionArea(part) > kNoArea);
+        }
+        if (!inResult)
+            return takers;
+        for (const Copy* done : areasDone) {
+            bool shared = done == &c;
+            for (int s : done->from)
+                shared = shared || std::find(c.from.begin(), c.from.end(), s) != c.from.end();
+            if (shared)
+                continue;
+            CRingArray both;
+            CombineRegions(both, const_cast<CRingArray&>(c.swept), const_cast<CRingArray&>(done->swept),
+                           SM_INTERSECT);
+            if (both.GetRingNumbers() > 0 && GetRegionArea(both) > kNoArea)
+                takers.push_back(done->path);
+        }
+        return takers;
+    };
     // The length of a new element's figures, on rings traced to the cut rings, that lies on those rings;
     // -1 when none of its rings is traced to them.
     const auto heldOf = [&](const Target& target, const std::vector<int>& cuts) {
@@ -912,10 +1060,11 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
             const size_t t = (size_t)engravingGoesTo(*c);
             to.push_back({t, coverOf(made[t], c->cuts), nullptr});
         } else if (c->area) {
-            to = areaSharesOf(*c);
+            const bool alone = reshaped && made.size() == 1 && read == 1;
+            to = alone ? reshapedShareOf(*c) : areaSharesOf(*c);
             areasDone.push_back(c.get());
             if (to.empty() && GetRegionArea(c->swept) > kNoArea)
-                leftOut.push_back(LeftOutLine(*c->path, true));
+                leftOut.push_back(LeftOutLine(*c->path, true, alone ? std::vector<CBasePath*>() : areaTakersOf(*c)));
         } else {
             for (size_t t = 0; t < made.size(); ++t) {
                 std::vector<int> cover = outlineCoverOf(made[t], *c);
@@ -923,8 +1072,11 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
                 if (!cover.empty())
                     to.push_back({t, std::move(cover), nullptr});
             }
-            if (to.empty())
-                leftOut.push_back(LeftOutLine(*c->path, false));
+            if (to.empty()) {
+                int rings = 0;
+                const std::vector<CBasePath*> takers = outlineTakersOf(*c, rings);
+                leftOut.push_back(LeftOutLine(*c->path, false, takers, rings));
+            }
         }
         for (Share& share : to) {
             const Target& target = made[share.target];
@@ -960,14 +1112,47 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
     return true;
 }
 
-CString CEleSet::LeftOutLine(CBasePath& path, bool area) {
-    CString name = path.GetPathName();
-    if (name.IsEmpty())
-        name = area ? "sweep" : path.GetDesignPathType() == DESIGN_PATH_LASER_CUT ? "cut" : "path";
+CString CEleSet::LeftOutLine(CBasePath& path, bool area, const std::vector<CBasePath*>& takers, int rings) {
+    const auto nameOf = [](CBasePath& p) {
+        CString name = p.GetPathName();
+        if (name.IsEmpty())
+            name = CBasePath::IsAreaKind(p.GetDesignPathType())     ? "sweep"
+                   : p.GetDesignPathType() == DESIGN_PATH_LASER_CUT ? "cut"
+                                                                    : "path";
+        return name;
+    };
     CString line;
-    line.Format("The %s of element %d was left out: %s", (LPCTSTR)name, path.GetSrcEleID(),
-                area ? "none of the area it worked lies in what the edit made"
-                     : "none of the outline it worked runs along what the edit made");
+    line.Format("The %s of element %d was left out: ", (LPCTSTR)nameOf(path), path.GetSrcEleID());
+    if (takers.empty()) {
+        line += area ? "none of the area it worked lies in what the edit made"
+                     : "none of the outline it worked runs along what the edit made";
+        return line;
+    }
+    // "the cut of element 2", "another cut of element 1", "... and the cut of element 3".
+    CString whose;
+    for (size_t k = 0; k < takers.size(); ++k) {
+        CString one;
+        one.Format("%s %s of element %d", takers[k]->GetSrcEleID() == path.GetSrcEleID() ? "another" : "the",
+                   (LPCTSTR)nameOf(*takers[k]), takers[k]->GetSrcEleID());
+        if (k > 0)
+            whose += k + 1 == takers.size() ? " and " : ", ";
+        whose += one;
+    }
+    const bool several = takers.size() > 1;
+    CString why;
+    if (area)
+        why.Format("the area it worked in what the edit made is swept with the settings of %s, whose shape%s "
+                   "before it in the selection",
+                   (LPCTSTR)whose, several ? "s come" : " comes");
+    else if (rings > 1)
+        why.Format("the rings its outline runs along are cut with the settings of %s, whose outline%s they "
+                   "mostly follow",
+                   (LPCTSTR)whose, several ? "s" : "");
+    else
+        why.Format("the ring its outline runs along is cut with the settings of %s, whose outline%s it mostly "
+                   "follows",
+                   (LPCTSTR)whose, several ? "s" : "");
+    line += why;
     return line;
 }
 
@@ -1059,6 +1244,12 @@ int CEleSet::CarryPaths(int fromId, int toId, const std::vector<int>& fromRings)
         return 0;
     const std::vector<std::vector<int>> origins{fromRings};
     return GivePaths({fromId}, {toId}, RingMatch::InPlace, &origins, false);
+}
+
+int CEleSet::ReshapePaths(int fromId, int toId) {
+    if (fromId == toId)
+        return 0;
+    return GivePaths({fromId}, {toId}, RingMatch::InPlace, nullptr, false, true);
 }
 
 int CEleSet::CarryPaths(int fromId, const std::vector<int>& pieces, RingMatch match) {

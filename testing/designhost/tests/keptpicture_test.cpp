@@ -9,6 +9,7 @@
 #include "editcmdids.h"
 #include "figuregeom.h"
 #include "imageset.h"
+#include "knoteditoperator.h"
 #include "lasercutpath.h"
 #include "laserimagepath.h"
 #include "laserpageids.h"
@@ -298,14 +299,14 @@ protected:
             Set().AppendNewSelEleID(id);
     }
     // A laser cut of the element, on the rings of its outline named by cover (empty: all of them).
-    void GiveCut(int id, std::vector<int> cover = {}) {
+    void GiveCut(int id, std::vector<int> cover = {}, float speed = 20) {
         CRingArray outline;
         Set().GetRealPureGraphRing(outline, id);
         auto* path = new CLaserCutPath(id, 1);
         tagLASERCUTPARA block;
         path->GetParaBlock(block);
         block.nLayer = 2;
-        block.fSpeed = 20;
+        block.fSpeed = speed;
         block.fCurveTol = 0.01f;
         path->SetParaBlock(block);
         if (cover.empty()) {
@@ -316,6 +317,79 @@ protected:
         }
         Paths().AddNewPath(path);
     }
+    // A laser sweep of the element at 0.2 mm lines, on the rings of its outline named by cover (empty: all).
+    void GiveSweep(int id, std::vector<int> cover = {}, int power = 40) {
+        CRingArray outline;
+        Set().GetRealPureGraphRing(outline, id);
+        auto* sweep = new CLaserSweepPath(id, 1);
+        sweep->SetLayerID(3);
+        sweep->Speed() = 200;
+        sweep->MaxPower() = power;
+        sweep->m_fLineSpace = 0.2f;
+        if (cover.empty()) {
+            sweep->Calc(id, outline);
+        } else {
+            sweep->SetRingCover(std::move(cover));
+            EXPECT_TRUE(sweep->CalcOnCover(id, outline));
+        }
+        Paths().AddNewPath(sweep);
+    }
+    // How many times the live sweeps pass over a point: a scan line runs through it where it lies within
+    // half the line space of it, between its ends.
+    std::function<int(const CDPoint&)> SweptTimes() {
+        struct Scan {
+            double y, from, to, half;
+        };
+        std::vector<Scan> scans;
+        for (int k = 0; k < Paths().GetAllPathNumber(); ++k) {
+            auto* sweep = dynamic_cast<CLaserSweepPath*>(Paths().GetPath(k));
+            if (!sweep || !Set().IsEleValid(sweep->GetSrcEleID()))
+                continue;
+            const CSweepPointArray& points = sweep->GetScanPoints();
+            const CWordArray& counts = sweep->GetGroupCounts();
+            INT_PTR at = 0;
+            for (INT_PTR g = 0; g < counts.GetSize(); at += counts[g], ++g)
+                for (INT_PTR i = at + 1; i < at + counts[g] && i < points.GetSize(); ++i) {
+                    const C3DDPoint& a = points[i - 1];
+                    const C3DDPoint& b = points[i];
+                    if (std::fabs(a.y - b.y) < 1e-9)
+                        scans.push_back({a.y, std::min(a.x, b.x), std::max(a.x, b.x), sweep->m_fLineSpace / 2});
+                }
+        }
+        return [scans](const CDPoint& p) {
+            int times = 0;
+            for (const Scan& s : scans)
+                times += p.y >= s.y - s.half && p.y < s.y + s.half && p.x >= s.from && p.x <= s.to ? 1 : 0;
+            return times;
+        };
+    }
+    // The live graph elements.
+    std::vector<int> LiveGraphs() {
+        std::vector<int> out;
+        CWordArray ids;
+        Set().GetAllEleID(ids, 0);
+        for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+            if (Set().GetEleSetIndex(ids[i]) == ELESET_GRAPH)
+                out.push_back(ids[i]);
+        return out;
+    }
+    // The lines the last edit told of paths it left out (its message boxes and what its group still holds).
+    std::vector<std::string> LeftOutLines() {
+        std::string text;
+        for (const auto& box : MessageBoxes())
+            text += box.text + "\n";
+        text += (LPCTSTR)doc->m_UndoRedo.TakeTold();
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            const std::string line = text.substr(at, end - at);
+            if (line.find("was left out") != std::string::npos)
+                lines.push_back(line);
+            at = end + 1;
+        }
+        return lines;
+    }
+
     // The live elements hold exactly one engraving, with the picture held before, byte for byte, at its
     // place; the elements holding a cut, none of them twice, are left in cut (sorted).
     void ExpectTheEngravingOnce(const std::vector<BYTE>& held, std::vector<int>& cut) {
@@ -1267,7 +1341,8 @@ TEST_F(KeptPictureTest, APictureThatCannotBeCopiedIsNeitherCutNorPastedHalf) {
 // The engraved rectangle (20..40 x 20..30) holding a laser cut and a laser sweep besides its engraving,
 // edited by every edit that replaces shapes. The cut cuts, once each, the rings of the new shapes that carry
 // part of the rectangle's outline; the sweep sweeps, on a fine grid, every point of the result it swept
-// before once and nothing else (no hole, no area removed, no piece inside another twice); the engraving goes
+// before once (a shape reshaped by itself: every point of the result) and nothing else (no hole, no area
+// removed, no piece inside another twice); the engraving goes
 // whole to one shape. Where the cut's outline or the sweep's area is all gone the edit tells it in a line
 // naming the element. The same once undone (the drawing saved before), done again, saved and opened; the job
 // of the opened drawing is the job written before it was saved, byte for byte.
@@ -1301,6 +1376,7 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
         int steps = 1;      // undo steps the edit makes
         bool text = false;  // the shape is the text "HOL" (the O holed) instead of the rectangle
         bool keeps = false; // the edit rewrites the shape in place, its paths worked out again on it
+        bool reshapes = false; // the edit reshapes the shape by itself: its sweep covers the result
     };
     const CDRect overlapping(30, 25, 50, 40), frame(10, 10, 60, 50), inner(24, 22, 36, 28),
         hole(22, 22, 28, 28);
@@ -1373,7 +1449,7 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
              rectangle(moved, CDRect(20, 20, 42, 30));
              EXPECT_GE(view->ChangeEletoNewGraph(e, moved), 0);
          },
-         1, 0},
+         1, 0, 1, false, false, true},
         {"knot edit that makes a hole", CDRect(), false, false,
          [&](int e, int) {
              CRingArray holed;
@@ -1381,7 +1457,7 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
              rectangle(holed, hole);
              EXPECT_GE(view->ChangeEletoNewGraph(e, holed), 0);
          },
-         2, 0},
+         2, 0, 1, false, false, true},
         {"two offsets in its place", CDRect(), false, false,
          [&](int e, int) {
              CDPoint origin(0, 0);
@@ -1399,7 +1475,7 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
              });
              view->OnCombineAngleSmooth();
          },
-         1, 0},
+         1, 0, 1, false, false, true},
         {"part recoloured", CDRect(), false, false,
          [&](int, int) {
              CDPoint at(30, 25);
@@ -1617,7 +1693,7 @@ TEST_F(KeptPictureTest, EveryEditThatReplacesShapesCutsTheOutlineItLeftAndSweeps
                         continue;
                     ++sampled;
                     const int times = sweptTimes(p);
-                    const int expected = was && in != 0 ? 1 : 0;
+                    const int expected = (was || road.reshapes) && in != 0 ? 1 : 0;
                     if (times != expected && ++wrong <= 5)
                         ADD_FAILURE()
                             << "(" << x << ", " << y << ") swept " << times << " times, not " << expected;
@@ -1771,6 +1847,351 @@ TEST_F(KeptPictureTest, ASweepKeptToPartOfAShapeFollowsItsStretchAndTurn) {
     view->StretchKey(ids[0], corner, 1.0, 0.5);
     expectSwept("stretched once opened",
                 CDRect(turned.left, turned.top, turned.right, turned.top + turned.Height() / 2));
+}
+
+// A swept shape reshaped by itself (its knots moved, added, deleted, broken and joined, its outline started
+// elsewhere or turned round, its corners rounded) sweeps its whole new region once and nothing else, a
+// hole of it unswept; a sweep kept to part of a shape (the rectangle's part of a union) keeps that part,
+// moved with the shape where every knot moved alike, cut to the new region otherwise, never grown. Each on
+// a fine grid after the edit, undone (the drawing saved before), done again, saved and opened; the job of
+// the opened drawing is the one written after the edit, byte for byte.
+TEST_F(KeptPictureTest, AShapeReshapedByItselfSweepsItsWholeNewRegion) {
+    winport::FakeClock clock(0x1000);
+    const auto rectangle = [](CRingArray& rings, const CDRect& r) {
+        rings.AddRectangle(CDPoint(r.left, r.top), CDPoint(r.right, r.bottom), 0);
+    };
+    const auto in = [](const CDRect& r) {
+        return [r](const CDPoint& p) { return p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom; };
+    };
+    const CDRect hole(24, 23, 36, 27), overlapping(30, 25, 50, 40);
+    // The live shape's rings, as the edit leaves them (the one shape of the drawing).
+    const auto shapeRings = [&](CRingArray& rings) {
+        const std::vector<int> ids = LiveGraphs();
+        ASSERT_EQ(ids.size(), 1u);
+        Set().GetRealPureGraphRing(rings, ids[0]);
+    };
+    const auto rewrite = [&](int e, CRingArray& rings) { EXPECT_GE(view->ChangeEletoNewGraph(e, rings), 0); };
+    // The shape rewritten as the polygon through the points (its knots as the edit left them).
+    const auto polygon = [&](int e, std::initializer_list<CDPoint> points) {
+        CDPointArray pts;
+        for (const CDPoint& p : points)
+            pts.Add(p);
+        CRingArray rings;
+        rings.AddPolygon(pts);
+        rewrite(e, rings);
+    };
+    // The shape's stored rings moved by (5, 3), the first turned round if asked.
+    const auto movedAlike = [&](int e, bool turned) {
+        CRingArray stored, moved;
+        Set().GetRealPureGraphRing(stored, e);
+        CFigureArray ring;
+        for (int r = 0; r < stored.GetRingNumbers(); ++r) {
+            stored.GetRing(ring, r);
+            if (turned && r == 0)
+                ReverseFigureArray(ring);
+            moved.AddNewRing(ring);
+        }
+        moved.MoveGraph(5, 3, 0);
+        rewrite(e, moved);
+    };
+    struct Reshape {
+        const char* name;
+        bool holed; // the rectangle 20..40 x 20..30 holds the hole 24..36 x 23..27
+        bool part;  // the rectangle is united with 30..50 x 25..40, its sweep kept to the rectangle's part
+        std::function<void(int shape)> run;
+        std::function<bool(const CDPoint&)> kept; // the part swept afterwards; none: the whole new region
+        CDRect box = CDRect(); // the new shape's box, where the edit is to grow it
+    };
+    const Reshape reshapes[] = {
+        {"the right edge's knots dragged out in the node editor", false, false,
+         [&](int e) {
+             auto op = std::make_unique<CKnotEditOperator>(view, 41300);
+             op->OnLButtonDown(view, MK_LBUTTON, CDPoint(40, 20));
+             op->OnLButtonUp(view, 0, CDPoint(40, 20));
+             ASSERT_EQ(op->GetCurrEleId(), e);
+             CDRect edge(39, 19, 41, 31);
+             op->ResetSlctKnots(edge, 0);
+             ASSERT_EQ(op->GetSlctKnotCount(), 2);
+             op->MoveKnot(CDPoint(4, 0));
+             op->EndOperator(0);
+         },
+         nullptr, CDRect(20, 20, 44, 30)},
+        {"a knot added on an edge and pulled out", false, false,
+         [&](int e) { polygon(e, {{20, 20}, {40, 20}, {40, 30}, {30, 34}, {20, 30}}); }, nullptr,
+         CDRect(20, 20, 40, 34)},
+        {"a corner's knot deleted", false, false,
+         [&](int e) { polygon(e, {{20, 20}, {40, 20}, {20, 30}}); }, nullptr},
+        {"broken at a corner and joined by two lines further out", false, false,
+         [&](int e) { polygon(e, {{20, 20}, {40, 20}, {46, 26}, {40, 32}, {20, 30}}); }, nullptr,
+         CDRect(20, 20, 46, 32)},
+        {"its outline started at another knot", false, false,
+         [&](int e) { polygon(e, {{40, 30}, {20, 30}, {20, 20}, {40, 20}}); }, nullptr},
+        {"its outline turned round", false, false,
+         [&](int e) {
+             Pick({e});
+             view->OnCombineReverse();
+         },
+         nullptr},
+        {"its corners rounded", false, false,
+         [&](int e) {
+             Pick({e});
+             OnNextModal(IDD_DLGANGLESMOOTH, [](CDialog& d) {
+                 Type(&d, IDC_SMOOTH_VALUE, "3");
+                 Click(&d, IDOK);
+             });
+             view->OnCombineAngleSmooth();
+         },
+         nullptr},
+        {"holed, its outer knots moved out", true, false,
+         [&](int e) {
+             CRingArray rings;
+             rectangle(rings, CDRect(20, 20, 44, 30));
+             rectangle(rings, hole);
+             rewrite(e, rings);
+         },
+         nullptr, CDRect(20, 20, 44, 30)},
+        {"holed, its hole's knots moved", true, false,
+         [&](int e) {
+             CRingArray rings;
+             rectangle(rings, kPlace);
+             rectangle(rings, CDRect(28, 23, 38, 27));
+             rewrite(e, rings);
+         },
+         nullptr},
+        {"kept to part, every knot moved alike", false, true, [&](int e) { movedAlike(e, false); },
+         in(CDRect(25, 23, 45, 33))},
+        {"kept to part, turned round and every knot moved alike", false, true,
+         [&](int e) { movedAlike(e, true); }, in(CDRect(25, 23, 45, 33))},
+        {"kept to part, its left edge's knots moved in", false, true,
+         [&](int e) {
+             polygon(e, {{25, 20}, {40, 20}, {40, 25}, {50, 25}, {50, 40}, {30, 40}, {30, 30}, {25, 30}});
+         },
+         in(CDRect(25, 20, 40, 30))},
+        {"kept to part, its left edge's knots moved out", false, true,
+         [&](int e) {
+             polygon(e, {{15, 20}, {40, 20}, {40, 25}, {50, 25}, {50, 40}, {30, 40}, {30, 30}, {15, 30}});
+         },
+         in(kPlace)},
+    };
+    for (const Reshape& road : reshapes) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(Open(nullptr));
+        CRingArray start;
+        rectangle(start, kPlace);
+        if (road.holed)
+            rectangle(start, hole);
+        int shape = AddElement(start);
+        GiveSweep(shape);
+        if (road.part) {
+            CRingArray rings;
+            rectangle(rings, overlapping);
+            const int other = AddElement(rings);
+            Pick({shape, other});
+            view->CombineGraphics(SM_UNION);
+            ASSERT_EQ(LiveGraphs().size(), 1u);
+            shape = LiveGraphs()[0];
+        }
+        ASSERT_GT(JobOfAll(), 0);
+        doc->m_UndoRedo.RemoveAll();
+        ASSERT_TRUE(doc->OnSaveDocument(File("before.dsn")));
+        const std::vector<BYTE> before = devicetest::FileBytes(m_native + "/before.dsn");
+        const int steps = doc->m_UndoRedo.GetStepNumber();
+        const auto expectSwept = [&](const char* when) {
+            SCOPED_TRACE(when);
+            CRingArray result;
+            ASSERT_NO_FATAL_FAILURE(shapeRings(result));
+            if (road.box.Width() > 0) {
+                CDRect box = result.GetOutRect();
+                box.NormalizeRect();
+                EXPECT_NEAR(box.left, road.box.left, 1e-3);
+                EXPECT_NEAR(box.right, road.box.right, 1e-3);
+                EXPECT_NEAR(box.top, road.box.top, 1e-3);
+                EXPECT_NEAR(box.bottom, road.box.bottom, 1e-3);
+            }
+            const auto swept = SweptTimes();
+            const auto expected = [&](const CDPoint& p) {
+                return result.IsPointInIt(p) > 0 && (!road.kept || road.kept(p));
+            };
+            int sampled = 0, wrong = 0, inside = 0;
+            for (double x = 10.1237; x < 60; x += 0.3713)
+                for (double y = 10.1113; y < 50; y += 0.2917) {
+                    const CDPoint p(x, y);
+                    const bool was = expected(p);
+                    bool near = false;
+                    for (const CDPoint d :
+                         {CDPoint(0.35, 0), CDPoint(-0.35, 0), CDPoint(0, 0.35), CDPoint(0, -0.35)})
+                        near = near || expected(CDPoint(x + d.x, y + d.y)) != was;
+                    if (near)
+                        continue;
+                    ++sampled;
+                    inside += was ? 1 : 0;
+                    const int times = swept(p);
+                    if (times != (was ? 1 : 0) && ++wrong <= 5)
+                        ADD_FAILURE() << "(" << x << ", " << y << ") swept " << times << " times, not "
+                                      << (was ? 1 : 0);
+                }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_GT(sampled, 10000);
+            EXPECT_GT(inside, 500);
+        };
+        ClearMessageBoxes();
+        road.run(shape);
+        EXPECT_EQ(LeftOutLines(), std::vector<std::string>());
+        EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps + 1);
+        expectSwept("edited");
+        ASSERT_TRUE(doc->OnSaveDocument(File("after.dsn")));
+        ASSERT_GT(JobOfAll(), 0);
+        const std::vector<BYTE> job = devicetest::FileBytes(m_native + "/all.dat");
+
+        view->OnEditUndo();
+        ASSERT_NO_FATAL_FAILURE(ExpectTheDrawingSavedBefore(before));
+        view->OnEditRedo();
+        expectSwept("done again");
+
+        ASSERT_TRUE(Open("after.dsn"));
+        expectSwept("opened");
+        ASSERT_TRUE(doc->OnSaveDocument(File("again.dsn")));
+        EXPECT_EQ(devicetest::FileBytes(m_native + "/again.dsn"), devicetest::FileBytes(m_native + "/after.dsn"));
+        ASSERT_GT(JobOfAll(), 0);
+        EXPECT_EQ(devicetest::FileBytes(m_native + "/all.dat"), job) << "the job of the opened drawing";
+    }
+}
+
+// Every path an edit that replaces shapes leaves out is told with the reason that holds: its outline or
+// its area all gone from what the edit made, or what the edit made of it taken by another shape's path of
+// other settings (a ring both outlines make cut as the shape whose edge it mostly follows; an area two
+// sweeps held swept as the shape first in the selection). Undo gives every path back.
+TEST_F(KeptPictureTest, EveryPathAnEditLeavesOutIsToldWhy) {
+    winport::FakeClock clock(0x1000);
+    const auto shape = [&](const CDRect& r) {
+        CRingArray rings;
+        rings.AddRectangle(CDPoint(r.left, r.top), CDPoint(r.right, r.bottom), 0);
+        return AddElement(rings);
+    };
+    const auto line = [](const char* path, int element, const char* why) {
+        return std::string("The ") + path + " of element " + std::to_string(element) + " was left out: " + why;
+    };
+    const char* const outlineGone = "none of the outline it worked runs along what the edit made";
+    const char* const areaGone = "none of the area it worked lies in what the edit made";
+    const CDRect frame(10, 10, 60, 50), inner(24, 22, 36, 28);
+    // The paths of live elements; as many before the edit as its undo gives back.
+    const auto livePaths = [&] {
+        int count = 0;
+        for (int k = 0; k < Paths().GetAllPathNumber(); ++k)
+            count += Paths().GetPath(k) && Set().IsEleValid(Paths().GetPath(k)->GetSrcEleID()) ? 1 : 0;
+        return count;
+    };
+    int made = 0;
+    const auto combine = [&](std::initializer_list<int> ids, int operation) {
+        made = livePaths();
+        Pick(ids);
+        view->CombineGraphics(operation);
+    };
+    const auto knotEdit = [&](int id, CRingArray& rings) {
+        made = livePaths();
+        EXPECT_GE(view->ChangeEletoNewGraph(id, rings), 0);
+    };
+    struct Case {
+        const char* name;
+        // Makes the shapes and their paths, runs the edit; the lines it is to tell.
+        std::function<std::vector<std::string>()> run;
+    };
+    const Case cases[] = {
+        {"union with a frame around the cut shape",
+         [&] {
+             const int a = shape(kPlace), f = shape(frame);
+             GiveCut(a);
+             combine({a, f}, SM_UNION);
+             return std::vector<std::string>{line("Laser cut", a, outlineGone)};
+         }},
+        {"union of shapes whose cuts differ",
+         [&] {
+             // The united ring: 54 mm of the first shape's edge, 46 mm of the second's.
+             const int a = shape(kPlace), b = shape(CDRect(36, 22, 60, 28));
+             GiveCut(a);
+             GiveCut(b, {}, 30);
+             combine({a, b}, SM_UNION);
+             return std::vector<std::string>{
+                 line("Laser cut", b, "the ring its outline runs along is cut with the settings of the Laser cut ") +
+                 "of element " + std::to_string(a) + ", whose outline it mostly follows"};
+         }},
+        {"union of shapes whose sweeps differ, one inside the other",
+         [&] {
+             const int a = shape(kPlace), b = shape(inner);
+             GiveSweep(a);
+             GiveSweep(b, {}, 60);
+             combine({a, b}, SM_UNION);
+             return std::vector<std::string>{
+                 line("Laser sweep", b, "the area it worked in what the edit made is swept with the settings of ") +
+                 "the Laser sweep of element " + std::to_string(a) + ", whose shape comes before it in the selection"};
+         }},
+        {"intersection with a shape inside the cut one",
+         [&] {
+             const int a = shape(kPlace), b = shape(inner);
+             GiveCut(a);
+             GiveSweep(a);
+             combine({a, b}, SM_INTERSECT);
+             return std::vector<std::string>{line("Laser cut", a, outlineGone)};
+         }},
+        {"difference of a frame and the swept shape",
+         [&] {
+             const int f = shape(frame), a = shape(kPlace);
+             GiveCut(a);
+             GiveSweep(a);
+             combine({f, a}, SM_DIFFERENCE);
+             return std::vector<std::string>{line("Laser sweep", a, areaGone)};
+         }},
+        {"exclusive or with a frame around the swept shape",
+         [&] {
+             const int a = shape(kPlace), f = shape(frame);
+             GiveSweep(a);
+             combine({a, f}, 3);
+             return std::vector<std::string>{line("Laser sweep", a, areaGone)};
+         }},
+        {"knot edit deleting the ring its paths were on",
+         [&] {
+             CRingArray rings;
+             rings.AddRectangle(CDPoint(20, 20), CDPoint(40, 30), 0);
+             rings.AddRectangle(CDPoint(50, 20), CDPoint(60, 30), 0);
+             const int a = AddElement(rings);
+             GiveCut(a, {1});
+             GiveSweep(a, {1});
+             CRingArray kept;
+             kept.AddRectangle(CDPoint(20, 20), CDPoint(40, 30), 0);
+             knotEdit(a, kept);
+             return std::vector<std::string>{line("Laser cut", a, outlineGone), line("Laser sweep", a, areaGone)};
+         }},
+        {"knot edit breaking the swept shape's outline open",
+         [&] {
+             const int a = shape(kPlace);
+             GiveCut(a);
+             GiveSweep(a);
+             CDPointArray points;
+             for (const CDPoint& p : {CDPoint(20, 30), CDPoint(20, 20), CDPoint(40, 20), CDPoint(40, 30),
+                                      CDPoint(25, 30)})
+                 points.Add(p);
+             CRingArray open;
+             open.AddPolyline(points);
+             knotEdit(a, open);
+             return std::vector<std::string>{line("Laser sweep", a, areaGone)};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(nullptr));
+        ClearMessageBoxes();
+        const int steps = doc->m_UndoRedo.GetStepNumber();
+        const std::vector<std::string> expected = c.run();
+        EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps + 1);
+        EXPECT_EQ(LeftOutLines(), expected);
+        view->OnEditUndo();
+        EXPECT_EQ(livePaths(), made) << "undo gives the paths back";
+        for (const std::string& told : expected) {
+            const size_t at = told.find("element ") + 8;
+            const int element = std::stoi(told.substr(at));
+            EXPECT_TRUE(Set().IsEleValid(element)) << told;
+        }
+    }
 }
 
 } // namespace
