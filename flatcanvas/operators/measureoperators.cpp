@@ -1,4 +1,5 @@
 #include "measureoperators.h"
+#include "decimalword.h"
 #include "dlggridfill.h"
 #include "figuregeom.h"
 #include "flatcanvasmodule.h"
@@ -115,11 +116,11 @@ tagGRIDFILLPARA MakeGridFillPara(int mode, int color, int angle, float spacing, 
     while (a > 360.00001)
         a -= 360.0;
     para.dAngle = a;
-    para.dSpacing = spacing;
+    para.dSpacing = DecimalValue(spacing); // the spacing typed: it counts the lines
     if (para.dSpacing < 0.001 || !std::isfinite(para.dSpacing))
         para.dSpacing = 0.001;
     para.nRegionOnly = regionOnly;
-    para.dLineWidth = lineWidth;
+    para.dLineWidth = DecimalValue(lineWidth);
     if (!(para.dLineWidth * 3 <= para.dSpacing))
         para.dLineWidth = para.dSpacing * 0.3333333333333333;
     return para;

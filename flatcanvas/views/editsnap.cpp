@@ -4,6 +4,7 @@
 // Every snap works within the snap distance e (the display settings' pixels at the current scale) and
 // leaves the point as it is when it finds nothing. The snaps on an element take the element nearest the
 // point within e; among several candidates on it the nearest to the point wins, the first on ties.
+#include "decimalword.h"
 #include "edit2dview.h"
 #include "figuregeom.h"
 #include "figureparts.h"
@@ -120,12 +121,25 @@ int CEdit2DView::SaveCurrDownPt(CDPoint& point) {
 
 CDPoint CEdit2DView::GetGridPageOrigin() {
     CEdit2DDoc* doc = GetEditDoc();
-    const double ux = doc ? doc->m_UserOrigin.fSize[0] : 0.0, uy = doc ? doc->m_UserOrigin.fSize[1] : 0.0;
-    return CDPoint(m_GridSet.fValue[3] - ux, m_GridSet.fValue[4] - uy);
+    const float ux = doc ? doc->m_UserOrigin.fSize[0] : 0.0f, uy = doc ? doc->m_UserOrigin.fSize[1] : 0.0f;
+    // The grid's origin typed in user coordinates, on the page: the decimals of the typed floats.
+    return CDPoint(DecimalSum({m_GridSet.fValue[3], -ux}), DecimalSum({m_GridSet.fValue[4], -uy}));
 }
 
+namespace {
+
+// The node index steps from the grid's origin along one axis, on the decimals of the typed origin, user
+// origin and step: 10 steps of 2.54 from 0 are 25.4, where the widened float's 2.5399999 gives 25.399999.
+double GridNode(float origin, float userOrigin, float step, double index) {
+    if (!(std::fabs(index) < 9007199254740992.0)) // beyond a whole int64 index: no decimal to keep
+        return DecimalValue(origin) - DecimalValue(userOrigin) + index * DecimalValue(step);
+    return DecimalSum({origin, -userOrigin, DecimalMultiple(step, (int64_t)index)});
+}
+
+} // namespace
+
 CDPoint CEdit2DView::GetSnapGridPt(CDPoint p) {
-    const double dx = m_GridSet.fValue[0], dy = m_GridSet.fValue[1];
+    const double dx = DecimalValue(m_GridSet.fValue[0]), dy = DecimalValue(m_GridSet.fValue[1]);
     const double e = GetSnapDist();
     // A step that is not a positive number has no nodes to snap to.
     if (!(std::isfinite(dx) && dx > 0 && std::isfinite(dy) && dy > 0) || !(std::isfinite(e) && e > 0))
@@ -155,10 +169,13 @@ CDPoint CEdit2DView::GetSnapGridPt(CDPoint p) {
     // The scan stops after the first column beyond the right edge and at the last row on the bottom one.
     if (i > i0 && gx + (i - 1) * dx > v.right)
         return p;
-    const double y = gy + j * dy;
-    if (y > v.bottom)
+    if (gy + j * dy > v.bottom)
         return p;
-    return CDPoint(gx + i * dx, y);
+    // The node found, as the decimal origin + index x step.
+    CEdit2DDoc* doc = GetEditDoc();
+    const float ux = doc ? doc->m_UserOrigin.fSize[0] : 0.0f, uy = doc ? doc->m_UserOrigin.fSize[1] : 0.0f;
+    return CDPoint(GridNode(m_GridSet.fValue[3], ux, m_GridSet.fValue[0], i),
+                   GridNode(m_GridSet.fValue[4], uy, m_GridSet.fValue[1], j));
 }
 
 CDPoint CEdit2DView::GetSnapMarkPt(CDPoint p) {
