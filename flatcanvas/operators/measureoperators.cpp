@@ -121,7 +121,8 @@ tagGRIDFILLPARA MakeGridFillPara(int mode, int color, int angle, float spacing, 
         para.dSpacing = 0.001;
     para.nRegionOnly = regionOnly;
     para.dLineWidth = DecimalValue(lineWidth);
-    if (!(para.dLineWidth * 3 <= para.dSpacing))
+    // A third of the spacing at most, on the decimals: a 0.1 mm line fits a 0.3 mm spacing.
+    if (!(DecimalMultiple(para.dLineWidth, 3) <= para.dSpacing))
         para.dLineWidth = para.dSpacing * 0.3333333333333333;
     return para;
 }
