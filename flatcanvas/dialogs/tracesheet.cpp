@@ -228,7 +228,8 @@ void CPageCurvePara::StepValue(NMHDR* pNMHDR, LRESULT* pResult, float& value) {
     if (!UpdateData(TRUE))
         return;
     // A tenth a step on the decimal shown: 2.1 less a tenth is 2, where 2.1f - 0.1 in binary is 1.9999999.
-    value = (float)DecimalSum({value, DecimalMultiple(0.1, -(int64_t)reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta)});
+    const int64_t steps = reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+    value = (float)DecimalSum({value, DecimalMultiple(0.1, -steps)});
     if (value < 0.00001f)
         value = 0.1f;
     UpdateData(FALSE);

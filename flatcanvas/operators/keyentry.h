@@ -1,5 +1,6 @@
-// What the drawing tools share: points between page and user coordinates for keyboard entry, erasing the preview of the shape in hand, handing a
-// typed shape to the view at once, the tools' test for one point, and the clip rectangle of a preview.
+// What the drawing tools share: points between page and user coordinates for keyboard entry, erasing the
+// preview of the shape in hand, handing a typed shape to the view at once, the tools' test for one point, and
+// the clip rectangle of a preview.
 #pragma once
 
 #include "operator.h"

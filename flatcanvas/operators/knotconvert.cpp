@@ -531,7 +531,8 @@ void CKnotEditOperator::RoundAngle() {
     if (dlg.DoModal() != IDOK)
         return;
     const int mode = dlg.m_nMethod;
-    const double values[3] = {DecimalValue(dlg.m_fRadius), DecimalValue(dlg.m_fDistance), DecimalValue(dlg.m_fPercent)};
+    const double values[3] = {DecimalValue(dlg.m_fRadius), DecimalValue(dlg.m_fDistance),
+                              DecimalValue(dlg.m_fPercent)};
     const double value = mode >= 0 && mode < 3 ? values[mode] : 1.0;
     RebuildRings(
         [this, mode, value](int r, CFigureArray& figures, CRingArray& out) {

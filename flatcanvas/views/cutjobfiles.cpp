@@ -265,7 +265,8 @@ LRESULT CCutGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
     const bool usb = m_nDeviceType == CUTVIEW_DEVICE_USB;
     LPCTSTR title = usb ? "Zirevuzo2DORO" : "Drelling2D";
 
-    const double width = DecimalValue(m_OutPara.fMaterialWidth), height = DecimalValue(m_OutPara.fMaterialHeight);
+    const double width = DecimalValue(m_OutPara.fMaterialWidth),
+                 height = DecimalValue(m_OutPara.fMaterialHeight);
     auto inRange = [](double v) { return v >= CUTSHEET_MIN_MM && v <= CUTSHEET_MAX_MM; };
     if (!inRange(width) || !inRange(height)) {
         CString text;

@@ -575,8 +575,8 @@ void CEdit2DView::SetNewElePos(CDRect rect, int how, LONG_PTR data) {
         const auto* table = reinterpret_cast<const tagNEWTABLEPARA*>(data);
         // The cell sizes and the line width as the decimals typed.
         const int index = set.GetTableSet()->AddAnTable(
-            corner, CDSize(DecimalValue(table->fXSize), DecimalValue(table->fYSize)), table->nRows, table->nCols,
-            DecimalValue(table->fLineWidth), page);
+            corner, CDSize(DecimalValue(table->fXSize), DecimalValue(table->fYSize)), table->nRows,
+            table->nCols, DecimalValue(table->fLineWidth), page);
         id = set.AddAnEle(MorGetTableSetIndex(&set), index, page, 0);
     } else if (how == NEWELE_SYMBOL && data) {
         const auto* symbol = reinterpret_cast<const tagNEWSYMBOLPARA*>(data);

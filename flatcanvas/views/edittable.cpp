@@ -75,7 +75,8 @@ void CEdit2DView::OnTableChangeLineStyle() {
     CDlgTableLineStyle dlg(this);
     if (dlg.DoModal() != IDOK)
         return;
-    RunTableEdit([&](CTableSet& t) { return t.ChangeTableLineStyle(dlg.m_nChoice, DecimalValue(dlg.m_fWidth)); });
+    RunTableEdit(
+        [&](CTableSet& t) { return t.ChangeTableLineStyle(dlg.m_nChoice, DecimalValue(dlg.m_fWidth)); });
 }
 
 void CEdit2DView::OnUpdateTableOperator(CCmdUI* pCmdUI) {

@@ -747,8 +747,8 @@ bool FloatHolds(const std::string& text) {
 long long RandomTyped(std::mt19937& random, int most, long long low, long long high, int decimals) {
     for (;;) {
         const int digits = std::uniform_int_distribution<int>(1, most)(random);
-        const long long mantissa =
-            std::uniform_int_distribution<long long>(digits == 1 ? 1 : Pow10(digits - 1), Pow10(digits) - 1)(random);
+        const long long mantissa = std::uniform_int_distribution<long long>(
+            digits == 1 ? 1 : Pow10(digits - 1), Pow10(digits) - 1)(random);
         const int shift = std::uniform_int_distribution<int>(0, decimals + 3)(random);
         const long long units = mantissa * Pow10(shift);
         if (units >= low && units <= high && FloatHolds(TypedIn(units, decimals)))
@@ -832,7 +832,8 @@ TEST_F(DrawnExtentTest, RectanglesTypedIntoTheDialogAreDrilledAndFilledOnTheirDi
         ASSERT_EQ(ids.size(), 1u);
         // The reference point at the anchor: the left edge 0, 1 or 2 half widths left of x, the lower edge
         // 2, 1 or 0 half heights below y (in hundred-thousandths, the halves whole).
-        const double ox = -DecimalValue(doc->m_UserOrigin.fSize[0]), oy = -DecimalValue(doc->m_UserOrigin.fSize[1]);
+        const double ox = -DecimalValue(doc->m_UserOrigin.fSize[0]),
+                     oy = -DecimalValue(doc->m_UserOrigin.fSize[1]);
         const long long left = 10 * r.x - (r.anchor % 3) * 5 * r.width;
         const long long lower = 10 * r.y - (2 - r.anchor / 3) * 5 * r.height;
         const CDRect drawn = Drawn();
