@@ -1,5 +1,6 @@
 // The guide-line editor (dlghintedit.h).
 #include "dlghintedit.h"
+#include "decimalword.h"
 
 #include "hintlineset.h"
 #include "unitedit.h"
@@ -71,7 +72,7 @@ void CDlgHintEdit::GetLastData() {
         if (i < (int)m_arrPos.GetSize() && text == PositionText(m_arrPos[i]))
             position = m_arrPos[i]; // not edited: the exact position stays
         else
-            position = (double)(float)(atof(text) * m_unit.dFactor);
+            position = DecimalValue((float)(atof(text) * m_unit.dFactor)); // held to a float's digits
         positions.Add(position);
         flags.Add(m_listHint.GetCheck(i) ? 1 : 0);
     }

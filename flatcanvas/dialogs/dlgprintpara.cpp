@@ -27,7 +27,8 @@ float PrintScaleOf(float percent) {
 }
 
 int PrintSheets(tagHELD length, float scale, tagHELD sheet) {
-    const double estimate = length.dValue * scale / sheet.dValue;
+    // Only tells whether there is a count to work out; the count itself is read on the three decimals.
+    const double estimate = length.dValue * DecimalValue(scale) / sheet.dValue;
     if (!(sheet.dValue > 0) || !std::isfinite(estimate) || !(estimate > 0))
         return 0;
     // ceil(length x scale / sheet) = -floor(-length x scale / sheet), on the three decimals.

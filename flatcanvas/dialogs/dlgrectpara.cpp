@@ -1,6 +1,7 @@
 // The rectangle dialogs (dlgrectpara.h).
 #include "dlgrectpara.h"
 
+#include "decimalword.h"
 #include "dimnote.h"
 
 #include <cmath>
@@ -77,34 +78,39 @@ void CDlgRectPara::SaveDlgPara() {
 }
 
 void CDlgRectPara::GetRect(CDPoint& p1, CDPoint& p2) {
-    const double x = m_fX, y = m_fY, w = m_fWidth, h = m_fHeight;
+    // The edges are worked out on the decimals typed, each the double nearest its decimal: a float field
+    // widened as it is (2.1f is 2.0999999) would put an edge a hair inside the typed one, and a count of
+    // holes or copies that fits the typed size exactly would lose one.
+    const double x = DecimalValue(m_fX), y = DecimalValue(m_fY);
+    // Halving a double is exact: the double nearest half the typed decimal.
+    const double halfW = DecimalValue(m_fWidth) / 2, halfH = DecimalValue(m_fHeight) / 2;
     double left = x, right = x, bottom = y, top = y;
     // An anchor outside the grid moves neither edge from the reference point.
     const bool onGrid = m_nAnchor >= 0 && m_nAnchor <= 8;
     switch (onGrid ? m_nAnchor % 3 : -1) {
     case 0:
-        right = x + w;
+        right = DecimalSum({m_fX, m_fWidth});
         break;
     case 1:
-        left = x - w / 2;
-        right = x + w / 2;
+        left = DecimalSum({x, -halfW});
+        right = DecimalSum({x, halfW});
         break;
     case 2:
-        left = x - w;
+        left = DecimalSum({m_fX, -m_fWidth});
         break;
     default:
         break;
     }
     switch (onGrid ? m_nAnchor / 3 : -1) {
     case 0:
-        bottom = y - h;
+        bottom = DecimalSum({m_fY, -m_fHeight});
         break;
     case 1:
-        bottom = y - h / 2;
-        top = y + h / 2;
+        bottom = DecimalSum({y, -halfH});
+        top = DecimalSum({y, halfH});
         break;
     case 2:
-        top = y + h;
+        top = DecimalSum({m_fY, m_fHeight});
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 // The bitmap trace wizard (tracesheet.h).
 #include "tracesheet.h"
+#include "decimalword.h"
 
 #include "unitedit.h"
 
@@ -226,7 +227,9 @@ void CPageCurvePara::StepValue(NMHDR* pNMHDR, LRESULT* pResult, float& value) {
     *pResult = 0;
     if (!UpdateData(TRUE))
         return;
-    value = (float)(value - 0.1 * reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
+    // A tenth a step on the decimal shown: 2.1 less a tenth is 2, where 2.1f - 0.1 in binary is 1.9999999.
+    const int64_t steps = reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+    value = (float)DecimalSum({value, DecimalMultiple(0.1, -steps)});
     if (value < 0.00001f)
         value = 0.1f;
     UpdateData(FALSE);

@@ -1,4 +1,5 @@
 #include "baseeditoperator.h"
+#include "decimalword.h"
 
 #include "optionblocks.h"
 #include "syspara.h"
@@ -23,7 +24,7 @@ void CBaseEditOperator::ReadSettings() {
     display.fLength = DISPLAY_DEFAULT_KEY_MOVE;
     if (!ReadSystemPara(path, SYSPARA_DISPLAY_BLOCK, &display))
         display.fLength = DISPLAY_DEFAULT_KEY_MOVE;
-    m_keyMoveDist = display.fLength;
+    m_keyMoveDist = DecimalValue(display.fLength); // the distance typed
     tagBASESET base{};
     int n = EDIT_UNDO_DEFAULT;
     if (ReadSystemPara(path, SYSPARA_BASE_BLOCK, &base))

@@ -130,9 +130,12 @@ CDefPosTableOperator::CDefPosTableOperator(CZoom2DView* pView, UINT nOperator)
     : CDefPosOperator(pView, nOperator, CString("DEFTABLEPOSCURSOR")) {}
 
 void CDefPosTableOperator::SetTable(int rows, int cols, float rowHeight, float colWidth, float lineWidth) {
-    const double w = lineWidth < kTinyWidth ? 0.0 : lineWidth;
-    m_tablePara = {rows, cols, rowHeight, colWidth, (float)w};
-    m_eleRect = CDRect(0, 0, w + (colWidth + w) * cols, w + (w + rowHeight) * rows);
+    const bool lines = !(DecimalValue(lineWidth) < kTinyWidth);
+    m_tablePara = {rows, cols, rowHeight, colWidth, lines ? lineWidth : 0.0f};
+    // The table's outline: a line, then a cell and a line per column and per row, on the decimals typed.
+    const float w = lines ? lineWidth : 0.0f;
+    m_eleRect = CDRect(0, 0, DecimalSum({w, DecimalMultiple(DecimalSum({colWidth, w}), cols)}),
+                       DecimalSum({w, DecimalMultiple(DecimalSum({rowHeight, w}), rows)}));
     m_eleKind = NEWELE_TABLE;
     m_eleData = (LONG_PTR)&m_tablePara;
     m_armed = 1;

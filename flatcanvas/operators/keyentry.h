@@ -1,6 +1,6 @@
-// What the drawing tools share: points between page and user coordinates for keyboard entry (user values
-// in single precision, as the dialogs hold them), erasing the preview of the shape in hand, handing a
-// typed shape to the view at once, the tools' test for one point, and the clip rectangle of a preview.
+// What the drawing tools share: points between page and user coordinates for keyboard entry, erasing the
+// preview of the shape in hand, handing a typed shape to the view at once, the tools' test for one point, and
+// the clip rectangle of a preview.
 #pragma once
 
 #include "operator.h"
@@ -11,10 +11,11 @@
 
 namespace toolentry {
 
-// The page point in user coordinates, each value rounded to single precision.
+// The page point in user coordinates. A dialog's float field takes each value rounded once; sizes are
+// worked out on these values first (a width is the float nearest the difference of the two edges, not the
+// difference of two edges already rounded).
 inline CDPoint ToUser(CZoom2DView* view, CDPoint p) {
-    const CDPoint u = view->PPtoUP(p);
-    return CDPoint((float)u.x, (float)u.y);
+    return view->PPtoUP(p);
 }
 
 inline CDPoint ToPage(CZoom2DView* view, double x, double y) {

@@ -256,7 +256,7 @@ void CKnotEditOperator::MinusPt() {
     CDlgPrecision dlg(m_pView);
     if (dlg.DoModal() != IDOK || !AnyRingSelected())
         return;
-    const double tolerance = dlg.m_fPrecision;
+    const double tolerance = DecimalValue(dlg.m_fPrecision); // the tolerance typed
     ChangeInPlace([this, tolerance] {
         DoAllMinus(tolerance);
         InitialStatus();
@@ -531,7 +531,8 @@ void CKnotEditOperator::RoundAngle() {
     if (dlg.DoModal() != IDOK)
         return;
     const int mode = dlg.m_nMethod;
-    const double values[3] = {dlg.m_fRadius, dlg.m_fDistance, dlg.m_fPercent};
+    const double values[3] = {DecimalValue(dlg.m_fRadius), DecimalValue(dlg.m_fDistance),
+                              DecimalValue(dlg.m_fPercent)};
     const double value = mode >= 0 && mode < 3 ? values[mode] : 1.0;
     RebuildRings(
         [this, mode, value](int r, CFigureArray& figures, CRingArray& out) {

@@ -458,7 +458,7 @@ void CKnotEditOperator::AutoLink() {
     CDlgPrecision dlg(m_pView);
     if (dlg.DoModal() != IDOK)
         return;
-    AutoLinkRings(dlg.m_fPrecision);
+    AutoLinkRings(DecimalValue(dlg.m_fPrecision)); // the distance typed
 }
 
 void CKnotEditOperator::AutoLinkRings(double d) {

@@ -9,6 +9,7 @@
 // The band finishes (arrow styles 2 and 3) take the outline of a band of the line width around the open
 // path and unite it with the closed head.
 #include "linearcoperator.h"
+#include "decimalword.h"
 #include "dlgarcpara.h"
 #include "dlgpointpos.h"
 #include "ellipsectrl.h"
@@ -292,8 +293,11 @@ void CLineArcOperator::AddArrowRings(CRingArray& rings) {
     const CDPoint p = last.pt[3];
     const CDPoint d = EndDirection(last);
     const CDPoint u = Unit(d), n = Unit(Rot(d));
-    const CDPoint a = u * m_fArrowLength;
-    const CDPoint h = n * (m_fArrowWidth / 2.0);
+    // The head's sizes and the line width as the decimals typed.
+    const double length = DecimalValue(m_fArrowLength), width = DecimalValue(m_fArrowWidth);
+    const double lineWidth = DecimalValue(m_fLineWidth), setBack = DecimalValue(m_fBarbSetBack);
+    const CDPoint a = u * length;
+    const CDPoint h = n * (width / 2.0);
     if (m_nArrowStyle != 2 && m_nArrowStyle != 3) {
         // The plain path; an open head follows it for style 1.
         rings.AddNewRing(m_Figures);
@@ -308,13 +312,13 @@ void CLineArcOperator::AddArrowRings(CRingArray& rings) {
     }
     CRingArray path, band, head;
     path.AddNewPureRing(m_Figures);
-    GetBorderData(nullptr, band, path, m_fLineWidth, 0, 1);
+    GetBorderData(nullptr, band, path, lineWidth, 0, 1);
     if (m_nArrowStyle == 2) {
         AddPolygonRing(head, {p + h, p + a, p - h});
     } else {
-        const CDPoint k = p - u * m_fBarbSetBack;
-        const CDPoint w = n * (m_fLineWidth / 2.0);
-        AddPolygonRing(head, {k + h, p + u * m_fArrowLength, k - h, p - w, p + w});
+        const CDPoint k = p - u * setBack;
+        const CDPoint w = n * (lineWidth / 2.0);
+        AddPolygonRing(head, {k + h, p + u * length, k - h, p - w, p + w});
     }
     rings.RemoveAll();
     CCalcPolyRelation relation;

@@ -1,4 +1,5 @@
 #include "measureoperators.h"
+#include "decimalword.h"
 #include "dlggridfill.h"
 #include "figuregeom.h"
 #include "flatcanvasmodule.h"
@@ -115,12 +116,13 @@ tagGRIDFILLPARA MakeGridFillPara(int mode, int color, int angle, float spacing, 
     while (a > 360.00001)
         a -= 360.0;
     para.dAngle = a;
-    para.dSpacing = spacing;
+    para.dSpacing = DecimalValue(spacing); // the spacing typed: it counts the lines
     if (para.dSpacing < 0.001 || !std::isfinite(para.dSpacing))
         para.dSpacing = 0.001;
     para.nRegionOnly = regionOnly;
-    para.dLineWidth = lineWidth;
-    if (!(para.dLineWidth * 3 <= para.dSpacing))
+    para.dLineWidth = DecimalValue(lineWidth);
+    // A third of the spacing at most, on the decimals: a 0.1 mm line fits a 0.3 mm spacing.
+    if (!(DecimalMultiple(para.dLineWidth, 3) <= para.dSpacing))
         para.dLineWidth = para.dSpacing * 0.3333333333333333;
     return para;
 }

@@ -756,7 +756,7 @@ int CRoundRectOperator::SetInitParas() {
     CDlgRoundRectInit dlg(m_pView);
     if (dlg.DoModal() != IDOK)
         return 0;
-    SetCornerParas(dlg.m_nStyle, dlg.m_bFixed, dlg.m_fRadius);
+    SetCornerParas(dlg.m_nStyle, dlg.m_bFixed, DecimalValue(dlg.m_fRadius)); // the radius typed
     return 1;
 }
 

@@ -174,7 +174,8 @@ TEST_F(HintGridTest, HintEditorKeepsUntouchedPositionsAndReadsEditedRowsInTheUni
         Click(&d, IDOK);
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(Positions(dlg), (std::vector<double>{12.3456, (double)(float)(1.5 * 25.4), -0.004, 5.0}));
+    // 1.5 in is the decimal 38.1 mm (held to a float's digits), not the float's binary 38.0999985.
+    EXPECT_EQ(Positions(dlg), (std::vector<double>{12.3456, 38.1, -0.004, 5.0}));
     EXPECT_EQ(Flags(dlg), (std::vector<int>{0, 1, 0, 0}));
 }
 

@@ -139,12 +139,18 @@ TEST_F(TraceTest, ParameterSpinsAndFinish) {
                 {IDC_CURVE_VALUE1, IDC_SPINCURVEVALUE1, "0.1", 0.1},
                 {IDC_CURVE_VALUE1, IDC_SPINCURVEVALUE1, "0.15", 0.05},
                 {IDC_CURVE_VALUE2, IDC_SPINCURVEVALUE2, "0.05", 0.1},
+                {IDC_CURVE_VALUE1, IDC_SPINCURVEVALUE1, "2.1", 2},
+                {IDC_CURVE_VALUE2, IDC_SPINCURVEVALUE2, "0.3", 0.2},
                 {IDC_CURVE_VALUE2, IDC_SPINCURVEVALUE2, "2", 1.9},
             };
             for (const auto& step : steps) {
                 Type(&thinning, step.edit, step.typed);
                 down(step.spin);
                 EXPECT_NEAR(Number(thinning, step.edit), step.after, 1e-6) << step.typed;
+                // A tenth off the decimal typed: the field holds the float of the decimal (2.1 less a tenth
+                // is 2, not 1.9999999).
+                const float held = step.edit == IDC_CURVE_VALUE1 ? thinning.m_fValue1 : thinning.m_fValue2;
+                EXPECT_EQ(held, (float)step.after) << step.typed;
             }
             Type(&thinning, IDC_THINNING_COUNT, "1");
             down(IDC_SPINTHINNINGCOUNT);

@@ -20,6 +20,7 @@
 // argument vector: no shell, and a path with blanks stays one argument).
 #include "cutgraphview.h"
 #include "platgraphview.h"
+#include "decimalword.h"
 
 #include "cutgraphset.h"
 #include "cutsheet.h"
@@ -264,7 +265,8 @@ LRESULT CCutGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
     const bool usb = m_nDeviceType == CUTVIEW_DEVICE_USB;
     LPCTSTR title = usb ? "Zirevuzo2DORO" : "Drelling2D";
 
-    const double width = m_OutPara.fMaterialWidth, height = m_OutPara.fMaterialHeight;
+    const double width = DecimalValue(m_OutPara.fMaterialWidth),
+                 height = DecimalValue(m_OutPara.fMaterialHeight);
     auto inRange = [](double v) { return v >= CUTSHEET_MIN_MM && v <= CUTSHEET_MAX_MM; };
     if (!inRange(width) || !inRange(height)) {
         CString text;

@@ -1,4 +1,5 @@
 #include "cutpages.h"
+#include "decimalword.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,13 +10,14 @@ bool CutSheetSteps::Usable() const { return std::isfinite(x) && std::isfinite(y)
 
 CutSheetSteps GetCutSheetSteps(const tagNEW2DCUTOUTPARA& para) {
     CutSheetSteps s;
-    s.x = para.bRotate ? para.fMaterialHeight : para.fMaterialWidth;
-    s.y = para.bRotate ? para.fMaterialWidth : para.fMaterialHeight;
+    // The sheet's sides typed, each as its decimal: the pages are counted on them.
+    s.x = DecimalValue(para.bRotate ? para.fMaterialHeight : para.fMaterialWidth);
+    s.y = DecimalValue(para.bRotate ? para.fMaterialWidth : para.fMaterialHeight);
     return s;
 }
 
 double GetCutOverlap(const tagNEW2DCUTOUTPARA& para) {
-    const double o = para.fMoreLength;
+    const double o = DecimalValue(para.fMoreLength);
     return std::isfinite(o) && o > CUTPAGE_EPS ? o : 0.0;
 }
 

@@ -574,8 +574,10 @@ void CEdit2DView::SetNewElePos(CDRect rect, int how, LONG_PTR data) {
         id = set.AddAnEle(MorGetImageSetIndex(&set), index, page, 0);
     } else if (how == NEWELE_TABLE && data) {
         const auto* table = reinterpret_cast<const tagNEWTABLEPARA*>(data);
-        const int index = set.GetTableSet()->AddAnTable(corner, CDSize(table->fXSize, table->fYSize),
-                                                        table->nRows, table->nCols, table->fLineWidth, page);
+        // The cell sizes and the line width as the decimals typed.
+        const int index = set.GetTableSet()->AddAnTable(
+            corner, CDSize(DecimalValue(table->fXSize), DecimalValue(table->fYSize)), table->nRows,
+            table->nCols, DecimalValue(table->fLineWidth), page);
         id = set.AddAnEle(MorGetTableSetIndex(&set), index, page, 0);
     } else if (how == NEWELE_SYMBOL && data) {
         const auto* symbol = reinterpret_cast<const tagNEWSYMBOLPARA*>(data);
@@ -587,7 +589,7 @@ void CEdit2DView::SetNewElePos(CDRect rect, int how, LONG_PTR data) {
             GetTukuData(rings, symbol->nIndex, name, 1, m_strTukuTag);
         // A library that cannot be read gives no rings and no element.
         if (rings.GetRingNumbers() > 0) {
-            FitSymbol(rings, symbol->fSize, corner);
+            FitSymbol(rings, DecimalValue(symbol->fSize), corner);
             tagELEATTRIBUTE attr = NewAttribute();
             const int index = set.GetGraphSet()->AddRingArray(page, rings, rect, &attr, 1, kGraphKind);
             id = set.AddAnEle(MorGetGraphSetIndex(&set), index, page, 0);
@@ -680,7 +682,9 @@ void CEdit2DView::DrawFramePage(CDC* pDC) {
     if (!doc)
         return;
     const float* m = doc->m_PageSet.fSize;
-    const CDRect margin(page.left + m[3], page.top + m[5], page.right - m[4], page.bottom - m[6]);
+    // The margins typed, each as its decimal.
+    const CDRect margin(page.left + DecimalValue(m[3]), page.top + DecimalValue(m[5]),
+                        page.right - DecimalValue(m[4]), page.bottom - DecimalValue(m[6]));
     if (margin.left == page.left && margin.top == page.top && margin.right == page.right &&
         margin.bottom == page.bottom)
         return;
@@ -695,7 +699,8 @@ void CEdit2DView::DrawFramePage(CDC* pDC) {
 void CEdit2DView::DrawGrid(CDC* pDC) {
     if (!m_GridSet.bCheck1021)
         return;
-    double dx = m_GridSet.fValue[0], dy = m_GridSet.fValue[1];
+    // The steps typed, as the snap takes them.
+    double dx = DecimalValue(m_GridSet.fValue[0]), dy = DecimalValue(m_GridSet.fValue[1]);
     // A step that is not a positive number has no grid (doubling it would never end).
     if (!(std::isfinite(dx) && dx > 0 && std::isfinite(dy) && dy > 0) || !(m_DrawOutput.GetShowScale() > 0))
         return;

@@ -223,7 +223,8 @@ void CEdit2DView::OnEditPasteByLine() {
     if (!grow)
         GetPastebyLineParas(path, positions, directions, dlg.m_nCount, dlg.m_bFlag2, 0);
     else
-        GetPastebyGLineParas(path, positions, directions, dlg.m_nCount, dlg.m_bFlag2, 0, box, dlg.m_fValue, 1);
+        GetPastebyGLineParas(path, positions, directions, dlg.m_nCount, dlg.m_bFlag2, 0, box,
+                             DecimalValue(dlg.m_fValue), 1);
     double scale = 1.0;
     for (INT_PTR i = 0; i < positions.GetSize() && i < directions.GetSize(); ++i) {
         const int copy = clip->CopyEleToDest(&set, source, page, 1);

@@ -123,7 +123,7 @@ void CEdit2DView::OnCombineSegment() {
     CDlgPrecision dlg(this);
     if (dlg.DoModal() != IDOK)
         return;
-    const double precision = dlg.m_fPrecision;
+    const double precision = DecimalValue(dlg.m_fPrecision); // the tolerance typed
     RewriteSelectedRings([precision](CFigureArray& out, CFigureArray& in) {
         CDPointArray points;
         GetLinePointArray(points, in, precision, 1);
@@ -140,7 +140,7 @@ void CEdit2DView::OnCombineSegmentArc() {
     CDlgPrecision dlg(this);
     if (dlg.DoModal() != IDOK)
         return;
-    const double precision = dlg.m_fPrecision;
+    const double precision = DecimalValue(dlg.m_fPrecision);
     RewriteSelectedRings([precision](CFigureArray& out, CFigureArray& in) { ChangeBezierToArc(out, in, precision); });
 }
 

@@ -4,6 +4,7 @@
 // nothing leaves the document and the screen alone.
 #include "dlgeditcmd.h"
 #include "edit2dview.h"
+#include "decimalword.h"
 
 // The line style dialog's choices are the table set's line kinds.
 namespace {
@@ -74,7 +75,8 @@ void CEdit2DView::OnTableChangeLineStyle() {
     CDlgTableLineStyle dlg(this);
     if (dlg.DoModal() != IDOK)
         return;
-    RunTableEdit([&](CTableSet& t) { return t.ChangeTableLineStyle(dlg.m_nChoice, dlg.m_fWidth); });
+    RunTableEdit(
+        [&](CTableSet& t) { return t.ChangeTableLineStyle(dlg.m_nChoice, DecimalValue(dlg.m_fWidth)); });
 }
 
 void CEdit2DView::OnUpdateTableOperator(CCmdUI* pCmdUI) {

@@ -10,6 +10,7 @@
 // rectangle: scaled by (sx, -sy) about the origin, then moved up by the rectangle's height and to its
 // corner, so that the picture's top row lies at the rectangle's y max.
 #include "bmptrace.h"
+#include "decimalword.h"
 #include "dlgeditcmd.h"
 #include "edit2dview.h"
 #include "progressdlg.h"
@@ -27,6 +28,8 @@ namespace {
 // The graph kind of traced elements.
 constexpr int kTraceGraphKind = 14;
 // Quick intersect draws at 600 dots per inch with a 3-pixel pen.
+constexpr int kQuickDotsPerInch = 600;
+constexpr double kMmPerInch = 25.4;
 constexpr double kQuickPixelsPerMm = 23.62204724409449;
 constexpr double kQuickMmPerPixel = 0.042333333333333334;
 constexpr int kQuickPenWidth = 3;
@@ -378,12 +381,14 @@ void CEdit2DView::OnQuickIntersect() {
 
     CRingArray rings;
     if (drawn) {
-        const int spur = (int)(second * kQuickPixelsPerMm);
+        // The spur length typed, in whole pixels on its decimal (1.27 mm is 30 pixels, not 29).
+        const double pixels = DecimalRatio(second, kQuickDotsPerInch, kMmPerInch, DECIMAL_TRUNCATE);
+        const int spur = std::isfinite(pixels) ? (int)std::clamp(pixels, -1e9, 1e9) : 0;
         BmpThinning(progress.get(), rings, cells, W + 2, H + 2, kQuickShortest, kQuickTolerance, 0, spur,
                     TRACE_UNIT_PIXEL);
         rings.Stretch(CDPoint(0, 0), kQuickMmPerPixel, kQuickMmPerPixel);
         rings.MoveGraph(std::min(r.left, r.right), std::min(r.top, r.bottom), 0);
-        CloseAndSmoothRingArray(rings, first, second);
+        CloseAndSmoothRingArray(rings, DecimalValue(first), DecimalValue(second));
     }
     CloseProgress(progress);
     EndWaitCursor();

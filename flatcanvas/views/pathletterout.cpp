@@ -6,6 +6,7 @@
 // from then on. A job the bar does not take (no bar, no move-control panel) is reported and its file
 // removed: it is still ours and nobody else knows its name.
 #include "viewpathdesign.h"
+#include "decimalword.h"
 
 #include "activedevice.h"
 #include "beamrate.h"
@@ -338,7 +339,7 @@ void CViewPathDesign::OnScissorBottom() {
     if (dlg.DoModal() != IDOK)
         return;
     CClientDC dc(this);
-    const double v = dlg.m_Para.fOffsetDist;
+    const double v = DecimalValue(dlg.m_Para.fOffsetDist);
     const bool offset = dlg.m_Para.bOffset != 0 && std::fabs(v) > POSITION_EPS;
     MakeSelectedPaths(doc->m_EleSet, *manager, dc, GetDrawOutput(), GetClientPageRect(),
                       [&](int id) -> CBasePath* {
@@ -631,12 +632,14 @@ void CViewPathDesign::OnFoldOut() {
 
     // Collected again with the dialog's tolerance: the segments, and so the ring starts, may differ.
     FoldResults job;
-    CollectFold(paths, dlg.m_fFold2, job);
+    // The second fold length typed: it counts an arc's pieces in the job.
+    const double fold2 = DecimalValue(dlg.m_fFold2);
+    CollectFold(paths, fold2, job);
     CWordArray order;
     CopyOrder(dlg.m_arrOutOrder, order);
     char path[MAX_PATH] = {};
     if (!WriteFoldData(path, order, job.lengths, job.seconds, job.thirds, job.kinds, job.starts, job.counts,
-                       dlg.m_fSpeed, dlg.m_dFold1, dlg.m_fFold2, dlg.m_strFoldSet))
+                       DecimalValue(dlg.m_fSpeed), dlg.m_dFold1, fold2, dlg.m_strFoldSet))
         return;
     HandOverJob(path, dlg.m_strFileName, dlg.m_nSend);
 }
@@ -745,8 +748,9 @@ void CViewPathDesign::OnSlotOut() {
     CWordArray order;
     CopyOrder(dlg.m_arrOutOrder, order);
     char path[MAX_PATH] = {};
-    if (!WriteSlotData(path, order, lengths, kinds, starts, counts, dlg.m_fSpeed, dlg.m_fSpeed2,
-                       dlg.m_fLength, dlg.m_fMark))
+    // The speeds and lengths typed, as their decimals: the notch allowance comes off every notch's length.
+    if (!WriteSlotData(path, order, lengths, kinds, starts, counts, DecimalValue(dlg.m_fSpeed),
+                       DecimalValue(dlg.m_fSpeed2), DecimalValue(dlg.m_fLength), DecimalValue(dlg.m_fMark)))
         return;
     HandOverJob(path, dlg.m_strFileName, dlg.m_nSend);
 }

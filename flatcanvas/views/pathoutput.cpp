@@ -2,6 +2,7 @@
 // its header, the delivery to the device tool bar or to the controller's removable drive, and the laser
 // device sheets.
 #include "pathoutput.h"
+#include "decimalword.h"
 
 #include "activedevice.h"
 #include "edit2ddoc.h"
@@ -325,12 +326,12 @@ void CViewPathDesign::PathOutToMachine(CWordArray& colours) {
     unsigned long seconds = 0;
     // A job that cannot be written whole is gone and the user told why; the blank goes back either way.
     jobwrite::Guarded(jobwrite::kJobNotWritten, [&] {
-        seconds = OutputDatLaser(pages.device.m_nDeviceKind, tempName, layers, ids, colours, work,
-                                 pages.para.m_fUpSpeed, pages.device.m_strFileName, pages.device.m_strDevice,
-                                 pageRect, pages.copies.m_nCopyCount, pages.copies.m_fXSpacing,
-                                 pages.copies.m_fYSpacing, pages.pos.m_nChoiceB, pages.pos.m_bOptionB,
-                                 pages.pos.m_nChoiceA, pages.Autofocus(), maxPower, maxSpeed1, maxSpeed2,
-                                 pages.device.m_bSendOption, pages.scope.m_bOption2, pages.Offset());
+        seconds = OutputDatLaser(
+            pages.device.m_nDeviceKind, tempName, layers, ids, colours, work,
+            DecimalValue(pages.para.m_fUpSpeed), pages.device.m_strFileName, pages.device.m_strDevice,
+            pageRect, pages.copies.m_nCopyCount, pages.copies.m_fXSpacing, pages.copies.m_fYSpacing,
+            pages.pos.m_nChoiceB, pages.pos.m_bOptionB, pages.pos.m_nChoiceA, pages.Autofocus(), maxPower,
+            maxSpeed1, maxSpeed2, pages.device.m_bSendOption, pages.scope.m_bOption2, pages.Offset());
     });
     manager->RestoreBlank(moved);
     Invalidate();

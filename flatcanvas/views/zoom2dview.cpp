@@ -1,6 +1,7 @@
 // The zoom view: scale, origin and margins, the view history, scrolling, wheel and zoom commands, the
 // context menu, and its neutral answers to the operators and tools, which the design views override.
 #include "zoom2dview.h"
+#include "decimalword.h"
 #include "defaultpage.h"
 #include "intersect.h"
 #include "opermainframe.h"
@@ -706,7 +707,7 @@ double CZoom2DView::GetSnapDist() {
     return m_DrawOutput.CPtoPP(m_DisplaySet.nSnapDistance);
 }
 double CZoom2DView::GetKeyMoveDist() {
-    return m_DisplaySet.fLength;
+    return DecimalValue(m_DisplaySet.fLength); // the distance typed
 }
 int CZoom2DView::GetNearEleGraph(CDPoint&, CRingArray&) {
     return 0;

@@ -4,6 +4,8 @@
 // millimetre on the typed digits.
 #include "dlgeditcmd.h"
 #include "dlgsplittrans.h"
+#include "decimalword.h"
+#include "dlgrectpara.h"
 #include "drillmatrix.h"
 #include "editcmdfixture.h"
 #include "editcommands.h"
@@ -14,14 +16,17 @@
 #include "shapeoperators.h"
 #include "slctrectoperator.h"
 #include "syspara.h"
+#include "tooldlgids.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -690,4 +695,257 @@ TEST_F(DrawnExtentTest, ADrawingReadFarOutIsCountedOnItsDigits) {
     const CDRect part = Drawn();
     for (INT_PTR i = 0; i < out.GetSize(); ++i)
         ASSERT_TRUE(out[i].x > part.left && out[i].x < part.right) << out[i].x;
+}
+
+// ---- rectangles typed into the rectangle tool's dialog and snapped on the grid
+
+namespace {
+
+long long Pow10(int n) {
+    long long p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// A whole number of 10^-decimals mm as the decimal typed ("-12.3456", no trailing zeros).
+std::string TypedIn(long long units, int decimals) {
+    const bool negative = units < 0;
+    const long long u = negative ? -units : units, scale = Pow10(decimals);
+    std::string text = std::to_string(u / scale);
+    if (u % scale != 0) {
+        std::string fraction = std::to_string(u % scale + scale).substr(1);
+        while (fraction.back() == '0')
+            fraction.pop_back();
+        text += "." + fraction;
+    }
+    return negative ? "-" + text : text;
+}
+
+// The significant digits of a number of units (1200 is 2).
+int DigitsOf(long long units) {
+    long long u = units < 0 ? -units : units;
+    while (u != 0 && u % 10 == 0)
+        u /= 10;
+    int digits = 1;
+    while (u >= 10) {
+        u /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// The float a field holds for the decimal typed reads back as that decimal.
+bool FloatHolds(const std::string& text) {
+    const float f = std::strtof(text.c_str(), nullptr);
+    char shortest[32];
+    const std::to_chars_result end = std::to_chars(shortest, shortest + sizeof shortest, f);
+    return std::strtod(std::string(shortest, end.ptr).c_str(), nullptr) == std::strtod(text.c_str(), nullptr);
+}
+
+// A number of `decimals`-place units with 1 to `most` digits, from `low` to `high` units, that a float holds.
+long long RandomTyped(std::mt19937& random, int most, long long low, long long high, int decimals) {
+    for (;;) {
+        const int digits = std::uniform_int_distribution<int>(1, most)(random);
+        const long long mantissa = std::uniform_int_distribution<long long>(
+            digits == 1 ? 1 : Pow10(digits - 1), Pow10(digits) - 1)(random);
+        const int shift = std::uniform_int_distribution<int>(0, decimals + 3)(random);
+        const long long units = mantissa * Pow10(shift);
+        if (units >= low && units <= high && FloatHolds(TypedIn(units, decimals)))
+            return units;
+    }
+}
+
+} // namespace
+
+// Rectangles typed into the rectangle tool's dialog (and the rounded rectangle tool's) with 1 to 7 digits
+// at every anchor, drilled at a region spacing that fits their sides a whole number of times (and a unit of
+// the last digit either way), and Filled across a page that they and their typed gaps fill exactly (and a
+// unit narrower or wider): the holes and copies are those of exact arithmetic on the typed digits. The dialog
+// took its floats into the edges as their binary values: x 0, width 2.1 drilled at 0.7 gave 2 holes where 3,
+// and a 59.2 mm label Filled with gap 1 across 300 mm gave 4 copies where 5.
+TEST_F(DrawnExtentTest, RectanglesTypedIntoTheDialogAreDrilledAndFilledOnTheirDigits) {
+    SetUnit(false, 4);
+    constexpr int kDecimals = 4; // every value in ten-thousandths of a mm
+    struct Row {
+        long long x, y, width, height, spacing, gap, page;
+        int anchor;
+        bool rounded, userOriginAtPage;
+    };
+    std::vector<Row> rows = {{0, 0, 21000, 7000, 7000, 10000, 3000000, 0, false, true},
+                             {0, 0, 592000, 100000, 7000, 10000, 3000000, 4, false, true}};
+    std::mt19937 random(20261217);
+    while (rows.size() < 120) {
+        Row r{};
+        r.anchor = (int)(rows.size() % 9);
+        r.rounded = rows.size() % 4 == 3;
+        r.userOriginAtPage = rows.size() % 2 == 0;
+        r.spacing = RandomTyped(random, 4, 1000, 200000, kDecimals);
+        const long long cols = std::uniform_int_distribution<long long>(1, 25)(random);
+        const long long off = std::uniform_int_distribution<int>(-1, 2)(random) % 2; // -1, 0, 1, 0
+        r.width = cols * r.spacing + (cols * r.spacing > 1 ? off : 0);
+        r.height = std::uniform_int_distribution<long long>(1, 4)(random) * r.spacing;
+        r.x = RandomTyped(random, 7, 1, 99999999, kDecimals) * (random() % 2 ? -1 : 1);
+        r.y = RandomTyped(random, 7, 1, 99999999, kDecimals) * (random() % 2 ? -1 : 1);
+        r.gap = random() % 3 == 0 ? 0 : RandomTyped(random, 3, 100, 50000, kDecimals);
+        const long long copies = std::uniform_int_distribution<long long>(1, 8)(random);
+        r.page = copies * r.width + (copies - 1) * r.gap + std::uniform_int_distribution<int>(-1, 1)(random);
+        if (DigitsOf(r.width) > 7 || DigitsOf(r.height) > 7 || DigitsOf(r.page) > 7 || r.page < r.width ||
+            r.page > 20000000 || !FloatHolds(TypedIn(r.width, kDecimals)) ||
+            !FloatHolds(TypedIn(r.height, kDecimals)) || !FloatHolds(TypedIn(r.page, kDecimals)))
+            continue;
+        rows.push_back(r);
+    }
+    const tagDEFSIZE2 fixtureOrigin = doc->m_UserOrigin;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.rounded ? "rounded " : "") + TypedIn(r.width, kDecimals) + " x " +
+                     TypedIn(r.height, kDecimals) + " at " + TypedIn(r.x, kDecimals) + ", " +
+                     TypedIn(r.y, kDecimals) + " anchor " + std::to_string(r.anchor) + ", drilled at " +
+                     TypedIn(r.spacing, kDecimals) + ", filled on " + TypedIn(r.page, kDecimals) + " gap " +
+                     TypedIn(r.gap, kDecimals));
+        Clear();
+        doc->m_UserOrigin = fixtureOrigin;
+        if (r.userOriginAtPage)
+            doc->m_UserOrigin.fSize[0] = doc->m_UserOrigin.fSize[1] = 0;
+        const auto type = [&](CDialog& d) {
+            Type(&d, IDC_RECT_X, TypedIn(r.x, kDecimals).c_str());
+            Type(&d, IDC_RECT_Y, TypedIn(r.y, kDecimals).c_str());
+            Type(&d, IDC_RECT_WIDTH, TypedIn(r.width, kDecimals).c_str());
+            Type(&d, IDC_RECT_HEIGHT, TypedIn(r.height, kDecimals).c_str());
+            if (r.rounded)
+                Type(&d, IDC_RADIUS, "0.0001");
+            Click(&d, IDC_RECT_ANCHOR + r.anchor);
+            Click(&d, IDOK);
+        };
+        if (r.rounded) {
+            auto* tool = new CRoundRectOperator(view, 41102);
+            frame->SetNormal(tool);
+            OnNextModal(IDD_DLGROUNDRECTPARA, type);
+            tool->SetParas();
+        } else {
+            auto* tool = new CRectOperator(view, 41101);
+            frame->SetNormal(tool);
+            OnNextModal(IDD_DLGRECTPARA, type);
+            tool->SetParas();
+        }
+        const std::vector<int> ids = Ids();
+        ASSERT_EQ(ids.size(), 1u);
+        // The reference point at the anchor: the left edge 0, 1 or 2 half widths left of x, the lower edge
+        // 2, 1 or 0 half heights below y (in hundred-thousandths, the halves whole).
+        const double ox = -DecimalValue(doc->m_UserOrigin.fSize[0]),
+                     oy = -DecimalValue(doc->m_UserOrigin.fSize[1]);
+        const long long left = 10 * r.x - (r.anchor % 3) * 5 * r.width;
+        const long long lower = 10 * r.y - (2 - r.anchor / 3) * 5 * r.height;
+        const CDRect drawn = Drawn();
+        EXPECT_NEAR(drawn.left, ox + std::strtod(TypedIn(left, kDecimals + 1).c_str(), nullptr), 1e-9);
+        EXPECT_NEAR(drawn.top, oy + std::strtod(TypedIn(lower, kDecimals + 1).c_str(), nullptr), 1e-9);
+
+        // A region drill at the typed spacing (a float field, passed as the float).
+        if (!r.rounded) {
+            const float spacing = std::strtof(TypedIn(r.spacing, kDecimals).c_str(), nullptr);
+            CRingArray rings;
+            Set().GetRealGraphRing(rings, ids[0]);
+            CDPointArray out;
+            const long long holes = std::max(1LL, r.width / r.spacing) * std::max(1LL, r.height / r.spacing);
+            EXPECT_EQ(GetDrillMatrix(out, rings, spacing, spacing, 0, DRILL_GRID_SQUARE), holes);
+        }
+
+        // Filled across the page with the typed gap.
+        doc->m_PageSet.fSize[0] = std::strtof(TypedIn(r.page, kDecimals).c_str(), nullptr);
+        doc->m_PageSet.fSize[1] = 2000;
+        Select(ids);
+        const long long copies = (r.page + r.gap) / (r.width + r.gap);
+        OnNextModal(IDD_DLGMULTICOPY, [&](CDialog& d) {
+            Type(&d, IDC_MULTICOPY_GAPX, TypedIn(r.gap, kDecimals).c_str());
+            Type(&d, IDC_MULTICOPY_COUNTY, "1");
+            Click(&d, IDC_MULTICOPY_CHOICE);
+            Click(&d, IDC_MULTICOPY_FILLX);
+            EXPECT_EQ((long long)d.GetDlgItemInt(IDC_MULTICOPY_COUNTX), copies);
+            Click(&d, IDOK);
+        });
+        view->OnEditMulticopy();
+        EXPECT_EQ((long long)Ids().size(), copies);
+    }
+}
+
+// A rectangle drawn with the mouse between grid nodes 1 to 12 steps apart, each corner snapped on the grid:
+// the nodes are the decimals of the grid's origin and a whole number of its typed steps, so a region drill
+// at the step holds one hole a step. Grids of 2.54, 1.27 and 0.7 mm and of steps typed with 1 to 5 digits,
+// their origins typed too, the user origin on the page's corner or away from it. The node was worked out on
+// the widened floats: between nodes 10 steps apart on the 2.54 mm grid, 9 holes where 10.
+TEST_F(DrawnExtentTest, RectanglesSnappedOnTheGridAreDrilledOnTheirNodes) {
+    constexpr int kDecimals = 5; // steps and origins in hundred-thousandths of a mm
+    struct Grid {
+        long long step, originX, originY;
+    };
+    std::vector<Grid> grids = {{254000, 0, 0}, {127000, 0, 0}, {70000, 0, 0}, {254000, 3500000, -120000}};
+    std::mt19937 random(1217);
+    while (grids.size() < 24) {
+        Grid g{RandomTyped(random, 5, 50000, 3000000, kDecimals),
+               RandomTyped(random, 5, 1, 5000000, kDecimals) * (random() % 2 ? -1 : 1),
+               RandomTyped(random, 5, 1, 5000000, kDecimals) * (random() % 2 ? -1 : 1)};
+        grids.push_back(g);
+    }
+    CString file;
+    GetSystemParaFileName(file);
+    const tagDEFSIZE2 fixtureOrigin = doc->m_UserOrigin;
+    CDrawOutput* out = view->GetDrawOutput();
+    view->OnSnapStyleChange(ID_SNAP_GRID);
+    for (size_t n = 0; n < grids.size(); ++n) {
+        const Grid& g = grids[n];
+        const float step = std::strtof(TypedIn(g.step, kDecimals).c_str(), nullptr);
+        SCOPED_TRACE("grid " + TypedIn(g.step, kDecimals) + " from " + TypedIn(g.originX, kDecimals) + ", " +
+                     TypedIn(g.originY, kDecimals));
+        Clear();
+        doc->m_UserOrigin = fixtureOrigin;
+        if (n % 2 == 0)
+            doc->m_UserOrigin.fSize[0] = doc->m_UserOrigin.fSize[1] = 0;
+        tagGRIDSET grid{};
+        grid.fValue[0] = grid.fValue[1] = step;
+        grid.fValue[3] = std::strtof(TypedIn(g.originX, kDecimals).c_str(), nullptr);
+        grid.fValue[4] = std::strtof(TypedIn(g.originY, kDecimals).c_str(), nullptr);
+        grid.bCheck1021 = 1;
+        ASSERT_TRUE(WriteSystemPara(file, SYSPARA_GRID_BLOCK, &grid));
+        view->SendMessage(WM_SYSPARACHANGE, 0, 0);
+        // Zoomed in so that the snap distance is a quarter step: the node clicked is the one caught.
+        const double snapAtOne = view->GetSnapDist() * view->GetScale();
+        ASSERT_EQ(view->ResetbyPointFix(CDPoint(0, 0), 4 * snapAtOne / step), 1);
+        CDRect visible = view->GetClientPageRect();
+        visible.NormalizeRect();
+        // The nodes, in user units: origin x + i steps (the user origin is a whole number of mm).
+        const long long ux = std::llround(doc->m_UserOrigin.fSize[0]) * Pow10(kDecimals),
+                        uy = std::llround(doc->m_UserOrigin.fSize[1]) * Pow10(kDecimals);
+        const double scale = (double)Pow10(kDecimals);
+        const long long i = (long long)std::ceil((visible.left * scale - (g.originX - ux)) / g.step) + 1;
+        const long long j = (long long)std::ceil((visible.top * scale - (g.originY - uy)) / g.step) + 1;
+        const long long across = 1 + (long long)(n % 12), up = 1 + (long long)(n % 3);
+        const auto node = [&](long long a, long long b) {
+            return CDPoint(std::strtod(TypedIn(g.originX - ux + a * g.step, kDecimals).c_str(), nullptr),
+                           std::strtod(TypedIn(g.originY - uy + b * g.step, kDecimals).c_str(), nullptr));
+        };
+        const CDPoint from = node(i, j), to = node(i + across, j + up);
+        ASSERT_LT(to.x, visible.right);
+        ASSERT_LT(to.y, visible.bottom);
+        auto* tool = new CRectOperator(view, 41101);
+        frame->SetNormal(tool);
+        tool->SetRotateStyle(1);
+        const CPoint a = out->PPtoCP(from), b = out->PPtoCP(to);
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+        view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((a.x + b.x) / 2, (a.y + b.y) / 2));
+        view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
+        const std::vector<int> ids = Ids();
+        ASSERT_EQ(ids.size(), 1u);
+        const CDRect drawn = Drawn();
+        // Each edge on its node (the ring's corners are laid about the rectangle's centre: a last bit of the
+        // larger coordinate either way).
+        EXPECT_NEAR(drawn.left, from.x, 1e-12);
+        EXPECT_NEAR(drawn.right, to.x, 1e-12);
+        EXPECT_NEAR(drawn.top, from.y, 1e-12);
+        EXPECT_NEAR(drawn.bottom, to.y, 1e-12);
+        CRingArray rings;
+        Set().GetRealGraphRing(rings, ids[0]);
+        CDPointArray holes;
+        EXPECT_EQ(GetDrillMatrix(holes, rings, step, step, 0, DRILL_GRID_SQUARE), across * up);
+    }
 }

@@ -158,14 +158,15 @@ TEST_F(EditSnapTest, GridStepsThatAreNotPositiveSnapNothing) {
 }
 
 // The grid snap picks the node the column-by-column scan of the visible nodes meets first, also when
-// several nodes lie within the snap distance and for points outside the visible area.
+// several nodes lie within the snap distance and for points outside the visible area; the node is the
+// decimal of the typed origin and a whole number of typed steps.
 TEST_F(EditSnapTest, GridSnapMatchesTheScanOfTheVisibleNodes) {
     SetScale(0.5); // 4 mm snap distance over a 0.7 mm grid
     view->m_GridSet.fValue[0] = 0.7f;
     view->m_GridSet.fValue[1] = 1.3f;
     view->m_GridSet.fValue[3] = 0.35f;
     view->m_GridSet.fValue[4] = -0.2f;
-    const double dx = 0.7f, dy = 1.3f, gx = 0.35f, gy = -0.2f;
+    const double dx = 0.7, dy = 1.3, gx = 0.35, gy = -0.2;
     const double e = view->GetSnapDist();
     CDRect v = view->GetClientPageRect();
     v.NormalizeRect();
@@ -177,8 +178,8 @@ TEST_F(EditSnapTest, GridSnapMatchesTheScanOfTheVisibleNodes) {
                 const double y = gy + j * dy;
                 if (y > v.bottom)
                     break;
-                if (std::fabs(x - p.x) < e && std::fabs(y - p.y) < e)
-                    return CDPoint(x, y);
+                if (std::fabs(x - p.x) < e && std::fabs(y - p.y) < e) // in hundredths: 35 + 70 i, -20 + 130 j
+                    return CDPoint((35 + 70 * i) / 100, (-20 + 130 * j) / 100);
             }
             if (x > v.right)
                 break;

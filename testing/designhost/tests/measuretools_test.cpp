@@ -94,9 +94,15 @@ TEST(GridFillParaTest, DialogValuesAreNormalised) {
         float spacing, width;
         double wantAngle, wantSpacing, wantWidth;
     } cases[] = {
-        {-30, 4, 0.1f, 330, 4, 0.1f},        {725, 4, 0.1f, 5, 4, 0.1f},
-        {360, 4, 0.1f, 360, 4, 0.1f},        {0, 0, 0, 0, 0.001, 0},
-        {0, 2, 1, 0, 2, 0.6666666666666666}, {-750, 1, 0.5f, 330, 1, 0.3333333333333333},
+        // The widths and spacings typed (floats) come in as their decimals: 0.1f is 0.1.
+        {-30, 4, 0.1f, 330, 4, 0.1},
+        {725, 4, 0.1f, 5, 4, 0.1},
+        {360, 4, 0.1f, 360, 4, 0.1},
+        {0, 0, 0, 0, 0.001, 0},
+        {0, 2, 1, 0, 2, 0.6666666666666666},
+        {-750, 1, 0.5f, 330, 1, 0.3333333333333333},
+        {0, 0.3f, 0.1f, 0, 0.3, 0.1}, // a third of the spacing exactly
+        {0, 0.3f, 0.1001f, 0, 0.3, 0.09999999999999999},
     };
     for (const auto& c : cases) {
         const tagGRIDFILLPARA p = MakeGridFillPara(1, 7, c.angle, c.spacing, 1, c.width);
