@@ -7,7 +7,12 @@
 
 namespace {
 
+// A rectangle that is not turned keeps its corners as given: taken to its centre and back, a corner moves
+// by a last bit (-29.62 .. -0.02 would end at -0.020000000000000018), and an edge typed as a decimal would
+// no longer be that decimal when the drill or the Fill counts on it.
 CDPoint Turn(CDPoint p, CDPoint centre, double angle) {
+    if (angle == 0)
+        return p;
     return centre + (p - centre).GetRotate(angle);
 }
 

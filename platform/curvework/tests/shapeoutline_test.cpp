@@ -30,6 +30,23 @@ TEST(ShapeOutline, SlantRectCornersInOutlineOrder) {
     EXPECT_NEAR(Dist(four[0], four[2]), std::sqrt(45.0), 1e-12);
 }
 
+// Unturned, the corners and the sides' ends are the given edges themselves, bit for bit, where the round
+// trip through the centre moves an edge by a last bit.
+TEST(ShapeOutline, AnUnturnedRectangleKeepsItsEdgesExactly) {
+    const CDPoint p1(-29.62, -7.31), p2(-0.02, 12.07);
+    CDPoint four[4], eight[8], inner[4];
+    GetSlantRectVertex(four, p1, p2, 0);
+    EXPECT_EQ(four[0].x, -29.62);
+    EXPECT_EQ(four[0].y, -7.31);
+    EXPECT_EQ(four[2].x, -0.02);
+    EXPECT_EQ(four[2].y, 12.07);
+    GetRdRect(eight, inner, p1, p2, 1.5, 0, RDRECT_ROUND);
+    EXPECT_EQ(eight[1].y, -7.31);
+    EXPECT_EQ(eight[2].x, -0.02);
+    EXPECT_EQ(eight[4].y, 12.07);
+    EXPECT_EQ(eight[6].x, -29.62);
+}
+
 TEST(ShapeOutline, RoundedRectangleSidesCornersAndCentres) {
     CDPoint eight[8], four[4];
     GetRdRect(eight, four, CDPoint(0, 0), CDPoint(10, 6), 2, 0, RDRECT_ROUND);
