@@ -142,30 +142,61 @@ TEST_F(NetFilePage, ListKeepsTheControllersOrder) {
     }
 }
 
-// A list the link refuses is told with its reason, in a box for Load and in the status line, and the rows
-// shown stay as they were (not taken as refreshed): here another list request still waits for its answer.
-TEST_F(NetFilePage, ARefusedListIsToldAndTheRowsStay) {
+// Load pressed again while the page's own list is still coming waits for that list: nothing is told as
+// refused, the status line says the list is being read, and the rows are refreshed when it comes. Load
+// while the controller answers a list that is not the page's (the device bar's) waits for it too and asks
+// its own after it. A list the link refuses (here: the link is not open) is told with its reason in a box,
+// and the rows shown stay as they were.
+TEST_F(NetFilePage, ASecondLoadWaitsForTheListComingAndARefusedOneIsTold) {
     m_net->SetFiles({{"OLD.DAT", 10, Day(2010, 1, 2)}, {"NEW.DAT", 2048, Day(2024, 5, 1)}});
     winport::user::Click(&m_page, IDC_FILE_LOAD);
-    ASSERT_TRUE(Wait([&] { return m_page.m_listFile.GetItemCount() == 2; }));
+    ASSERT_TRUE(Wait([&] { return m_page.m_listFile.GetItemCount() == 2 && !m_page.NetRequestsRunning(); }));
+    const auto rows = [&] {
+        std::vector<std::string> texts;
+        for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r)
+            texts.push_back(std::string(m_page.m_listFile.GetItemText(r, 0)));
+        return texts;
+    };
+    const std::string coming = "The list is being read from the controller; the rows are refreshed when it has come.";
+    const std::vector<std::string> first = rows();
 
+    winport::user::ClearMessageBoxes();
     m_net->AnswerLists(false);
     m_net->SetFiles({{"ONE.DAT", 1, Day(2020, 1, 1)}});
-    const std::string refused = "The list was not refreshed: the controller is still answering another "
-                                "request. Try again in a moment.";
-    // One list request waits unanswered; a Load while it waits is refused, told and changes no row.
-    ASSERT_TRUE(Wait([&] {
-        winport::user::ClearMessageBoxes();
-        winport::user::Click(&m_page, IDC_FILE_LOAD);
-        return !winport::user::MessageBoxes().empty();
-    }));
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    winport::PumpFor(500);
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(std::string(Status()), coming);
+    EXPECT_EQ(rows(), first);
+    m_net->AnswerLists(true);
+    ASSERT_TRUE(Wait([&] { return rows() == std::vector<std::string>{"1. ONE.DAT"}; }, 100));
+    ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
+    winport::PumpFor(500);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(std::string(Status()), "Network");
+
+    // The device bar's list (asked on the controller's news) runs unanswered; Load waits behind it.
+    m_net->AnswerLists(false);
+    ASSERT_EQ(m_cnnt.UpdateCNCList(1), 1);
+    m_net->SetFiles({{"TWO.DAT", 2, Day(2021, 1, 1)}, {"ONE.DAT", 1, Day(2020, 1, 1)}});
+    const int lists = m_net->Received(netsim::Packet::List);
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(std::string(Status()), coming);
+    m_net->AnswerLists(true);
+    ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning() && m_page.m_listFile.GetItemCount() == 2; }, 100));
+    EXPECT_GT(m_net->Received(netsim::Packet::List), lists + 1) << "the page's own list asked after the bar's";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1. TWO.DAT", "2. ONE.DAT"}));
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+
+    m_cnnt.DisConnectNetCNC();
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    const std::string refused = "The list was not refreshed: the link to the controller is not open.";
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
     EXPECT_EQ(winport::user::MessageBoxes()[0].text, refused);
     EXPECT_EQ(std::string(Status()), refused);
-    ASSERT_EQ(m_page.m_listFile.GetItemCount(), 2);
-    EXPECT_NE(std::string(m_page.m_listFile.GetItemText(0, 0)).find(".DAT"), std::string::npos);
-    EXPECT_EQ(std::string(m_page.m_listFile.GetItemText(0, 0)).find("ONE.DAT"), std::string::npos);
-    m_net->AnswerLists(true);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1. TWO.DAT", "2. ONE.DAT"}));
 }
 
 // The file chosen is the file the controller gets: a name with "," goes whole (a file of its first part
@@ -648,10 +679,12 @@ TEST_F(NetRequests, ADeleteNotCarriedOutIsToldWithItsNameAndItsRowStays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         winport::user::ClearMessageBoxes();
-        m_net->AnswerLists(false);
-        const int requests = m_net->Received(netsim::Packet::Bulk);
+        // The list that finds the chosen jobs comes; the deletes, and the list after them, go unanswered.
+        m_net->AnswerDeletes(false);
+        const int requests = m_net->Received(netsim::Packet::Delete);
         DeleteChosen(chosen);
-        ASSERT_TRUE(Wait([&] { return m_net->Received(netsim::Packet::Bulk) > requests; }, 10));
+        ASSERT_TRUE(Wait([&] { return m_net->Received(netsim::Packet::Delete) > requests; }, 10));
+        m_net->AnswerLists(false);
         if (c.working) {
             m_net->SetWorking(true);
             ASSERT_TRUE(Wait([&] { return m_cnnt.m_nWorkState.load() == DEV_WORK_RUNNING; }, 100));
@@ -670,6 +703,7 @@ TEST_F(NetRequests, ADeleteNotCarriedOutIsToldWithItsNameAndItsRowStays) {
             EXPECT_EQ(std::string(Status()), "Network (list not read again)");
         }
         m_net->AnswerLists(true);
+        m_net->AnswerDeletes(true);
         if (!c.working)
             winport::user::Click(&m_page, IDC_FILE_LOAD);
         ASSERT_TRUE(Wait([&] { return Settled() && std::string(Status()) == "Network"; }, 100))
