@@ -236,6 +236,11 @@ std::string SimController::LastCommandString() const {
     return m_lastCommandString;
 }
 
+std::vector<std::string> SimController::CommandStrings() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_commandStrings;
+}
+
 std::string SimController::LastNotice() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_lastNotice;
@@ -432,6 +437,7 @@ bool SimController::HandleCommand(WORD type, WORD seq, const BYTE* payload, WORD
         return true;
     case FC_PACKET_TYPE_START:
         m_lastCommandString.assign(text, len);
+        m_commandStrings.push_back(m_lastCommandString);
         [[fallthrough]];
     case FC_PACKET_TYPE_PAUSE:
     case FC_PACKET_TYPE_RESUME:

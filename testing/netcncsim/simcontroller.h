@@ -100,6 +100,7 @@ public:
     std::vector<SimDatagram> LastBulkAnswer() const;
     std::vector<BYTE> LastSettingsRecord() const; // 282-byte payload of the last command 52
     std::string LastCommandString() const;        // payload of the last command 70
+    std::vector<std::string> CommandStrings() const; // payloads of every command 70, oldest first
     std::string LastNotice() const;               // text of the last command 77
     std::string LastBulkText() const;             // request text of the last command 80
     std::vector<WORD> KeySequences() const;       // sequence fields of the key codes received
@@ -158,6 +159,7 @@ private:
     std::vector<SimDatagram> m_lastBulkAnswer;
     std::vector<BYTE> m_lastSettings;
     std::string m_lastCommandString;
+    std::vector<std::string> m_commandStrings;
     std::string m_lastNotice;
     std::string m_lastBulkText;
     std::vector<WORD> m_keySequences;

@@ -141,6 +141,10 @@ std::string Controllers::LastCommandString() const {
     return m_sim->controller.LastCommandString();
 }
 
+std::vector<std::string> Controllers::CommandStrings() const {
+    return m_sim->controller.CommandStrings();
+}
+
 std::vector<BYTE> Controllers::ReceivedBlock() {
     BYTE data[kCncSendDataMax] = {};
     DWORD type = 0, parameter = 0, address = 0;

@@ -66,6 +66,8 @@ public:
     int Received(Packet packet) const;
     std::vector<BYTE> LastSettingsRecord() const;
     std::string LastCommandString() const;
+    // Every start text received, oldest first (resends too).
+    std::vector<std::string> CommandStrings() const;
     // The next data block the first controller's session received (empty when none came in 5 s).
     std::vector<BYTE> ReceivedBlock();
     // Sends records to the station as one data block of the first controller's session.
