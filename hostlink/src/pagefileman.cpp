@@ -10,15 +10,24 @@
 // the list holds a job of the same name (in any case), or may leave one out (50 rows or more, or no list),
 // a question names the job sent and the job it would replace; No sends nothing and says so.
 //
+// A command taken on a row acts on the job that row shows, never on a place in a list: each network row
+// keeps its job (name, size and date) beside it, and Start or Delete goes by that name only once a list
+// asked after the command (or the page's list already coming) holds the job as the row showed it. A job
+// that list no longer holds, or holds with another size or date (stored over since), or cannot show
+// (the list did not come whole, or not at all) is not started or deleted, and is told with its name. A
+// USB row carries the number the controller's own listing gave its file.
+//
 // A network controller answers one list or delete request at a time, and each request ends once with an
 // outcome. The page's deletes go through a queue, one at a time, each sent when the request before it has
 // ended (a request that is not the page's own is waited for at most kOtherRequestWaitMs); a delete the
 // link refuses or the controller does not confirm is told with the job's name and the reason, and its row
 // stays. When the last delete has ended the list is asked again; a list the link refuses while another
 // request runs is asked again once that one has ended, a list that does not come whole is asked once
-// more and then shown as far as it came, marked incomplete. A start (a listed job's, or a job's sent to
-// run at once) waits behind a start still waiting for its answer; one the controller does not confirm or
-// the link refuses is told, a stored job's as stored and not started. A pause or a cancel of the direct
+// more and then shown as far as it came, marked incomplete. Load pressed while a list is coming, or while
+// the controller answers another request, waits for it and shows the list that follows; it is told only
+// when the link refuses the list. A start (a listed job's, or a job's sent to run at once) waits behind a
+// start still waiting for its answer; one the controller does not confirm or the link refuses is told, a
+// stored job's as stored and not started. A pause or a cancel of the direct
 // transfer likewise ends with its outcome: one refused or not confirmed is told, and a pause not carried
 // out gives back the state it left.
 #include "pagefileman.h"

@@ -1062,6 +1062,32 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
     m_net->LoseListBlocks({}, 0);
 }
 
+// Where no list can be read to find the row's job (the controller answers no list request and its
+// resends), Start and Delete do nothing and are told with the job's name; nothing is started or deleted.
+TEST_F(NetRequests, ACommandWhoseJobNoListCanShowIsTold) {
+    AddJobs("job", 2);
+    ASSERT_TRUE(Reload());
+    const std::set<std::string> before = StoreJobs();
+    const int starts = m_net->Received(netsim::Packet::Start);
+    m_net->AnswerLists(false);
+    winport::user::ClearMessageBoxes();
+    Choose({"job0.dat"});
+    for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r)
+        if (std::string(m_page.m_listFile.GetItemText(r, 0)).find("job0.dat") != std::string::npos)
+            m_page.m_listFile.SetSelectionMark(r);
+    winport::user::Click(&m_page, IDC_FILE_START);
+    DeleteChosen({"job1.dat"});
+    ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
+    winport::PumpFor(1000);
+    const std::string why = ": the controller's list could not be read to find it (the controller did not answer).";
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Delete the selected files?", "job1.dat was not deleted" + why,
+                                                 "job0.dat was not started" + why}));
+    EXPECT_EQ(m_net->Received(netsim::Packet::Start), starts);
+    EXPECT_EQ(m_net->Received(netsim::Packet::Delete), 0);
+    EXPECT_EQ(StoreJobs(), before);
+    m_net->AnswerLists(true);
+}
+
 // Stop over the network link ends with its outcome: a pause answered is taken (the page goes on to resume
 // it, no box); a pause or a cancel of a direct transfer never answered is told once, after its resends; a
 // pause the link refuses is told with nothing sent. A pause not carried out gives back the page's state.
