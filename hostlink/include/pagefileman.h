@@ -63,7 +63,8 @@ public:
     // controller; those, a list of the page, or a start waiting for the list that finds its job.
     bool NetDeletesRunning() const {
         return !m_netDeletes.empty() || m_dwNetDeleteId != 0 ||
-               std::any_of(m_netChecks.begin(), m_netChecks.end(), [](const RowCommand& c) { return !c.start; });
+               std::any_of(m_netChecks.begin(), m_netChecks.end(),
+                           [](const RowCommand& c) { return !c.start; });
     }
     bool NetRequestsRunning() const {
         return NetDeletesRunning() || !m_netChecks.empty() || m_dwNetListId != 0 || m_bNetListWanted;

@@ -646,8 +646,8 @@ void CPageFileman::CheckRowCommands(const std::vector<DiskJob>* list, bool whole
             reason.Format(LoadText(list != nullptr ? IDS_FILE_WHY_JOB_UNSEEN : IDS_FILE_WHY_JOB_UNCHECKED),
                           why.GetString());
         }
-        text.Format(LoadText(command.start ? IDS_FILE_NOT_STARTED : IDS_FILE_DELETE_REFUSED), job.name.GetString(),
-                    reason.GetString());
+        text.Format(LoadText(command.start ? IDS_FILE_NOT_STARTED : IDS_FILE_DELETE_REFUSED),
+                    job.name.GetString(), reason.GetString());
         if (command.start) {
             ShowText(text, true);
             m_strStartsTold += (m_strStartsTold.IsEmpty() ? "" : "\r\n") + text;

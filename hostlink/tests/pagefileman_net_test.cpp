@@ -157,7 +157,8 @@ TEST_F(NetFilePage, ASecondLoadWaitsForTheListComingAndARefusedOneIsTold) {
             texts.push_back(std::string(m_page.m_listFile.GetItemText(r, 0)));
         return texts;
     };
-    const std::string coming = "The list is being read from the controller; the rows are refreshed when it has come.";
+    const std::string coming =
+        "The list is being read from the controller; the rows are refreshed when it has come.";
     const std::vector<std::string> first = rows();
 
     winport::user::ClearMessageBoxes();
@@ -185,8 +186,10 @@ TEST_F(NetFilePage, ASecondLoadWaitsForTheListComingAndARefusedOneIsTold) {
     EXPECT_TRUE(winport::user::MessageBoxes().empty());
     EXPECT_EQ(std::string(Status()), coming);
     m_net->AnswerLists(true);
-    ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning() && m_page.m_listFile.GetItemCount() == 2; }, 100));
-    EXPECT_GT(m_net->Received(netsim::Packet::List), lists + 1) << "the page's own list asked after the bar's";
+    ASSERT_TRUE(
+        Wait([&] { return !m_page.NetRequestsRunning() && m_page.m_listFile.GetItemCount() == 2; }, 100));
+    EXPECT_GT(m_net->Received(netsim::Packet::List), lists + 1)
+        << "the page's own list asked after the bar's";
     EXPECT_EQ(rows(), (std::vector<std::string>{"1. TWO.DAT", "2. ONE.DAT"}));
     EXPECT_TRUE(winport::user::MessageBoxes().empty());
 
@@ -885,10 +888,10 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
         int row; // the row (0 first, 1 middle, 2 last) whose job the change touches
     };
     const Case cases[] = {
-        {-1, 0, kNone, 0},     {-1, 0, kAdded, 0},   {-1, 0, kDeleted, 1},  {-1, 0, kRenamed, 2},
-        {-1, 0, kReplaced, 0}, {0, 1, kDeleted, 0},  {1, 1, kAdded, 0},     {2, 1, kRenamed, 2},
-        {0, 2, kAdded, 0},     {0, 2, kDeleted, 1},  {1, 2, kNone, 0},      {1, 2, kAdded, 0},
-        {1, 2, kRenamed, 2},   {2, 2, kReplaced, 1}, {2, 2, kDeleted, 2},   {1, 99, kNone, 0},
+        {-1, 0, kNone, 0},     {-1, 0, kAdded, 0},   {-1, 0, kDeleted, 1}, {-1, 0, kRenamed, 2},
+        {-1, 0, kReplaced, 0}, {0, 1, kDeleted, 0},  {1, 1, kAdded, 0},    {2, 1, kRenamed, 2},
+        {0, 2, kAdded, 0},     {0, 2, kDeleted, 1},  {1, 2, kNone, 0},     {1, 2, kAdded, 0},
+        {1, 2, kRenamed, 2},   {2, 2, kReplaced, 1}, {2, 2, kDeleted, 2},  {1, 99, kNone, 0},
         {1, 99, kAdded, 0},    {1, 99, kDeleted, 0}, {2, 99, kRenamed, 1},
     };
     const std::filesystem::path drive = std::filesystem::path(m_net->Stored("keep.dat")).parent_path();
@@ -1000,7 +1003,8 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
         m_net->AnswerLists(false);
         for (const Pick& pick : picks) {
             const std::vector<std::string> shown = rows();
-            const int row = static_cast<int>(std::find(shown.begin(), shown.end(), pick.name) - shown.begin());
+            const int row =
+                static_cast<int>(std::find(shown.begin(), shown.end(), pick.name) - shown.begin());
             Choose({pick.name});
             m_page.m_listFile.SetSelectionMark(row);
             ASSERT_LT(row, static_cast<int>(shown.size()));
@@ -1027,7 +1031,8 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
             << Joined(Boxes());
         winport::PumpFor(3000);
         const std::vector<std::string> texts = m_net->CommandStrings();
-        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(sentBefore), texts.end()), started);
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(sentBefore), texts.end()),
+                  started);
         ASSERT_EQ(Boxes().size(), refused.empty() ? 0u : 1u);
         if (!refused.empty()) {
             EXPECT_TRUE(toldAs(Boxes()[0], refused)) << Boxes()[0];
@@ -1079,9 +1084,11 @@ TEST_F(NetRequests, ACommandWhoseJobNoListCanShowIsTold) {
     DeleteChosen({"job1.dat"});
     ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
     winport::PumpFor(1000);
-    const std::string why = ": the controller's list could not be read to find it (the controller did not answer).";
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Delete the selected files?", "job1.dat was not deleted" + why,
-                                                 "job0.dat was not started" + why}));
+    const std::string why =
+        ": the controller's list could not be read to find it (the controller did not answer).";
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{"Delete the selected files?", "job1.dat was not deleted" + why,
+                                        "job0.dat was not started" + why}));
     EXPECT_EQ(m_net->Received(netsim::Packet::Start), starts);
     EXPECT_EQ(m_net->Received(netsim::Packet::Delete), 0);
     EXPECT_EQ(StoreJobs(), before);
