@@ -8,6 +8,7 @@
 #include "jobupload.h"
 #include "winport.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -58,9 +59,16 @@ public:
     static void SortFileListByTime(tagUSBFILEINDEXDATA* records, int count);
     static int IsFileNew(const tagUSBFILEINDEXDATA& a, const tagUSBFILEINDEXDATA& b);
     int CanbeClose() { return 1; }
-    // Deletes of the page waiting or running on a network controller, and those or a list of the page.
-    bool NetDeletesRunning() const { return !m_netDeletes.empty() || m_dwNetDeleteId != 0; }
-    bool NetRequestsRunning() const { return NetDeletesRunning() || m_dwNetListId != 0 || m_bNetListWanted; }
+    // Deletes of the page waiting (for the list that finds their jobs, or to go) or running on a network
+    // controller; those, a list of the page, or a start waiting for the list that finds its job.
+    bool NetDeletesRunning() const {
+        return !m_netDeletes.empty() || m_dwNetDeleteId != 0 ||
+               std::any_of(m_netChecks.begin(), m_netChecks.end(),
+                           [](const RowCommand& c) { return !c.start; });
+    }
+    bool NetRequestsRunning() const {
+        return NetDeletesRunning() || !m_netChecks.empty() || m_dwNetListId != 0 || m_bNetListWanted;
+    }
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnInitDialog() override;
@@ -120,6 +128,19 @@ private:
         DWORD bytes = 0;
         DWORD dateTime = 0;
     };
+    // A Start or a Delete taken on a network controller's row: the job the row shows, which a list read
+    // after the command must hold as the row showed it (name, size and date) before the command goes.
+    struct RowCommand {
+        DiskJob job;
+        bool start = false;
+        int mode = 0; // the start mode
+    };
+    static std::vector<DiskJob> JobsOf(const tagFileInfo* list);
+    // The job a network controller's row shows: the entry of the list the row came from.
+    bool NetRowJob(int row, DiskJob& job);
+    // Each command waiting for a list is checked against the list that ended: list (null when none came),
+    // whether it came whole, and else why not.
+    void CheckRowCommands(const std::vector<DiskJob>* list, bool whole, const CString& why);
     // Whether a list of the disk holds every job on it: a network controller's list of
     // kWholeListRows jobs or more may leave some out.
     enum class DiskList { Whole, Partial, Unread };
@@ -168,6 +189,8 @@ private:
     int m_nListsBefore = 0;
     // Deletes waiting to go, the one running (its job and its identifier on the link), the list running
     // (its identifier, the lists sent for it, the lists shown before it), and a list still to ask.
+    std::deque<RowCommand> m_netChecks; // commands on rows waiting for the list that finds their jobs
+    CString m_strStartsTold;            // starts of rows not carried out, for their box
     std::deque<CString> m_netDeletes;
     CString m_strNetDeleting;
     DWORD m_dwNetDeleteId = 0;

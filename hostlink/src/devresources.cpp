@@ -133,6 +133,14 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_FILE_WHY_PAUSE_NO_ANSWER, "the controller did not confirm the pause"},
     {IDS_FILE_WHY_CANCEL_NO_ANSWER, "the controller did not confirm the cancel"},
     {IDS_FILE_RUNNING_JOB, "The running job"},
+    {IDS_FILE_WHY_JOB_CHANGED,
+     "the controller's job of that name is no longer the one the row showed: its size or date has changed"},
+    {IDS_FILE_WHY_JOB_GONE, "the controller no longer holds it: it was deleted or renamed since the list was "
+                            "shown"},
+    {IDS_FILE_WHY_JOB_UNSEEN, "the list read just now is incomplete (%s) and does not show it"},
+    {IDS_FILE_WHY_JOB_UNCHECKED, "the controller's list could not be read to find it (%s)"},
+    {IDS_FILE_LIST_COMING, "The list is being read from the controller; the rows are refreshed when it has "
+                           "come."},
     {IDS_FILE_MARK_INCOMPLETE, " (incomplete list)"},
     {IDS_FILE_MARK_NOT_READ, " (list not read again)"},
     {IDS_FILE_LIST_NOT_AFTER,

@@ -10,15 +10,24 @@
 // the list holds a job of the same name (in any case), or may leave one out (50 rows or more, or no list),
 // a question names the job sent and the job it would replace; No sends nothing and says so.
 //
+// A command taken on a row acts on the job that row shows, never on a place in a list: each network row
+// keeps its job (name, size and date) beside it, and Start or Delete goes by that name only once a list
+// asked after the command (or the page's list already coming) holds the job as the row showed it. A job
+// that list no longer holds, or holds with another size or date (stored over since), or cannot show
+// (the list did not come whole, or not at all) is not started or deleted, and is told with its name. A
+// USB row carries the number the controller's own listing gave its file.
+//
 // A network controller answers one list or delete request at a time, and each request ends once with an
 // outcome. The page's deletes go through a queue, one at a time, each sent when the request before it has
 // ended (a request that is not the page's own is waited for at most kOtherRequestWaitMs); a delete the
 // link refuses or the controller does not confirm is told with the job's name and the reason, and its row
 // stays. When the last delete has ended the list is asked again; a list the link refuses while another
 // request runs is asked again once that one has ended, a list that does not come whole is asked once
-// more and then shown as far as it came, marked incomplete. A start (a listed job's, or a job's sent to
-// run at once) waits behind a start still waiting for its answer; one the controller does not confirm or
-// the link refuses is told, a stored job's as stored and not started. A pause or a cancel of the direct
+// more and then shown as far as it came, marked incomplete. Load pressed while a list is coming, or while
+// the controller answers another request, waits for it and shows the list that follows; it is told only
+// when the link refuses the list. A start (a listed job's, or a job's sent to run at once) waits behind a
+// start still waiting for its answer; one the controller does not confirm or the link refuses is told, a
+// stored job's as stored and not started. A pause or a cancel of the direct
 // transfer likewise ends with its outcome: one refused or not confirmed is told, and a pause not carried
 // out gives back the state it left.
 #include "pagefileman.h"
@@ -372,7 +381,16 @@ int CPageFileman::ReshowFileList() {
     return 1;
 }
 
-// One row a job of the controller's list, numbered from 1, the job kept beside its row; the rows made.
+std::vector<CPageFileman::DiskJob> CPageFileman::JobsOf(const tagFileInfo* list) {
+    std::vector<DiskJob> jobs;
+    for (const tagFileInfo* node = list; node != nullptr; node = node->pNext)
+        jobs.push_back({CString(node->szName, static_cast<int>(strnlen(node->szName, sizeof node->szName))),
+                        node->dwSize, node->dwDateTime});
+    return jobs;
+}
+
+// One row a job of the controller's list, numbered from 1, the job kept beside its row (the row's item
+// data is its place in that list, m_netJobs); the rows made.
 int CPageFileman::FillNetRows(tagFileInfo* list) {
     int row = 0;
     for (tagFileInfo* node = list; node != nullptr; node = node->pNext, ++row) {
@@ -389,6 +407,14 @@ int CPageFileman::FillNetRows(tagFileInfo* list) {
         m_listFile.SetItemData(row, static_cast<DWORD_PTR>(row));
     }
     return row;
+}
+
+bool CPageFileman::NetRowJob(int row, DiskJob& job) {
+    const DWORD_PTR at = m_listFile.GetItemData(row);
+    if (at >= m_netJobs.size() || m_netJobs[at].name != RowJobName(m_listFile.GetItemText(row, 0)))
+        return false;
+    job = m_netJobs[at];
+    return true;
 }
 
 void CPageFileman::ShowNetFileList() {
@@ -410,23 +436,26 @@ void CPageFileman::ShowNetFileList() {
 
 void CPageFileman::OnLoad() {
     if (IsNet()) {
-        // The list follows the deletes running; one that does not come whole is told in a box.
-        if (NetDeletesRunning()) {
-            m_bNetListBox = true;
-            return;
-        }
-        int asked = DEV_LIST_REFUSED_PENDING;
-        if (m_dwNetListId == 0) {
-            m_nNetListTries = 0;
-            asked = AskNetList();
-        }
-        if (asked < 0) {
-            TellListRefused(asked, true);
-            return;
-        }
-        // The list asked here is the reload: asked a second time it would only be refused while this one
-        // runs, or read the same jobs again.
+        // A list of the page coming, or to follow the deletes and commands running, is the one asked for
+        // here: the rows are refreshed when it has come, and one that does not come whole is told in a box.
+        // Requests that have ended are taken in first: a list already answered is not joined.
+        RunNetRequests();
         m_bNetListBox = true;
+        if (NetRequestsRunning()) {
+            ShowText(IDS_FILE_LIST_COMING, true);
+            return;
+        }
+        m_nNetListTries = 0;
+        const int asked = AskNetList();
+        if (asked == DEV_LIST_REFUSED_PENDING) {
+            // The controller still answers a request that is not the page's: the list is asked once it has
+            // ended (see WaitForOtherRequest).
+            m_bNetListWanted = true;
+            ShowText(IDS_FILE_LIST_COMING, true);
+        } else if (asked < 0) {
+            m_bNetListBox = false;
+            TellListRefused(asked, true);
+        }
         return;
     }
     m_bReload = 1;
@@ -453,10 +482,16 @@ void CPageFileman::RunNetRequests() {
         return;
     m_bInRequests = true;
     StepNetRequests();
-    // The deletes of the batch not carried out, in one box once the batch has ended.
+    // The deletes of the batch not carried out, in one box once the batch has ended; the starts of rows
+    // not carried out, in a box when their list has ended.
     if (!NetDeletesRunning() && !m_strDeletesTold.IsEmpty()) {
         const CString text = m_strDeletesTold;
         m_strDeletesTold.Empty();
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    if (!m_strStartsTold.IsEmpty()) {
+        const CString text = m_strStartsTold;
+        m_strStartsTold.Empty();
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
     m_bInRequests = false;
@@ -509,6 +544,11 @@ void CPageFileman::StepNetRequests() {
         m_bNetListWanted = true;
         m_nNetListTries = 0;
     }
+    // Commands taken on rows go once a list asked after them has found their jobs.
+    if (!m_netChecks.empty() && !m_bNetListWanted) {
+        m_bNetListWanted = true;
+        m_nNetListTries = 0;
+    }
     if (!m_bNetListWanted)
         return;
     const int asked = AskNetList();
@@ -520,17 +560,26 @@ void CPageFileman::StepNetRequests() {
         // The rows of deleted jobs may stay: said, and asked again once the controller is free.
         text.Format(LoadText(IDS_FILE_LIST_NOT_AFTER), RefusalText(asked).GetString());
         ShowText(text, true);
+        if (m_bNetListBox)
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        m_bNetListBox = false;
         m_nListMark = IDS_FILE_MARK_NOT_READ;
         m_bReload = 1;
+        CheckRowCommands(nullptr, false, RefusalText(asked));
     }
 }
 
 void CPageFileman::NetListEnded(int result, int entries) {
+    CUSBDevCnnt& c = *m_pUSBCnnt;
     if (result == DEV_NET_DONE) {
         // The sheet passes a list on when it is ready; one it has not passed on yet is shown here.
         if (m_nNetLists == m_nListsAtAsk)
             ShowNetFileList();
         m_bNetListBox = false;
+        tagFileInfo* list = c.m_pNetSession != nullptr ? c.m_pNetSession->GetFileList() : nullptr;
+        const std::vector<DiskJob> jobs = JobsOf(list);
+        CNetCNConnector::DeleteFileList(list);
+        CheckRowCommands(list != nullptr ? &jobs : nullptr, true, OutcomeText(DEV_NET_NO_ANSWER));
         return;
     }
     if (result != DEV_NET_LINK_ENDED && m_nNetListTries < kNetListTries) {
@@ -539,11 +588,11 @@ void CPageFileman::NetListEnded(int result, int entries) {
     }
     // What the answer brought before it stopped, marked as such; when it brought nothing the rows stay,
     // marked as not read again.
-    CUSBDevCnnt& c = *m_pUSBCnnt;
     tagFileInfo* list = c.m_pNetSession != nullptr && result != DEV_NET_LINK_ENDED && entries > 0
                             ? c.m_pNetSession->GetPartialFileList()
                             : nullptr;
     CString text;
+    const std::vector<DiskJob> came = JobsOf(list);
     if (list == nullptr || m_listFile.GetSafeHwnd() == nullptr) {
         CNetCNConnector::DeleteFileList(list);
         text.Format(LoadText(IDS_FILE_LIST_NOT_AFTER), OutcomeText(result).GetString());
@@ -563,6 +612,49 @@ void CPageFileman::NetListEnded(int result, int entries) {
     if (m_bNetListBox)
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     m_bNetListBox = false;
+    CheckRowCommands(list != nullptr ? &came : nullptr, false, OutcomeText(result));
+}
+
+// A command goes only where the list holds the row's job as the row showed it: a job of that name with
+// another size or date is another job (stored over it since), and a job the list does not hold is no
+// longer the controller's, or cannot be found where the list did not come whole. Each one not carried out
+// is told with its job's name.
+void CPageFileman::CheckRowCommands(const std::vector<DiskJob>* list, bool whole, const CString& why) {
+    std::deque<RowCommand> checks;
+    checks.swap(m_netChecks);
+    CString reason, text;
+    for (const RowCommand& command : checks) {
+        const DiskJob& job = command.job;
+        const DiskJob* found = nullptr;
+        for (size_t i = 0; list != nullptr && i < list->size() && found == nullptr; ++i)
+            if ((*list)[i].name == job.name)
+                found = &(*list)[i];
+        if (found != nullptr && found->bytes == job.bytes && found->dateTime == job.dateTime) {
+            if (!command.start) {
+                if (std::find(m_netDeletes.begin(), m_netDeletes.end(), job.name) == m_netDeletes.end())
+                    m_netDeletes.push_back(job.name);
+                continue;
+            }
+            if (m_pUSBCnnt->StartWork(GetSafeHwnd(), 0, command.mode, job.name))
+                continue; // how it ends is told by TellNetStarts
+            reason = RefusalText(DEV_LIST_REFUSED_NO_LINK);
+        } else if (found != nullptr) {
+            reason = LoadText(IDS_FILE_WHY_JOB_CHANGED);
+        } else if (list != nullptr && whole) {
+            reason = LoadText(IDS_FILE_WHY_JOB_GONE);
+        } else {
+            reason.Format(LoadText(list != nullptr ? IDS_FILE_WHY_JOB_UNSEEN : IDS_FILE_WHY_JOB_UNCHECKED),
+                          why.GetString());
+        }
+        text.Format(LoadText(command.start ? IDS_FILE_NOT_STARTED : IDS_FILE_DELETE_REFUSED),
+                    job.name.GetString(), reason.GetString());
+        if (command.start) {
+            ShowText(text, true);
+            m_strStartsTold += (m_strStartsTold.IsEmpty() ? "" : "\r\n") + text;
+        } else {
+            TellDelete(text);
+        }
+    }
 }
 
 bool CPageFileman::WaitForOtherRequest() {
@@ -591,6 +683,7 @@ void CPageFileman::EndNetRequests() {
     m_dwNetListId = 0;
     m_bNetListWanted = false;
     m_dwOtherWaitSince = 0;
+    CheckRowCommands(nullptr, false, RefusalText(DEV_LIST_REFUSED_NO_LINK));
 }
 
 void CPageFileman::TellDelete(const CString& text) {
@@ -705,14 +798,24 @@ void CPageFileman::OnDelete() {
     if (AfxMessageBox(IDS_FILE_DELETE_ASK, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
     if (IsNet()) {
-        // One at a time through the queue (see the top of the file); a job already waiting goes once.
+        // Each row's job, found in a list read after this, then one at a time through the queue (see the
+        // top of the file); a job already waiting goes once.
         for (int row : rows) {
-            const CString name = rowName(row);
-            bool waiting = m_dwNetDeleteId != 0 && m_strNetDeleting == name;
+            DiskJob job;
+            if (!NetRowJob(row, job)) {
+                CString text;
+                text.Format(LoadText(IDS_FILE_DELETE_REFUSED), rowName(row).GetString(),
+                            LoadText(IDS_FILE_WHY_NOT_LISTED).GetString());
+                TellDelete(text);
+                continue;
+            }
+            bool waiting = m_dwNetDeleteId != 0 && m_strNetDeleting == job.name;
             for (const CString& queued : m_netDeletes)
-                waiting = waiting || queued == name;
+                waiting = waiting || queued == job.name;
+            for (const RowCommand& command : m_netChecks)
+                waiting = waiting || (!command.start && command.job.name == job.name);
             if (!waiting)
-                m_netDeletes.push_back(name);
+                m_netChecks.push_back({job, false, 0});
         }
         RunNetRequests();
         return;
@@ -805,10 +908,20 @@ void CPageFileman::OnStartWork() {
         (m_listFile.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)) {
         CDlgStartWork dlg(this);
         dlg.m_strFile = m_listFile.GetItemText(row, 0);
-        // On a network controller how the start ended is told when it has (TellNetStarts).
-        if (dlg.DoModal() == IDOK &&
-            !m_pUSBCnnt->StartWork(GetSafeHwnd(), static_cast<DWORD>(m_listFile.GetItemData(row)),
-                                   dlg.m_nStartMode)) {
+        DiskJob job;
+        const bool listed = !IsNet() || NetRowJob(row, job);
+        if (dlg.DoModal() != IDOK)
+            return;
+        if (IsNet() && listed) {
+            // The start goes once a list read now holds the row's job as the row shows it; how it ended is
+            // told when it has (CheckRowCommands, TellNetStarts).
+            m_netChecks.push_back({job, true, dlg.m_nStartMode});
+            RunNetRequests();
+            return;
+        }
+        // A USB controller starts the file of the number its listing gave the row.
+        if (!listed || !m_pUSBCnnt->StartWork(GetSafeHwnd(), static_cast<DWORD>(m_listFile.GetItemData(row)),
+                                              dlg.m_nStartMode)) {
             CString text;
             text.Format(LoadText(IDS_FILE_NOT_STARTED), RowJobName(dlg.m_strFile).GetString(),
                         LoadText(IsNet() ? IDS_FILE_WHY_NOT_LISTED : IDS_FILE_WHY_REFUSED).GetString());

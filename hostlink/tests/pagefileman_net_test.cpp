@@ -142,30 +142,64 @@ TEST_F(NetFilePage, ListKeepsTheControllersOrder) {
     }
 }
 
-// A list the link refuses is told with its reason, in a box for Load and in the status line, and the rows
-// shown stay as they were (not taken as refreshed): here another list request still waits for its answer.
-TEST_F(NetFilePage, ARefusedListIsToldAndTheRowsStay) {
+// Load pressed again while the page's own list is still coming waits for that list: nothing is told as
+// refused, the status line says the list is being read, and the rows are refreshed when it comes. Load
+// while the controller answers a list that is not the page's (the device bar's) waits for it too and asks
+// its own after it. A list the link refuses (here: the link is not open) is told with its reason in a box,
+// and the rows shown stay as they were.
+TEST_F(NetFilePage, ASecondLoadWaitsForTheListComingAndARefusedOneIsTold) {
     m_net->SetFiles({{"OLD.DAT", 10, Day(2010, 1, 2)}, {"NEW.DAT", 2048, Day(2024, 5, 1)}});
     winport::user::Click(&m_page, IDC_FILE_LOAD);
-    ASSERT_TRUE(Wait([&] { return m_page.m_listFile.GetItemCount() == 2; }));
+    ASSERT_TRUE(Wait([&] { return m_page.m_listFile.GetItemCount() == 2 && !m_page.NetRequestsRunning(); }));
+    const auto rows = [&] {
+        std::vector<std::string> texts;
+        for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r)
+            texts.push_back(std::string(m_page.m_listFile.GetItemText(r, 0)));
+        return texts;
+    };
+    const std::string coming =
+        "The list is being read from the controller; the rows are refreshed when it has come.";
+    const std::vector<std::string> first = rows();
 
+    winport::user::ClearMessageBoxes();
     m_net->AnswerLists(false);
     m_net->SetFiles({{"ONE.DAT", 1, Day(2020, 1, 1)}});
-    const std::string refused = "The list was not refreshed: the controller is still answering another "
-                                "request. Try again in a moment.";
-    // One list request waits unanswered; a Load while it waits is refused, told and changes no row.
-    ASSERT_TRUE(Wait([&] {
-        winport::user::ClearMessageBoxes();
-        winport::user::Click(&m_page, IDC_FILE_LOAD);
-        return !winport::user::MessageBoxes().empty();
-    }));
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    winport::PumpFor(500);
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(std::string(Status()), coming);
+    EXPECT_EQ(rows(), first);
+    m_net->AnswerLists(true);
+    ASSERT_TRUE(Wait([&] { return rows() == std::vector<std::string>{"1. ONE.DAT"}; }, 100));
+    ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
+    winport::PumpFor(500);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(std::string(Status()), "Network");
+
+    // The device bar's list (asked on the controller's news) runs unanswered; Load waits behind it.
+    m_net->AnswerLists(false);
+    ASSERT_EQ(m_cnnt.UpdateCNCList(1), 1);
+    m_net->SetFiles({{"TWO.DAT", 2, Day(2021, 1, 1)}, {"ONE.DAT", 1, Day(2020, 1, 1)}});
+    const int lists = m_net->Received(netsim::Packet::List);
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(std::string(Status()), coming);
+    m_net->AnswerLists(true);
+    ASSERT_TRUE(
+        Wait([&] { return !m_page.NetRequestsRunning() && m_page.m_listFile.GetItemCount() == 2; }, 100));
+    EXPECT_GT(m_net->Received(netsim::Packet::List), lists + 1)
+        << "the page's own list asked after the bar's";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1. TWO.DAT", "2. ONE.DAT"}));
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+
+    m_cnnt.DisConnectNetCNC();
+    winport::user::Click(&m_page, IDC_FILE_LOAD);
+    const std::string refused = "The list was not refreshed: the link to the controller is not open.";
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
     EXPECT_EQ(winport::user::MessageBoxes()[0].text, refused);
     EXPECT_EQ(std::string(Status()), refused);
-    ASSERT_EQ(m_page.m_listFile.GetItemCount(), 2);
-    EXPECT_NE(std::string(m_page.m_listFile.GetItemText(0, 0)).find(".DAT"), std::string::npos);
-    EXPECT_EQ(std::string(m_page.m_listFile.GetItemText(0, 0)).find("ONE.DAT"), std::string::npos);
-    m_net->AnswerLists(true);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1. TWO.DAT", "2. ONE.DAT"}));
 }
 
 // The file chosen is the file the controller gets: a name with "," goes whole (a file of its first part
@@ -648,10 +682,12 @@ TEST_F(NetRequests, ADeleteNotCarriedOutIsToldWithItsNameAndItsRowStays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         winport::user::ClearMessageBoxes();
-        m_net->AnswerLists(false);
-        const int requests = m_net->Received(netsim::Packet::Bulk);
+        // The list that finds the chosen jobs comes; the deletes, and the list after them, go unanswered.
+        m_net->AnswerDeletes(false);
+        const int requests = m_net->Received(netsim::Packet::Delete);
         DeleteChosen(chosen);
-        ASSERT_TRUE(Wait([&] { return m_net->Received(netsim::Packet::Bulk) > requests; }, 10));
+        ASSERT_TRUE(Wait([&] { return m_net->Received(netsim::Packet::Delete) > requests; }, 10));
+        m_net->AnswerLists(false);
         if (c.working) {
             m_net->SetWorking(true);
             ASSERT_TRUE(Wait([&] { return m_cnnt.m_nWorkState.load() == DEV_WORK_RUNNING; }, 100));
@@ -670,6 +706,7 @@ TEST_F(NetRequests, ADeleteNotCarriedOutIsToldWithItsNameAndItsRowStays) {
             EXPECT_EQ(std::string(Status()), "Network (list not read again)");
         }
         m_net->AnswerLists(true);
+        m_net->AnswerDeletes(true);
         if (!c.working)
             winport::user::Click(&m_page, IDC_FILE_LOAD);
         ASSERT_TRUE(Wait([&] { return Settled() && std::string(Status()) == "Network"; }, 100))
@@ -834,6 +871,228 @@ TEST_F(NetRequests, AListThatDoesNotComeWholeIsAskedAgainThenShownMarked) {
     winport::user::Click(&m_page, IDC_FILE_LOAD);
     ASSERT_TRUE(Wait([&] { return Settled() && std::string(Status()) == "Network"; }, 10));
     EXPECT_EQ(Boxes().size(), 1u) << Joined(Boxes());
+}
+
+// Start and Delete taken on the first, middle and last rows act on the job each row shows, or are refused
+// and told with its name: never on another job. The rows came from a list that came whole or incomplete (a
+// block of the answer lost once, twice or on every answer, at each block), after another panel added a job
+// before them; between the list and the command the store changed again (a job added before the rows, or
+// the row's job deleted, renamed, or stored over with another size). The three rows' commands are taken
+// at once, on the rows as shown.
+TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
+    enum Change { kNone, kAdded, kDeleted, kRenamed, kReplaced };
+    struct Case {
+        int block;  // the block of the list answers lost (-1: none)
+        int losses; // answers that lose it, from Load's on (Load asks twice; 99: every answer)
+        Change change;
+        int row; // the row (0 first, 1 middle, 2 last) whose job the change touches
+    };
+    const Case cases[] = {
+        {-1, 0, kNone, 0},     {-1, 0, kAdded, 0},   {-1, 0, kDeleted, 1}, {-1, 0, kRenamed, 2},
+        {-1, 0, kReplaced, 0}, {0, 1, kDeleted, 0},  {1, 1, kAdded, 0},    {2, 1, kRenamed, 2},
+        {0, 2, kAdded, 0},     {0, 2, kDeleted, 1},  {1, 2, kNone, 0},     {1, 2, kAdded, 0},
+        {1, 2, kRenamed, 2},   {2, 2, kReplaced, 1}, {2, 2, kDeleted, 2},  {1, 99, kNone, 0},
+        {1, 99, kAdded, 0},    {1, 99, kDeleted, 0}, {2, 99, kRenamed, 1},
+    };
+    const std::filesystem::path drive = std::filesystem::path(m_net->Stored("keep.dat")).parent_path();
+    const auto store = [&] {
+        std::map<std::string, uintmax_t> sizes;
+        for (const auto& entry : std::filesystem::directory_iterator(drive))
+            sizes[entry.path().filename().string()] = entry.file_size();
+        return sizes;
+    };
+    const auto rows = [&] {
+        std::vector<std::string> names;
+        for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r) {
+            const std::string text(m_page.m_listFile.GetItemText(r, 0));
+            names.push_back(text.substr(text.find(". ") + 2));
+        }
+        return names;
+    };
+    struct Pick {
+        std::string name;
+        uintmax_t size;
+    };
+    // The case's store, rows and change; the jobs of the first, middle and last rows as shown.
+    const auto prepare = [&](const Case& c, std::vector<Pick>& picks) {
+        m_net->LoseListBlocks({}, 0);
+        for (const auto& entry : std::filesystem::directory_iterator(drive))
+            std::filesystem::remove(entry.path());
+        for (int i = 1; i <= 120; ++i) {
+            char name[24];
+            std::snprintf(name, sizeof name, "J%04d.DAT", i);
+            std::ofstream(m_net->Stored(name), std::ios::binary) << std::string(name, 5);
+        }
+        std::ofstream(m_net->Stored("keep.dat"), std::ios::binary) << "keep";
+        ASSERT_TRUE(Reload());
+        std::ofstream(m_net->Stored("A0001.DAT"), std::ios::binary) << "A0001";
+        if (c.block >= 0)
+            m_net->LoseListBlocks({c.block}, c.losses);
+        winport::user::Click(&m_page, IDC_FILE_LOAD);
+        ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
+        const std::vector<std::string> shown = rows();
+        ASSERT_GE(shown.size(), 3u);
+        const auto sizes = store();
+        picks.clear();
+        for (size_t at : {size_t{0}, shown.size() / 2, shown.size() - 1})
+            picks.push_back({shown[at], sizes.at(shown[at])});
+        const std::string target = m_net->Stored(picks[static_cast<size_t>(c.row)].name);
+        switch (c.change) {
+        case kAdded:
+            std::ofstream(m_net->Stored("A0000.DAT"), std::ios::binary) << "A0000";
+            break;
+        case kDeleted:
+            std::filesystem::remove(target);
+            break;
+        case kRenamed:
+            std::filesystem::rename(target, m_net->Stored("R" + picks[static_cast<size_t>(c.row)].name));
+            break;
+        case kReplaced:
+            std::ofstream(target, std::ios::binary | std::ios::trunc) << "stored over by another panel";
+            break;
+        case kNone:
+            break;
+        }
+        winport::user::ClearMessageBoxes();
+    };
+    // Whether a pick's job goes, else the reason told: the list that looks for it shows the names visible.
+    const auto outcome = [&](const Pick& pick, const std::map<std::string, uintmax_t>& now,
+                             const std::set<std::string>& visible, bool checkWhole, std::string& why) {
+        const auto found = now.find(pick.name);
+        if (found != now.end() && found->second == pick.size && visible.count(pick.name))
+            return true;
+        why = found != now.end() && found->second != pick.size
+                  ? "the controller's job of that name is no longer the one the row showed: its size or date "
+                    "has changed."
+              : found == now.end() && checkWhole
+                  ? "the controller no longer holds it: it was deleted or renamed since the list was shown."
+                  : "the list read just now is incomplete (";
+        return false;
+    };
+    // The box's lines against the expected ones ("(" ends a reason whose cause follows).
+    const auto toldAs = [](const std::string& box, const std::vector<std::string>& lines) {
+        std::vector<std::string> told;
+        for (size_t at = 0; at <= box.size();) {
+            const size_t end = std::min(box.find("\r\n", at), box.size());
+            told.push_back(box.substr(at, end - at));
+            at = end + 2;
+        }
+        if (told.size() != lines.size())
+            return false;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].back() == '(' ? told[i].compare(0, lines[i].size(), lines[i]) != 0 ||
+                                             told[i].find(") and does not show it.") == std::string::npos
+                                       : told[i] != lines[i])
+                return false;
+        return true;
+    };
+
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(round++));
+        const bool checkWhole = c.block < 0 || c.losses < 99;
+        std::vector<Pick> picks;
+
+        // Start on each of the three rows.
+        prepare(c, picks);
+        if (HasFatalFailure())
+            return;
+        const auto now = store();
+        const size_t sentBefore = m_net->CommandStrings().size();
+        // The list the starts wait for is held until all three are taken: the rows stay as shown.
+        m_net->AnswerLists(false);
+        for (const Pick& pick : picks) {
+            const std::vector<std::string> shown = rows();
+            const int row =
+                static_cast<int>(std::find(shown.begin(), shown.end(), pick.name) - shown.begin());
+            Choose({pick.name});
+            m_page.m_listFile.SetSelectionMark(row);
+            ASSERT_LT(row, static_cast<int>(shown.size()));
+            winport::user::Click(&m_page, IDC_FILE_START);
+        }
+        m_net->AnswerLists(true);
+        ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
+        const std::vector<std::string> after = rows();
+        const std::set<std::string> visible(after.begin(), after.end());
+        std::vector<std::string> started, refused;
+        for (const Pick& pick : picks) {
+            std::string why;
+            if (outcome(pick, now, visible, checkWhole, why))
+                started.push_back("0 S:/" + pick.name);
+            else
+                refused.push_back(pick.name + " was not started: " + why);
+        }
+        ASSERT_TRUE(Wait(
+            [&] {
+                return m_net->CommandStrings().size() >= sentBefore + started.size() &&
+                       Boxes().size() == (refused.empty() ? 0u : 1u);
+            },
+            100))
+            << Joined(Boxes());
+        winport::PumpFor(3000);
+        const std::vector<std::string> texts = m_net->CommandStrings();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(sentBefore), texts.end()),
+                  started);
+        ASSERT_EQ(Boxes().size(), refused.empty() ? 0u : 1u);
+        if (!refused.empty()) {
+            EXPECT_TRUE(toldAs(Boxes()[0], refused)) << Boxes()[0];
+        }
+        EXPECT_EQ(store(), now) << "a start deletes nothing";
+
+        // Delete of the three rows at once, on the same store and the same losses.
+        prepare(c, picks);
+        if (HasFatalFailure())
+            return;
+        std::set<std::string> chosen;
+        for (const Pick& pick : picks)
+            chosen.insert(pick.name);
+        DeleteChosen(chosen);
+        ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
+        std::map<std::string, uintmax_t> kept = store();
+        std::vector<std::string> told{"Delete the selected files?"};
+        refused.clear();
+        for (const Pick& pick : picks) {
+            std::string why;
+            if (outcome(pick, now, visible, checkWhole, why))
+                kept.erase(pick.name);
+            else
+                refused.push_back(pick.name + " was not deleted: " + why);
+        }
+        EXPECT_EQ(store(), kept) << "the rows' own jobs deleted, no other";
+        ASSERT_EQ(Boxes().size(), refused.empty() ? 1u : 2u) << Joined(Boxes());
+        if (!refused.empty()) {
+            EXPECT_TRUE(toldAs(Boxes()[1], refused)) << Boxes()[1];
+        }
+    }
+    m_net->LoseListBlocks({}, 0);
+}
+
+// Where no list can be read to find the row's job (the controller answers no list request and its
+// resends), Start and Delete do nothing and are told with the job's name; nothing is started or deleted.
+TEST_F(NetRequests, ACommandWhoseJobNoListCanShowIsTold) {
+    AddJobs("job", 2);
+    ASSERT_TRUE(Reload());
+    const std::set<std::string> before = StoreJobs();
+    const int starts = m_net->Received(netsim::Packet::Start);
+    m_net->AnswerLists(false);
+    winport::user::ClearMessageBoxes();
+    Choose({"job0.dat"});
+    for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r)
+        if (std::string(m_page.m_listFile.GetItemText(r, 0)).find("job0.dat") != std::string::npos)
+            m_page.m_listFile.SetSelectionMark(r);
+    winport::user::Click(&m_page, IDC_FILE_START);
+    DeleteChosen({"job1.dat"});
+    ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
+    winport::PumpFor(1000);
+    const std::string why =
+        ": the controller's list could not be read to find it (the controller did not answer).";
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{"Delete the selected files?", "job1.dat was not deleted" + why,
+                                        "job0.dat was not started" + why}));
+    EXPECT_EQ(m_net->Received(netsim::Packet::Start), starts);
+    EXPECT_EQ(m_net->Received(netsim::Packet::Delete), 0);
+    EXPECT_EQ(StoreJobs(), before);
+    m_net->AnswerLists(true);
 }
 
 // Stop over the network link ends with its outcome: a pause answered is taken (the page goes on to resume

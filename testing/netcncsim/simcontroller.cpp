@@ -146,6 +146,7 @@ int SimController::Received(WORD type) const {
 void SimController::ClearCounts() {
     std::lock_guard<std::mutex> lock(m_lock);
     m_received.clear();
+    m_receivedBulk.clear();
     m_keySequences.clear();
     m_blockAcks.clear();
 }
@@ -173,6 +174,26 @@ void SimController::SetFirmware(const std::vector<BYTE>& image) {
 void SimController::SkipBlocks(const std::set<int>& blocks) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_skipBlocks = blocks;
+}
+
+void SimController::SkipListBlocks(const std::set<int>& blocks, int answers) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_skipListBlocks = blocks;
+    m_skipListAnswers = answers;
+}
+
+void SimController::MuteBulk(WORD kind, bool muted) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (muted)
+        m_mutedBulk.insert(kind);
+    else
+        m_mutedBulk.erase(kind);
+}
+
+int SimController::ReceivedBulk(WORD kind) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_receivedBulk.find(kind);
+    return found == m_receivedBulk.end() ? 0 : found->second;
 }
 
 void SimController::HoldBlocks(const std::set<int>& blocks) {
@@ -213,6 +234,11 @@ std::vector<BYTE> SimController::LastSettingsRecord() const {
 std::string SimController::LastCommandString() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_lastCommandString;
+}
+
+std::vector<std::string> SimController::CommandStrings() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_commandStrings;
 }
 
 std::string SimController::LastNotice() const {
@@ -411,6 +437,7 @@ bool SimController::HandleCommand(WORD type, WORD seq, const BYTE* payload, WORD
         return true;
     case FC_PACKET_TYPE_START:
         m_lastCommandString.assign(text, len);
+        m_commandStrings.push_back(m_lastCommandString);
         [[fallthrough]];
     case FC_PACKET_TYPE_PAUSE:
     case FC_PACKET_TYPE_RESUME:
@@ -433,6 +460,13 @@ bool SimController::HandleCommand(WORD type, WORD seq, const BYTE* payload, WORD
             m_lastBulkText.assign(
                 text + sizeof(CNC_BULK_REQUEST_HEAD),
                 strnlen(text + sizeof(CNC_BULK_REQUEST_HEAD), len - sizeof(CNC_BULK_REQUEST_HEAD)));
+        if (len >= sizeof(CNC_BULK_REQUEST_HEAD)) {
+            CNC_BULK_REQUEST_HEAD head;
+            std::memcpy(&head, payload, sizeof head);
+            ++m_receivedBulk[head.kind];
+            if (m_mutedBulk.count(head.kind) != 0)
+                return true;
+        }
         if (!muted)
             AnswerBulk(payload, len, port);
         return true;
@@ -490,6 +524,11 @@ void SimController::AnswerBulk(const BYTE* payload, WORD len, WORD port) {
     }
     m_lastBulkId = head.requestId;
     m_lastBulkAnswer.clear();
+    std::set<int> lost = m_skipBlocks;
+    if (head.kind == BLOCK_TYPE_FILE_LIST && m_skipListAnswers > 0) {
+        --m_skipListAnswers;
+        lost.insert(m_skipListBlocks.begin(), m_skipListBlocks.end());
+    }
     for (size_t i = 0; i < pieces.size(); ++i) {
         const WORD seq = m_nextBlockSeq++;
         CNC_BLOCK_DATA_HEAD block{0, head.requestId};
@@ -502,7 +541,7 @@ void SimController::AnswerBulk(const BYTE* payload, WORD len, WORD port) {
         bytes.insert(bytes.end(), pieces[i].begin(), pieces[i].end());
         SimDatagram datagram{seq, FC_PACKET_TYPE_BLOCK_DATA, bytes, false};
         m_lastBulkAnswer.push_back(datagram);
-        if (m_skipBlocks.count(static_cast<int>(i)) != 0)
+        if (lost.count(static_cast<int>(i)) != 0)
             continue;
         if (m_holdBlocks.count(static_cast<int>(i)) != 0) {
             m_heldBlocks.emplace_back(std::move(datagram), port);

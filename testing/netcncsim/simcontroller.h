@@ -82,6 +82,13 @@ public:
     void SetFirmware(const std::vector<BYTE>& image);
     // Bulk blocks of these numbers (0 = first) are left out of the next transfers.
     void SkipBlocks(const std::set<int>& blocks);
+    // Blocks of these numbers are left out of the next `answers` file-list answers only (a network that
+    // loses them for a while); other answers keep every block.
+    void SkipListBlocks(const std::set<int>& blocks, int answers);
+    // While muted, bulk requests of the kind (BLOCK_TYPE_*) are counted and not answered.
+    void MuteBulk(WORD kind, bool muted = true);
+    // Bulk requests of the kind received, answered or not.
+    int ReceivedBulk(WORD kind) const;
     // Bulk blocks of these numbers (0 = first) of the next answers are kept back instead of sent with the
     // others, until ReleaseHeldBlocks sends them (late, or after the blocks that follow them).
     void HoldBlocks(const std::set<int>& blocks);
@@ -93,6 +100,7 @@ public:
     std::vector<SimDatagram> LastBulkAnswer() const;
     std::vector<BYTE> LastSettingsRecord() const; // 282-byte payload of the last command 52
     std::string LastCommandString() const;        // payload of the last command 70
+    std::vector<std::string> CommandStrings() const; // payloads of every command 70, oldest first
     std::string LastNotice() const;               // text of the last command 77
     std::string LastBulkText() const;             // request text of the last command 80
     std::vector<WORD> KeySequences() const;       // sequence fields of the key codes received
@@ -141,12 +149,17 @@ private:
     const FileStore* m_store = nullptr;
     std::vector<BYTE> m_firmware;
     std::set<int> m_skipBlocks;
+    std::set<int> m_skipListBlocks;
+    int m_skipListAnswers = 0;
+    std::set<WORD> m_mutedBulk;
+    std::map<WORD, int> m_receivedBulk;
     std::set<int> m_holdBlocks;
     std::vector<std::pair<SimDatagram, WORD>> m_heldBlocks; // with the port they go to
     DWORD m_lastBulkId = 0;
     std::vector<SimDatagram> m_lastBulkAnswer;
     std::vector<BYTE> m_lastSettings;
     std::string m_lastCommandString;
+    std::vector<std::string> m_commandStrings;
     std::string m_lastNotice;
     std::string m_lastBulkText;
     std::vector<WORD> m_keySequences;

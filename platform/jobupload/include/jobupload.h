@@ -270,10 +270,12 @@ public:
     // road of StartWork.
     int TransDataToDisk(HWND window, const char* path, const char* name, int jobFlag, int a, int b, int start);
     int IsJobSendFinish();
-    // On a network controller the start text of the listed job goes at once, or waits behind a start
-    // still waiting for its answer; 1 then, and how it ended is taken with TakeNetStartEnd. 0 for a row
-    // the list does not hold.
-    int StartWork(HWND window, DWORD fileIndex, int mode);
+    // A USB controller starts the file of its own number fileIndex (as its listing gave it). A network
+    // controller's start names the job: name, the job the caller's row shows (a place in a list names no
+    // job for sure, since the controller's list may have changed since the caller read it); its start text
+    // goes at once, or waits behind a start still waiting for its answer; 1 then, and how it ended is
+    // taken with TakeNetStartEnd. 0 without a name on a network controller, and on the other ports.
+    int StartWork(HWND window, DWORD fileIndex, int mode, const char* name = nullptr);
     // On a network controller the pause goes as StopNetJob's, for the running job (no name): how it ended is
     // taken with TakeNetStopEnd, and IsPaused holds once the controller confirmed it.
     int PauseCurrJob(HWND window, DWORD fileIndex);

@@ -1223,7 +1223,7 @@ int CUSBDevCnnt::IsJobSendFinish() {
     return m_bTransfer.load() ? 0 : 1;
 }
 
-int CUSBDevCnnt::StartWork(HWND window, DWORD fileIndex, int mode) {
+int CUSBDevCnnt::StartWork(HWND window, DWORD fileIndex, int mode, const char* name) {
     Impl& d = *m_impl;
     if (!d.open)
         return 0;
@@ -1237,14 +1237,13 @@ int CUSBDevCnnt::StartWork(HWND window, DWORD fileIndex, int mode) {
         return 1;
     }
     if (m_nPort == DEV_PORT_NET) {
-        // The row of the list as the controller last sent it.
-        std::vector<jobupload_internal::NetFile> files;
-        d.Net()->FileList(files);
-        if (fileIndex >= files.size())
+        // The start text names the job; the caller's place is not looked up in the list the link last
+        // received, which need not be the list the caller's row came from.
+        if (name == nullptr || *name == '\0')
             return 0;
         CString text;
-        text.Format("%d %c:/%s", mode, d.target.drive, files[fileIndex].name.c_str());
-        d.QueueStart({files[fileIndex].name, std::string(text.GetString()), false});
+        text.Format("%d %c:/%s", mode, d.target.drive, name);
+        d.QueueStart({std::string(name), std::string(text.GetString()), false});
         return 1;
     }
     return 0;

@@ -231,10 +231,14 @@ TEST_F(NetPort, TheFileListUploadsAndStarts) {
     ASSERT_TRUE(TransferEnds(sawBytes));
     EXPECT_TRUE(WaitFor([&] { return sim.LastCommandString() == "0 S:/UP2.DAT"; }));
 
-    // A stored job is started by its row in the list last received.
-    ASSERT_EQ(cnnt.StartWork(window, 1, 2), 1);
+    // A stored job is started by the name the caller's row shows, whatever place the caller gives: the
+    // place 0 of the list last received is NEW.DAT. A place alone names no job and starts nothing.
+    ASSERT_EQ(cnnt.StartWork(window, 0, 2, "OLD.DAT"), 1);
     EXPECT_TRUE(WaitFor([&] { return sim.LastCommandString() == "2 S:/OLD.DAT"; }));
-    EXPECT_EQ(cnnt.StartWork(window, 5, 0), 0);
+    const int starts = sim.Received(Packet::Start);
+    EXPECT_EQ(cnnt.StartWork(window, 1, 0), 0);
+    EXPECT_EQ(cnnt.StartWork(window, 1, 0, ""), 0);
+    EXPECT_EQ(sim.Received(Packet::Start), starts);
 
     // Firmware goes to the controller's flash.
     const std::vector<BYTE> firmware = jobuploadtest::Pattern(3000, 9);

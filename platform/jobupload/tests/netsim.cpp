@@ -82,6 +82,14 @@ void Controllers::SkipListBlocks(const std::set<int>& blocks) {
     m_sim->controller.SkipBlocks(blocks);
 }
 
+void Controllers::LoseListBlocks(const std::set<int>& blocks, int answers) {
+    m_sim->controller.SkipListBlocks(blocks, answers);
+}
+
+void Controllers::AnswerDeletes(bool answer) {
+    m_sim->controller.MuteBulk(BLOCK_TYPE_FILE_DELETE, !answer);
+}
+
 void Controllers::AnswerStarts(bool answer) {
     m_sim->controller.Mute(FC_PACKET_TYPE_START, !answer);
 }
@@ -116,6 +124,10 @@ int Controllers::Received(Packet packet) const {
         return m_sim->controller.Received(FC_PACKET_TYPE_CANCEL);
     case Packet::Start:
         return m_sim->controller.Received(FC_PACKET_TYPE_START);
+    case Packet::List:
+        return m_sim->controller.ReceivedBulk(BLOCK_TYPE_FILE_LIST);
+    case Packet::Delete:
+        return m_sim->controller.ReceivedBulk(BLOCK_TYPE_FILE_DELETE);
     default:
         return m_sim->controller.Received(FC_PACKET_TYPE_BLOCK_GET);
     }
@@ -127,6 +139,10 @@ std::vector<BYTE> Controllers::LastSettingsRecord() const {
 
 std::string Controllers::LastCommandString() const {
     return m_sim->controller.LastCommandString();
+}
+
+std::vector<std::string> Controllers::CommandStrings() const {
+    return m_sim->controller.CommandStrings();
 }
 
 std::vector<BYTE> Controllers::ReceivedBlock() {

@@ -25,7 +25,7 @@ struct File {
     DWORD dateTime = 0;
 };
 
-enum class Packet { Pause, Cancel, Start, Bulk }; // Bulk: list and delete requests
+enum class Packet { Pause, Cancel, Start, Bulk, List, Delete }; // Bulk: list and delete requests
 
 inline constexpr DWORD kLoopback = 0x7F000001;
 
@@ -50,6 +50,10 @@ public:
     void AnswerLists(bool answer);
     // List blocks of these numbers (0 = first) are left out of the answers from now on.
     void SkipListBlocks(const std::set<int>& blocks);
+    // List blocks of these numbers are left out of the next `answers` file-list answers only.
+    void LoseListBlocks(const std::set<int>& blocks, int answers);
+    // While false, delete requests are counted and not answered (list requests still are).
+    void AnswerDeletes(bool answer);
     // While false, start texts are counted and not answered.
     void AnswerStarts(bool answer);
     // While false, pauses and cancels are counted and not answered.
@@ -62,6 +66,8 @@ public:
     int Received(Packet packet) const;
     std::vector<BYTE> LastSettingsRecord() const;
     std::string LastCommandString() const;
+    // Every start text received, oldest first (resends too).
+    std::vector<std::string> CommandStrings() const;
     // The next data block the first controller's session received (empty when none came in 5 s).
     std::vector<BYTE> ReceivedBlock();
     // Sends records to the station as one data block of the first controller's session.
