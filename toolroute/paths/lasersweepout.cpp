@@ -3,6 +3,7 @@
 #include "beamrate.h"
 #include "laserjobfile.h"
 #include "lasersweeppath.h"
+#include "pathfloors.h"
 #include "pathtables.h"
 #include "sweepwriter.h"
 
@@ -106,7 +107,7 @@ void SweepPlain(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
     const double acc = p.m_fAccLength;
     const double d1 = p.m_fLeadTime * p.Speed() / 1000.0;
     const double d2 = p.m_fLagTime * p.Speed() / 1000.0;
-    const double spacing = p.m_fLineSpace;
+    const double spacing = LaidSpacing(p.m_fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     workDist = 0;
     CDPoint position(pos.x, pos.y);
     if (pts.GetSize() > 1) {
@@ -208,7 +209,7 @@ template <typename Dev, typename Speed>
 void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, CSweepWriter<Dev, Speed>& w,
                 C3DDPoint& pos, CDRect& job, double& workDist) {
     const double acc = p.m_fAccLength;
-    const double spacing = p.m_fLineSpace;
+    const double spacing = LaidSpacing(p.m_fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     const double width = std::fabs(p.m_fSlopeWidth);
     CDPoint position(pos.x, pos.y);
     const C3DDPoint start = SweepStart(pts, job, acc);

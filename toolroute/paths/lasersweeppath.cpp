@@ -1,6 +1,7 @@
 // The laser sweep path: scan computation, drawing, ranges, parameter block, archive and per-speed values.
 // The output lives in lasersweepout.cpp.
 #include "lasersweeppath.h"
+#include "pathfloors.h"
 
 #include "beamrate.h"
 #include "bevelrings.h"
@@ -157,13 +158,15 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
 
     m_Counts.RemoveAll();
     m_Counts.SetSize(0, 1024);
+    // A stored spacing that lays nothing is laid at its least value; the path keeps what it stores.
+    const float spacing = LaidSpacing(m_fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     if (!m_bSlope) {
         CGraveRingArray hatch(0);
         hatch.SetGraveAngle(m_fSweepAngle);
         hatch.Add(mirrored);
         SweepPointScratch scratch;
         CDPointArray& points = scratch.Array();
-        hatch.GetDrawLines(nullptr, points, m_Counts, 0.0, m_fLineSpace, 0, m_nLineMode);
+        hatch.GetDrawLines(nullptr, points, m_Counts, 0.0, spacing, 0, m_nLineMode);
         m_Points.RemoveAll();
         const double level = m_nMaxPower * 255.0 / 100.0;
         const INT_PTR n = points.GetSize() - 1;
@@ -190,13 +193,13 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
     CLaserScopeArray fill;
     CalcScope(mirrored, fill);
     fill.SetFillStyle(0, 1.0);
-    fill.SetMinKnifeWidth(m_fLineSpace);
+    fill.SetMinKnifeWidth(spacing);
     fill.GetLaserFillPath(m_Points, m_Counts, m_nLineMode);
     // The fill takes the relief as straight between the break lines; along curves and at inner
     // corners it is not.
     CRingArray outline;
     SlopeOutline(mirrored, outline);
-    RefineSlopeRelief(m_Points, m_Counts, outline, std::fabs(m_fSlopeWidth), m_fLineSpace);
+    RefineSlopeRelief(m_Points, m_Counts, outline, std::fabs(m_fSlopeWidth), spacing);
     for (INT_PTR i = 0; i < m_Points.GetSize(); ++i)
         m_Points[i].y = r.top + (r.bottom - m_Points[i].y);
 }

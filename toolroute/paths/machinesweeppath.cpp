@@ -1,6 +1,7 @@
 // CMachineSweepPath: the shrunk areas and hatch runs of every region, the swept band, drawing, the text
 // output of the active region, the parameter block and the archive.
 #include "machinesweeppath.h"
+#include "pathfloors.h"
 
 #include "colormanage.h"
 #include "graveringarray.h"
@@ -56,7 +57,9 @@ void CMachineSweepPath::CalcBlock(CRingArray& group, int region, int) {
     hatch.Add(area);
     CDPointArray points;
     CWordArray counts;
-    hatch.GetContinueDrawLines(points, counts, m_fLineSpace, m_fLineSpace, 0, 2, MACHINE_SWEEP_LINK_LENGTH);
+    // A stored spacing that lays nothing is laid at its least value; the path keeps what it stores.
+    const float spacing = LaidSpacing(m_fLineSpace, SWEEP_LINE_SPACING_FLOOR);
+    hatch.GetContinueDrawLines(points, counts, spacing, spacing, 0, 2, MACHINE_SWEEP_LINK_LENGTH);
     for (INT_PTR i = 0; i < points.GetSize(); i++)
         AddPoint3D(m_Points, points[i].x, points[i].y, m_fTotalDepth);
     for (INT_PTR k = 0; k < counts.GetSize(); k++) {
