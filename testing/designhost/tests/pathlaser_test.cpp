@@ -375,6 +375,7 @@ TEST_F(LaserPathTest, TheDesignCommandsSweepAndADrillsDialogRaiseASpacingOfNothi
 
         // A line drill of the square at 0.5 mm, edited in its own dialog.
         auto* drill = new CLaserDrillLinePath(square, 1);
+        drill->m_nMode = 0; // holes at the spacing
         drill->m_fSpacing = 0.5f;
         Paths().AddNewPath(drill);
         OnNextModal<CDlgLineDrill>([&](CDlgLineDrill& d) {
