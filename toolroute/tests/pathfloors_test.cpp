@@ -344,6 +344,7 @@ TEST_F(PathFloorsTest, EachSpacingFieldIsLaidAtItsLeastValueWhenItWouldLayNothin
 // sheet stays open and is cancelled, nothing of it reaches a path. Each path's USB and network jobs
 // (laser) or run points (router) are the same after the drawing's save and open.
 TEST_F(PathFloorsTest, EveryRoadRaisesAndTellsASpacingThatWouldLayNothing) {
+    const std::vector<char> users = FileBytes();
     for (const Road& road : Roads()) {
         for (const TypedValue& value : kTyped) {
             char leastText[16];
@@ -406,6 +407,7 @@ TEST_F(PathFloorsTest, EveryRoadRaisesAndTellsASpacingThatWouldLayNothing) {
             }
         }
     }
+    EXPECT_EQ(FileBytes(), users); // the powers typed are the paths' own, the user's modes untouched
 }
 
 // A drawing an earlier version saved with a spacing that lays nothing (0, -0, below 0, below the floor,
