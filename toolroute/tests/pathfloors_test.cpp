@@ -439,6 +439,10 @@ TEST_F(PathFloorsTest, ADrawingsSpacingOfNothingIsKeptAndLaidAtTheLeastValue) {
                 laser->SetMaxPower(80);
             if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path))
                 sweep->Speed() = 100.0f;
+            if (auto* line = dynamic_cast<CLaserDrillLinePath*>(path))
+                line->m_nMode = 0; // holes at the spacing
+            if (auto* line = dynamic_cast<CMachineDrillLinePath*>(path))
+                line->m_nMode = 0;
             setSpacing(*path, value, false);
             drawing.AddNewPath(path);
             const std::vector<float> before = StoredSpacings(*path);
