@@ -1,6 +1,7 @@
 // The laser drill paths: hole centres from a marked point, along contours or on a grid, their drawing,
 // parameter block, archive record and output.
 #include "laserdrillpath.h"
+#include "pathfloors.h"
 #include "decimalword.h"
 
 #include "colormanage.h"
@@ -80,15 +81,17 @@ void CLaserDrillLinePath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.RemoveAll();
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
-    AppendLineDrillPoints(m_DrillPoints, rings, m_nMode, m_fSpacing);
+    // A stored spacing that lays nothing is laid at its least value; the path keeps what it stores.
+    AppendLineDrillPoints(m_DrillPoints, rings, m_nMode, LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
 }
 
 void CLaserDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.RemoveAll();
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
-    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter), m_fSpacingX,
-                            m_fSpacingY, m_nGridMode);
+    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter),
+                            LaidSpacing(m_fSpacingX, REGION_COLUMN_SPACING_FLOOR),
+                            LaidSpacing(m_fSpacingY, REGION_ROW_SPACING_FLOOR), m_nGridMode);
 }
 
 // ---- Drawing and ranges ----

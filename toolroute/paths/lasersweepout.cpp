@@ -4,6 +4,7 @@
 #include "decimalword.h"
 #include "laserjobfile.h"
 #include "lasersweeppath.h"
+#include "pathfloors.h"
 #include "pathtables.h"
 #include "sweepwriter.h"
 
@@ -109,7 +110,7 @@ void SweepPlain(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
     const double speed = DecimalValue(p.Speed());
     const double d1 = DecimalValue(p.m_fLeadTime) * speed / 1000.0;
     const double d2 = DecimalValue(p.m_fLagTime) * speed / 1000.0;
-    const double spacing = DecimalValue(p.m_fLineSpace);
+    const double spacing = DecimalValue(LaidSpacing(p.m_fLineSpace, SWEEP_LINE_SPACING_FLOOR));
     workDist = 0;
     CDPoint position(pos.x, pos.y);
     if (pts.GetSize() > 1) {
@@ -211,7 +212,7 @@ template <typename Dev, typename Speed>
 void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, CSweepWriter<Dev, Speed>& w,
                 C3DDPoint& pos, CDRect& job, double& workDist) {
     const double acc = DecimalValue(p.m_fAccLength);
-    const double spacing = DecimalValue(p.m_fLineSpace);
+    const double spacing = DecimalValue(LaidSpacing(p.m_fLineSpace, SWEEP_LINE_SPACING_FLOOR));
     const double width = std::fabs(DecimalValue(p.m_fSlopeWidth));
     CDPoint position(pos.x, pos.y);
     const C3DDPoint start = SweepStart(pts, job, acc);

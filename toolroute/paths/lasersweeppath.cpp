@@ -1,6 +1,7 @@
 // The laser sweep path: scan computation, drawing, ranges, parameter block, archive and per-speed values.
 // The output lives in lasersweepout.cpp.
 #include "lasersweeppath.h"
+#include "pathfloors.h"
 
 #include "beamrate.h"
 #include "decimalword.h"
@@ -158,13 +159,15 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
 
     m_Counts.RemoveAll();
     m_Counts.SetSize(0, 1024);
+    // A stored spacing that lays nothing is laid at its least value; the path keeps what it stores.
+    const float spacing = LaidSpacing(m_fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     if (!m_bSlope) {
         CGraveRingArray hatch(0);
         hatch.SetGraveAngle(DecimalValue(m_fSweepAngle));
         hatch.Add(mirrored);
         SweepPointScratch scratch;
         CDPointArray& points = scratch.Array();
-        hatch.GetDrawLines(nullptr, points, m_Counts, 0.0, DecimalValue(m_fLineSpace), 0, m_nLineMode);
+        hatch.GetDrawLines(nullptr, points, m_Counts, 0.0, DecimalValue(spacing), 0, m_nLineMode);
         m_Points.RemoveAll();
         const double level = m_nMaxPower * 255.0 / 100.0;
         const INT_PTR n = points.GetSize() - 1;
@@ -191,17 +194,16 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
     CLaserScopeArray fill;
     CalcScope(mirrored, fill);
     fill.SetFillStyle(0, 1.0);
-    // The fill lays its scan lines at the stored spacing's binary value, as the reliefs it has always made:
+    // The fill lays its scan lines at the spacing's binary value, as the reliefs it has always made:
     // at the spacing's decimal (0.2 mm) lines fall on the corners of a word's outline, which the fill does
     // not follow (the relief of "Sk" misses by 0.3 mm). The relief is refined on the decimal below.
-    fill.SetMinKnifeWidth(BinaryWidened(m_fLineSpace));
+    fill.SetMinKnifeWidth(BinaryWidened(spacing));
     fill.GetLaserFillPath(m_Points, m_Counts, m_nLineMode);
     // The fill takes the relief as straight between the break lines; along curves and at inner
     // corners it is not.
     CRingArray outline;
     SlopeOutline(mirrored, outline);
-    RefineSlopeRelief(m_Points, m_Counts, outline, std::fabs(DecimalValue(m_fSlopeWidth)),
-                      DecimalValue(m_fLineSpace));
+    RefineSlopeRelief(m_Points, m_Counts, outline, std::fabs(DecimalValue(m_fSlopeWidth)), DecimalValue(spacing));
     for (INT_PTR i = 0; i < m_Points.GetSize(); ++i)
         m_Points[i].y = r.top + (r.bottom - m_Points[i].y);
 }

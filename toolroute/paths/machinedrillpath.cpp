@@ -7,6 +7,7 @@
 // c - q (c > q) or c (c <= q) so that neighbouring circles overlap by q; the last circle is held at R - c,
 // where the tool's edge reaches the hole's edge, and ends the pattern.
 #include "machinedrillpath.h"
+#include "pathfloors.h"
 
 #include "decimalword.h"
 
@@ -97,7 +98,8 @@ void CMachineDrillLinePath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
     GetDrillPoint();
-    AppendLineDrillPoints(m_DrillPoints, rings, m_nMode, m_fSpacing);
+    // A stored spacing that lays nothing is laid at its least value; the path keeps what it stores.
+    AppendLineDrillPoints(m_DrillPoints, rings, m_nMode, LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
     ResetDrillKeys();
 }
 
@@ -106,8 +108,9 @@ void CMachineDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
     GetDrillPoint();
-    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter), m_fSpacingX, m_fSpacingY,
-                            m_nGridMode);
+    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter),
+                            LaidSpacing(m_fSpacingX, REGION_COLUMN_SPACING_FLOOR),
+                            LaidSpacing(m_fSpacingY, REGION_ROW_SPACING_FLOOR), m_nGridMode);
     ResetDrillKeys();
 }
 

@@ -1,6 +1,7 @@
 // CMachineSweepPath: the shrunk areas and hatch runs of every region, the swept band, drawing, the text
 // output of the active region, the parameter block and the archive.
 #include "machinesweeppath.h"
+#include "pathfloors.h"
 
 #include "colormanage.h"
 #include "decimalword.h"
@@ -59,8 +60,10 @@ void CMachineSweepPath::CalcBlock(CRingArray& group, int region, int) {
     hatch.Add(area);
     CDPointArray points;
     CWordArray counts;
-    // The spacing sets how many runs the area holds; the depth is every point's z.
-    const double space = DecimalValue(m_fLineSpace), z = DecimalValue(m_fTotalDepth);
+    // The spacing sets how many runs the area holds (a stored spacing that lays nothing is laid at its
+    // least value; the path keeps what it stores); the depth is every point's z.
+    const double space = DecimalValue(LaidSpacing(m_fLineSpace, SWEEP_LINE_SPACING_FLOOR));
+    const double z = DecimalValue(m_fTotalDepth);
     hatch.GetContinueDrawLines(points, counts, space, space, 0, 2, MACHINE_SWEEP_LINK_LENGTH);
     for (INT_PTR i = 0; i < points.GetSize(); i++)
         AddPoint3D(m_Points, points[i].x, points[i].y, z);

@@ -146,9 +146,9 @@ TEST(DrillCalc, PointLineAndRegionHoles) {
     EXPECT_GT(std::hypot(spaced.GetDrillPoints()[47].x - spaced.GetDrillPoints()[0].x,
                          spaced.GetDrillPoints()[47].y - spaced.GetDrillPoints()[0].y),
               2.4);
-    spaced.m_fSpacing = 0; // no holes rather than an endless walk
+    spaced.m_fSpacing = 0; // laid at the least drill spacing, 0.1 mm, never an endless walk
     spaced.Calc(1, line);
-    EXPECT_EQ(spaced.GetDrillPoints().GetSize(), 0);
+    EXPECT_EQ(spaced.GetDrillPoints().GetSize(), 101);
 
     Drill<CLaserDrillLinePath> nodes;
     CRingArray shapes;

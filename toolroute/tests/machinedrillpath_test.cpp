@@ -90,8 +90,9 @@ TEST(MachineDrillPath, HolesOfEachKind) {
         {"spacing 1 on a line of 10", 0, 1, true, 11},
         {"nodes of a square", 1, 1, false, 4},
         {"nodes of an open polyline of three segments", 1, 1, true, 4},
-        {"spacing 0", 0, 0, true, 0},
-        {"negative spacing", 0, -1, true, 0},
+        // Laid at the least drill spacing, 0.1 mm.
+        {"spacing 0", 0, 0, true, 101},
+        {"negative spacing", 0, -1, true, 101},
     };
     for (const Case& c : cases) {
         Keyed<CMachineDrillLinePath> path(1, 0);

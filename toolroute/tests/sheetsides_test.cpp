@@ -558,8 +558,8 @@ TEST_F(SheetSidesTest, ADrawingsCutWithAnUnofferedSideIsEditedOntoTheDefaultSide
 // and region drills' spacings 0. The four-kind sheet opens it, OK, and writes it back byte for byte. Each
 // path made from its assignments as the design view makes them lays its lines or holes at the least
 // spacing the pages floor to, saying which fields were raised; the template's own paths are unchanged.
-// The sweep's USB job has its picture start record and equals that of a sweep stored with 0.04; as
-// stored, the job would sweep nothing.
+// The sweep's USB job has its picture start record and equals that of a sweep stored with 0.04, as does
+// that of a path keeping the stored spacing.
 TEST_F(SheetSidesTest, AnOldColourTemplatesSpacingOfNothingIsRaisedWhereItsPathsAreMade) {
     for (float spacing : {0.0f, -0.5f, std::nanf("")}) {
         SCOPED_TRACE(spacing);
@@ -628,10 +628,11 @@ TEST_F(SheetSidesTest, AnOldColourTemplatesSpacingOfNothingIsRaisedWhereItsPaths
         reference->ResetEleID(7);
         CalcOnSquare(*reference);
         EXPECT_EQ(PathJob().Of(*reference), job);
+        // A path keeping the stored spacing (a drawing opened) is laid at the least spacing too.
         std::unique_ptr<CBasePath> asStored(kept->CreateNew());
         asStored->ResetEleID(7);
         CalcOnSquare(*asStored);
-        EXPECT_EQ(PowerWord(PathJob().Of(*asStored), kSweepStart), -1);
+        EXPECT_EQ(PathJob().Of(*asStored), job);
     }
 }
 

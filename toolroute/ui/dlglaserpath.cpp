@@ -259,8 +259,7 @@ int CDlgLaserImageSweep::ReadPara(CFile& file) {
 void CDlgLaserImageSweep::DoDataExchange(CDataExchange* pDX) {
     CDlgBaseRoutemath::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_PATHDLG_LINESPACE, m_editLineSpace);
-    DDX_TextMetric(pDX, IDC_PATHDLG_LINESPACE, m_Para.fLineSpace);
-    DDV_PathValue(pDX, m_Para.fLineSpace);
+    DDX_FlooredSpacing(pDX, IDC_PATHDLG_LINESPACE, m_Para.fLineSpace, SWEEP_LINE_SPACING_FLOOR, DDX_MetricSpacing);
     DDX_TextSpeed(pDX, IDC_PATHDLG_SWEEPSPEED, m_Para.fSpeed);
     DDV_PathValue(pDX, m_Para.fSpeed, LASER_DLG_SPEED_MAX);
 }
@@ -314,7 +313,7 @@ void CDlgLaserImageSweep::SetLastPara(CLaserImagePath* path) {
     b.nImageOptD = m_Para.nOptionD;
     b.nImageOptE = m_Para.nOptionE;
     b.curve = m_Para.curve;
-    b.bSlope = m_Para.bDepthOn;
+    b.bSlope = LaidSlope(m_Para.bDepthOn, m_Para.fDepth);
     b.fSlopeWidth = m_Para.fDepth;
     b.fSlopePower1 = m_Para.fFirstPower;
     b.fSlopePower2 = m_Para.fMinPower;
@@ -418,7 +417,7 @@ void CDlgLaserSweep::LoadInitPara(CLaserSweepPath* path) {
     path->GetParaBlock(b);
     m_Para.bSweepFlag = b.nSweepOption;
     m_Para.nZero = 0;
-    m_Para.fLineSpace = b.fLineSpace < kSpeedEps ? SWEEP_LINE_SPACE_LEAST : b.fLineSpace;
+    m_Para.fLineSpace = LaidSpacing(b.fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     m_Para.nMaxPower = b.nMaxPower;
     m_Para.fTime2 = b.fLeadTime;
     m_Para.fSpeed = b.fSpeed;
@@ -440,14 +439,14 @@ void CDlgLaserSweep::SetLastPara(CLaserSweepPath* path) {
     path->GetParaBlock(b);
     b.nSweepOption = m_Para.bSweepFlag;
     b.fSweepAngle = 0;
-    b.fLineSpace = m_Para.fLineSpace;
+    b.fLineSpace = LaidSpacing(m_Para.fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     b.nMaxPower = m_Para.nMaxPower;
     b.fLeadTime = m_Para.fTime2;
     b.fSpeed = m_Para.fSpeed;
     b.nLineMode = m_Para.nDirection;
     b.fAccLength = m_Para.fAccLength;
     b.fLagTime = m_Para.fTime1;
-    b.bSlope = m_Para.bDepthOn;
+    b.bSlope = LaidSlope(m_Para.bDepthOn, m_Para.fDepth);
     b.fSlopeWidth = m_Para.fDepth;
     b.curve = m_Para.curve;
     b.fSlopePower1 = m_Para.fFirstPower;
@@ -464,7 +463,7 @@ void CDlgLaserSweep::OnBttnmore() {
     CPageSweepCommpensive comp;
     CPageSweepLaserPower power;
     set.m_bSweepFlag = m_Para.bSweepFlag;
-    set.m_fLineSpace = m_Para.fLineSpace;
+    set.m_fLineSpace = LaidSpacing(m_Para.fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     set.m_nDirection = m_Para.nDirection;
     PutCompensation(comp, m_Para.fTime1, m_Para.fTime2, m_Para.fCompLength);
     PutSweepPower(power, (float)m_Para.nMaxPower, m_Para.bDepthOn, m_Para.fDepth, m_Para.fFirstPower,
@@ -472,7 +471,8 @@ void CDlgLaserSweep::OnBttnmore() {
     if (RunSheet(this, {&set, &comp, &power}) != IDOK)
         return;
     m_Para.bSweepFlag = set.m_bSweepFlag;
-    m_Para.fLineSpace = set.m_fLineSpace;
+    // A spacing typed there that lays nothing was raised and told by the page.
+    m_Para.fLineSpace = LaidSpacing(set.m_fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     m_Para.nDirection = set.m_nDirection;
     m_Para.fTime1 = comp.m_fTime1;
     m_Para.fTime2 = comp.m_fTime2;

@@ -297,7 +297,7 @@ void CDlgMachineSweep::LoadInitPara(CMachineSweepPath* path) {
     path->GetParaBlock(b);
     m_Para.bSweepFlag = b.nSetting1;
     m_Para.fAngle = 0;
-    m_Para.fLineSpace = b.fLineSpace;
+    m_Para.fLineSpace = LaidSpacing(b.fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     m_Para.fSpeed = b.fSpeed;
     m_Para.nDirection = b.nSetting2;
     FromToolBlock(b.machine, m_Para.tool, m_Para.depth);
@@ -310,7 +310,7 @@ void CDlgMachineSweep::SetLastPara(CMachineSweepPath* path) {
     path->GetParaBlock(b);
     b.nSetting1 = m_Para.bSweepFlag;
     b.fSweepAngle = m_Para.fAngle;
-    b.fLineSpace = m_Para.fLineSpace;
+    b.fLineSpace = LaidSpacing(m_Para.fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     b.fSpeed = m_Para.fSpeed;
     b.nSetting2 = m_Para.nDirection;
     ToToolBlock(m_Para.tool, m_Para.depth, b.machine);
@@ -324,14 +324,14 @@ void CDlgMachineSweep::OnBttnmore() {
     CPageToolSlct tool;
     set.m_bSweepFlag = m_Para.bSweepFlag;
     set.m_fAngle = m_Para.fAngle;
-    set.m_fLineSpace = m_Para.fLineSpace;
+    set.m_fLineSpace = LaidSpacing(m_Para.fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     set.m_nDirection = m_Para.nDirection;
     PutToolPage(tool, m_Para.depth);
     if (RunSheet(this, {&set, &tool}) != IDOK)
         return;
     m_Para.bSweepFlag = set.m_bSweepFlag;
     m_Para.fAngle = set.m_fAngle;
-    m_Para.fLineSpace = set.m_fLineSpace;
+    m_Para.fLineSpace = LaidSpacing(set.m_fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     m_Para.nDirection = set.m_nDirection;
     TakeToolPage(tool, m_Para.depth, m_Para.tool);
 }

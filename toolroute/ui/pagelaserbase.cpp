@@ -610,8 +610,7 @@ CPageLaserImageBase::CPageLaserImageBase() : CPageLaserBase(IDD_PAGE_LASERIMAGEB
 
 void CPageLaserImageBase::DoDataExchange(CDataExchange* pDX) {
     CPageLaserBase::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_LASER_LINESPACE, m_fLineSpace);
-    DDV_PathValue(pDX, m_fLineSpace);
+    DDX_FlooredSpacing(pDX, IDC_LASER_LINESPACE, m_fLineSpace, SWEEP_LINE_SPACING_FLOOR, DDX_PlainSpacing);
 }
 
 void CPageLaserImageBase::GetPathPara(CBasePath* path) {
@@ -677,8 +676,7 @@ void CPageLaserSweepBase::GetPathPara(CBasePath* path) {
         if (laser)
             laser->SetMaxPower((uint16_t)m_arModes[m_nCurMode].nStartPower);
     }
-    if (m_bDepthOn && DecimalValue(m_fDepth) < PATH_PAGE_FLOOR_EPS)
-        m_bDepthOn = 0;
+    m_bDepthOn = LaidSlope(m_bDepthOn, m_fDepth);
     if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path)) {
         sweep->m_fSlopeWidth = m_fDepth;
         sweep->m_bSlope = m_bDepthOn;

@@ -123,7 +123,7 @@ void CPageLaserNewSweepAll::LoadDefaultPathParas() {
             sweep->Speed() = LASER_PAGE_SPEED_DEFAULT;
             sweep->m_fLineSpace = SWEEP_LINE_SPACE_LEAST;
         }
-        sweep->m_fLineSpace = PathPageFloor(sweep->m_fLineSpace, SWEEP_LINE_SPACE_LEAST);
+        RaiseToFloor(sweep->m_fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     }
     m_bDefaults = true;
     SetLaserSweepData(path);
@@ -322,7 +322,7 @@ bool CPageLaserNewSweepAll::TellsUnusableSweep() const {
         AfxMessageBox(IDS_SWEEP_NO_SPEED, MB_ICONEXCLAMATION);
         return true;
     }
-    if (!(DecimalValue(m_fLineSpace) >= PATH_PAGE_FLOOR_EPS)) {
+    if (LaysNothing(m_fLineSpace)) {
         AfxMessageBox(IDS_SWEEP_NO_SPACING, MB_ICONEXCLAMATION);
         return true;
     }

@@ -171,6 +171,7 @@ void CPageLaserPower::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_POWER_POWER, m_nPower);
     DDV_MinMaxInt(pDX, m_nPower, 0, kPercentMax);
     DDX_Text(pDX, IDC_POWER_MIN, m_fMinPower);
+    DDV_MinMaxFloat(pDX, m_fMinPower, 0.0f, (float)kPercentMax);
     DDX_Check(pDX, IDC_POWER_CONSTANT, m_bConstant);
 }
 
@@ -246,9 +247,13 @@ void CPageSweepLaserPower::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_LASER_DEPTH, m_fDepth);
     if (m_bDepthOn) // an unused depth is not looked at
         DDV_PathValue(pDX, m_fDepth);
+    // Powers are percents, in the range of every laser page's power.
     DDX_Text(pDX, IDC_POWER_FIRST, m_fFirstPower);
+    DDV_MinMaxFloat(pDX, m_fFirstPower, 0.0f, (float)kPercentMax);
     DDX_Text(pDX, IDC_POWER_MIN, m_fMinPower);
+    DDV_MinMaxFloat(pDX, m_fMinPower, 0.0f, (float)kPercentMax);
     DDX_Text(pDX, IDC_POWER_MAX, m_fMaxPower);
+    DDV_MinMaxFloat(pDX, m_fMaxPower, 0.0f, (float)kPercentMax);
 }
 
 void CPageSweepLaserPower::TakeMode(const tagLASERMODEINFO& mode) {
@@ -274,7 +279,7 @@ void CPageSweepLaserPower::GetPathPara(CBasePath* path) {
     if (!laser)
         return;
     if (auto* sweep = dynamic_cast<CLaserSweepPath*>(path)) {
-        sweep->m_bSlope = m_bDepthOn;
+        sweep->m_bSlope = LaidSlope(m_bDepthOn, m_fDepth);
         sweep->m_fSlopeWidth = m_fDepth;
     }
     laser->SetMaxPower((int)m_fMaxPower);

@@ -31,20 +31,21 @@ void CPagePathBase::EnableItem(int id, BOOL enable) {
         item->EnableWindow(enable);
 }
 
-namespace {
-
-// A spacing that lays no line or hole: 0, below 0, no number.
-bool LaysNothing(float spacing) {
-    return !(DecimalValue(spacing) >= PATH_PAGE_FLOOR_EPS);
+void TellSpacingRaised(const tagPATHFLOOR& floor, float typed) {
+    CString text;
+    text.Format("A %s of %g mm lays nothing. It is raised to the least %s, %g mm.", floor.name,
+                DecimalValue(typed), floor.name, DecimalValue(floor.least));
+    AfxMessageBox(text, MB_ICONINFORMATION);
 }
 
-// The spacing raised to least when it lays nothing, noted in raised.
-void RaiseSpacing(float& spacing, float least, const char* field, CString& raised) {
-    if (!LaysNothing(spacing))
+namespace {
+
+// The spacing raised to its field's least value when it lays nothing, noted in raised.
+void RaiseSpacing(float& spacing, const tagPATHFLOOR& floor, CString& raised) {
+    if (!RaiseToFloor(spacing, floor))
         return;
-    spacing = least;
     CString line;
-    line.Format("%s: %g mm\n", field, DecimalValue(least));
+    line.Format("%s: %g mm\n", floor.name, DecimalValue(floor.least));
     raised += line;
 }
 
@@ -58,13 +59,13 @@ CString SettleTemplatePath(CBasePath& path) {
         if (block.nCutPos != CUT_SIDE_ROTARY && SettleCutSide(block.nCutPos, block.bCompensate))
             cut->SetParaBlock(block);
     } else if (auto* sweep = dynamic_cast<CLaserSweepPath*>(&path)) { // the image path is one too
-        RaiseSpacing(sweep->m_fLineSpace, SWEEP_LINE_SPACE_LEAST, "line spacing", raised);
+        RaiseSpacing(sweep->m_fLineSpace, SWEEP_LINE_SPACING_FLOOR, raised);
     } else if (auto* line = dynamic_cast<CLaserDrillLinePath*>(&path)) {
         if (line->m_nMode == 0) // the holes are laid at the spacing; otherwise at the nodes
-            RaiseSpacing(line->m_fSpacing, LINE_DRILL_SPACE_LEAST, "drill spacing", raised);
+            RaiseSpacing(line->m_fSpacing, LINE_DRILL_SPACING_FLOOR, raised);
     } else if (auto* region = dynamic_cast<CLaserDrillRegionPath*>(&path)) {
-        RaiseSpacing(region->m_fSpacingX, REGION_DRILL_SPACE_LEAST, "column spacing", raised);
-        RaiseSpacing(region->m_fSpacingY, REGION_DRILL_SPACE_LEAST, "row spacing", raised);
+        RaiseSpacing(region->m_fSpacingX, REGION_COLUMN_SPACING_FLOOR, raised);
+        RaiseSpacing(region->m_fSpacingY, REGION_ROW_SPACING_FLOOR, raised);
     }
     return raised;
 }

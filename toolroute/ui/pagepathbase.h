@@ -6,6 +6,7 @@
 
 #include "basepath.h"
 #include "decimalword.h"
+#include "pathfloors.h"
 #include "pathpageids.h"
 #include "toolroute_api.h"
 #include "unitedit.h"
@@ -35,14 +36,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// The value, or least when the value is below PATH_PAGE_FLOOR_EPS.
-inline float PathPageFloor(float value, float least) {
-    return DecimalValue(value) < PATH_PAGE_FLOOR_EPS ? least : value;
-}
-
-// The least sweep line spacing (mm): the sweep pages' default, and what a spacing below
-// PATH_PAGE_FLOOR_EPS becomes where a page floors it.
-inline constexpr float SWEEP_LINE_SPACE_LEAST = 0.04f;
+// The least sweep line spacing (mm): the sweep pages' default, and what a spacing that lays nothing
+// becomes (pathfloors.h).
+inline constexpr float SWEEP_LINE_SPACE_LEAST = SWEEP_LINE_SPACING_FLOOR.least;
 
 // The laser cut sides the cut pages offer: 0 and 1 offset to one side of the contour, 2 on the contour,
 // which is also their default. The rotary side 3 belongs to rotary cuts alone (their own page writes it).
@@ -70,4 +66,33 @@ template <class Side, class Check> bool SettleCutSide(Side& side, Check& offsetO
 // message names the range in the unit the edit's text is in.
 inline void DDV_PathValue(CDataExchange* pDX, const float& value, float most = FLT_MAX) {
     DDV_UnitMinMax(pDX, value, 0.0f, most);
+}
+
+// The edits' own exchanges of a spacing, for DDX_FlooredSpacing.
+inline const auto DDX_MetricSpacing = [](CDataExchange* pDX, int id, float& value) {
+    DDX_TextMetric(pDX, id, value);
+};
+inline const auto DDX_PlainMetricSpacing = [](CDataExchange* pDX, int id, float& value) {
+    DDX_TextPlainMetric(pDX, id, value);
+};
+inline const auto DDX_PlainSpacing = [](CDataExchange* pDX, int id, float& value) { DDX_Text(pDX, id, value); };
+
+// Tells that a typed spacing (as typed) lays nothing and was raised to its field's least value.
+TOOLROUTE_API void TellSpacingRaised(const tagPATHFLOOR& floor, float typed);
+
+// The exchange of a typed spacing, ddx(pDX, id, value) being the edit's own exchange: the range of
+// DDV_PathValue (below 0 refused with the range message), then a spacing that lays nothing (0, -0, 0.00,
+// below PATH_FLOOR_EPS) raised to the field's least value, shown in the edit and told.
+template <class Ddx>
+void DDX_FlooredSpacing(CDataExchange* pDX, int id, float& value, const tagPATHFLOOR& floor, Ddx ddx) {
+    ddx(pDX, id, value);
+    DDV_PathValue(pDX, value);
+    if (!pDX->m_bSaveAndValidate)
+        return;
+    const float typed = value;
+    if (!RaiseToFloor(value, floor))
+        return;
+    CDataExchange shown(pDX->m_pDlgWnd, FALSE);
+    ddx(&shown, id, value);
+    TellSpacingRaised(floor, typed);
 }

@@ -2,6 +2,7 @@
 // the speed spins. Internal to the library.
 #pragma once
 
+#include "pathfloors.h"
 #include "pathoptionpages.h"
 #include "winport.h"
 
@@ -103,24 +104,26 @@ template <typename T> int ReadPriorityRecord(CFile& file, T& record, int& priori
     return 1;
 }
 
-// The line and region drill pages and the drills' own record parts (laser or router).
+// The line and region drill pages and the drills' own record parts (laser or router). The spacings are
+// shown and taken as the pages lay them (pathfloors.h): a stored spacing that lays nothing is shown at its
+// least value, one typed is raised and told by the page's exchange.
 template <typename Own> void PutLinePage(CPageLinrDrillStyle& page, const Own& own) {
     page.m_nLineFlag = own.bLineFlag;
-    page.m_fSpacing = own.fSpacing;
+    page.m_fSpacing = LaidSpacing(own.fSpacing, LINE_DRILL_SPACING_FLOOR);
 }
 template <typename Own> void TakeLinePage(const CPageLinrDrillStyle& page, Own& own) {
     own.bLineFlag = page.m_nLineFlag;
-    own.fSpacing = page.m_fSpacing;
+    own.fSpacing = LaidSpacing(page.m_fSpacing, LINE_DRILL_SPACING_FLOOR);
 }
 template <typename Own> void PutRegionPage(CPageRegionDrillStyle& page, const Own& own) {
-    page.m_fColSpacing = own.fColSpacing;
-    page.m_fRowSpacing = own.fRowSpacing;
+    page.m_fColSpacing = LaidSpacing(own.fColSpacing, REGION_COLUMN_SPACING_FLOOR);
+    page.m_fRowSpacing = LaidSpacing(own.fRowSpacing, REGION_ROW_SPACING_FLOOR);
     page.m_bRegion1 = own.bRegion1;
     page.m_bRegion2 = own.bRegion2;
 }
 template <typename Own> void TakeRegionPage(const CPageRegionDrillStyle& page, Own& own) {
-    own.fColSpacing = page.m_fColSpacing;
-    own.fRowSpacing = page.m_fRowSpacing;
+    own.fColSpacing = LaidSpacing(page.m_fColSpacing, REGION_COLUMN_SPACING_FLOOR);
+    own.fRowSpacing = LaidSpacing(page.m_fRowSpacing, REGION_ROW_SPACING_FLOOR);
     own.bRegion1 = page.m_bRegion1;
     own.bRegion2 = page.m_bRegion2;
 }
@@ -138,14 +141,15 @@ int ReadPointAndOwn(CFile& file, Point& para, int& priority, Own& own) {
     return 0;
 }
 
-// The line and region drills' own fields between a drill path (laser or router) and the record.
+// The line and region drills' own fields between a drill path (laser or router) and the record; a
+// spacing that lays nothing reaches the path at its least value, as the pages write it.
 template <typename Own, typename Path> void LineOwnFromPath(Own& own, const Path* path) {
     own.bLineFlag = path->m_nMode;
     own.fSpacing = path->m_fSpacing;
 }
 template <typename Own, typename Path> void LineOwnToPath(const Own& own, Path* path) {
     path->m_nMode = own.bLineFlag;
-    path->m_fSpacing = own.fSpacing;
+    path->m_fSpacing = LaidSpacing(own.fSpacing, LINE_DRILL_SPACING_FLOOR);
 }
 template <typename Own, typename Path> void RegionOwnFromPath(Own& own, const Path* path) {
     own.fColSpacing = path->m_fSpacingX;
@@ -154,8 +158,8 @@ template <typename Own, typename Path> void RegionOwnFromPath(Own& own, const Pa
     own.bRegion2 = path->m_nGridMode;
 }
 template <typename Own, typename Path> void RegionOwnToPath(const Own& own, Path* path) {
-    path->m_fSpacingX = own.fColSpacing;
-    path->m_fSpacingY = own.fRowSpacing;
+    path->m_fSpacingX = LaidSpacing(own.fColSpacing, REGION_COLUMN_SPACING_FLOOR);
+    path->m_fSpacingY = LaidSpacing(own.fRowSpacing, REGION_ROW_SPACING_FLOOR);
     path->m_bInset = own.bRegion1;
     path->m_nGridMode = own.bRegion2;
 }

@@ -22,8 +22,6 @@ constexpr int kImageModeButtons = 3;
 constexpr int kDitherEntries = 2;
 constexpr double kPrecisionTop = 0.09999; // a precision above this is at the slider's first position
 constexpr double kPrecisionFirst = 0.1;   // mm, the precision at position 0
-constexpr float kLineDrillLeast = LINE_DRILL_SPACE_LEAST;
-constexpr float kRegionLeast = REGION_DRILL_SPACE_LEAST;
 constexpr float kCompStep = 0.01f;
 constexpr float kFullTurn = 360.0f;
 
@@ -450,8 +448,7 @@ void CPageLinrDrillStyle::DoDataExchange(CDataExchange* pDX) {
     CPagePathBase::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_LINEDRILL_SPACING, m_editSpacing);
     DDX_Check(pDX, IDC_LINEDRILL_FLAG, m_nLineFlag);
-    DDX_TextMetric(pDX, IDC_LINEDRILL_SPACING, m_fSpacing);
-    DDV_PathValue(pDX, m_fSpacing);
+    DDX_FlooredSpacing(pDX, IDC_LINEDRILL_SPACING, m_fSpacing, LINE_DRILL_SPACING_FLOOR, DDX_MetricSpacing);
     DDX_Check(pDX, IDC_DRILL_SECOND, m_bSecond);
     DDX_Text(pDX, IDC_DRILL_SECONDVALUE, m_fSecondValue);
 }
@@ -464,7 +461,7 @@ BOOL CPageLinrDrillStyle::OnInitDialog() {
 
 void CPageLinrDrillStyle::GetPathPara(CBasePath* path) {
     auto* line = static_cast<CLaserDrillLinePath*>(path);
-    m_fSpacing = PathPageFloor(m_fSpacing, kLineDrillLeast);
+    RaiseToFloor(m_fSpacing, LINE_DRILL_SPACING_FLOOR);
     line->m_nMode = m_nLineFlag;
     line->m_fSpacing = m_fSpacing;
     line->OnTheFly() = m_bSecond;
@@ -474,7 +471,7 @@ void CPageLinrDrillStyle::GetPathPara(CBasePath* path) {
 void CPageLinrDrillStyle::SetPathPara(CBasePath* path) {
     auto* line = static_cast<CLaserDrillLinePath*>(path);
     m_nLineFlag = line->m_nMode;
-    m_fSpacing = PathPageFloor(line->m_fSpacing, kLineDrillLeast);
+    m_fSpacing = LaidSpacing(line->m_fSpacing, LINE_DRILL_SPACING_FLOOR);
     m_bSecond = line->OnTheFly();
     m_fSecondValue = line->BurstTime();
 }
@@ -487,10 +484,10 @@ void CPageRegionDrillStyle::DoDataExchange(CDataExchange* pDX) {
     CPagePathBase::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_REGION_COLSPACING, m_editCol);
     DDX_Control(pDX, IDC_REGION_ROWSPACING, m_editRow);
-    DDX_TextPlainMetric(pDX, IDC_REGION_COLSPACING, m_fColSpacing);
-    DDV_PathValue(pDX, m_fColSpacing);
-    DDX_TextPlainMetric(pDX, IDC_REGION_ROWSPACING, m_fRowSpacing);
-    DDV_PathValue(pDX, m_fRowSpacing);
+    DDX_FlooredSpacing(pDX, IDC_REGION_COLSPACING, m_fColSpacing, REGION_COLUMN_SPACING_FLOOR,
+                       DDX_PlainMetricSpacing);
+    DDX_FlooredSpacing(pDX, IDC_REGION_ROWSPACING, m_fRowSpacing, REGION_ROW_SPACING_FLOOR,
+                       DDX_PlainMetricSpacing);
     DDX_Check(pDX, IDC_REGION_FLAG1, m_bRegion1);
     DDX_Check(pDX, IDC_REGION_FLAG2, m_bRegion2);
     DDX_Check(pDX, IDC_DRILL_SECOND, m_bSecond);
@@ -506,8 +503,8 @@ BOOL CPageRegionDrillStyle::OnInitDialog() {
 
 void CPageRegionDrillStyle::GetPathPara(CBasePath* path) {
     auto* region = static_cast<CLaserDrillRegionPath*>(path);
-    m_fColSpacing = PathPageFloor(m_fColSpacing, kRegionLeast);
-    m_fRowSpacing = PathPageFloor(m_fRowSpacing, kRegionLeast);
+    RaiseToFloor(m_fColSpacing, REGION_COLUMN_SPACING_FLOOR);
+    RaiseToFloor(m_fRowSpacing, REGION_ROW_SPACING_FLOOR);
     region->m_fSpacingX = m_fColSpacing;
     region->m_fSpacingY = m_fRowSpacing;
     region->m_bInset = m_bRegion1;
@@ -518,8 +515,8 @@ void CPageRegionDrillStyle::GetPathPara(CBasePath* path) {
 
 void CPageRegionDrillStyle::SetPathPara(CBasePath* path) {
     auto* region = static_cast<CLaserDrillRegionPath*>(path);
-    m_fColSpacing = PathPageFloor(region->m_fSpacingX, kRegionLeast);
-    m_fRowSpacing = PathPageFloor(region->m_fSpacingY, kRegionLeast);
+    m_fColSpacing = LaidSpacing(region->m_fSpacingX, REGION_COLUMN_SPACING_FLOOR);
+    m_fRowSpacing = LaidSpacing(region->m_fSpacingY, REGION_ROW_SPACING_FLOOR);
     m_bRegion1 = region->m_bInset;
     m_bRegion2 = region->m_nGridMode;
     m_bSecond = region->OnTheFly();
@@ -536,8 +533,7 @@ void CPageSweepSet::DoDataExchange(CDataExchange* pDX) {
     CPagePathBase::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_SWEEP_SPACING, m_editSpace);
     DDX_Check(pDX, IDC_SWEEP_FLAG, m_bSweepFlag);
-    DDX_TextMetric(pDX, IDC_SWEEP_SPACING, m_fLineSpace);
-    DDV_PathValue(pDX, m_fLineSpace);
+    DDX_FlooredSpacing(pDX, IDC_SWEEP_SPACING, m_fLineSpace, SWEEP_LINE_SPACING_FLOOR, DDX_MetricSpacing);
     DDX_Radio(pDX, IDC_SWEEP_DIRECTION, m_nDirection);
 }
 
@@ -549,7 +545,7 @@ BOOL CPageSweepSet::OnInitDialog() {
 
 void CPageSweepSet::GetPathPara(CBasePath* path) {
     auto* sweep = static_cast<CLaserSweepPath*>(path);
-    m_fLineSpace = PathPageFloor(m_fLineSpace, SWEEP_LINE_SPACE_LEAST);
+    RaiseToFloor(m_fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     sweep->m_nSweepOption = m_bSweepFlag;
     sweep->m_fLineSpace = m_fLineSpace;
     sweep->m_nLineMode = m_nDirection;
@@ -558,7 +554,7 @@ void CPageSweepSet::GetPathPara(CBasePath* path) {
 void CPageSweepSet::SetPathPara(CBasePath* path) {
     auto* sweep = static_cast<CLaserSweepPath*>(path);
     m_bSweepFlag = sweep->m_nSweepOption;
-    m_fLineSpace = PathPageFloor(sweep->m_fLineSpace, SWEEP_LINE_SPACE_LEAST);
+    m_fLineSpace = LaidSpacing(sweep->m_fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     m_nDirection = sweep->m_nLineMode;
 }
 
@@ -801,8 +797,7 @@ void CPageMachineSweepSet::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_SWEEP_SPACING, m_editSpace);
     DDX_Check(pDX, IDC_SWEEP_FLAG, m_bSweepFlag);
     DDX_Text(pDX, IDC_SWEEP_ANGLE, m_fAngle);
-    DDX_TextMetric(pDX, IDC_SWEEP_SPACING, m_fLineSpace);
-    DDV_PathValue(pDX, m_fLineSpace);
+    DDX_FlooredSpacing(pDX, IDC_SWEEP_SPACING, m_fLineSpace, SWEEP_LINE_SPACING_FLOOR, DDX_MetricSpacing);
     DDX_Radio(pDX, IDC_SWEEP_DIRECTION, m_nDirection);
 }
 

@@ -10,6 +10,8 @@
 #include "imageset.h"
 #include "laserbasepath.h"
 #include "lasercutpath.h"
+#include "laserdrillpath.h"
+#include "lasersweeppath.h"
 #include "laserpageids.h"
 #include "lasermodefile.h"
 #include "lgppages.h"
@@ -20,6 +22,7 @@
 #include "pathhostkit.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
+#include "pathpageids.h"
 #include "pathsetids.h"
 #include "rasterdib.h"
 #include "recfile.h"
@@ -318,6 +321,88 @@ TEST_F(LaserPathTest, PathDesignMakesTheChosenKindWithTheDialogsPriority) {
         const auto paths = PathsOf(id);
         ASSERT_EQ(paths.size(), 1u) << id;
         EXPECT_NE(dynamic_cast<CEdgeExtendPath*>(paths[0]), nullptr);
+    }
+}
+
+// The design command's sweep dialog and a line drill's own dialog (its edit road), with a spacing of
+// nothing typed on their further pages: the spacing is raised to its least value and told, the sweep at the
+// power typed there; the drawing saved and opened keeps it.
+TEST_F(LaserPathTest, TheDesignCommandsSweepAndADrillsDialogRaiseASpacingOfNothing) {
+    const int square = AddSquare(0);
+    const auto clickTab = [](CPropertySheet& s, int page) {
+        SelectTab(s.GetTabControl()->m_hWnd, page);
+        ASSERT_EQ(s.GetActiveIndex(), page);
+    };
+    const auto toldOnce = [](const char* field) {
+        const auto shown = MessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find(field), std::string::npos) << shown[0].text;
+        ClearMessageBoxes();
+    };
+    const CString drawing = winport::WindowsPath(m_native + "/floors.dsn");
+    for (const char* typed : {"0", "-0"}) {
+        SCOPED_TRACE(typed);
+        Select({square});
+        OnNextModal<CDlgPathSlct>([](CDlgPathSlct& d) {
+            Click(&d, IDC_PATHSLCT_KIND);
+            Click(&d, IDOK);
+        });
+        OnNextModal<CDlgLaserSweep>([&](CDlgLaserSweep& d) {
+            OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+                clickTab(s, 2);
+                Type(s.GetPage(2), IDC_POWER_MAX, "80");
+                clickTab(s, 0);
+                Type(s.GetPage(0), IDC_SWEEP_SPACING, typed);
+                Click(&s, IDOK);
+            });
+            Click(&d, IDC_PATHDLG_MORE);
+            Click(&d, IDC_PATHDLG_REPLACE);
+        });
+        ClearMessageBoxes();
+        view->OnPathDesign();
+        toldOnce("line spacing");
+        auto paths = PathsOf(square);
+        ASSERT_EQ(paths.size(), 1u);
+        auto* sweep = dynamic_cast<CLaserSweepPath*>(paths[0]);
+        ASSERT_NE(sweep, nullptr);
+        EXPECT_EQ(sweep->m_fLineSpace, 0.04f);
+        EXPECT_EQ(sweep->GetMaxPower(), 80);
+        ASSERT_TRUE(doc->OnSaveDocument(drawing));
+        ASSERT_TRUE(doc->OnOpenDocument(drawing));
+        paths = PathsOf(square);
+        ASSERT_EQ(paths.size(), 1u);
+        EXPECT_EQ(static_cast<CLaserSweepPath*>(paths[0])->m_fLineSpace, 0.04f);
+
+        // A line drill of the square at 0.5 mm, edited in its own dialog.
+        auto* drill = new CLaserDrillLinePath(square, 1);
+        drill->m_nMode = 0; // holes at the spacing
+        drill->m_fSpacing = 0.5f;
+        Paths().AddNewPath(drill);
+        OnNextModal<CDlgLineDrill>([&](CDlgLineDrill& d) {
+            OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+                Type(s.GetPage(0), IDC_LINEDRILL_SPACING, typed);
+                Click(&s, IDOK);
+            });
+            Click(&d, IDC_PATHDLG_MORE);
+            Click(&d, IDOK);
+        });
+        CString name = drill->GetPathName();
+        ASSERT_EQ(drill->EditPara(name, &Paths()), 1);
+        toldOnce("drill spacing");
+        EXPECT_EQ(drill->m_fSpacing, 0.1f);
+        CRingArray rings;
+        Set().GetRealPureGraphRing(rings, square);
+        drill->Calc(square, rings);
+        EXPECT_GE(drill->GetDrillPoints().GetSize(), 800); // 80 mm at 0.1 mm
+        ASSERT_TRUE(doc->OnSaveDocument(drawing));
+        ASSERT_TRUE(doc->OnOpenDocument(drawing));
+        CLaserDrillLinePath* opened = nullptr;
+        for (CBasePath* path : PathsOf(square))
+            if (auto* line = dynamic_cast<CLaserDrillLinePath*>(path))
+                opened = line;
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->m_fSpacing, 0.1f);
+        Paths().DeletePath(opened);
     }
 }
 
