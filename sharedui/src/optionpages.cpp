@@ -1,6 +1,7 @@
 // The pages of the host's options sheet (optionpages.h).
 #include "optionpages.h"
 
+#include "decimalword.h"
 #include "dlglmtset.h"
 #include "dlgpararecord.h"
 #include "pagetemplates.h"
@@ -127,7 +128,7 @@ void StoreUnit(tagLENGTHUNIT& unit, const CUnitList& list, int index, int decima
         strncpy(unit.szLabel, list.names[index], sizeof unit.szLabel - 1);
     }
     unit.nDecimals = decimals;
-    unit.dSpinStep = step;
+    unit.dSpinStep = DecimalValue(step); // the step typed, stored as its decimal
 }
 
 } // namespace
