@@ -128,7 +128,9 @@ void StoreUnit(tagLENGTHUNIT& unit, const CUnitList& list, int index, int decima
         strncpy(unit.szLabel, list.names[index], sizeof unit.szLabel - 1);
     }
     unit.nDecimals = decimals;
-    unit.dSpinStep = DecimalValue(step); // the step typed, stored as its decimal
+    // A step left as the record's keeps the record's double; one typed is stored as its decimal.
+    if (step != (float)unit.dSpinStep)
+        unit.dSpinStep = DecimalValue(step);
 }
 
 } // namespace

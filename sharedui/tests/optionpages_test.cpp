@@ -116,6 +116,14 @@ TEST_F(OptionPagesTest, SpinStepsAreKeptAsTyped) {
         EXPECT_EQ(page.m_lengthUnit.dSpinStep, std::strtod(t.text.c_str(), nullptr)) << t.text;
         EXPECT_EQ(page.m_speedUnit.dSpinStep, std::strtod(t.text.c_str(), nullptr)) << t.text;
     }
+    // A step the record holds with more digits than the page's float keeps them when left alone.
+    tagLENGTHUNIT mm = MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
+    mm.dSpinStep = 0.25000000001;
+    ASSERT_TRUE(WriteSystemPara(m_file, SYSPARA_LENGTH_UNIT_BLOCK, &mm));
+    CPageBaseCfg page;
+    ASSERT_EQ(RunSheet(page, [&](CPropertySheet& s) { winport::user::Click(&s, IDOK); }), IDOK);
+    page.GetLastData();
+    EXPECT_EQ(page.m_lengthUnit.dSpinStep, 0.25000000001);
 }
 
 TEST_F(OptionPagesTest, LanguageIsWrittenAtOnceAndTheUnitNamesComeFromItsFolder) {
