@@ -3,6 +3,8 @@
 // the cutter output view share them, so that the page count the panel shows is the one the view cuts.
 #pragma once
 
+#include "decimalword.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -22,5 +24,5 @@ inline constexpr int CUTPAGE_MAX_PAGES = 10000;
 // 0.001 mm for sheets up to 7 m, so a drawing that is meant to be larger than its sheets still gets its
 // extra page.
 inline double CutSheetFitTolerance(double step) {
-    return 0.0001 + std::fabs(step) * FLT_EPSILON;
+    return 0.0001 + std::fabs(step) * BinaryWidened(FLT_EPSILON); // a float's relative step
 }

@@ -268,7 +268,7 @@ bool CMoveControlDlg::PressRecord(int id, CNC_COMMAND_RECORD& record) {
     case IDC_MOVE_HOME_Z: {
         ImportParameters parameters{};
         ExchangeImportParameters(1, &parameters);
-        if (!wordFits(parameters.fLiftHeight, Text(english, "Home Z lift height", "Z轴回零抬刀高度")))
+        if (!wordFits(DecimalValue(parameters.fLiftHeight), Text(english, "Home Z lift height", "Z轴回零抬刀高度")))
             return false;
         record = CncHomeZRecord(parameters.fLiftHeight);
         return true;

@@ -12,6 +12,7 @@
 // share, a tapering share) and append; each step is one pulse of dt = dpp / v seconds.
 #include "pulsetable.h"
 
+#include "decimalword.h"
 #include "pulseconv.h"
 
 #include <algorithm>
@@ -32,15 +33,16 @@ bool PositiveFinite(double v) {
     return std::isfinite(v) && v > 0;
 }
 
-// The slow-down speed the laser builder will use (the record's, or its default).
+// The slow-down speed the laser builder will use (the record's, or its default as the record then holds
+// it), as the decimal the float field stands for.
 double SlowDownSpeed(const tagSPEEDPARA& sp, RampKind kind) {
-    if (kind == RampKind::Laser && std::fabs(sp.fSlowDownSpeed) < kEps)
-        return (double)(float)(sp.level[0].dSpeed / 2);
-    return sp.fSlowDownSpeed;
+    if (kind == RampKind::Laser && std::fabs(DecimalValue(sp.fSlowDownSpeed)) < kEps)
+        return DecimalValue((float)(sp.level[0].dSpeed / 2));
+    return DecimalValue(sp.fSlowDownSpeed);
 }
 
 double FinalAcc(const tagSPEEDPARA& sp, RampKind kind) {
-    return kind == RampKind::Laser ? (double)sp.fFinalAcc : sp.level[0].dAcc;
+    return kind == RampKind::Laser ? DecimalValue(sp.fFinalAcc) : sp.level[0].dAcc;
 }
 
 // Blend rate between level n and level n - 1.
@@ -160,10 +162,10 @@ bool BuildRampTable(PulseTable& out, tagSPEEDPARA& sp, RampKind kind, int clock,
     out.counts.clear();
     if (!CheckRampInput(sp, kind, clock, dpp))
         return false;
-    if (kind == RampKind::Laser && std::fabs(sp.fSlowDownSpeed) < kEps)
+    if (kind == RampKind::Laser && std::fabs(DecimalValue(sp.fSlowDownSpeed)) < kEps)
         sp.fSlowDownSpeed = (float)(sp.level[0].dSpeed / 2);
 
-    const double slow = sp.fSlowDownSpeed;
+    const double slow = SlowDownSpeed(sp, kind);
     const double slowRate = slow / dpp;
     const double startRate = sp.nStartRate;
     const bool stopBelowEps = kind == RampKind::Laser;

@@ -135,7 +135,8 @@ float ReadMoveSpeed(const CString& machineName) {
     // A text that an earlier version stored without a check ("nan", "-30.00") is not a speed to jog at, nor
     // is one in another notation than the decimal one written ("0x20" would read as 32).
     const bool hex = std::strpbrk(start, "xX") != nullptr;
-    if (end == start || *end != '\0' || hex || !std::isfinite(speed) || speed <= 0 || speed > FLT_MAX)
+    if (end == start || *end != '\0' || hex || !std::isfinite(speed) || speed <= 0 ||
+        speed > BinaryWidened(FLT_MAX))
         return static_cast<float>(std::atof(kMoveSpeedDefault));
     return static_cast<float>(speed);
 }
@@ -144,8 +145,10 @@ void WriteMoveSpeed(const CString& machineName, float speed) {
     CWinApp* app = AfxGetApp();
     if (app == nullptr || !std::isfinite(speed) || speed <= 0)
         return;
+    // The hundredths the jog command carries, on the speed's decimal: 1.005 is kept as 1.01, where the
+    // float 1.005f would print 1.00 and come back a hundredth slower.
     CString text;
-    text.Format("%.2f", speed);
+    text.Format("%.2f", DecimalWord(speed, 2, DECIMAL_ROUND) / 100);
     if (app->WriteProfileString(kMoveSpeedSection, machineName, text))
         return;
     // The speed stays in the page and is used; the user learns that it will not be there the next time.
@@ -164,7 +167,7 @@ double MaxJogSpeed(CUSBDevCnnt* connection) {
 bool JogSpeedFits(CUSBDevCnnt* connection, float speed) {
     // round(speed x 100) is what the command carries: it must be at least 1.
     return std::isfinite(speed) && DecimalWord(speed, 2, DECIMAL_ROUND) >= 1 &&
-           speed <= MaxJogSpeed(connection);
+           DecimalValue(speed) <= MaxJogSpeed(connection);
 }
 
 BOOL CheckJogSpeed(CUSBDevCnnt* connection, float speed, const CUnitEdit& speedEdit) {

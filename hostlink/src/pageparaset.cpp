@@ -141,6 +141,19 @@ void CPageparaSet::SetMachineType(int type) {
     ShowSelected();
 }
 
+namespace {
+
+// A scaled value with two decimals: the raw value times the factor's decimal, rounded half away from zero
+// (3 at a factor of 0.005 shows 0.02, where 3 x 0.005f in binary is 0.0149999 and prints 0.01).
+CString ScaledText(const tagDEVPARASET& entry) {
+    const double hundredths = DecimalRatio(entry.nValue, entry.fFactor, 0.01, DECIMAL_ROUND);
+    CString value;
+    value.Format("%.2f", std::isfinite(hundredths) ? hundredths / 100 : hundredths);
+    return value;
+}
+
+} // namespace
+
 CString CPageparaSet::GetParaStr(const tagDEVPARASET* pTable, int row) {
     const tagDEVPARASET& entry = pTable[row];
     CString text;
@@ -156,7 +169,7 @@ CString CPageparaSet::GetParaStr(const tagDEVPARASET* pTable, int row) {
         else
             value.Format("%dHz", (int)frequency);
     } else if (entry.nKind == PARA_KIND_SCALED) {
-        value.Format("%.2f", entry.nValue * entry.fFactor);
+        value = ScaledText(entry);
     } else if (entry.nKind == PARA_KIND_CHOICE) {
         value = ChoiceText(entry);
     } else {
@@ -219,7 +232,9 @@ void CPageparaSet::ShowSelected() {
     if (CWnd* spin = GetDlgItem(IDC_PARA_SPIN))
         spin->EnableWindow(editable);
     if (entry.nKind != PARA_KIND_CHOICE) {
-        m_fEditValue = entry.nKind == PARA_KIND_SCALED ? entry.nValue * entry.fFactor : (float)entry.nValue;
+        // The float nearest the raw value times the factor's decimal, not their product in float.
+        m_fEditValue = entry.nKind == PARA_KIND_SCALED ? (float)DecimalMultiple(entry.fFactor, entry.nValue)
+                                                       : (float)entry.nValue;
         UpdateData(FALSE);
         GetDlgItemText(IDC_PARA_VALUE, m_strShownValue);
     }
@@ -315,7 +330,7 @@ void CPageparaSet::OnPaint() {
     CString name, value;
     name.LoadString((UINT)entry.nName);
     if (entry.nKind == PARA_KIND_SCALED)
-        value.Format("%.2f", entry.nValue * entry.fFactor);
+        value = ScaledText(entry);
     else if (entry.nKind == PARA_KIND_CHOICE)
         value = ChoiceText(entry);
     else

@@ -2,6 +2,7 @@
 // worker thread against the simulated controller.
 #include "hostlinktest.h"
 #include "pageparaset.h"
+#include "typeddigits.h"
 
 #include <chrono>
 #include <cstdio>
@@ -151,6 +152,28 @@ TEST_F(ParaPage, ChangingAValueWritesItAndStartsARound) {
 
 // A scaled parameter stores the typed decimal over its factor, truncated: every value of 0.0 to 100.0 at a
 // factor of 0.1 (0.3 went out as 2), and Enter on the value as shown changes nothing, ten times over.
+// A scaled value shows the raw value times the factor's decimal to two places, rounded half away from
+// zero: 3 at 0.005 is 0.02, where 3 x 0.005f in binary is 0.01499999.
+TEST_F(ParaPage, AScaledValueShowsTheExactProductRoundedHalfAway) {
+    CPageparaSet page;
+    tagDEVPARASET entry{7, PARA_KIND_SCALED, 0.0f, 0, IDS_PARA_SPEED, 0, 1};
+    for (const typeddigits::Typed& factor :
+         {typeddigits::Make(5, 3), typeddigits::Make(1, 1), typeddigits::Make(1, 2), typeddigits::Make(3, 1),
+          typeddigits::Make(25, 2), typeddigits::Make(125, 3), typeddigits::Make(15, 1)}) {
+        entry.fFactor = std::strtof(factor.text.c_str(), nullptr);
+        for (const typeddigits::Typed& raw : typeddigits::Table(0, 16)) {
+            for (int64_t value : {raw.digits, -raw.digits}) {
+                entry.nValue = (int32_t)value;
+                const int64_t hundredths = typeddigits::Rounded(factor, value, 1, 2);
+                const CString text = page.GetParaStr(&entry, 0);
+                const int tab = text.Find('\t');
+                EXPECT_EQ(std::string(text.Mid(tab + 1).GetString()), typeddigits::FixedText(hundredths, 2))
+                    << value << " x " << factor.text;
+            }
+        }
+    }
+}
+
 TEST_F(ParaPage, AScaledValueStoresTheTypedDecimalOverItsFactor) {
     AnswerAll(g_DevParaOther, DEVPARA_OTHER_COUNT);
     g_DevParaOther[1].nKind = PARA_KIND_SCALED;

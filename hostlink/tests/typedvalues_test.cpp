@@ -6,6 +6,7 @@
 #include "pagemoveaxis.h"
 #include "pageslotctrl.h"
 #include "pagetest.h"
+#include "typeddigits.h"
 
 namespace {
 
@@ -242,6 +243,36 @@ TEST_F(AxisTyped, JogSpeedOutsideTheMachinesRangeIsNeitherSentNorStored) {
         AfxGetApp()->WriteProfileString("MOVESPEED", "LASER", stored);
         m_page.SetMachineType(1);
         EXPECT_FLOAT_EQ(m_page.m_fSpeed, 100.0f) << stored;
+    }
+    AfxGetApp()->WriteProfileString("MOVESPEED", "LASER", nullptr);
+}
+
+// A jog speed is sent and kept as the hundredths of its typed digits, rounded half away from zero (1.005
+// is 101, though the float 1.005f is 1.00499999): the profile keeps the text of the word sent, and the
+// speed read back from it sends the same word.
+TEST_F(AxisTyped, AKeptSpeedIsTheHundredthsTheJogSends) {
+    SetMaxSpeed(30000);
+    Open();
+    m_page.SetMachineType(1);
+    SetMode(1);
+    std::vector<typeddigits::Typed> table = typeddigits::Table(3, 8);
+    for (const typeddigits::Typed& t : typeddigits::Table(4, 8))
+        table.push_back(t);
+    for (const typeddigits::Typed& t : table) {
+        const int64_t hundredths = typeddigits::Rounded(t, 1, 1, 2);
+        if (!typeddigits::FloatHolds(t) || hundredths < 1 || hundredths > 3000000)
+            continue;
+        SCOPED_TRACE(t.text);
+        EXPECT_EQ(JogAt(m_page, IDC_MOVE_SPEED, IDC_MOVE_HOME, t.text.c_str()), hundredths);
+        ::SetFocus(Item(IDC_MOVE_SPEED));
+        KeyDownOn(Item(IDC_MOVE_SPEED), VK_RETURN);
+        const std::string kept = typeddigits::FixedText(hundredths, 2);
+        EXPECT_EQ(std::string(AfxGetApp()->GetProfileString("MOVESPEED", "LASER", "").GetString()), kept);
+        m_page.SetMachineType(1); // read back from the profile
+        CString shown;
+        ::GetWindowText(Item(IDC_MOVE_SPEED), shown.GetBuffer(64), 64);
+        shown.ReleaseBuffer();
+        EXPECT_EQ(JogAt(m_page, IDC_MOVE_SPEED, IDC_MOVE_HOME, shown), hundredths) << shown.GetString();
     }
     AfxGetApp()->WriteProfileString("MOVESPEED", "LASER", nullptr);
 }

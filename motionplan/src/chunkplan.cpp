@@ -38,6 +38,7 @@
 // coordinate by its axis' scale factor.
 #include "chunkplan.h"
 
+#include "decimalword.h"
 #include "figurearray.h"
 #include "figureparts.h"
 #include "machinecontext.h"
@@ -179,7 +180,7 @@ void ChunkPlanner::SmoothPlaneRuns(std::vector<CV3DDPoint>& pts) const {
                 f.pt[2] = f.pt[3] = flat(pts[k + 1]);
                 lines.Add(f);
             }
-            ChangeBezierToArc(arcs, lines, m_in.job.fSmoothTol);
+            ChangeBezierToArc(arcs, lines, DecimalValue(m_in.job.fSmoothTol));
             CDPointArray flatPts;
             if (GetLinePointArray(flatPts, arcs, kFlattenStep, 0) && flatPts.GetSize() >= 2) {
                 const double c = coord(pts[i], axis);

@@ -163,7 +163,7 @@ bool UnifyAxes(tagNETDEVICEPARA& dev, Unification& u) {
 }
 
 int16_t JobSpeed(float speed) {
-    return (int16_t)std::clamp(TruncToInt(speed), (int)INT16_MIN, (int)INT16_MAX);
+    return (int16_t)std::clamp(TruncToInt(DecimalValue(speed)), (int)INT16_MIN, (int)INT16_MAX);
 }
 
 // Index of the table entry nearest to a speed (mm/s) at `ppm` pulses per millimetre.
@@ -375,7 +375,7 @@ private:
     // The first stretch of the cut runs at the slow-start speed, the rest at the cutting speed unless the
     // job's own speeds are kept; a point that already asks for a lower speed keeps it.
     void SlowStart(std::vector<CV3DDPoint>& cut) {
-        const double slowDist = m_in.job.fSlowStartDist, slowSpeed = m_in.job.fSlowStartSpeed;
+        const double slowDist = DecimalValue(m_in.job.fSlowStartDist), slowSpeed = DecimalValue(m_in.job.fSlowStartSpeed);
         const double cutSpeed = m_in.speed.nWorkSpeed;
         auto apply = [](CV3DDPoint& p, double speed) {
             if (!(std::fabs(p.w) >= kEps && p.w <= speed))
@@ -606,7 +606,7 @@ bool LiftUsable(double mm, const PulseRatio& ppm) {
 // refused, never held to the word's end.
 bool JobSpeedsFit(const tagSPEEDRULER& rule) {
     for (const float speed : {rule.fCutSpeed, rule.fTravelSpeed, rule.fPlungeSpeed}) {
-        const double whole = std::trunc((double)speed);
+        const double whole = std::trunc(DecimalValue(speed));
         if (!std::isfinite(whole) || whole < INT16_MIN || whole > INT16_MAX)
             return false;
     }

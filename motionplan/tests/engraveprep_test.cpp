@@ -3,11 +3,13 @@
 #include "memfile.h"
 #include "motionplan.h"
 #include "stationjobbuild.h"
+#include "typeddigits.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -155,6 +157,29 @@ TEST(Engrave3D, WritesTheFrameAndChangesTheRecordsInPlace) {
     MemFile replay;
     replay.data = f.data;
     EXPECT_EQ((int)seconds, MachineStimulateOut(replay));
+}
+
+// The job's speeds go into both speed records as the whole mm/s of the numbers typed, truncated.
+TEST(Engrave3D, JobSpeedWordsAreTheTypedSpeedsTruncated) {
+    for (const typeddigits::Typed& t : typeddigits::Table(2, 4)) {
+        if (!typeddigits::FloatHolds(t) || t.digits > 3276799)
+            continue;
+        SCOPED_TRACE(t.text);
+        Job job;
+        job.Line(Square(3, 4));
+        Records r = Machine();
+        tagSPEEDRULER rule = Rule();
+        rule.fCutSpeed = rule.fTravelSpeed = rule.fPlungeSpeed = std::strtof(t.text.c_str(), nullptr);
+        rule.nUseJobSpeeds = 1;
+        MemFile f;
+        Prepare(f, job, r, rule);
+        const int64_t word = typeddigits::Truncated(t, 1, 1, 0);
+        for (const tagNETSPEEDPARA* sp : {&r.speed1, &r.speed2}) {
+            EXPECT_EQ(sp->nWorkSpeed, word);
+            EXPECT_EQ(sp->nJumpSpeed, word);
+            EXPECT_EQ(sp->nPlungeSpeed, word);
+        }
+    }
 }
 
 TEST(Engrave3D, AxesTakeTheCoarsestAxis) {

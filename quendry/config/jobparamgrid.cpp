@@ -1,5 +1,8 @@
 #include "config/jobparamgrid.h"
 
+#include "decimalword.h"
+
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -39,9 +42,12 @@ CString Unsigned(DWORD value) {
     return s;
 }
 
-CString Decimal3(double value) {
+// Three decimals of the decimal the value stands for, by its kind (a float field's as the float's),
+// rounded half away from zero: 1.0005 shows 1.001, where the float 1.0005f is 1.00049996 in binary.
+CString Decimal3(tagHELD value) {
+    const double thousandths = DecimalWord(value, 3, DECIMAL_ROUND);
     CString s;
-    s.Format("%.3f", value);
+    s.Format("%.3f", std::isfinite(thousandths) ? thousandths / 1000 : value.dValue);
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "config/speedparamdlg.h"
 
 #include "common/stationhelpers.h"
+#include "decimalword.h"
 #include "traymenustate.h"
 
 #include <cctype>
@@ -27,7 +28,8 @@ float TextToReal(const CString& text) {
     const double value = std::strtod(text, nullptr);
     if (!(value == value))
         return 0.0f;
-    return value > FLT_MAX ? FLT_MAX : value < -FLT_MAX ? -FLT_MAX : float(value);
+    const double limit = BinaryWidened(FLT_MAX); // the float's own range, exact in a double
+    return value > limit ? FLT_MAX : value < -limit ? -FLT_MAX : float(value);
 }
 
 // The text of a key as loaded: a text its field cannot hold is replaced by the field's default, the value
@@ -149,9 +151,11 @@ BOOL CSpeedParamDlg::CheckTexts() {
             continue;
         if (ImportParameterFits(f.key, f.text))
             continue;
-        double minimum = -FLT_MAX, maximum = FLT_MAX;
+        // Without a range of its own a field takes what a float holds (exact in a double).
+        const double floatLimit = BinaryWidened(FLT_MAX);
+        double minimum = -floatLimit, maximum = floatLimit;
         ImportParameterRange(f.key, minimum, maximum);
-        const bool ranged = !f.integer && (minimum > -FLT_MAX || maximum < FLT_MAX);
+        const bool ranged = !f.integer && (minimum > -floatLimit || maximum < floatLimit);
         CString message;
         if (g_Language == 1) {
             if (ranged)

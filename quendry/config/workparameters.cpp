@@ -1,6 +1,7 @@
 #include "config/workparameters.h"
 
 #include "common/stationhelpers.h"
+#include "decimalword.h"
 #include "netcncdriver/cnccommandrecord.h"
 
 #include <cctype>
@@ -37,8 +38,8 @@ struct KeyOfField {
     KeyType type;
     size_t offset;
     // The range of a real field: a value its command word cannot carry is not used.
-    double minimum = -FLT_MAX;
-    double maximum = FLT_MAX;
+    double minimum = -BinaryWidened(FLT_MAX); // without a range: what a float holds
+    double maximum = BinaryWidened(FLT_MAX);
 };
 
 // In the order the keys are read.
@@ -83,7 +84,10 @@ const KeyOfField* FieldOfKey(const char* key) {
 
 bool RealFits(const KeyOfField& field, const char* text, float& value) {
     float number = 0;
-    if (!ParseWholeFloat(text, number) || number < field.minimum || number > field.maximum)
+    // The range is that of the decimal the float holds, which is what its word carries: a lift typed at
+    // the word's last hundredth fits, though its float lies above it.
+    if (!ParseWholeFloat(text, number) || DecimalValue(number) < field.minimum ||
+        DecimalValue(number) > field.maximum)
         return false;
     value = number;
     return true;
@@ -162,7 +166,7 @@ bool ParseWholeInt32(const char* text, int32_t& value) {
 
 bool ParseWholeFloat(const char* text, float& value) {
     double number = 0;
-    if (!ParseWholeReal(text, number) || std::fabs(number) > FLT_MAX)
+    if (!ParseWholeReal(text, number) || std::fabs(number) > BinaryWidened(FLT_MAX))
         return false;
     value = float(number);
     return true;

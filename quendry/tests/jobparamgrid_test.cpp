@@ -1,6 +1,7 @@
 #include "config/jobparamgrid.h"
 
 #include "gridpaths.h"
+#include "typeddigits.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,29 @@ TEST(JobParamGrid, ValueConversions) {
         c.set(s, p);
         WriteJobParamValues(grid, s, p, kYes, kNo);
         EXPECT_EQ(GridValues(grid)[c.path], c.text) << c.path;
+    }
+}
+
+// Decimals are shown to three places of the number the field stands for, rounded half away from zero: a
+// float parameter typed with four decimals (1.0005 is the float 1.00049996) and a lead in 0.0001 mm.
+TEST(JobParamGrid, DecimalsShowTheTypedDigitsRoundedHalfAway) {
+    for (const typeddigits::Typed& t : typeddigits::Table(4)) {
+        if (!typeddigits::FloatHolds(t))
+            continue;
+        CMFCPropertyGridCtrl grid;
+        BuildGrid(grid, TRUE);
+        tagNETDEVICESETTINGS s = KnownSettings();
+        ImportParameters p = KnownParams();
+        p.fFeedSpeed = std::strtof(t.text.c_str(), nullptr);
+        s.devPara.axis[1].nLead = -(int32_t)t.digits;
+        WriteJobParamValues(grid, s, p, kYes, kNo);
+        std::map<std::string, std::string> values = GridValues(grid);
+        EXPECT_EQ(values["Moving Options/FeedSpeed(mm/s)"], typeddigits::FixedText(typeddigits::Rounded(t, 1, 1, 3), 3))
+            << t.text;
+        const int64_t lead = typeddigits::Rounded(t, -1, 1, 3);
+        if (lead != 0) { // a negative lead that rounds to nothing keeps its sign ("-0.000")
+            EXPECT_EQ(values["Basic Info./Y/Lead   Y"], typeddigits::FixedText(lead, 3)) << t.text;
+        }
     }
 }
 

@@ -6,9 +6,9 @@
 // data exchange. The bases CDlgUnit, CPageUnitSet and CDlgUnitBar route the spins' UDN_DELTAPOS to the
 // edit they belong to, so that a dialog built on them needs no code of its own for it.
 //
-// Showing a value v (mm): n = v / factor x 10^decimals rounded half away from zero, shown n x 0.1^decimals
-// with that many decimals, in the unit record read anew. Stepping: x - delta x step, a result within
-// UNIT_ZERO_TOLERANCE of 0 shows as 0; it is not limited.
+// Showing a value v (mm): n = v / factor x 10^decimals on the decimals v and the factor stand for, rounded
+// half away from zero, shown n / 10^decimals with that many decimals, in the unit record read anew.
+// Stepping: x - delta x step, a result within UNIT_ZERO_TOLERANCE of 0 shows as 0; it is not limited.
 //
 // A window that stays open while the options change the unit keeps texts in the unit they were shown
 // in: each show notes that unit on the edit (NoteTextUnit), and reading takes the typed number times the
@@ -18,6 +18,7 @@
 // value shown) shows the value in the unit read then.
 #pragma once
 
+#include "decimalword.h"
 #include "lengthunit.h"
 #include "sharedui_api.h"
 #include "winport.h"
@@ -36,7 +37,8 @@ inline constexpr int UNIT_LABEL_WIDTH_SPEED = 56;
 // lengthunit.h applied.
 SHAREDUI_API tagLENGTHUNIT ReadUnitRecord(int block);
 // The value in millimetres (per second) as shown in that unit: the rounded number, not yet formatted.
-SHAREDUI_API double UnitShownValue(double value, const tagLENGTHUNIT& unit);
+// Worked out on the decimal the value stands for, by its kind (decimalword.h).
+SHAREDUI_API double UnitShownValue(tagHELD value, const tagLENGTHUNIT& unit);
 
 // The value (mm or mm/s) DDX_TextMetric and DDX_TextSpeed store for a number typed in that unit: the
 // typed number times the factor in double, stored as the float nearest it.

@@ -1,6 +1,7 @@
 // The device tool bar and its device-choice dialog, the dialog bar base, the space-cut tool bar and the
 // tree control with editable labels.
 #include "devicebars.h"
+#include "decimalword.h"
 #include "devicelistfile.h"
 #include "savereport.h"
 #include "machinepageresources.h"
@@ -556,8 +557,10 @@ LRESULT CTBarSpaceCutJoin::OnWMGetSubOper(WPARAM wParam, LPARAM lParam) {
         else if (m_nSubOper == ID_SPACECUT_FIRST + 2)
             *subOper = 2;
     }
-    if (double* distance = (double*)lParam)
-        *distance = m_fDistance < SPACECUT_MIN_DISTANCE ? SPACECUT_DEFAULT_DISTANCE : (double)m_fDistance;
+    if (double* distance = (double*)lParam) {
+        const double typed = DecimalValue(m_fDistance); // the spacing as typed
+        *distance = typed < SPACECUT_MIN_DISTANCE ? SPACECUT_DEFAULT_DISTANCE : typed;
+    }
     return 1;
 }
 

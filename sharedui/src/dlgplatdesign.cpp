@@ -1,6 +1,7 @@
 // The platform design panel and its colour parameter dialogs (dlgplatdesign.h).
 #include "dlgplatdesign.h"
 
+#include "decimalword.h"
 #include "pagetemplates.h"
 #include "platparafile.h"
 #include "savereport.h"
@@ -73,7 +74,7 @@ void StepAngle(CWnd* page, int edit, NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 float ShownLength(float length) {
-    return length < PLAT_LENGTH_MIN ? 1.0f : length;
+    return DecimalValue(length) < PLAT_LENGTH_MIN ? 1.0f : length;
 }
 
 // Tells the user that the platform tables could not be saved; the file keeps what it held.

@@ -111,7 +111,8 @@ void ExchangeField(CDataExchange* pDX, int nIDC, double& value, const FieldRule&
 }
 
 void ExchangeField(CDataExchange* pDX, int nIDC, float& value, const FieldRule& rule) {
-    double v = value;
+    // Shown as the decimal the float holds; a text left as shown leaves the float itself alone.
+    double v = DecimalValue(value);
     const double before = v;
     ExchangeReal(pDX, nIDC, v, rule, 6);
     if (v != before)

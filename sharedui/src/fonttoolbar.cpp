@@ -459,8 +459,8 @@ void CFontToolBar::SetInitValue() {
     GetSystemParaFileName(file);
     tagFONTCHOICE choice{};
     if (ReadSystemPara(file, SYSPARA_FONT_CHOICE_BLOCK, &choice)) {
-        m_dSize[0] = choice.fHeight;
-        m_dSize[1] = choice.fWidth;
+        m_dSize[0] = DecimalValue(choice.fHeight); // the stored sizes as typed
+        m_dSize[1] = DecimalValue(choice.fWidth);
     }
     choice.szName[FONT_NAME_SIZE - 1] = 0;
     const CString name = choice.szName;

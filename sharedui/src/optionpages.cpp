@@ -1,6 +1,7 @@
 // The pages of the host's options sheet (optionpages.h).
 #include "optionpages.h"
 
+#include "decimalword.h"
 #include "dlglmtset.h"
 #include "dlgpararecord.h"
 #include "pagetemplates.h"
@@ -127,7 +128,9 @@ void StoreUnit(tagLENGTHUNIT& unit, const CUnitList& list, int index, int decima
         strncpy(unit.szLabel, list.names[index], sizeof unit.szLabel - 1);
     }
     unit.nDecimals = decimals;
-    unit.dSpinStep = step;
+    // A step left as the record's keeps the record's double; one typed is stored as its decimal.
+    if (step != (float)unit.dSpinStep)
+        unit.dSpinStep = DecimalValue(step);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The cutter and platform output panels and their more sheet (outputpanels.h).
 #include "outputpanels.h"
 
+#include "decimalword.h"
 #include "dlginputpassword.h"
 #include "dlglmtset.h"
 #include "dlgpararecord.h"
@@ -307,9 +308,11 @@ void COutSetPanel::ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& valu
     while (end && (*end == ' ' || *end == '\t'))
         ++end;
     float typed = value;
-    if (end != (LPCTSTR)text && end && *end == 0 && std::isfinite(number) && std::fabs(number) <= FLT_MAX) {
+    if (end != (LPCTSTR)text && end && *end == 0 && std::isfinite(number) &&
+        std::fabs(number) <= BinaryWidened(FLT_MAX)) {
         DDX_TextMetric(pDX, nIDC, typed);
-        if (typed >= CUTSHEET_MIN_MM && typed <= CUTSHEET_MAX_MM) {
+        // The length is the decimal the float holds, as the pages are counted on it.
+        if (DecimalValue(typed) >= CUTSHEET_MIN_MM && DecimalValue(typed) <= CUTSHEET_MAX_MM) {
             value = typed;
             return;
         }
@@ -325,7 +328,7 @@ void COutSetPanel::ExchangeSheetLength(CDataExchange* pDX, int nIDC, float& valu
     const tagLENGTHUNIT unit = TextUnit(pDX->m_hWndLastControl, SYSPARA_LENGTH_UNIT_BLOCK);
     const CString label(unit.szLabel, (int)strnlen(unit.szLabel, sizeof unit.szLabel));
     const auto accepts = [&unit](const CString& limit) {
-        const float mm = TypedUnitValue(std::strtod(limit, nullptr), unit);
+        const double mm = DecimalValue(TypedUnitValue(std::strtod(limit, nullptr), unit));
         return mm >= CUTSHEET_MIN_MM && mm <= CUTSHEET_MAX_MM;
     };
     text.Format("Please enter a sheet length from %s %s to %s %s.",
@@ -530,7 +533,8 @@ BOOL CDlg2DOutSet::OnInitDialog() {
 
 void CDlg2DOutSet::CountPages(bool allowTurn) {
     const double W = m_rcExtent.Width(), H = m_rcExtent.Height();
-    const double mw = m_fWidth, mh = m_fHeight;
+    // The material's sides are the decimals typed or stored, as the cutter's pages are laid on them.
+    const double mw = DecimalValue(m_fWidth), mh = DecimalValue(m_fHeight);
     const double tw = CutSheetFitTolerance(mw), th = CutSheetFitTolerance(mh);
     bool enable = false;
     if (mw <= OUTSET_EPS || mh <= OUTSET_EPS) {

@@ -3,11 +3,25 @@
 
 #include "winport/savefile.h"
 #include "configpageresources.h"
+#include "decimalword.h"
 #include "savereport.h"
 #include "shareduibase.h"
 #include "speedgraph.h"
 
 #include <cmath>
+
+namespace {
+
+// A stored value with two decimals: its decimal rounded half away from zero (1.005 shows 1.01, though
+// the float 1.005f is 1.00499999 in binary).
+CString Hundredths(float value) {
+    const double hundredths = DecimalWord(value, 2, DECIMAL_ROUND);
+    CString text;
+    text.Format("%.2f", std::isfinite(hundredths) ? hundredths / 100 : BinaryWidened(value));
+    return text;
+}
+
+} // namespace
 
 CString GetLaserSweepParaFileName() {
     CString name = LASER_SWEEP_PREPARA_FILE;
@@ -54,12 +68,16 @@ BOOL WriteLaserSweepPara(const CString& path, const CLaserSweepParaArray& entrie
 
 int AddLaserSweepPara(CLaserSweepParaArray& entries, const tagLASERSWEEPPARASET& entry) {
     tagLASERSWEEPPARASET copy = entry;
+    // Stored speeds are compared with each other, float with float: their binary values, whose difference
+    // is exact, so that speeds a float's step apart are one entry.
+    const double speed = BinaryWidened(entry.fLaserSpeed);
     for (int i = 0; i < (int)entries.GetSize(); ++i) {
-        if (std::fabs(entries[i].fLaserSpeed - entry.fLaserSpeed) < LASER_SWEEP_SPEED_TOLERANCE) {
+        const double listed = BinaryWidened(entries[i].fLaserSpeed);
+        if (std::fabs(listed - speed) < LASER_SWEEP_SPEED_TOLERANCE) {
             entries[i] = copy;
             return i;
         }
-        if (entry.fLaserSpeed + LASER_SWEEP_SPEED_TOLERANCE < entries[i].fLaserSpeed) {
+        if (speed + LASER_SWEEP_SPEED_TOLERANCE < listed) {
             entries.InsertAt(i, copy);
             return i;
         }
@@ -118,12 +136,9 @@ void CPageLaserEngravePara::FillList() {
         m_list.SetItemState(item, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK);
         text.Format("%d", (int)e.fYSpeed);
         m_list.SetItemText(item, 1, text);
-        text.Format("%.2f", e.fBacklash);
-        m_list.SetItemText(item, 2, text);
-        text.Format("%.2f", e.fLeadTime);
-        m_list.SetItemText(item, 3, text);
-        text.Format("%.2f", e.fLagTime);
-        m_list.SetItemText(item, 4, text);
+        m_list.SetItemText(item, 2, Hundredths(e.fBacklash));
+        m_list.SetItemText(item, 3, Hundredths(e.fLeadTime));
+        m_list.SetItemText(item, 4, Hundredths(e.fLagTime));
     }
 }
 
@@ -177,7 +192,7 @@ void CPageLaserEngravePara::OnDelete() {
 void CPageLaserEngravePara::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
     UpdateData(TRUE);
     m_fLaserSpeed -= ((NMUPDOWN*)pNMHDR)->iDelta;
-    if (m_fLaserSpeed < LASER_SWEEP_SPEED_TOLERANCE)
+    if (DecimalValue(m_fLaserSpeed) < LASER_SWEEP_SPEED_TOLERANCE)
         m_fLaserSpeed = 0.1f;
     UpdateData(FALSE);
     *pResult = 0;

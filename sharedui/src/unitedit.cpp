@@ -42,7 +42,8 @@ void ShowValue(CEdit& edit, int block, float value) {
     CString text;
     text.Format(FixedFormat(unit.nDecimals), UnitShownValue(value, unit));
     // Noted first: a handler of the change the text makes reads it in its new unit.
-    NoteTextUnit(edit.m_hWnd, block, unit, value, text);
+    // The note keeps the float itself, so that a text left as shown gives it back exactly.
+    NoteTextUnit(edit.m_hWnd, block, unit, BinaryWidened(value), text);
     edit.SetWindowText(text);
 }
 
@@ -80,7 +81,7 @@ void ExchangeUnit(CDataExchange* pDX, int nIDC, float& value, int block, bool pl
     HWND edit = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
         double shownFor = 0;
-        if (UntouchedValue(edit, block, shownFor) && shownFor == (double)value)
+        if (UntouchedValue(edit, block, shownFor) && shownFor == BinaryWidened(value))
             return;
         const tagLENGTHUNIT unit = plain ? MillimetreUnit(block) : TextUnit(edit, block);
         float shown = 0.0f;
@@ -99,7 +100,7 @@ void ExchangeUnit(CDataExchange* pDX, int nIDC, float& value, int block, bool pl
         DDX_Text(pDX, nIDC, shown);
         CString text;
         CWnd::FromHandle(edit)->GetWindowText(text);
-        NoteTextUnit(edit, block, unit, value, text);
+        NoteTextUnit(edit, block, unit, BinaryWidened(value), text); // the float itself, as in ShowValue
     }
 }
 
@@ -218,14 +219,14 @@ float TypedUnitValue(double typed, const tagLENGTHUNIT& unit) {
     return out;
 }
 
-double UnitShownValue(double value, const tagLENGTHUNIT& unit) {
-    double v = value / unit.dFactor;
+double UnitShownValue(tagHELD value, const tagLENGTHUNIT& unit) {
+    // On the decimals of the value (a float field's as the float's) and of the factor, half away from zero:
+    // 1.005 mm shows 1.01, though 1.005f is 1.00499999 in binary.
+    double scale = 1;
     for (int i = 0; i < unit.nDecimals; ++i)
-        v *= 10.0;
-    double n = std::round(v); // half away from zero
-    for (int i = 0; i < unit.nDecimals; ++i)
-        n *= 0.1;
-    return n;
+        scale *= 10.0;
+    const double n = DecimalRatio(value, scale, unit.dFactor, DECIMAL_ROUND);
+    return n / scale; // the double nearest the shown decimal
 }
 
 // ---- the edits
@@ -352,8 +353,8 @@ void DDV_UnitMinMax(CDataExchange* pDX, const float& value, float least, float m
     CString text;
     text.Format(
         "Please enter a number between %s %s and %s %s.",
-        (LPCTSTR)InwardLimitText(least / unit.dFactor, false, -UNIT_LIMIT_DIGITS, accepts), (LPCTSTR)label,
-        (LPCTSTR)InwardLimitText(most / unit.dFactor, true, -UNIT_LIMIT_DIGITS, accepts), (LPCTSTR)label);
+        (LPCTSTR)InwardLimitText(DecimalValue(least) / unit.dFactor, false, -UNIT_LIMIT_DIGITS, accepts), (LPCTSTR)label,
+        (LPCTSTR)InwardLimitText(DecimalValue(most) / unit.dFactor, true, -UNIT_LIMIT_DIGITS, accepts), (LPCTSTR)label);
     AfxMessageBox(text, MB_ICONEXCLAMATION);
     pDX->Fail();
 }

@@ -3,6 +3,7 @@
 #include "dialogtestdir.h"
 #include "dlglmtset.h"
 #include "optionpages.h"
+#include "typeddigits.h"
 
 #include <filesystem>
 
@@ -91,6 +92,38 @@ TEST_F(OptionPagesTest, BaseUnitsFromTheIniInFileOrderAndTheSpinLimits) {
     EXPECT_EQ(page.m_base.bCheck1204, 1);
     // The page writes none of its blocks itself.
     EXPECT_EQ(ReadBlock<tagLENGTHUNIT>(SYSPARA_LENGTH_UNIT_BLOCK).nUnit, 3);
+}
+
+// A spin step typed on the page goes into the unit record as the number typed (0.1, not the float 0.1f's
+// 0.100000001490116), so that the record read back and kept holds the same double.
+TEST_F(OptionPagesTest, SpinStepsAreKeptAsTyped) {
+    WriteText("English/baseset.ini", kEnglishBaseset);
+    std::vector<typeddigits::Typed> table = typeddigits::Table(3, 2);
+    for (const typeddigits::Typed& t : typeddigits::Table(6, 2))
+        table.push_back(t);
+    for (const typeddigits::Typed& t : table) {
+        if (!typeddigits::FloatHolds(t))
+            continue;
+        CPageBaseCfg page;
+        ASSERT_EQ(RunSheet(page,
+                           [&](CPropertySheet& s) {
+                               winport::user::Type(&page, 1010, t.text.c_str());
+                               winport::user::Type(&page, 1015, t.text.c_str());
+                               winport::user::Click(&s, IDOK);
+                           }),
+                  IDOK);
+        page.GetLastData();
+        EXPECT_EQ(page.m_lengthUnit.dSpinStep, std::strtod(t.text.c_str(), nullptr)) << t.text;
+        EXPECT_EQ(page.m_speedUnit.dSpinStep, std::strtod(t.text.c_str(), nullptr)) << t.text;
+    }
+    // A step the record holds with more digits than the page's float keeps them when left alone.
+    tagLENGTHUNIT mm = MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
+    mm.dSpinStep = 0.25000000001;
+    ASSERT_TRUE(WriteSystemPara(m_file, SYSPARA_LENGTH_UNIT_BLOCK, &mm));
+    CPageBaseCfg page;
+    ASSERT_EQ(RunSheet(page, [&](CPropertySheet& s) { winport::user::Click(&s, IDOK); }), IDOK);
+    page.GetLastData();
+    EXPECT_EQ(page.m_lengthUnit.dSpinStep, 0.25000000001);
 }
 
 TEST_F(OptionPagesTest, LanguageIsWrittenAtOnceAndTheUnitNamesComeFromItsFolder) {

@@ -2,6 +2,7 @@
 #include "pagelaserengravepara.h"
 #include "filesizelimit.h"
 #include "dialogtestdir.h"
+#include "typeddigits.h"
 
 namespace {
 
@@ -166,6 +167,36 @@ TEST_F(SweepPrepara, PageListsAddsChangesDeletesAndAppliesToTheActiveView) {
     EXPECT_EQ(Speeds(stored), (std::vector<float>{100, 150}));
     EXPECT_EQ(Read(kFile).size(), 4u + 2 * 20);
     app.m_pMainWnd = nullptr;
+}
+
+// The list shows the backlash and the times with two decimals of the numbers typed, rounded half away from
+// zero: 1.005 is 1.01, though the float 1.005f is 1.00499999.
+TEST_F(SweepPrepara, ListShowsTheTypedDigitsRoundedHalfAway) {
+    std::vector<typeddigits::Typed> typed;
+    for (const typeddigits::Typed& t : typeddigits::Table(3))
+        if (typeddigits::FloatHolds(t))
+            typed.push_back(t);
+    Bytes bytes = BytesOf((int32_t)typed.size());
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const float v = std::strtof(typed[i].text.c_str(), nullptr);
+        bytes = bytes + BytesOf(tagLASERSWEEPPARASET{(float)(i + 1), 20, v, v, v});
+    }
+    Write(kFile, bytes);
+    CPageLaserEngravePara page;
+    CPropertySheet sheet("Sweep");
+    sheet.AddPage(&page);
+    winport::user::OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+        CListCtrl* list = (CListCtrl*)page.GetDlgItem(IDC_SWEEP_LIST);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItemCount(), (int)typed.size());
+        for (size_t i = 0; i < typed.size(); ++i) {
+            const std::string want = typeddigits::FixedText(typeddigits::Rounded(typed[i], 1, 1, 2), 2);
+            for (int column : {2, 3, 4})
+                EXPECT_EQ(std::string(list->GetItemText((int)i, column).GetString()), want) << typed[i].text;
+        }
+        winport::user::Click(&s, IDCANCEL);
+    });
+    sheet.DoModal();
 }
 
 // The backlash and Y speed edits show plain millimetres (per second): with inches chosen their labels

@@ -2,6 +2,7 @@
 // step, the spin routing of the unit bases (a clicked spin and the arrow keys), and the rule for unit
 // records that are missing or unusable.
 #include "dialogtestdir.h"
+#include "typeddigits.h"
 #include "unitedit.h"
 
 #include <cmath>
@@ -100,6 +101,39 @@ TEST_F(UnitEdits, ValuesShowInTheUsersUnitAndReadBackInMillimetres) {
 
 // A file without unit blocks, or with a factor that cannot divide, shows millimetres instead of the
 // result of a division by 0.
+// A length shows the decimal it was typed as, in the unit, rounded half away from zero on its digits:
+// 1.005 mm is 1.01 (the float 1.005f is 1.00499999), 0.0127 mm is 0.001 in (half a thousandth).
+TEST_F(UnitEdits, ValuesShowTheirTypedDigitsRoundedHalfAway) {
+    const struct {
+        tagLENGTHUNIT unit;
+        int64_t num, den; // mm x num / den is the value in the unit
+        int typedDecimals;
+    } units[] = {{Unit(1.0, 2, 0.1, "mm"), 1, 1, 3}, {Unit(25.4, 3, 0.1, "in"), 10, 254, 4}};
+    for (const auto& u : units) {
+        Store(SYSPARA_LENGTH_UNIT_BLOCK, u.unit);
+        CWnd parent;
+        ASSERT_TRUE(parent.CreateEx(0, "Static", "", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+        CEditMetric edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD, CRect(0, 0, 80, 20), &parent, kFirst));
+        std::vector<typeddigits::Typed> table = typeddigits::Table(u.typedDecimals);
+        for (int64_t odd : {1, 3, 11, 101, 1001, 10001}) // odd multiples of 0.0127 mm: halves in inches
+            table.push_back(typeddigits::Make(127 * odd, 4));
+        for (const typeddigits::Typed& typed : table) {
+            for (const typeddigits::Typed& t : {typed, typeddigits::Make(-typed.digits, typed.decimals)}) {
+                if (!typeddigits::FloatHolds(t))
+                    continue;
+                const int64_t shown = typeddigits::Rounded(t, u.num, u.den, u.unit.nDecimals);
+                if (shown == 0 && t.digits < 0)
+                    continue; // a negative that rounds to nothing keeps its sign ("-0.00")
+                edit.SetInitValue(std::strtof(t.text.c_str(), nullptr));
+                const std::string want = typeddigits::FixedText(shown, u.unit.nDecimals);
+                EXPECT_EQ(std::string(Text(edit).GetString()), want) << t.text << " " << u.unit.szLabel;
+            }
+        }
+        parent.DestroyWindow();
+    }
+}
+
 TEST_F(UnitEdits, UnusableUnitRecordsAreTakenAsMillimetres) {
     const tagLENGTHUNIT missing = ReadUnitRecord(SYSPARA_LENGTH_UNIT_BLOCK);
     EXPECT_EQ(missing.dFactor, 1.0);

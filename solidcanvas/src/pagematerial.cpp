@@ -1,5 +1,7 @@
 #include "pagematerial.h"
 
+#include "decimalword.h"
+
 namespace {
 
 constexpr double kColorMin = -1, kColorMax = 1;
@@ -41,7 +43,7 @@ void CPageMaterial::SetInitData(tagMATERIALPARA* pMaterial) {
         m_dDiffuse[k] = pMaterial->dDiffuse[k];
         m_dSpecular[k] = pMaterial->dSpecular[k];
     }
-    m_dShininess = pMaterial->fShininess;
+    m_dShininess = DecimalValue(pMaterial->fShininess); // shown as typed, not as the float's binary digits
 }
 
 void CPageMaterial::GetLastData(tagMATERIALPARA* pMaterial) {

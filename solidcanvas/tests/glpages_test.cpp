@@ -1,8 +1,10 @@
 // The light and material pages in a property sheet, driven as a user would.
 #include "solidcanvas.h"
+#include "typeddigits.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -219,6 +221,29 @@ TEST_F(GLPageTest, MaterialValuesOutsideTheirRangesAreRefused) {
     EXPECT_EQ(material.dDiffuse[3], 1);
     EXPECT_EQ(material.dSpecular[3], 1);
     EXPECT_EQ(material.pad[0], 0xAB); // bytes the page does not edit stay
+}
+
+// The shininess shows as the number typed (0.1, not the float's 0.100000001490116), and a page left as
+// shown gives the same float back.
+TEST_F(GLPageTest, ShininessShowsAsTypedAndComesBackUnchanged) {
+    std::vector<typeddigits::Typed> table;
+    for (int decimals : {2, 5})
+        for (const typeddigits::Typed& t : typeddigits::Table(decimals, 4))
+            if (typeddigits::FloatHolds(t) && t.digits <= 128 * typeddigits::Pow10(decimals))
+                table.push_back(t);
+    for (const typeddigits::Typed& t : table) {
+        tagMATERIALPARA material{};
+        material.fShininess = std::strtof(t.text.c_str(), nullptr);
+        CPageMaterial page;
+        page.SetInitData(&material);
+        Show<CPageMaterial>(page, [&](CPropertySheet&, CPageMaterial& p) {
+            EXPECT_EQ(std::strtod(Text(p, IDC_EDITSHININESS).GetString(), nullptr), std::strtod(t.text.c_str(), nullptr))
+                << t.text;
+        });
+        const float before = material.fShininess;
+        page.GetLastData(&material);
+        EXPECT_EQ(material.fShininess, before) << t.text;
+    }
 }
 
 TEST_F(GLPageTest, PagesAreMadeByName) {

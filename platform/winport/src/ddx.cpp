@@ -6,7 +6,9 @@
 #include "winport/scripted_user.h"
 #include "window_internal.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -135,6 +137,22 @@ std::string RealText(double v, int digits) {
     return buf;
 }
 
+// A float limit as a refusal names it: the shortest decimal that reads back as that float (the number
+// the program gave it as), with at least `digits` significant digits in the class library's format, so
+// that the limit named is one the field takes typed back: an upper limit of 1234.567f is named 1234.567,
+// not the 1234.57 that is beyond it.
+std::string RealText(float v, int digits) {
+    char buf[64];
+    const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    double shortest = 0;
+    if (end.ec != std::errc() || std::from_chars(buf, end.ptr, shortest).ec != std::errc())
+        return RealText(static_cast<double>(v), digits); // not finite: the value as it is
+    int significant = 0;
+    for (const char* p = buf; p < end.ptr && *p != 'e'; ++p)
+        significant += *p >= '0' && *p <= '9';
+    return RealText(shortest, std::max(digits, significant));
+}
+
 template <class T>
 void ExchangeInteger(CDataExchange* pDX, int nIDC, T& value, bool isSigned, long long lo, long long hi, UINT prompt) {
     HWND h = pDX->PrepareEditCtrl(nIDC);
@@ -158,7 +176,9 @@ template <class T> void ExchangeReal(CDataExchange* pDX, int nIDC, T& value, int
             FailWith(pDX, FormatPrompt(AFX_IDP_PARSE_REAL));
         value = (T)d;
     } else {
-        SetTextIfChanged(h, RealText((double)value, digits));
+        // Shown as the class library shows the member: its own value at the type's digits (a float's
+        // binary value, whose FLT_DIG digits are those of any decimal of that many digits it was given).
+        SetTextIfChanged(h, RealText(static_cast<double>(value), digits));
     }
 }
 

@@ -169,7 +169,9 @@ BOOL COleVariant::ChangeType(VARTYPE vartype) {
     } else {
         switch (vt) {
         case VT_R8: d = dblVal; break;
-        case VT_R4: d = fltVal; break;
+        // A float converts as the system's variant conversion converts it: its binary value (exact in a
+        // double; its whole part is that of its decimal).
+        case VT_R4: d = static_cast<double>(fltVal); break;
         case VT_I2: d = iVal; break;
         case VT_UI1: d = bVal; break;
         case VT_BOOL: d = boolVal ? 1 : 0; break;

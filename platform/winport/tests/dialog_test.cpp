@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "typeddigits.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace {
 
 enum { IDD_SETTINGS = 300, IDC_NAME = 1001, IDC_COUNT, IDC_SPEED, IDC_ENABLE, IDC_MODE_A, IDC_MODE_B, IDC_MODE_C,
@@ -234,6 +240,45 @@ TEST_F(DialogTest, ParseRulesOfNumbers) {
     probe.d = 1.0 / 3.0;
     probe.UpdateData(FALSE);
     EXPECT_STREQ(TextOf(probe, 10), "0.333333333333333");
+    probe.DestroyWindow();
+}
+
+// A float range names its limits as the numbers they were given as, however many digits (an upper limit
+// of 1234.567f is named 1234.567, not the 1234.57 beyond it), and each named limit typed back is taken.
+TEST_F(DialogTest, FloatRangeNamesLimitsTheFieldTakesTypedBack) {
+    struct Probe : CDialog {
+        float value = 0, lo = 0, hi = 0;
+        void DoDataExchange(CDataExchange* pDX) override {
+            DDX_Text(pDX, 10, value);
+            DDV_MinMaxFloat(pDX, value, lo, hi);
+        }
+    } probe;
+    ASSERT_TRUE(probe.Create(999u));
+    const std::vector<typeddigits::Typed> table = typeddigits::Table(3, 6);
+    for (const typeddigits::Typed& t : table) {
+        if (!typeddigits::FloatHolds(t))
+            continue;
+        SCOPED_TRACE(t.text);
+        probe.lo = -std::strtof(t.text.c_str(), nullptr);
+        probe.hi = std::strtof(t.text.c_str(), nullptr);
+        probe.SetDlgItemText(10, "1e30");
+        winport::user::ClearMessageBoxes();
+        EXPECT_FALSE(probe.UpdateData(TRUE));
+        ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+        const std::string text = winport::user::MessageBoxes()[0].text;
+        const std::string head = "Please enter a number between ", middle = " and ";
+        ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;
+        const size_t and_ = text.find(middle, head.size());
+        ASSERT_NE(and_, std::string::npos) << text;
+        const std::string low = text.substr(head.size(), and_ - head.size());
+        const std::string high = text.substr(and_ + middle.size(), text.size() - and_ - middle.size() - 1);
+        EXPECT_EQ(std::strtod(high.c_str(), nullptr), std::strtod(t.text.c_str(), nullptr)) << text;
+        EXPECT_EQ(std::strtod(low.c_str(), nullptr), -std::strtod(t.text.c_str(), nullptr)) << text;
+        for (const std::string& limit : {low, high}) {
+            probe.SetDlgItemText(10, limit.c_str());
+            EXPECT_TRUE(probe.UpdateData(TRUE)) << limit;
+        }
+    }
     probe.DestroyWindow();
 }
 
