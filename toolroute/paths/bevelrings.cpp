@@ -236,10 +236,16 @@ void RefineSlopeRelief(CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& counts
         const double y = points[first].y;
         lines.Crossings(y, edges);
         lines.Reaches(y, reaches);
-        // The stretch of the line inside the outline that holds x, as its index (-1 for none).
+        // Whether x lies in the stretch of the line inside the outline that starts at edges[e].
+        auto inStretch = [&](size_t e, double x) {
+            return x >= edges[e] - kSameX && x <= edges[e + 1] + kSameX;
+        };
+        // The stretch that holds x, as its index (-1 for none). Where the line runs through a vertex of
+        // the outline that points into the shape, two stretches meet there, and a point at the vertex
+        // lies in both: a move is placed by its middle, not by its ends.
         auto stretchOf = [&](double x) {
             for (size_t e = 0; e + 1 < edges.size(); e += 2)
-                if (x >= edges[e] - kSameX && x <= edges[e + 1] + kSameX)
+                if (inStretch(e, x))
                     return (int)e;
             return -1;
         };
@@ -251,14 +257,16 @@ void RefineSlopeRelief(CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& counts
         };
         for (INT_PTR i = first; i < end; i++) {
             C3DDPoint p = points[i];
-            const int here = stretchOf(p.x);
-            if (here >= 0 && !onEdge(p.x))
+            if (stretchOf(p.x) >= 0 && !onEdge(p.x))
                 p.z = ReliefAt(lines, reaches, p.x, y, width);
             group.push_back(p);
-            if (i + 1 >= end || here < 0)
+            if (i + 1 >= end)
                 continue;
             const C3DDPoint& q = points[i + 1];
-            if (std::fabs(q.x - p.x) <= kSameX || stretchOf(q.x) != here)
+            if (std::fabs(q.x - p.x) <= kSameX)
+                continue;
+            const int here = stretchOf((p.x + q.x) / 2);
+            if (here < 0 || !inStretch((size_t)here, p.x) || !inStretch((size_t)here, q.x))
                 continue;
             // The relief between p and q: where the line comes within the width of the outline (the
             // ends of those ranges included), sampled at step.

@@ -11,6 +11,7 @@
 
 #include "3ddpoint.h"
 #include "ringarray.h"
+#include "toolroute_api.h"
 
 inline constexpr double BEVEL_RING_STEP = 0.01; // mm
 // Largest height difference (mm) between a refined scan line, straight between its points, and the relief.
@@ -27,5 +28,5 @@ void GetBevelWorkRings(CRingArray& out, CRingArray& in);
 // line between two points by more than SLOPE_RELIEF_TOLERANCE (the relief is sampled at a quarter of the
 // smaller of spacing and width). Moves outside the outline stay as they are. A group that grows past 65535
 // points goes on in the next group. Nothing changes for a width or spacing that is not a positive number.
-void RefineSlopeRelief(CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& counts, CRingArray& outline,
-                       double width, double spacing);
+TOOLROUTE_API void RefineSlopeRelief(CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& counts,
+                                     CRingArray& outline, double width, double spacing);

@@ -194,10 +194,7 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
     CLaserScopeArray fill;
     CalcScope(mirrored, fill);
     fill.SetFillStyle(0, 1.0);
-    // The fill lays its scan lines at the spacing's binary value, as the reliefs it has always made:
-    // at the spacing's decimal (0.2 mm) lines fall on the corners of a word's outline, which the fill does
-    // not follow (the relief of "Sk" misses by 0.3 mm). The relief is refined on the decimal below.
-    fill.SetMinKnifeWidth(BinaryWidened(spacing));
+    fill.SetMinKnifeWidth(DecimalValue(spacing));
     fill.GetLaserFillPath(m_Points, m_Counts, m_nLineMode);
     // The fill takes the relief as straight between the break lines; along curves and at inner
     // corners it is not.

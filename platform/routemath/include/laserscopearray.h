@@ -2,7 +2,10 @@
 // z = 0; the other lines (the bevel's inner line, ridges and hips) carry its height. Each scan line
 // gives one group of points: for every stretch inside the outline, its two ends at z = 0 and, between
 // them, the points where the scan crosses the relief's lines, with their heights. Between two points of
-// a group the relief is a plane, so it is linear along the scan.
+// a group the relief is a plane, so it is linear along the scan. A line counts where a scan meets it from
+// its lower end up to, not including, its upper end: a scan that runs through a vertex or along an edge
+// of the outline takes the shape just above it, and a vertex pointing into the shape ends one stretch and
+// starts the next.
 #pragma once
 
 #include "routemath_api.h"
