@@ -742,6 +742,16 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
                 cover.push_back((int)r);
         return cover;
     };
+    // The even-odd region of the given rings of a new element.
+    const auto regionOfRings = [](const Target& target, const std::vector<int>& rings, CRingArray& region) {
+        CRingArray covered;
+        CFigureArray figures;
+        for (int r : rings) {
+            target.rings->GetRing(figures, r);
+            covered.AddNewRing(figures);
+        }
+        RegionOf(region, covered);
+    };
     // A path along outlines (a cut) goes to every ring of a new element that carries part of the outline
     // it works on. A ring goes by the source ring it comes from (RingOrigins: the one it mostly follows,
     // what is drawn anew across a shape's material counting for that shape) where paths of the kind work
@@ -887,13 +897,8 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
                 // Where the rings the path worked on before still enclose just that part, they are its
                 // cover, as before; else the part is its clip.
                 std::vector<int> cover = coverOf(target, c.cuts);
-                CRingArray covered, region;
-                CFigureArray figures;
-                for (int r : cover) {
-                    target.rings->GetRing(figures, r);
-                    covered.AddNewRing(figures);
-                }
-                RegionOf(region, covered);
+                CRingArray region;
+                regionOfRings(target, cover, region);
                 const double coveredArea = GetRegionArea(region);
                 CombineInto(region, *part, SM_INTERSECT);
                 if (!cover.empty() && std::fabs(coveredArea - area) <= kNoArea &&
@@ -916,13 +921,8 @@ bool CEleSet::MakeGivenPaths(const std::vector<int>& sources, const std::vector<
         std::vector<Share> to;
         Target& target = made[0];
         std::vector<int> cover = coverOf(target, c.cuts);
-        CRingArray covered, region;
-        CFigureArray figures;
-        for (int r : cover) {
-            target.rings->GetRing(figures, r);
-            covered.AddNewRing(figures);
-        }
-        RegionOf(region, covered);
+        CRingArray region;
+        regionOfRings(target, cover, region);
         const double whole = region.GetRingNumbers() > 0 ? GetRegionArea(region) : 0.0;
         if (cover.empty() || whole <= kNoArea)
             return to;
