@@ -84,8 +84,9 @@ ULONGLONG WriteThroughPath(const std::string& name, int type) {
     return bytes;
 }
 
+// Plotter units a half away from zero, as the path writer rounds them (the lifts are negative).
 int Units(double mm) {
-    return (int)(kUnitsPerInch * mm / 25.4 + 0.5);
+    return (int)std::lround(kUnitsPerInch * mm / 25.4);
 }
 
 // The peer: the same lines built with std::to_chars into a 64 KiB buffer that goes to the file with
