@@ -582,9 +582,22 @@ protected:
     }
     // No request of the page runs and the rows are the controller's store.
     bool Settled() { return !m_page.NetRequestsRunning() && RowJobs() == StoreJobs(); }
+    // Brings the rows to the store as it is now. The controller's answer travels in real time: on a machine
+    // starved of time it may stop or not come before the link gives up, and the page then tells so and
+    // marks the rows; Load is pressed again then, as a user would. A list shown as whole that is not the
+    // store is never taken.
     bool Reload() {
-        winport::user::Click(&m_page, IDC_FILE_LOAD);
-        return Wait([&] { return Settled(); }, 100);
+        for (int pressed = 0; pressed < 4; ++pressed) {
+            winport::user::Click(&m_page, IDC_FILE_LOAD);
+            if (!Wait([&] { return !m_page.NetRequestsRunning(); }, 100))
+                return false;
+            if (Settled())
+                return true;
+            if (std::string(Status()) == "Network")
+                return false;
+            winport::user::ClearMessageBoxes(); // the box telling the list that did not come
+        }
+        return false;
     }
     // Yes to the question of a delete of the rows chosen.
     void DeleteChosen(const std::set<std::string>& names) {
