@@ -43,6 +43,24 @@ protected:
     CPageFileman& m_page;
 };
 
+// Every text the page's status line is given, in order: what was told there is read after the timer,
+// which shows the device's state again at each tick, has passed.
+class StatusLineRecord : public CWnd {
+public:
+    std::vector<std::string> texts;
+    ~StatusLineRecord() override {
+        if (m_hWnd)
+            UnsubclassWindow(); // the line stays the page's
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SETTEXT)
+            texts.push_back(lParam != 0 ? reinterpret_cast<LPCTSTR>(lParam) : "");
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
 class NetFilePage : public HostlinkTest {
 protected:
     void SetUp() override {
@@ -564,9 +582,22 @@ protected:
     }
     // No request of the page runs and the rows are the controller's store.
     bool Settled() { return !m_page.NetRequestsRunning() && RowJobs() == StoreJobs(); }
+    // Brings the rows to the store as it is now. The controller's answer travels in real time: on a machine
+    // starved of time it may stop or not come before the link gives up, and the page then tells so and
+    // marks the rows; Load is pressed again then, as a user would. A list shown as whole that is not the
+    // store is never taken.
     bool Reload() {
-        winport::user::Click(&m_page, IDC_FILE_LOAD);
-        return Wait([&] { return Settled(); }, 100);
+        for (int pressed = 0; pressed < 4; ++pressed) {
+            winport::user::Click(&m_page, IDC_FILE_LOAD);
+            if (!Wait([&] { return !m_page.NetRequestsRunning(); }, 100))
+                return false;
+            if (Settled())
+                return true;
+            if (std::string(Status()) == "Network")
+                return false;
+            winport::user::ClearMessageBoxes(); // the box telling the list that did not come
+        }
+        return false;
     }
     // Yes to the question of a delete of the rows chosen.
     void DeleteChosen(const std::set<std::string>& names) {
@@ -679,6 +710,8 @@ TEST_F(NetRequests, ADeleteNotCarriedOutIsToldWithItsNameAndItsRowStays) {
           order[2] + " was not deleted: " + busy + "."},
          "The list was not read again: " + busy + ". The rows shown may not be the controller's jobs."},
     };
+    StatusLineRecord status;
+    ASSERT_TRUE(status.SubclassDlgItem(IDC_FILE_STATUS, &m_page));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         winport::user::ClearMessageBoxes();
@@ -686,6 +719,7 @@ TEST_F(NetRequests, ADeleteNotCarriedOutIsToldWithItsNameAndItsRowStays) {
         m_net->AnswerDeletes(false);
         const int requests = m_net->Received(netsim::Packet::Delete);
         DeleteChosen(chosen);
+        status.texts.clear();
         ASSERT_TRUE(Wait([&] { return m_net->Received(netsim::Packet::Delete) > requests; }, 10));
         m_net->AnswerLists(false);
         if (c.working) {
@@ -694,7 +728,18 @@ TEST_F(NetRequests, ADeleteNotCarriedOutIsToldWithItsNameAndItsRowStays) {
         }
         ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
         EXPECT_EQ(Boxes(), (std::vector<std::string>{"Delete the selected files?", Joined(c.told)}));
-        EXPECT_EQ(std::string(Status()), c.listTold);
+        // The last thing told in the status line; a tick since may have shown the device's state over it.
+        std::string told;
+        for (const std::string& text : status.texts)
+            if (text.rfind("Network", 0) != 0)
+                told = text;
+        EXPECT_EQ(told, c.listTold);
+        if (c.working)
+            EXPECT_EQ(std::string(Status()), c.listTold) << "the device's state is not shown while it works";
+        else
+            EXPECT_TRUE(std::string(Status()) == c.listTold ||
+                        std::string(Status()) == "Network (list not read again)")
+                << Status();
         EXPECT_EQ(StoreJobs(), before);
         EXPECT_EQ(RowJobs(), before) << "the rows stay";
         if (c.working) {
@@ -915,6 +960,9 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
     };
     // The case's store, rows and change; the jobs of the first, middle and last rows as shown.
     const auto prepare = [&](const Case& c, std::vector<Pick>& picks) {
+        // A list asked before the store is rewritten (one the timer asked after the last command) has
+        // ended first: Load would join it and show the store as it was.
+        ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
         m_net->LoseListBlocks({}, 0);
         for (const auto& entry : std::filesystem::directory_iterator(drive))
             std::filesystem::remove(entry.path());
