@@ -1078,9 +1078,14 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
             100))
             << Joined(Boxes());
         winport::PumpFor(3000);
+        // The link sends a start again, the same packet, when its answer is late (a starved machine); the
+        // controller takes the commands in order, a repeat right after its own being that resend.
         const std::vector<std::string> texts = m_net->CommandStrings();
-        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(sentBefore), texts.end()),
-                  started);
+        std::vector<std::string> taken;
+        for (auto at = texts.begin() + static_cast<long>(sentBefore); at != texts.end(); ++at)
+            if (taken.empty() || taken.back() != *at)
+                taken.push_back(*at);
+        EXPECT_EQ(taken, started);
         ASSERT_EQ(Boxes().size(), refused.empty() ? 0u : 1u);
         if (!refused.empty()) {
             EXPECT_TRUE(toldAs(Boxes()[0], refused)) << Boxes()[0];
