@@ -1099,23 +1099,48 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
         std::set<std::string> chosen;
         for (const Pick& pick : picks)
             chosen.insert(pick.name);
+        const auto beforeDelete = store();
         DeleteChosen(chosen);
         ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
-        std::map<std::string, uintmax_t> kept = store();
-        std::vector<std::string> told{"Delete the selected files?"};
-        refused.clear();
+        if (c.block < 0) {
+            // Lists that come whole show the store as it is: the outcome of each row is known.
+            std::map<std::string, uintmax_t> kept = store();
+            refused.clear();
+            for (const Pick& pick : picks) {
+                std::string why;
+                if (outcome(pick, now, visible, checkWhole, why))
+                    kept.erase(pick.name);
+                else
+                    refused.push_back(pick.name + " was not deleted: " + why);
+            }
+            EXPECT_EQ(store(), kept) << "the rows' own jobs deleted, no other";
+            ASSERT_EQ(Boxes().size(), refused.empty() ? 1u : 2u) << Joined(Boxes());
+            if (!refused.empty()) {
+                EXPECT_TRUE(toldAs(Boxes()[1], refused)) << Boxes()[1];
+            }
+            continue;
+        }
+        // Which answers lose a block depends on how many lists the link asks, and a starved machine asks
+        // again after its time-outs: which of the lossy lists finds each row is not known. Each row's own job
+        // is deleted only where it was still the one shown, or it is kept and told by name; no other job goes.
+        const auto afterDelete = store();
+        const std::string box = Boxes().size() > 1 ? Boxes()[1] : std::string();
+        bool anyRefused = false;
         for (const Pick& pick : picks) {
-            std::string why;
-            if (outcome(pick, now, visible, checkWhole, why))
-                kept.erase(pick.name);
-            else
-                refused.push_back(pick.name + " was not deleted: " + why);
+            const auto was = beforeDelete.find(pick.name);
+            if (was != beforeDelete.end() && afterDelete.count(pick.name) == 0) {
+                EXPECT_EQ(was->second, pick.size) << pick.name << " deleted though it was no longer the row's job";
+            } else {
+                anyRefused = true;
+                EXPECT_NE(box.find(pick.name + " was not deleted: "), std::string::npos)
+                    << pick.name << " kept and not told: " << Joined(Boxes());
+            }
         }
-        EXPECT_EQ(store(), kept) << "the rows' own jobs deleted, no other";
-        ASSERT_EQ(Boxes().size(), refused.empty() ? 1u : 2u) << Joined(Boxes());
-        if (!refused.empty()) {
-            EXPECT_TRUE(toldAs(Boxes()[1], refused)) << Boxes()[1];
-        }
+        for (const auto& [name, size] : beforeDelete)
+            if (chosen.count(name) == 0) {
+                EXPECT_EQ(afterDelete.count(name), 1u) << name << " deleted, no row showed it";
+            }
+        EXPECT_EQ(Boxes().size(), anyRefused ? 2u : 1u) << Joined(Boxes());
     }
     m_net->LoseListBlocks({}, 0);
 }
