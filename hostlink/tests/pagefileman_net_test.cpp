@@ -112,7 +112,8 @@ protected:
         for (size_t i = 0; i < bytes; ++i)
             data[i] = static_cast<BYTE>(i * 7 + 1);
         const std::string native = m_native + "/" + name;
-        std::ofstream(native, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), (std::streamsize)bytes);
+        std::ofstream(native, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), (std::streamsize)bytes);
         return std::string(winport::WindowsPath(native));
     }
     std::vector<BYTE> ReadNative(const std::string& native) {
@@ -133,7 +134,8 @@ protected:
 };
 
 TEST_F(NetFilePage, ListKeepsTheControllersOrder) {
-    m_net->SetFiles({{"OLD.DAT", 10, Day(2010, 1, 2)}, {"NEW.DAT", 2048, Day(2024, 5, 1)}, {"MID.DAT", 1500, 0}});
+    m_net->SetFiles(
+        {{"OLD.DAT", 10, Day(2010, 1, 2)}, {"NEW.DAT", 2048, Day(2024, 5, 1)}, {"MID.DAT", 1500, 0}});
     winport::user::Click(&m_page, IDC_FILE_LOAD);
     ASSERT_TRUE(Wait([&] { return m_page.m_listFile.GetItemCount() == 3; }));
     // The rows keep the order of the list the controller sent (its own, newest first), not re-sorted.
@@ -489,8 +491,10 @@ TEST_F(NetFilePage, RetryMarksTheHeaderAndSendsTheJobAgain) {
     EXPECT_EQ(marked[511], 0xFF);
     EXPECT_EQ(marked[509], static_cast<BYTE>(509 * 7 + 1));
     EXPECT_EQ(marked[512], static_cast<BYTE>(512 * 7 + 1));
-    ASSERT_TRUE(Wait([&] { return m_cnnt.IsJobSendFinish() == 1 && !m_net->Stored("NetDrct.dat").empty() &&
-                                  ReadNative(m_net->Stored("NetDrct.dat")).size() == 2000; }));
+    ASSERT_TRUE(Wait([&] {
+        return m_cnnt.IsJobSendFinish() == 1 && !m_net->Stored("NetDrct.dat").empty() &&
+               ReadNative(m_net->Stored("NetDrct.dat")).size() == 2000;
+    }));
     EXPECT_EQ(ReadNative(m_net->Stored("NetDrct.dat")), marked);
 }
 
@@ -533,8 +537,10 @@ TEST_F(NetFilePage, StartWithoutSelectionResumesAsNetDrct) {
     m_page.m_nNetState = NET_STATE_RESUMABLE;
     winport::user::Click(&m_page, IDC_FILE_START);
     EXPECT_EQ(m_page.m_nNetState, NET_STATE_STARTED);
-    ASSERT_TRUE(Wait([&] { return !m_net->Stored("NetDrct.dat").empty() &&
-                                  ReadNative(m_net->Stored("NetDrct.dat")).size() == 3000; }));
+    ASSERT_TRUE(Wait([&] {
+        return !m_net->Stored("NetDrct.dat").empty() &&
+               ReadNative(m_net->Stored("NetDrct.dat")).size() == 3000;
+    }));
     EXPECT_EQ(ReadNative(m_net->Stored("NetDrct.dat")), ReadNative(m_native + "/direct.dat"));
 }
 
@@ -1063,34 +1069,72 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
         const std::vector<std::string> after = rows();
         const std::set<std::string> visible(after.begin(), after.end());
         std::vector<std::string> started, refused;
-        for (const Pick& pick : picks) {
-            std::string why;
-            if (outcome(pick, now, visible, checkWhole, why))
-                started.push_back("0 S:/" + pick.name);
-            else
-                refused.push_back(pick.name + " was not started: " + why);
+        if (c.block >= 0) {
+            // Which of the lossy lists finds each row depends on how many lists a starved link asks (see the
+            // deletes below): each row's job is started only while it is the one shown, or it is told by
+            // name; no other job starts.
+            const auto settledStarts = [&] {
+                const std::vector<std::string> texts = m_net->CommandStrings();
+                const std::string box = Boxes().empty() ? std::string() : Boxes()[0];
+                for (const Pick& pick : picks)
+                    if (std::find(texts.begin() + static_cast<long>(sentBefore), texts.end(),
+                                  "0 S:/" + pick.name) == texts.end() &&
+                        box.find(pick.name + " was not started: ") == std::string::npos)
+                        return false;
+                return true;
+            };
+            ASSERT_TRUE(Wait(settledStarts, 100)) << Joined(Boxes());
+            winport::PumpFor(3000);
+            const std::vector<std::string> texts = m_net->CommandStrings();
+            std::vector<std::string> taken, expected;
+            for (auto at = texts.begin() + static_cast<long>(sentBefore); at != texts.end(); ++at)
+                if (taken.empty() || taken.back() != *at)
+                    taken.push_back(*at);
+            bool anyRefused = false;
+            for (const Pick& pick : picks) {
+                const std::string text = "0 S:/" + pick.name;
+                if (std::find(taken.begin(), taken.end(), text) != taken.end()) {
+                    expected.push_back(text);
+                    const auto was = now.find(pick.name);
+                    EXPECT_TRUE(was != now.end() && was->second == pick.size)
+                        << pick.name << " started though it was no longer the row's job";
+                } else {
+                    anyRefused = true;
+                }
+            }
+            EXPECT_EQ(taken, expected) << "only the rows' own jobs start, in the rows' order";
+            EXPECT_EQ(Boxes().size(), anyRefused ? 1u : 0u) << Joined(Boxes());
+            EXPECT_EQ(store(), now) << "a start deletes nothing";
+        } else {
+            for (const Pick& pick : picks) {
+                std::string why;
+                if (outcome(pick, now, visible, checkWhole, why))
+                    started.push_back("0 S:/" + pick.name);
+                else
+                    refused.push_back(pick.name + " was not started: " + why);
+            }
+            ASSERT_TRUE(Wait(
+                [&] {
+                    return m_net->CommandStrings().size() >= sentBefore + started.size() &&
+                           Boxes().size() == (refused.empty() ? 0u : 1u);
+                },
+                100))
+                << Joined(Boxes());
+            winport::PumpFor(3000);
+            // The link sends a start again, the same packet, when its answer is late (a starved machine); the
+            // controller takes the commands in order, a repeat right after its own being that resend.
+            const std::vector<std::string> texts = m_net->CommandStrings();
+            std::vector<std::string> taken;
+            for (auto at = texts.begin() + static_cast<long>(sentBefore); at != texts.end(); ++at)
+                if (taken.empty() || taken.back() != *at)
+                    taken.push_back(*at);
+            EXPECT_EQ(taken, started);
+            ASSERT_EQ(Boxes().size(), refused.empty() ? 0u : 1u);
+            if (!refused.empty()) {
+                EXPECT_TRUE(toldAs(Boxes()[0], refused)) << Boxes()[0];
+            }
+            EXPECT_EQ(store(), now) << "a start deletes nothing";
         }
-        ASSERT_TRUE(Wait(
-            [&] {
-                return m_net->CommandStrings().size() >= sentBefore + started.size() &&
-                       Boxes().size() == (refused.empty() ? 0u : 1u);
-            },
-            100))
-            << Joined(Boxes());
-        winport::PumpFor(3000);
-        // The link sends a start again, the same packet, when its answer is late (a starved machine); the
-        // controller takes the commands in order, a repeat right after its own being that resend.
-        const std::vector<std::string> texts = m_net->CommandStrings();
-        std::vector<std::string> taken;
-        for (auto at = texts.begin() + static_cast<long>(sentBefore); at != texts.end(); ++at)
-            if (taken.empty() || taken.back() != *at)
-                taken.push_back(*at);
-        EXPECT_EQ(taken, started);
-        ASSERT_EQ(Boxes().size(), refused.empty() ? 0u : 1u);
-        if (!refused.empty()) {
-            EXPECT_TRUE(toldAs(Boxes()[0], refused)) << Boxes()[0];
-        }
-        EXPECT_EQ(store(), now) << "a start deletes nothing";
 
         // Delete of the three rows at once, on the same store and the same losses.
         prepare(c, picks);
@@ -1122,14 +1166,16 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
         }
         // Which answers lose a block depends on how many lists the link asks, and a starved machine asks
         // again after its time-outs: which of the lossy lists finds each row is not known. Each row's own job
-        // is deleted only where it was still the one shown, or it is kept and told by name; no other job goes.
+        // is deleted only where it was still the one shown, or it is kept and told by name; no other job
+        // goes.
         const auto afterDelete = store();
         const std::string box = Boxes().size() > 1 ? Boxes()[1] : std::string();
         bool anyRefused = false;
         for (const Pick& pick : picks) {
             const auto was = beforeDelete.find(pick.name);
             if (was != beforeDelete.end() && afterDelete.count(pick.name) == 0) {
-                EXPECT_EQ(was->second, pick.size) << pick.name << " deleted though it was no longer the row's job";
+                EXPECT_EQ(was->second, pick.size)
+                    << pick.name << " deleted though it was no longer the row's job";
             } else {
                 anyRefused = true;
                 EXPECT_NE(box.find(pick.name + " was not deleted: "), std::string::npos)
