@@ -477,21 +477,4 @@ private:
     void DrawNewEle(int id);
 
     CString m_strTukuTag;
-
-public:
-    // One axis of the grid on the decimals of its typed floats: the page origin (the grid's origin less the
-    // user origin) and the step, as whole numbers of a common power of ten, so that a node is one whole
-    // number read back once; the doubles nearest both for the search. Worked out again when one of the
-    // floats changes (compared bit for bit).
-    struct GridAxisDecimals {
-        float key[3] = {};  // the step, the grid's origin and the user origin
-        bool valid = false; // key holds the floats these were worked out from
-        bool whole = false; // origin and step fit the whole numbers below
-        int64_t origin = 0, step = 0;
-        int exponent = 0;
-        double originValue = 0, stepValue = 0;
-    };
-
-private:
-    GridAxisDecimals m_gridAxis[2];
 };

@@ -121,56 +121,13 @@ int CEdit2DView::SaveCurrDownPt(CDPoint& point) {
 
 namespace {
 
-// The axis's decimals for the step, the grid's origin and the user origin typed (see GridAxisDecimals).
-void ReadGridAxis(CEdit2DView::GridAxisDecimals& axis, float step, float origin, float userOrigin) {
-    const float key[3] = {step, origin, userOrigin};
-    if (axis.valid && std::memcmp(axis.key, key, sizeof key) == 0)
-        return;
-    std::memcpy(axis.key, key, sizeof key);
-    axis.valid = true;
-    axis.stepValue = DecimalValue(step);
-    axis.originValue = DecimalSum({origin, -userOrigin});
-    tagDECIMAL d[3];
-    axis.whole = DecimalOf(step, d[0]) && DecimalOf(origin, d[1]) && DecimalOf(userOrigin, d[2]);
-    if (!axis.whole)
-        return;
-    // A float has at most 9 digits: on an exponent no more than 9 below the others' the whole numbers
-    // stay below 10^18.
-    int low = 0, high = 0;
-    bool any = false;
-    for (const tagDECIMAL& x : d)
-        if (x.nDigits != 0) {
-            low = any ? std::min(low, x.nExponent) : x.nExponent;
-            high = any ? std::max(high, x.nExponent) : x.nExponent;
-            any = true;
-        }
-    axis.whole = high - low <= 9;
-    if (!axis.whole)
-        return;
-    const auto scaled = [low](const tagDECIMAL& x) {
-        int64_t v = x.nDigits;
-        for (int k = x.nDigits == 0 ? 0 : x.nExponent - low; k > 0; --k)
-            v *= 10;
-        return v;
-    };
-    axis.step = scaled(d[0]);
-    axis.origin = scaled(d[1]) - scaled(d[2]);
-    axis.exponent = low;
-}
-
-// The node index steps from the origin: the decimal origin + index x step (10 steps of 2.54 from 0 are
-// 25.4, where the widened float's 2.5399999 gives 25.399999), as the double nearest it.
-double GridNode(const CEdit2DView::GridAxisDecimals& axis, double index) {
-    const double binary = axis.originValue + index * axis.stepValue;
-    if (!axis.whole || !(std::fabs(index) < 1e9))
-        return binary;
-    using Wide = decimalword_detail::Wide;
-    const Wide node = (Wide)axis.origin + (Wide)index * axis.step;
-    if (node >= (Wide)INT64_MAX || node <= -(Wide)INT64_MAX)
-        return binary;
-    double out = binary;
-    NearestOfDecimal((int64_t)node, axis.exponent, out);
-    return out;
+// The node index steps from the grid's origin on the page, on the decimals the typed floats stand for:
+// origin - user origin + index x step (10 steps of 2.54 from 0 are 25.4, where the widened float's
+// 2.5399999 gives 25.399999), as the double nearest it.
+double GridNode(float origin, float userOrigin, float step, double index) {
+    if (!(std::fabs(index) < 1e9))
+        return DecimalSum({origin, -userOrigin}) + index * DecimalValue(step);
+    return DecimalSum({origin, -userOrigin, DecimalMultiple(step, (int64_t)index)});
 }
 
 } // namespace
@@ -178,16 +135,14 @@ double GridNode(const CEdit2DView::GridAxisDecimals& axis, double index) {
 CDPoint CEdit2DView::GetGridPageOrigin() {
     CEdit2DDoc* doc = GetEditDoc();
     const float ux = doc ? doc->m_UserOrigin.fSize[0] : 0.0f, uy = doc ? doc->m_UserOrigin.fSize[1] : 0.0f;
-    ReadGridAxis(m_gridAxis[0], m_GridSet.fValue[0], m_GridSet.fValue[3], ux);
-    ReadGridAxis(m_gridAxis[1], m_GridSet.fValue[1], m_GridSet.fValue[4], uy);
     // The grid's origin typed in user coordinates, on the page: the decimals of the typed floats.
-    return CDPoint(m_gridAxis[0].originValue, m_gridAxis[1].originValue);
+    return CDPoint(DecimalSum({m_GridSet.fValue[3], -ux}), DecimalSum({m_GridSet.fValue[4], -uy}));
 }
 
 CDPoint CEdit2DView::GetSnapGridPt(CDPoint p) {
     const CDPoint g = GetGridPageOrigin();
     const double gx = g.x, gy = g.y;
-    const double dx = m_gridAxis[0].stepValue, dy = m_gridAxis[1].stepValue;
+    const double dx = DecimalValue(m_GridSet.fValue[0]), dy = DecimalValue(m_GridSet.fValue[1]);
     const double e = GetSnapDist();
     // A step that is not a positive number has no nodes to snap to.
     if (!(std::isfinite(dx) && dx > 0 && std::isfinite(dy) && dy > 0) || !(std::isfinite(e) && e > 0))
@@ -218,7 +173,10 @@ CDPoint CEdit2DView::GetSnapGridPt(CDPoint p) {
     if (gy + j * dy > v.bottom)
         return p;
     // The node found, as the decimal origin + index x step.
-    return CDPoint(GridNode(m_gridAxis[0], i), GridNode(m_gridAxis[1], j));
+    CEdit2DDoc* doc = GetEditDoc();
+    const float ux = doc ? doc->m_UserOrigin.fSize[0] : 0.0f, uy = doc ? doc->m_UserOrigin.fSize[1] : 0.0f;
+    return CDPoint(GridNode(m_GridSet.fValue[3], ux, m_GridSet.fValue[0], i),
+                   GridNode(m_GridSet.fValue[4], uy, m_GridSet.fValue[1], j));
 }
 
 CDPoint CEdit2DView::GetSnapMarkPt(CDPoint p) {
