@@ -263,7 +263,7 @@ namespace {
 // OK. After every tick of the timer BETA's row, while listed, is the row shown chosen.
 class DevSelectChoice : public DevSelect {
 protected:
-    enum class Change { None, AddedAfter, AddedBefore, SettingsArrive, OneBeforeLeaves, ChosenLeaves };
+    enum class Change { None, AddedAfter, AddedBefore, SettingsArrive, OneBeforeLeaves, ChosenLeaves, AddedWhileEditing };
 
     void SetUp() override {
         DevSelect::SetUp();
@@ -411,6 +411,19 @@ protected:
                 m_net->SetSilent(0, true);
                 ASSERT_TRUE(probeRound([&] { return Names(dlg) == std::vector<std::string>{"BETA", "GAMMA"}; }));
                 break;
+            case Change::AddedWhileEditing: {
+                // The rows wait while a name is typed over BETA's row, and follow the list once the edit
+                // ends (here without a new name).
+                CEdit* edit = List(dlg).EditLabel(RowOf(dlg, "BETA"));
+                ASSERT_NE(edit, nullptr);
+                m_net->Add(netsim::Identity{0xE5, "EPSILON", netsim::kLoopback});
+                ASSERT_TRUE(probeRound([&] { return m_server->GetCNCCount() == 4; }));
+                EXPECT_EQ(Names(dlg).size(), 3u);
+                EXPECT_EQ(List(dlg).GetEditControl(), edit);
+                winport::user::PressKey(edit->GetSafeHwnd(), VK_ESCAPE);
+                ASSERT_TRUE(Run(dlg, [&] { return Names(dlg).size() == 4; }));
+                break;
+            }
             case Change::ChosenLeaves:
                 m_net->SetSilent(2, true);
                 ASSERT_TRUE(probeRound([&] { return Names(dlg) == std::vector<std::string>{"ALPHA", "GAMMA"}; }));
@@ -455,6 +468,7 @@ TEST_F(DevSelectChoice, OkOpensTheControllerChosenWhereverItsRowMoves) {
         {"a controller added before it", Change::AddedBefore, "MACH-B"},
         {"its settings record arriving", Change::SettingsArrive, "MACH-B2"},
         {"the controller before it leaving", Change::OneBeforeLeaves, "MACH-B"},
+        {"a controller coming while a name is typed over its row", Change::AddedWhileEditing, "MACH-B"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
