@@ -316,11 +316,15 @@ protected:
         }
         return true;
     }
-    // Waits in real time, without pumping the dialog, until done() holds.
-    static bool Await(const std::function<bool()>& done) {
+    // Waits in real time, without pumping the dialog, until done() holds; a search round that went
+    // unanswered is followed by the next one after a while (the server probes every 2 s of the clock).
+    bool Await(const std::function<bool()>& done) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < end)
+        for (int n = 1; !done() && std::chrono::steady_clock::now() < end; ++n) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (n % 250 == 0)
+                m_clock.Advance(2100);
+        }
         return done();
     }
     bool ServerLists(const std::vector<std::string>& names) {
