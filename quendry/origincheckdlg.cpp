@@ -104,6 +104,8 @@ void COriginCheckDlg::RequestOrigins() {
 }
 
 void COriginCheckDlg::RedrawOrigins() {
+    // Each row keeps its origin's number as its item data, so a row is found by the origin it shows,
+    // wherever a sort by column has put it: the rows keep their order and the highlight its origin.
     int handled = 0;
     for (int i = 0; i < kOriginPointCount; ++i) {
         double x = 0, y = 0, z = 0, r = 0;
@@ -112,19 +114,20 @@ void COriginCheckDlg::RedrawOrigins() {
             break;
         CString cells[kOriginColumnCount];
         OriginRowTexts(i, valid, x, y, z, r, g_Language == 1, cells);
-        if (i < list.GetItemCount()) {
-            if (list.GetItemText(i, 0) != cells[0])
-                list.SetItemText(i, 0, cells[0]);
-        } else {
-            list.InsertItem(LVIF_TEXT | LVIF_PARAM, i, cells[0], 0, 0, 0, i);
-        }
-        for (int c = 1; c < kOriginColumnCount; ++c)
-            if (list.GetItemText(i, c) != cells[c])
-                list.SetItemText(i, c, cells[c]);
+        LVFINDINFO find{};
+        find.flags = LVFI_PARAM;
+        find.lParam = i;
+        int row = list.FindItem(&find);
+        if (row < 0)
+            row = list.InsertItem(LVIF_TEXT | LVIF_PARAM, list.GetItemCount(), cells[0], 0, 0, 0, i);
+        for (int c = 0; c < kOriginColumnCount; ++c)
+            if (list.GetItemText(row, c) != cells[c])
+                list.SetItemText(row, c, cells[c]);
         handled = i + 1;
     }
-    while (list.GetItemCount() > handled)
-        list.DeleteItem(list.GetItemCount() - 1);
+    for (int row = list.GetItemCount() - 1; row >= 0; --row)
+        if (static_cast<int>(list.GetItemData(row)) >= handled)
+            list.DeleteItem(row);
 }
 
 void COriginCheckDlg::OnRetrieve() {

@@ -237,6 +237,8 @@ void CRemoteJobDlg::UpdateButtons() {
 
 void CRemoteJobDlg::OnDriveSD() {
     UpdateData(TRUE);
+    if (drive != 'S')
+        DropChoice(); // a job is chosen on its drive: the other drive's job of that name is another job
     drive = 'S';
     UpdateButtons();
     ClearList();
@@ -245,6 +247,8 @@ void CRemoteJobDlg::OnDriveSD() {
 
 void CRemoteJobDlg::OnDriveUFlash() {
     UpdateData(TRUE);
+    if (drive != 'U')
+        DropChoice(); // a job is chosen on its drive: the other drive's job of that name is another job
     drive = 'U';
     UpdateButtons();
     ClearList();
@@ -554,9 +558,42 @@ void CRemoteJobDlg::RefreshList() {
     }
     if (changed)
         FitColumns();
+    PlaceChoice();
     ShowJobCount();
     if (list.GetItemCount() >= kRemoteJobWarnRows)
         AfxMessageBox(LoadText(IDS_TOO_MANY_JOBS), MB_OK);
+}
+
+void CRemoteJobDlg::PlaceChoice() {
+    // Rows are written by position, so the highlight would stay on a place that may now show another
+    // job: it goes to the row of the chosen job, by its whole name, or, with the job no longer listed,
+    // the choice is gone from the highlight and the name box alike.
+    if (selectedJob.IsEmpty())
+        return;
+    int found = -1;
+    for (int r = 0; r < list.GetItemCount() && found < 0; ++r)
+        if (list.GetItemText(r, 0) == selectedJob)
+            found = r;
+    m_placingChoice = true;
+    if (found >= 0) {
+        list.SetItemState(found, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        list.SetSelectionMark(found);
+    }
+    for (int r = 0; r < list.GetItemCount(); ++r)
+        if (r != found)
+            list.SetItemState(r, 0, LVIS_SELECTED);
+    m_placingChoice = false;
+    if (found < 0)
+        DropChoice();
+}
+
+void CRemoteJobDlg::DropChoice() {
+    m_placingChoice = true;
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    m_placingChoice = false;
+    selectedJob.Empty();
+    jobNameText.Empty();
+    SetDlgItemText(IDC_REMOTE_JOB_NAME, jobNameText);
 }
 
 void CRemoteJobDlg::FitColumns() {
@@ -594,7 +631,7 @@ void CRemoteJobDlg::OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
     const NMLISTVIEW* change = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
     *pResult = 0;
     // Cell texts written by a refresh are reported too; only a change of the selection counts.
-    if ((change->uChanged & LVIF_STATE) == 0 ||
+    if (m_placingChoice || (change->uChanged & LVIF_STATE) == 0 ||
         ((change->uNewState ^ change->uOldState) & LVIS_SELECTED) == 0)
         return;
     OnSelection(change->iItem);
@@ -939,9 +976,17 @@ void CRemoteJobDlg::OnStartJob() {
     for (int r = 0; r < list.GetItemCount() && row < 0; ++r)
         if (list.GetItemText(r, 0) == selectedJob)
             row = r;
-    if (row < 0)
-        return;
     const bool english = g_Language == 1;
+    if (row < 0) {
+        // The rows were taken away for a list being read: the job is not started unseen.
+        CString line;
+        line.Format(english ? "Job %c:%s was not started: it is not in the list shown. Read the list and "
+                              "choose the job again."
+                            : winport::Utf8ToAcp("作业【%c:%s】没有启动：列表中没有该作业。请读取列表后重新选择作业。"),
+                    drive, selectedJob.GetString());
+        Tell(line, true);
+        return;
+    }
     if (g_AxesMoving != 0) {
         const CNC_COMMAND_RECORD stop = CncStopJobRecord();
         if (m_connector->SendData(1, 1, &stop, sizeof stop) <= 0)

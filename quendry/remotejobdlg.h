@@ -169,6 +169,10 @@ public:
     bool RetrieveList(bool asked = false);
     void TakeFileList();
     void RefreshList();
+    // Puts the highlight on the chosen job's row, or drops the choice when the job is not listed.
+    void PlaceChoice();
+    // No job chosen: no row highlighted, the name box empty.
+    void DropChoice();
     void FitColumns();
 
     char drive = 'S';
@@ -246,6 +250,7 @@ private:
     CTransferWatch m_watch;
     bool m_sendFromButton = false; // the 1014 being handled came from the button, not from the tray dialog
     bool m_listFromButton = false; // the same for 1015
+    bool m_placingChoice = false;  // a refresh moves the highlight to the chosen job's row itself
     int m_serial = 0;
     DWORD m_queuedSince = 0; // the first request queued waits since (for another request of the link)
 };

@@ -48,7 +48,7 @@ public:
     tagUSBDEVREPORTPARA* m_pEntries;
     int m_nEntries;                    // room in m_pEntries
     int m_nDevices;                    // USB + files, as far as there is room
-    int m_nSlct = 0;
+    int m_nSlct = -1;
     int m_nProbe = 0;
     CUSBDevCnnt* m_pCnnt;
     CNetServer* m_pServer;
@@ -57,6 +57,9 @@ public:
     int m_nFiles;
     CString m_strText;
     BOOL m_bNetShown = FALSE;
+    int m_nRows = 0;                   // rows listed when OK took its row
+    BOOL m_bNetPending = FALSE;        // a new network list waits for a label edit to end
+    BOOL m_bFirstShown = FALSE;        // the first row has been listed (and shown chosen)
 
     BOOL OnInitDialog() override;
 
@@ -73,4 +76,8 @@ private:
     void ProbeStep();
     void ShowNetworkRows();
     void SetStatus(const CString& text);
+    // The row the user sees chosen (selected), -1 for none.
+    int ChosenRow() const;
+    void ChooseRow(int row);
+    void ChooseFirstRow();
 };

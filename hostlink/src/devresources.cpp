@@ -146,6 +146,8 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_FILE_LIST_NOT_AFTER,
      "The list was not read again: %s. The rows shown may not be the controller's jobs."},
     {IDS_PORT_NET_DRIVE, "Network drive"},
+    {IDS_DEV_NONE_CHOSEN, "No device is chosen: choose one in the list, or Cancel."},
+    {IDS_DEV_CHOSEN_GONE, "%s has left the network and is no longer chosen."},
     {IDS_MOVECTRL_CAPTION, "Controller"},
 };
 

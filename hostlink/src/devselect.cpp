@@ -4,6 +4,13 @@
 // device p - 1 is open and, once it answers its type, name and parameter block, gets its row, is closed,
 // and device p is opened. A device that does not answer keeps the probe where it is and shows which
 // answers are missing. Once every device has had its turn the network rows follow the server's list.
+//
+// The user's choice is the row shown selected, and it names a device, not a place in the list: the
+// network rows are built again whenever the server's list changes (a controller comes or goes, a settings
+// record arrives), and the controller chosen before, known by its xid, is chosen again wherever its row
+// now stands. A controller that has left takes the choice with it, and the status line says so. The first
+// row is shown chosen as soon as it is listed, which is what OK takes when the user chooses nothing else.
+// OK takes only a row the user sees chosen; with none it opens nothing and says so.
 #include "devselect.h"
 
 #include "hostlinkres.h"
@@ -170,10 +177,11 @@ int EnumSlctUSBDevice(HWND, CUSBDevCnnt* pCnnt, CNetServer* pServer, tagUSBDEVRE
 
     CDlgUSBDevSlct dlg(pCnnt, pServer, entries, nEntries, paths.data(), usb, static_cast<int>(files.size()));
     const INT_PTR answer = dlg.DoModal();
-    const int network = pServer != nullptr ? pServer->GetCNCCount() : 0;
     const int row = dlg.m_nSlct;
     const int devices = usb + static_cast<int>(files.size());
-    if (answer != IDOK || row < 0 || row >= devices + network || row >= nEntries)
+    // The row is one the dialog listed, and its entry is the device that row showed: a controller that
+    // left the server's list after the last rebuild does not shift or void the choice.
+    if (answer != IDOK || row < 0 || row >= dlg.m_nRows || row >= nEntries)
         return -1;
     pCnnt->CloseUSBDevice();
     const tagUSBDEVREPORTPARA& entry = entries[row];
@@ -240,14 +248,32 @@ void CDlgUSBDevSlct::OnTimer(UINT_PTR nIDEvent) {
         return;
     if (m_nDevices > 0 && m_nProbe <= m_nDevices) {
         ProbeStep();
+        ChooseFirstRow();
         return;
     }
     // The first pass shows the controllers the server already knows: a second search finds an unchanged
     // list, which alone would never be shown.
-    if (m_pServer != nullptr && (m_pServer->RefreshOnLineCNC() == 1 || !m_bNetShown)) {
+    if (m_pServer != nullptr && (m_pServer->RefreshOnLineCNC() == 1 || !m_bNetShown || m_bNetPending)) {
+        // A name being typed over a row waits: the rows stay as they are until the edit ends.
+        if (m_listDev.GetEditControl() != nullptr) {
+            m_bNetPending = TRUE;
+            return;
+        }
+        m_bNetPending = FALSE;
         ShowNetworkRows();
         m_bNetShown = true;
+        ChooseFirstRow();
     }
+}
+
+void CDlgUSBDevSlct::ChooseFirstRow() {
+    // OK without a choice of the user's takes the first row: it is shown chosen as soon as it is there,
+    // once, so that what OK takes is what the user sees.
+    if (m_bFirstShown || m_listDev.GetItemCount() == 0)
+        return;
+    m_bFirstShown = TRUE;
+    if (ChosenRow() < 0)
+        ChooseRow(0);
 }
 
 void CDlgUSBDevSlct::ProbeStep() {
@@ -322,8 +348,27 @@ void CDlgUSBDevSlct::ProbeStep() {
     m_nProbe = p + 1;
 }
 
+int CDlgUSBDevSlct::ChosenRow() const {
+    const int mark = m_listDev.GetSelectionMark();
+    if (mark >= 0 && (m_listDev.GetItemState(mark, LVIS_SELECTED) & LVIS_SELECTED) != 0)
+        return mark;
+    return m_listDev.GetNextItem(-1, LVNI_SELECTED);
+}
+
+void CDlgUSBDevSlct::ChooseRow(int row) {
+    m_listDev.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_listDev.SetSelectionMark(row);
+    m_listDev.EnsureVisible(row, FALSE);
+}
+
 void CDlgUSBDevSlct::ShowNetworkRows() {
     const int probed = m_nDevices;
+    // The probed rows stay as they are, and so does a choice among them; a network row is chosen by
+    // the xid its entry keeps, read before the rows go.
+    const int chosen = ChosenRow();
+    const bool netChosen = chosen >= probed && chosen < m_nEntries;
+    const DWORD chosenXid = netChosen ? m_pEntries[chosen].dwXID : 0;
+    const CString chosenName = netChosen ? m_listDev.GetItemText(chosen, 0) : CString();
     while (m_listDev.GetItemCount() > probed)
         m_listDev.DeleteItem(m_listDev.GetItemCount() - 1);
     const int count = m_pServer->GetCNCCount();
@@ -366,12 +411,30 @@ void CDlgUSBDevSlct::ShowNetworkRows() {
         m_listDev.SetItemText(row, 2, LoadText(IDS_PORT_NET));
         m_listDev.SetItemText(row, 3, LoadText(IDS_MACHINE_TYPE_NAME + type));
         m_listDev.SetItemText(row, 4, size);
+        m_listDev.SetItemData(row, xid);
     }
+    if (!netChosen)
+        return;
+    for (int row = probed; row < m_listDev.GetItemCount(); ++row) {
+        if (m_pEntries[row].dwXID == chosenXid) {
+            ChooseRow(row);
+            return;
+        }
+    }
+    CString text;
+    text.Format(LoadText(IDS_DEV_CHOSEN_GONE), static_cast<const char*>(chosenName));
+    SetStatus(text);
 }
 
 void CDlgUSBDevSlct::OnOK() {
-    const int mark = m_listDev.GetSelectionMark();
-    m_nSlct = mark >= 0 ? mark : 0;
+    // Only a row the user sees chosen is taken; the dialog stays open for a choice or Cancel.
+    const int row = ChosenRow();
+    if (row < 0 || row >= m_nEntries) {
+        AfxMessageBox(IDS_DEV_NONE_CHOSEN, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    m_nSlct = row;
+    m_nRows = m_listDev.GetItemCount();
     CDialog::OnOK();
 }
 

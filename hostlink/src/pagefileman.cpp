@@ -943,8 +943,10 @@ void CPageFileman::OnPauseRetry() {
     if (!IsNet() || !m_bDirectNet) {
         m_nStateBeforeStop = m_nNetState;
         m_nNetState = NET_STATE_PAUSED;
+        // The job of the row the user sees chosen: a mark left on a row no longer selected names none.
         const int mark = m_listFile.GetSelectionMark();
-        const DWORD index = mark >= 0 && mark < m_listFile.GetItemCount()
+        const DWORD index = mark >= 0 && mark < m_listFile.GetItemCount() &&
+                                    (m_listFile.GetItemState(mark, LVIS_SELECTED) & LVIS_SELECTED) != 0
                                 ? static_cast<DWORD>(m_listFile.GetItemData(mark))
                                 : 0xFFFF;
         // A network pause ends with its outcome (TellNetStops); a USB device answers at once.

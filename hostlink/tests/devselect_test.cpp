@@ -4,6 +4,7 @@
 #include "hostlinktest.h"
 #include "netsim.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -250,6 +251,254 @@ TEST_F(DevSelect, NetworkControllersAreListedWithinTheEntriesRoom) {
     EXPECT_EQ(rowsShown, 1);
     EXPECT_EQ(one[1].szDevPath[0], 0x5A);
     server.Stop();
+}
+
+} // namespace
+
+namespace {
+
+// The choice against a changing network: ALPHA, DELTA (silent until it joins), BETA and GAMMA on one
+// simulator, the server searching before the dialog opens. The user chooses BETA; then the network
+// changes as the case says, the dialog's timer rebuilding the rows at every change, and the user presses
+// OK. After every tick of the timer BETA's row, while listed, is the row shown chosen.
+class DevSelectChoice : public DevSelect {
+protected:
+    enum class Change { None, AddedAfter, AddedBefore, SettingsArrive, OneBeforeLeaves, ChosenLeaves, AddedWhileEditing };
+
+    void SetUp() override {
+        DevSelect::SetUp();
+        m_cnnt.CloseUSBDevice();
+        RegisterUsbDevice(kSimPath, nullptr);
+        if (!hostlink::FindDeviceFiles().empty())
+            GTEST_SKIP() << "this machine carries device files of its own";
+    }
+
+    static tagNETDEVICESETTINGS Settings(const char* machine, int x) {
+        tagNETDEVICESETTINGS settings{};
+        std::strncpy(settings.devPara.szMachineName, machine, 15);
+        settings.devPara.axis[0].wTravel = static_cast<WORD>(x);
+        settings.devPara.axis[1].wTravel = 900;
+        settings.devPara.axis[2].wTravel = 200;
+        return settings;
+    }
+    std::vector<std::string> Names(CDialog& dlg) {
+        std::vector<std::string> names;
+        for (int row = 0; row < List(dlg).GetItemCount(); ++row)
+            names.emplace_back(List(dlg).GetItemText(row, 0));
+        return names;
+    }
+    int RowOf(CDialog& dlg, const char* name) {
+        const std::vector<std::string> names = Names(dlg);
+        const auto at = std::find(names.begin(), names.end(), name);
+        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+    }
+    std::vector<int> Selected(CDialog& dlg) {
+        std::vector<int> rows;
+        for (int row = List(dlg).GetNextItem(-1, LVNI_SELECTED); row >= 0;
+             row = List(dlg).GetNextItem(row, LVNI_SELECTED))
+            rows.push_back(row);
+        return rows;
+    }
+    // Pumps the dialog's timer tick by tick (the server's probes follow the fake clock) until done()
+    // holds; once the user has chosen BETA, after every tick BETA, while listed, is the one row chosen.
+    bool Run(CDialog& dlg, const std::function<bool()>& done, DWORD stepMs = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            winport::PumpFor(stepMs);
+            const int beta = RowOf(dlg, "BETA");
+            if (m_watchBeta && beta >= 0 && Selected(dlg) != std::vector<int>{beta}) {
+                ADD_FAILURE() << "BETA at row " << beta << " is not the row chosen";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Waits in real time, without pumping the dialog, until done() holds; a search round that went
+    // unanswered is followed by the next one after a while (the server probes every 2 s of the clock).
+    bool Await(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int n = 1; !done() && std::chrono::steady_clock::now() < end; ++n) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (n % 250 == 0)
+                m_clock.Advance(2100);
+        }
+        return done();
+    }
+    bool ServerLists(const std::vector<std::string>& names) {
+        if (m_server->GetCNCCount() != static_cast<int>(names.size()))
+            return false;
+        for (size_t i = 0; i < names.size(); ++i) {
+            char name[33] = {};
+            DWORD xid = 0;
+            char identity[16] = {};
+            int type = 0, x = 0, y = 0, z = 0;
+            if (!m_server->GetCNCName(static_cast<int>(i), name, &xid) || names[i] != name ||
+                !m_server->GetCNCBaseParasbyXID(identity, &type, &x, &y, &z, xid) || identity[0] == 0)
+                return false;
+        }
+        return true;
+    }
+
+    struct Outcome {
+        int row = -2;
+        std::vector<std::string> rowsAtOk;
+        CString status;
+        std::vector<winport::user::MessageBoxRecord> boxes;
+    };
+
+    Outcome ChooseBetaThen(Change change) {
+        Outcome out;
+        const std::string store = m_native + "/store/";
+        std::filesystem::create_directories(store);
+        m_net = std::make_unique<netsim::Controllers>(netsim::Identity{0xA1, "ALPHA", netsim::kLoopback}, store);
+        if (!m_net->Ok()) {
+            ADD_FAILURE() << "no simulator";
+            return out;
+        }
+        m_net->Add(netsim::Identity{0xD4, "DELTA", netsim::kLoopback});
+        m_net->SetSilent(1, true);
+        m_net->Add(netsim::Identity{0xB2, "BETA", netsim::kLoopback});
+        m_net->Add(netsim::Identity{0xC3, "GAMMA", netsim::kLoopback});
+        const char* machines[] = {"MACH-A", "MACH-D", "MACH-B", "MACH-C"};
+        for (size_t i = 0; i < 4; ++i)
+            m_net->SetSettings(i, Settings(machines[i], 1000 + 100 * static_cast<int>(i)));
+        m_server = std::make_unique<CNetServer>();
+        m_server->SetControllerPort(m_net->Port());
+        m_server->SetBroadcastAddress(netsim::kLoopback);
+        StartEnumNetCNC(m_server.get());
+        if (!Await([&] { return ServerLists({"ALPHA", "BETA", "GAMMA"}); })) {
+            ADD_FAILURE() << "the server did not list the three controllers";
+            return out;
+        }
+
+        winport::user::ClearMessageBoxes();
+        m_watchBeta = false;
+        winport::user::OnNextModal<CDlgUSBDevSlct>([&](CDlgUSBDevSlct& dlg) {
+            ASSERT_TRUE(Run(dlg, [&] { return Names(dlg) == std::vector<std::string>{"ALPHA", "BETA", "GAMMA"}; }));
+            EXPECT_EQ(Selected(dlg), std::vector<int>{0}) << "the first row is shown chosen from the start";
+            winport::user::ClickListItem(List(dlg).GetSafeHwnd(), RowOf(dlg, "BETA"));
+            m_watchBeta = true;
+            ASSERT_TRUE(Run(dlg, [] { return true; }));
+            // A search round passes, then the change: the server probes every 2 s of the fake clock and
+            // forgets a controller silent for 10 s.
+            const auto probeRound = [&](const std::function<bool()>& done) { return Run(dlg, done, 500); };
+            switch (change) {
+            case Change::None:
+                ASSERT_TRUE(Run(dlg, [&, n = 0]() mutable { return ++n > 300; }));
+                break;
+            case Change::AddedAfter:
+                m_net->Add(netsim::Identity{0xE5, "EPSILON", netsim::kLoopback});
+                ASSERT_TRUE(probeRound([&] { return Names(dlg).size() == 4; }));
+                EXPECT_EQ(Names(dlg), (std::vector<std::string>{"ALPHA", "BETA", "GAMMA", "EPSILON"}));
+                break;
+            case Change::AddedBefore:
+                // The search starts over and lists the controllers in the order they answer: DELTA,
+                // joining now, answers before BETA. The dialog sees the new list whole.
+                m_net->SetSilent(1, false);
+                m_server->Stop();
+                m_server->Start();
+                ASSERT_TRUE(Await([&] { return ServerLists({"ALPHA", "DELTA", "BETA", "GAMMA"}); }));
+                ASSERT_TRUE(Run(dlg, [&] { return Names(dlg).size() == 4; }));
+                EXPECT_EQ(RowOf(dlg, "BETA"), 2);
+                break;
+            case Change::SettingsArrive:
+                m_net->SetSettings(2, Settings("MACH-B2", 1700));
+                ASSERT_TRUE(probeRound([&] {
+                    const int beta = RowOf(dlg, "BETA");
+                    return beta >= 0 && List(dlg).GetItemText(beta, 1) == "MACH-B2";
+                }));
+                break;
+            case Change::OneBeforeLeaves:
+                m_net->SetSilent(0, true);
+                ASSERT_TRUE(probeRound([&] { return Names(dlg) == std::vector<std::string>{"BETA", "GAMMA"}; }));
+                break;
+            case Change::AddedWhileEditing: {
+                // The rows wait while a name is typed over BETA's row, and follow the list once the edit
+                // ends (here without a new name).
+                CEdit* edit = List(dlg).EditLabel(RowOf(dlg, "BETA"));
+                ASSERT_NE(edit, nullptr);
+                m_net->Add(netsim::Identity{0xE5, "EPSILON", netsim::kLoopback});
+                ASSERT_TRUE(probeRound([&] { return m_server->GetCNCCount() == 4; }));
+                EXPECT_EQ(Names(dlg).size(), 3u);
+                EXPECT_EQ(List(dlg).GetEditControl(), edit);
+                winport::user::PressKey(edit->GetSafeHwnd(), VK_ESCAPE);
+                ASSERT_TRUE(Run(dlg, [&] { return Names(dlg).size() == 4; }));
+                break;
+            }
+            case Change::ChosenLeaves:
+                m_net->SetSilent(2, true);
+                ASSERT_TRUE(probeRound([&] { return Names(dlg) == std::vector<std::string>{"ALPHA", "GAMMA"}; }));
+                EXPECT_TRUE(Selected(dlg).empty());
+                break;
+            }
+            out.rowsAtOk = Names(dlg);
+            out.status = Status(dlg);
+            winport::user::Click(&dlg, IDOK);
+            if (dlg.GetSafeHwnd() != nullptr && !dlg.HasEnded()) {
+                // OK was refused: the dialog stays for another choice, and the user cancels.
+                out.boxes = winport::user::MessageBoxes();
+                winport::user::Click(&dlg, IDCANCEL);
+            }
+        });
+        out.row = EnumSlctUSBDevice(nullptr, &m_cnnt, m_server.get(), m_entries, 8);
+        m_server->Stop();
+        return out;
+    }
+    void TearDown() override {
+        if (m_server)
+            m_server->Stop();
+        m_server.reset();
+        m_net.reset();
+        DevSelect::TearDown();
+    }
+
+    winport::FakeClock m_clock;
+    bool m_watchBeta = false;
+    std::unique_ptr<netsim::Controllers> m_net;
+    std::unique_ptr<CNetServer> m_server;
+};
+
+TEST_F(DevSelectChoice, OkOpensTheControllerChosenWhereverItsRowMoves) {
+    const struct {
+        const char* name;
+        Change change;
+        const char* machine; // BETA's identity column when OK is pressed
+    } cases[] = {
+        {"no change, many ticks", Change::None, "MACH-B"},
+        {"a controller added after it", Change::AddedAfter, "MACH-B"},
+        {"a controller added before it", Change::AddedBefore, "MACH-B"},
+        {"its settings record arriving", Change::SettingsArrive, "MACH-B2"},
+        {"the controller before it leaving", Change::OneBeforeLeaves, "MACH-B"},
+        {"a controller coming while a name is typed over its row", Change::AddedWhileEditing, "MACH-B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(m_entries, 0, sizeof m_entries);
+        const Outcome out = ChooseBetaThen(c.change);
+        ASSERT_GE(out.row, 0);
+        EXPECT_EQ(out.rowsAtOk.at(static_cast<size_t>(out.row)), "BETA");
+        const tagUSBDEVREPORTPARA& e = m_entries[out.row];
+        EXPECT_STREQ(e.szDevPath, "BETA");
+        EXPECT_EQ(e.dwXID, 0xB2u);
+        EXPECT_EQ(e.nPort, DEV_PORT_NET);
+        EXPECT_EQ(std::string(e.szDevID, strnlen(e.szDevID, sizeof e.szDevID)), c.machine);
+        EXPECT_EQ(m_cnnt.m_nPort, DEV_PORT_NET);
+        EXPECT_TRUE(out.boxes.empty());
+    }
+}
+
+TEST_F(DevSelectChoice, OkOpensNothingAndSaysSoWhenTheChosenControllerLeft) {
+    m_cnnt.SetCurrentPortType(DEV_PORT_USB);
+    const Outcome out = ChooseBetaThen(Change::ChosenLeaves);
+    EXPECT_EQ(out.row, -1);
+    EXPECT_EQ(out.rowsAtOk, (std::vector<std::string>{"ALPHA", "GAMMA"}));
+    EXPECT_STREQ(out.status, "BETA has left the network and is no longer chosen.");
+    ASSERT_EQ(out.boxes.size(), 1u);
+    EXPECT_EQ(out.boxes[0].text, "No device is chosen: choose one in the list, or Cancel.");
+    EXPECT_EQ(m_cnnt.m_nPort, DEV_PORT_USB) << "the connection names no other device";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The file page with the simulated USB controller: the listing (order, sizes, dates, a stalled listing),
-// the transfer queue (order, a refused transfer, no link), delete of several rows, and the helpers.
+// the transfer queue (order, a refused transfer, no link), delete of several rows, the job a pause names,
+// and the helpers.
+#include "hostdialogs.h"
 #include "hostlinktest.h"
 #include "pagefileman.h"
 
@@ -316,6 +318,52 @@ TEST_F(FilePage, APauseTheDeviceRefusesIsTold) {
     const auto boxes = winport::user::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "The running job was not paused: the controller did not take the request.");
+}
+
+} // namespace
+
+namespace {
+
+// Pause names the job of the row the user sees chosen: a mark left on a row no longer selected, or a list
+// read again (a newer job now listed before the chosen one, the rows all new), names none (0xFFFF) rather
+// than the job that happens to stand at the mark's place.
+TEST_F(FilePage, PauseNamesTheJobOfTheRowShownChosenOrNone) {
+    m_sim->AddFile("OLD.DAT", std::vector<BYTE>(1, 0), Packed(2019, 5, 6, 7, 8));
+    m_sim->AddFile("MID.DAT", std::vector<BYTE>(1, 0), Packed(2021, 5, 6, 7, 8));
+    Open();
+    m_page.SetMachineType(1);
+    winport::PumpFor(1000);
+    ASSERT_EQ(List().GetItemCount(), 2);
+    const auto pause = [&] {
+        m_sim->SetWorkState(1);
+        winport::user::Click(&m_page, IDC_FILE_PAUSE);
+        return m_sim->PausedIndex();
+    };
+
+    // MID chosen; a newer job comes before it and the list is read again.
+    winport::user::ClickListItem(List().GetSafeHwnd(), 0);
+    m_sim->AddFile("NEW.DAT", std::vector<BYTE>(1, 0), Packed(2024, 5, 6, 7, 8));
+    m_page.SetMachineType(1);
+    winport::PumpFor(1000);
+    ASSERT_EQ(List().GetItemCount(), 3);
+    EXPECT_EQ(List().GetSelectedCount(), 0u) << "the rows read again: the choice is visibly gone";
+    bool asked = false;
+    winport::user::OnNextModal<CDlgStartWork>([&](CDlgStartWork& d) {
+        asked = true;
+        d.EndDialog(IDOK);
+    });
+    winport::user::Click(&m_page, IDC_FILE_START);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(m_sim->StartedIndex(), -1);
+    EXPECT_EQ(pause(), 0xFFFF);
+
+    const DWORD oldIndex = static_cast<DWORD>(List().GetItemData(2));
+    winport::user::ClickListItem(List().GetSafeHwnd(), 2);
+    EXPECT_EQ(pause(), oldIndex) << "the chosen row's job";
+    List().SetItemState(2, 0, LVIS_SELECTED);
+    ASSERT_EQ(List().GetSelectionMark(), 2);
+    EXPECT_EQ(pause(), 0xFFFF) << "the mark stays on a row the user no longer sees chosen";
+    winport::user::Reset();
 }
 
 } // namespace

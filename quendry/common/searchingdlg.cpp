@@ -370,17 +370,30 @@ bool CSearchingDlg::RefreshRows() {
     }
     if (changed) {
         SizeColumns();
-        // Rows follow list positions, so the highlighted row may now show another controller (or none):
-        // the choice is dropped rather than moved to whatever took its place.
-        const int selected = m_wndList.GetNextItem(-1, LVNI_SELECTED);
-        CNC_PROFILE profile;
-        if (m_dwSelectedXID != 0 && (selected < 0 ||
-                                     m_wndList.GetItemText(selected, kSearchingXidColumn) !=
-                                         SearchingCellText(m_selectedProfile, kSearchingXidColumn) ||
-                                     !m_connector->GetDeviceInfo(m_dwSelectedXID, &profile))) {
+        // Rows follow list positions, so the highlighted row may now show another controller: the choice
+        // goes with the controller, found by its xid, to the row that shows it now; a controller no longer
+        // listed takes the choice with it, rather than leaving it on whatever took its place.
+        if (m_dwSelectedXID != 0) {
+            const CString chosen = SearchingCellText(m_selectedProfile, kSearchingXidColumn);
+            CNC_PROFILE profile;
+            int found = -1;
+            if (m_connector->GetDeviceInfo(m_dwSelectedXID, &profile))
+                for (int r = 0; r < m_wndList.GetItemCount() && found < 0; ++r)
+                    if (m_wndList.GetItemText(r, kSearchingXidColumn) == chosen)
+                        found = r;
+            m_bPlacingChoice = true;
+            if (found >= 0) {
+                m_wndList.SetItemState(found, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                m_wndList.SetSelectionMark(found);
+            }
             for (int r = 0; r < m_wndList.GetItemCount(); ++r)
-                m_wndList.SetItemState(r, 0, LVIS_SELECTED);
-            ClearSelection();
+                if (r != found)
+                    m_wndList.SetItemState(r, 0, LVIS_SELECTED);
+            m_bPlacingChoice = false;
+            if (found >= 0)
+                m_selectedProfile = profile;
+            else
+                ClearSelection();
         }
     }
     return changed;
@@ -446,7 +459,7 @@ void CSearchingDlg::OnListClick(NMHDR* pNMHDR, LRESULT* pResult) {
 void CSearchingDlg::OnListItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
     const NMLISTVIEW* nm = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
     // Only a change of the selection is a selection step; the rows' text changes come every refresh.
-    if ((nm->uChanged & LVIF_STATE) && ((nm->uNewState ^ nm->uOldState) & LVIS_SELECTED))
+    if (!m_bPlacingChoice && (nm->uChanged & LVIF_STATE) && ((nm->uNewState ^ nm->uOldState) & LVIS_SELECTED))
         SelectionStep(nm->iItem);
     *pResult = 0;
 }

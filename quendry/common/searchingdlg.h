@@ -78,6 +78,7 @@ protected:
 private:
     // Selection step for the item a notification names; true when a listed controller is now selected.
     bool SelectionStep(int item);
+    bool m_bPlacingChoice = false; // the refresh moves the highlight itself: no selection steps
     void ClearSelection();
     void SizeColumns();
     // Kills the timer, stops the connector and deletes the rows.

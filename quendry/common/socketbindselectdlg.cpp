@@ -46,6 +46,9 @@ BOOL CSocketBindSelectDlg::OnInitDialog() {
         m_strChosen = m_arrAddresses[0];
         for (INT_PTR i = 0; i < m_arrAddresses.GetSize(); ++i)
             m_wndList.AddString(m_arrAddresses[i]);
+        // OK without a pick takes the first address reported: its line, wherever the sorting put it, is
+        // shown chosen from the start.
+        m_wndList.SetCurSel(m_wndList.FindStringExact(-1, m_strChosen));
         ShowWindow(SW_SHOW);
     } else {
         EndDialog(0);

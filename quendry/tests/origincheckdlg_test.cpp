@@ -127,6 +127,35 @@ TEST_F(OriginCheck, ShowsTheOriginTableAndRewritesOnlyChangedCells) {
     }
 }
 
+// The rows sorted by a column click and an origin highlighted: a new table from the controller rewrites
+// each origin's own row, wherever the sort put it, so the order stays and the highlighted row still shows
+// the origin it showed, with its new values.
+TEST_F(OriginCheck, ARedrawKeepsTheSortedRowsAndTheHighlightOnTheirOrigins) {
+    Open();
+    for (int i = 0; i < kOriginPointCount; ++i)
+        SetOriginPoint(i, 1, 10 + i, 0, 0, 0); // X texts of one length: their order is the numbers'
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 211, 0);
+    winport::user::ClickListColumn(page->list.GetSafeHwnd(), 2);
+    winport::user::ClickListColumn(page->list.GetSafeHwnd(), 2); // by X, descending: Org12 first
+    ASSERT_EQ(Row(0)[0], "Org12");
+    ASSERT_EQ(Row(8)[0], "Org04");
+    winport::user::ClickListItem(page->list.GetSafeHwnd(), 8);
+
+    SetOriginPoint(3, 1, 44.5, 0, 0, 0);
+    SetOriginPoint(11, 0, 0, 0, 0, 0);
+    page->SendMessage(UM_CNC_UPDATE_PARAM, 211, 0);
+    ASSERT_EQ(page->list.GetItemCount(), kOriginPointCount);
+    for (int row = 0; row < kOriginPointCount; ++row) {
+        CString expected;
+        expected.Format("Org%02d", kOriginPointCount - row);
+        EXPECT_EQ(Row(row)[0], std::string(expected)) << "the sorted order stays";
+    }
+    EXPECT_EQ(Row(8)[2], "44.500");
+    EXPECT_EQ(Row(0)[1], "") << "Org12 cleared in its own row";
+    EXPECT_EQ(page->list.GetNextItem(-1, LVNI_SELECTED), 8);
+    EXPECT_EQ(page->list.GetSelectedCount(), 1u);
+}
+
 TEST(OriginCheckPageSlot, TheSheetsThirdPageIsTheOriginCheckPage) {
     g_Language = 1;
     CXPropertyPage* page = CreateStationPage(3);

@@ -1286,6 +1286,98 @@ TEST_F(RemoteJobs, AListThatDoesNotComeWholeIsAskedAgainOrShownIncompleteAndTold
     EXPECT_NE(Text(IDC_REMOTE_JOB_COUNT).find("(incomplete list)"), std::string::npos);
 }
 
+// The chosen job against its list filled again: rows come before its row, the job leaves the list, the
+// rows go while a list is read, the other drive is chosen (its job of the same name is another job). Start
+// acts on the chosen job wherever its row now stands; otherwise the choice is visibly gone (no row
+// highlighted, the name box empty) and nothing starts, or, with the rows away, Start is refused naming
+// the job. No other job is ever started.
+TEST_F(RemoteJobs, TheChosenJobStaysWithItsRowOrIsVisiblyGone) {
+    enum class Refill { JobGone, OtherDrive, RowsAway, RowsBefore };
+    const struct {
+        const char* name;
+        Refill refill;
+        std::vector<std::string> lines; // the list filled again (for the other drive: that drive's)
+        int highlighted;                // the row shown chosen afterwards, -1 none
+        std::string nameBox;
+        std::string told;               // a box that tells why nothing started
+        std::string started;            // the start text sent
+    } cases[] = {
+        {"the chosen job leaves the list", Refill::JobGone, {"A.DAT", "C.DAT"}, -1, "", "", ""},
+        {"the other drive, a job of the same name", Refill::OtherDrive, {"A.DAT", "B.DAT"}, -1, "", "", ""},
+        {"the rows go while a list is read", Refill::RowsAway, {}, -1, "B.DAT",
+         "Job S:B.DAT was not started: it is not in the list shown. Read the list and choose the job again.", ""},
+        {"rows come before it", Refill::RowsBefore, {"N1.DAT", "N2.DAT", "A.DAT", "B.DAT"}, 3, "B.DAT", "",
+         "0 S:/B.DAT"},
+    };
+    ASSERT_TRUE(link.Connect(&sink));
+    const auto fill = [&](const std::vector<std::string>& names) {
+        page->fileLines.RemoveAll();
+        for (const std::string& name : names)
+            page->fileLines.Add((name + ",1,2013-05-20  14:03:08").c_str());
+        page->RefreshList();
+    };
+    const auto highlighted = [&] {
+        std::vector<int> rows;
+        for (int r = 0; r < page->list.GetItemCount(); ++r)
+            if (page->list.GetItemState(r, LVIS_SELECTED) != 0)
+                rows.push_back(r);
+        return rows;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill({"A.DAT", "B.DAT"});
+        winport::user::ClickListItem(page->list.GetSafeHwnd(), 1);
+        ASSERT_EQ(Text(IDC_REMOTE_JOB_NAME), "B.DAT");
+        winport::user::ClearMessageBoxes();
+        const int starts = link.sim.Received(FC_PACKET_TYPE_START);
+
+        switch (c.refill) {
+        case Refill::OtherDrive:
+            winport::user::Click(page, IDC_REMOTE_DRIVE_UFLASH);
+            SettlePage();
+            fill(c.lines);
+            break;
+        case Refill::RowsAway:
+            page->list.DeleteAllItems();
+            break;
+        default:
+            fill(c.lines);
+            break;
+        }
+        EXPECT_EQ(highlighted(), c.highlighted < 0 ? std::vector<int>{} : std::vector<int>{c.highlighted});
+        EXPECT_EQ(Text(IDC_REMOTE_JOB_NAME), c.nameBox);
+        EXPECT_EQ(std::string(page->selectedJob), c.nameBox);
+
+        bool asked = false;
+        winport::user::OnNextModal<CJobStartOptionDlg>([&](CJobStartOptionDlg& d) {
+            asked = true;
+            d.EndDialog(IDOK);
+        });
+        winport::user::Click(page, IDC_REMOTE_START_JOB);
+        const auto boxes = winport::user::MessageBoxes();
+        if (c.told.empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.told);
+        }
+        if (c.started.empty()) {
+            EXPECT_FALSE(asked);
+            EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_START), starts);
+            EXPECT_EQ(g_JobRunning, 0);
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return link.sim.Received(FC_PACKET_TYPE_START) == starts + 1; }));
+            EXPECT_EQ(link.sim.LastCommandString(), c.started);
+        }
+        if (c.refill == Refill::OtherDrive) {
+            winport::user::Click(page, IDC_REMOTE_DRIVE_SD);
+            SettlePage();
+        }
+        winport::PumpUntilIdle();
+        winport::user::Reset(); // a driver the case did not use goes
+    }
+}
+
 TEST(RemoteJobPageSlot, TheSheetsFirstPageIsTheRemoteJobsPage) {
     g_Language = 1;
     CXPropertyPage* page = CreateStationPage(1);

@@ -216,6 +216,44 @@ TEST_F(SearchingDialog, RowsFollowTheControllersAndASilentOneGoes) {
     EXPECT_FALSE(connector.IsRunning()) << "the thread never outlives the dialog";
 }
 
+// The controller chosen stays chosen when its row moves: a controller listed before it goes silent and
+// leaves, the rows are written again by position, and the highlight follows the chosen controller to its
+// new row; OK returns that controller, not the one that took its old row.
+TEST_F(SearchingDialog, TheChoiceFollowsItsControllerWhenItsRowMoves) {
+    sim.AddController(Controller(0xB2, "Twin"));
+    sim.AddController(Controller(0xC3, "Third"));
+    sim.AddController(Controller(0xD4, "Fourth"));
+    winport::user::OnNextModal<CSearchingDlg>([&](CSearchingDlg& d) {
+        Cycle(4);
+        ASSERT_EQ(RowOf(d, 0xC3), 2);
+        winport::user::ClickListItem(d.m_wndList.GetSafeHwnd(), 2);
+        ASSERT_EQ(d.m_dwSelectedXID, 0xC3u);
+
+        sim.SetSilent(1, true);
+        const DWORD silentSince = GetTickCount();
+        while (GetTickCount() - silentSince <= kCncExpiryAgeMs) {
+            Cycle(-1);
+            const int third = RowOf(d, 0xC3);
+            ASSERT_GE(third, 0);
+            EXPECT_EQ(d.m_wndList.GetNextItem(-1, LVNI_SELECTED), third);
+            EXPECT_EQ(d.m_wndList.GetSelectedCount(), 1u);
+        }
+        ASSERT_TRUE(WaitFor([&] { return connector.GetDeviceCount() == 3; }));
+        winport::PumpFor(CSearchingDlg::kRefreshPeriodMs);
+        ASSERT_EQ(RowOf(d, 0xC3), 1);
+        EXPECT_EQ(RowOf(d, 0xD4), 2);
+        EXPECT_EQ(d.m_wndList.GetNextItem(-1, LVNI_SELECTED), 1);
+        EXPECT_EQ(d.m_wndList.GetSelectedCount(), 1u);
+        EXPECT_TRUE(SelectEnabled(d));
+        EXPECT_EQ(d.m_dwSelectedXID, 0xC3u);
+        winport::user::Click(&d, IDOK);
+    });
+    CSearchingDlg dlg(nullptr, &connector);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_dwSelectedXID, 0xC3u);
+    EXPECT_STREQ(dlg.m_selectedProfile.name, "Third");
+}
+
 TEST_F(SearchingDialog, EveryEndingStopsTheConnectorAndOnlyAChoiceIsReturned) {
     enum class End { Select, DoubleClick, Cancel, EnterWithoutChoice, NothingAnswers };
     const struct {

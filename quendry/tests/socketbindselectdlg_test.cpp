@@ -1,6 +1,7 @@
 // The bind address selection dialog with the computer's addresses given by the test: with one address
 // or none it never shows; with several it offers them sorted and stores the one chosen (the first one
-// reported when OK is pressed without a choice). The addresses are only texts here; nothing binds.
+// reported, shown chosen from the start, when OK is pressed without another choice). The addresses are
+// only texts here; nothing binds.
 #include "common/socketbindselectdlg.h"
 #include "netcncdriver/netcnconnector.h"
 
@@ -72,6 +73,8 @@ TEST_F(BindSelectDialog, TheChosenAddressIsStored) {
             CString first;
             d.m_wndList.GetText(0, first);
             EXPECT_EQ(first, "127.0.0.1") << "the list is sorted";
+            // What OK takes without a pick is the line shown chosen, not the first line.
+            ASSERT_EQ(d.m_wndList.GetCurSel(), 1);
             if (c.act != Act::OkUntouched)
                 winport::user::Select(&d, IDC_BIND_ADDRESS_LIST, 0);
             winport::user::Click(&d, c.act == Act::PickThenCancel ? IDCANCEL : IDOK);

@@ -159,11 +159,17 @@ int SimUsbController::Control(WORD request, const void* out, int outLength, void
         m_startedMode = static_cast<int>(request[1]);
         return 0;
     }
-    case USB_REQ_PAUSE:
+    case USB_REQ_PAUSE: {
+        DWORD index = 0;
+        if (outLength == sizeof index) {
+            std::memcpy(&index, bytes, sizeof index);
+            m_pausedIndex = index;
+        }
         if (m_position.workState != 1)
             return -1;
         m_position.workState = 2;
         return 0;
+    }
     case USB_REQ_ORIGINS:
         return Answer(m_origins, sizeof m_origins, in, inSize);
     default:

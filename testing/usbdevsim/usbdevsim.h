@@ -54,6 +54,8 @@ public:
     int WorkState() const;
     int StartedIndex() const { return m_startedIndex; }
     int StartedMode() const { return m_startedMode; }
+    // The file index the last pause named (0xFFFF: none); -1 before any pause.
+    long long PausedIndex() const { return m_pausedIndex; }
 
 private:
     void Queue(const tagCMDPARA& report);
@@ -75,6 +77,7 @@ private:
     bool m_gone = false;
     int m_startedIndex = -1;
     int m_startedMode = -1;
+    long long m_pausedIndex = -1;
     // The transfer under way.
     bool m_receiving = false;
     USB_FILE_OPEN_RECORD m_open{};

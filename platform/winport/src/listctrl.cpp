@@ -305,6 +305,17 @@ template <class Less> void MergeSort(std::vector<int>& v, Less less) {
     }
 }
 
+// The item of a label being edited is gone: the edit ends as cancelled (LVN_ENDLABELEDIT with no text),
+// so that its text never lands on the row that took the item's place.
+void CancelLabelEdit(HWND list) {
+    ListViewImpl* lv = LV(list);
+    HWND edit = lv->labelEdit;
+    lv->labelItem = -1;
+    if (edit && ::IsWindow(edit))
+        if (auto* open = dynamic_cast<winport::detail::LabelEdit*>(CWnd::FromHandlePermanent(edit)))
+            open->End(false);
+}
+
 struct Registrar {
     Registrar() {
         RegisterControlClass("SysListView32", [] { return std::make_unique<ListViewImpl>(); },
@@ -466,6 +477,8 @@ int CListCtrl::InsertItem(const LVITEM* p) {
     lv->items.insert(lv->items.begin() + at, it);
     if (lv->selMark >= at)
         ++lv->selMark;
+    if (lv->labelItem >= at)
+        ++lv->labelItem;
     NotifyList(m_hWnd, LVN_INSERTITEM, at, 0, 0, 0, 0, it.data);
     if (state)
         SetItemState(at, state, p->stateMask);
@@ -499,6 +512,10 @@ BOOL CListCtrl::DeleteItem(int nItem) {
         lv->selMark = -1;
     else if (lv->selMark > nItem)
         --lv->selMark;
+    if (lv->labelItem == nItem)
+        CancelLabelEdit(m_hWnd);
+    else if (lv->labelItem > nItem)
+        --lv->labelItem;
     Invalidate(FALSE);
     return TRUE;
 }
@@ -515,6 +532,8 @@ BOOL CListCtrl::DeleteAllItems() {
     lv = LV(m_hWnd);
     lv->items.clear();
     lv->selMark = -1;
+    if (lv->labelItem >= 0)
+        CancelLabelEdit(m_hWnd);
     lv->top = 0;
     Invalidate(FALSE);
     return TRUE;

@@ -19,6 +19,7 @@ public:
     LRESULT keep = 1;
     LRESULT refuseBegin = 0;
     std::vector<std::string> ends; // typed text, "<null>" for Escape
+    std::vector<int> endItems;     // the item each end names
 
 protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
@@ -29,6 +30,7 @@ protected:
         }
         if (info->hdr.code == LVN_ENDLABELEDIT) {
             ends.push_back(info->item.pszText ? info->item.pszText : "<null>");
+            endItems.push_back(info->item.iItem);
             *pResult = keep;
             return TRUE;
         }
@@ -79,6 +81,45 @@ TEST(LabelEdit, ARefusedBeginOpensNothingAndLosingTheFocusKeepsTheText) {
     parent.refuseBegin = 1;
     EXPECT_EQ(list.EditLabel(0), nullptr);
     EXPECT_EQ(list.GetEditControl(), nullptr);
+}
+
+// Rows inserted or deleted while a label is edited: the edit stays with its item, and ends cancelled when
+// its item goes, so the typed text never renames the row that took the item's place.
+TEST(LabelEdit, TheEditFollowsItsItemAndEndsWhenTheItemGoes) {
+    ListParent parent;
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 100, 100), &parent, 7));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 60);
+    for (const char* name : {"alpha", "beta", "gamma"})
+        list.InsertItem(list.GetItemCount(), name);
+
+    CEdit* edit = list.EditLabel(1);
+    ASSERT_NE(edit, nullptr);
+    edit->SetWindowText("BETA-2");
+    list.InsertItem(0, "first");  // beta is row 2 now
+    list.DeleteItem(3);           // gamma, after it
+    list.DeleteItem(1);           // alpha, before it: beta is row 1 again
+    list.InsertItem(0, "zero");   // and row 2
+    winport::user::PressKey(edit->GetSafeHwnd(), VK_RETURN);
+    EXPECT_STREQ(list.GetItemText(2, 0), "BETA-2");
+    EXPECT_STREQ(list.GetItemText(0, 0), "zero");
+    EXPECT_STREQ(list.GetItemText(1, 0), "first");
+
+    for (const bool all : {false, true}) {
+        edit = list.EditLabel(2);
+        ASSERT_NE(edit, nullptr);
+        edit->SetWindowText("lost");
+        if (all)
+            list.DeleteAllItems();
+        else
+            list.DeleteItem(2);
+        EXPECT_EQ(list.GetEditControl(), nullptr);
+        if (!all)
+            list.InsertItem(2, "other");
+    }
+    EXPECT_EQ(parent.ends, (std::vector<std::string>{"BETA-2", "<null>", "<null>"}));
+    EXPECT_EQ(parent.endItems, (std::vector<int>{2, -1, -1}));
+    EXPECT_EQ(list.GetItemCount(), 0);
 }
 
 TEST(MiniFrame, WindowRectangleIsTheClientAreaAndMaximisedAreaIsBelowTheScreen) {
