@@ -1118,7 +1118,9 @@ long long RoundedQuotient(long long n, long long d) {
 }
 
 // A length as "%.6f" writes it (on whole ten-thousandths of a millimetre).
-std::string FixedMm(long long hundreds) { return Fixed(hundreds / 10000, 6); }
+std::string FixedMm(long long hundreds) {
+    return Fixed(hundreds / 10000, 6);
+}
 
 // Points of a length (whole ten-thousandths), x 72 / 25.4, to 5 places a half away from zero.
 std::string PointsOf(long long hundreds) {
@@ -1131,8 +1133,8 @@ std::string PointsOf(long long hundreds) {
 
 // Stitch records moving the needle by (dx, dy) steps, each at most 121 a record: every record's end is a
 // place of the drawing when it sews (kind 0x03), none when it jumps (0x83).
-void Stitches(std::string& out, std::vector<std::pair<long long, long long>>& sewn, long long& x, long long& y,
-              long long dx, long long dy, bool sew) {
+void Stitches(std::string& out, std::vector<std::pair<long long, long long>>& sewn, long long& x,
+              long long& y, long long dx, long long dy, bool sew) {
     // Balanced ternary digits of one axis's move, 1 to 81: bits of the byte each sits in.
     static constexpr struct {
         int byte, plusX, minusX, plusY, minusY, weight;
@@ -1216,12 +1218,15 @@ TEST_F(CutEdgesTest, DrawingsOfEveryHeightComeBackOnTheirUnitsWithinThePageAsItI
             };
             for (size_t i = 0; i < walk.size(); i++)
                 text += units(walk[i].first) + "," + units(walk[i].second) +
-                        (i == 0 ? ";PD" : i + 1 < walk.size() ? "," : ";PU0,0;");
+                        (i == 0                ? ";PD"
+                         : i + 1 < walk.size() ? ","
+                                               : ";PU0,0;");
         } else if (c.kind == kDxf) {
             name = "drawing.dxf", text = "0\nSECTION\n2\nENTITIES\n";
             for (size_t i = 1; i < walk.size(); i++)
-                text += "0\nLINE\n8\n0\n10\n" + Fixed(walk[i - 1].first, 6) + "\n20\n" + Fixed(walk[i - 1].second, 6) +
-                        "\n11\n" + Fixed(walk[i].first, 6) + "\n21\n" + Fixed(walk[i].second, 6) + "\n";
+                text += "0\nLINE\n8\n0\n10\n" + Fixed(walk[i - 1].first, 6) + "\n20\n" +
+                        Fixed(walk[i - 1].second, 6) + "\n11\n" + Fixed(walk[i].first, 6) + "\n21\n" +
+                        Fixed(walk[i].second, 6) + "\n";
             text += "0\nENDSEC\n0\nEOF\n";
         } else {
             name = "drawing.dst", text = std::string(DST_HEAD_BYTES, ' ');
@@ -1242,12 +1247,14 @@ TEST_F(CutEdgesTest, DrawingsOfEveryHeightComeBackOnTheirUnitsWithinThePageAsItI
         ASSERT_TRUE(m_doc->OnNewDocument());
         m_doc->m_PageSet.fSize[0] = 210;
         m_doc->m_PageSet.fSize[1] = 297;
-        std::unique_ptr<CEdit2DView> edit(static_cast<CEdit2DView*>(RUNTIME_CLASS(CEdit2DView)->CreateObject()));
+        std::unique_ptr<CEdit2DView> edit(
+            static_cast<CEdit2DView*>(RUNTIME_CLASS(CEdit2DView)->CreateObject()));
         m_doc->AddView(edit.get());
         ASSERT_TRUE(edit->Create(nullptr, "edit", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main,
                                  AFX_IDW_PANE_FIRST + 1));
-        ASSERT_EQ(edit->ImportDrawingFile(winport::WindowsPath(source),
-                                          c.kind == kPlot ? IMPORT_HPGL : c.kind == kDxf ? IMPORT_DXF : IMPORT_DST),
+        ASSERT_EQ(edit->ImportDrawingFile(winport::WindowsPath(source), c.kind == kPlot  ? IMPORT_HPGL
+                                                                        : c.kind == kDxf ? IMPORT_DXF
+                                                                                         : IMPORT_DST),
                   1);
 
         // The page as it is held, and where each point should lie on it (x right, y up from its lower
@@ -1305,7 +1312,8 @@ TEST_F(CutEdgesTest, DrawingsOfEveryHeightComeBackOnTheirUnitsWithinThePageAsItI
             m_view.reset();
             return std::make_pair(files, dots);
         };
-        const std::string plt = exported("again.plt"), dxf = exported("again.dxf"), eps = exported("again.eps");
+        const std::string plt = exported("again.plt"), dxf = exported("again.dxf"),
+                          eps = exported("again.eps");
         const auto cut = job();
 
         std::set<std::pair<long long, long long>> wantPlot, wantDots, gotPlot;
@@ -1379,4 +1387,66 @@ TEST_F(CutEdgesTest, DrawingsOfEveryHeightComeBackOnTheirUnitsWithinThePageAsItI
         EXPECT_EQ(ReadNative(Native(again)), ReadNative(Native(drawing)));
         m_doc.reset();
     }
+}
+
+// Sheets turned a quarter (200 x 150 mm, the drawing cut across them in rows of 200 mm): each sheet's
+// dots count from its own lower and left edges, x = (bottom - y), y = (x - left), at 40 dots a millimetre,
+// whether the sheet is the last row's or one with a row below it. Points on half dots show a sheet
+// counted from a hair off its edge.
+TEST_F(CutEdgesTest, TurnedSheetsCountEachPageFromItsOwnEdges) {
+    InstallProgram("Drelling2D");
+    tagNEW2DCUTOUTPARA para{};
+    para.fMaterialWidth = 200;
+    para.fMaterialHeight = 150;
+    para.bRotate = 1;
+    para.nColorIndex = -1;
+    para.bOutputAll = 1;
+    CString file;
+    GetSystemParaFileName(file);
+    ASSERT_TRUE(WriteSystemPara(file, CUTVIEW_PARA_BLOCK, &para));
+    // A walk in half dots (1/80 mm) over 140 x 390 mm, clear of the rows' edge at 200 mm.
+    std::mt19937 random(2271);
+    std::uniform_int_distribution<long> across(1, 140 * 80), up(1, 390 * 80);
+    CDPointArray points;
+    std::vector<std::pair<long, long>> walk;
+    while (walk.size() < 60) {
+        const long x = across(random), y = up(random);
+        if (std::labs(y - 200 * 80) < 8)
+            continue;
+        walk.push_back({x, y});
+        points.Add(CDPoint(x / 80.0, y / 80.0)); // the doubles nearest those decimals
+    }
+    m_doc->m_PageSet.fSize[1] = 400;
+    CRingArray rings;
+    rings.AddNewRing(points);
+    CDRect rect = rings.GetOutRect();
+    tagELEATTRIBUTE attr;
+    attr.color = 0;
+    const int index = MorGetGraphSet(&m_doc->m_EleSet)->AddRingArray(0, rings, rect, &attr, 1, 14);
+    m_doc->m_EleSet.AddAnEle(MorGetGraphSetIndex(&m_doc->m_EleSet), index, 0, 0);
+
+    CCutGraphView& view = Make<CCutGraphView>();
+    view.GetCutterPara().nCount1 = view.GetCutterPara().nCount2 = 1016;
+    CArray<CDRect, CDRect> pages;
+    CWordArray oversize;
+    ASSERT_EQ(view.GetAllPageSize(pages, oversize), 2);
+    ASSERT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+    const std::vector<std::string> files = ListedFiles(JobList("CutterJob.txt"));
+    ASSERT_EQ(files.size(), 2u);
+    std::set<std::pair<long, long>> got[2];
+    for (size_t f = 0; f < 2; f++)
+        for (const std::vector<POINT>& path : ReadPaths(ReadNative(files[f])))
+            for (const POINT& p : path)
+                got[f].insert({p.x, p.y});
+    int wrong = 0;
+    for (const auto& [x, y] : walk) {
+        // The first row ends at 200 mm, the last with the drawing; (bottom - y) x 40 and x x 40 dots, halves
+        // away from zero.
+        const int row = y < 200 * 80 ? 0 : 1;
+        const long bottom = row == 0 ? 200 * 80 : std::lround(rect.bottom * 80);
+        const std::pair<long, long> want{(bottom - y + 1) / 2, (x + 1) / 2};
+        if (!got[row].count(want) && ++wrong < 4)
+            ADD_FAILURE() << "row " << row << ": " << want.first << "," << want.second;
+    }
+    EXPECT_EQ(wrong, 0);
 }

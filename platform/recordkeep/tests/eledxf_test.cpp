@@ -415,8 +415,13 @@ TEST(EleDxf, PageGrowthStopsAtTheLargestPage) {
 TEST(EleDxf, AGrownPageSideIsStoredInAFloatThatHoldsIt) {
     const struct {
         double size, held;
-    } cases[] = {{1234.5678, 1234.5679}, {10000.0375, 10000.038}, {99999.9999, 100000}, {2047.9999, 2047.9999},
-                 {420, 420},               {0.1, 0.1},               {IMPORT_PAGE_LIMIT, IMPORT_PAGE_LIMIT}};
+    } cases[] = {{1234.5678, 1234.5679},
+                 {10000.0375, 10000.038},
+                 {99999.9999, 100000},
+                 {2047.9999, 2047.9999},
+                 {420, 420},
+                 {0.1, 0.1},
+                 {IMPORT_PAGE_LIMIT, IMPORT_PAGE_LIMIT}};
     for (const auto& c : cases) {
         const float f = FloatHoldingAtLeast(c.size);
         EXPECT_EQ(DecimalValue(f), c.held) << c.size;
