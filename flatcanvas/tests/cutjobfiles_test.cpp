@@ -1450,3 +1450,47 @@ TEST_F(CutEdgesTest, TurnedSheetsCountEachPageFromItsOwnEdges) {
     }
     EXPECT_EQ(wrong, 0);
 }
+
+// A drawing as the earlier import left it: a tall DXF drawing laid from the page's top edge, its page
+// grown to the float nearest its height (1234.5677 where it reaches 1234.5678). It opens with its page as
+// stored, saves back byte for byte, and the cutter still cuts it whole, its lowest point where it lies.
+TEST_F(CutEdgesTest, ADrawingReachingAHairBelowItsStoredPageOpensAsStoredAndIsCutWhole) {
+    InstallProgram("Drelling2D");
+    WriteSheets(10000, 10000);
+    m_doc->m_PageSet.fSize[0] = 210;
+    m_doc->m_PageSet.fSize[1] = (float)1234.5678;
+    ASSERT_LT(DecimalValue(m_doc->m_PageSet.fSize[1]), 1234.5678);
+    CRingArray rings;
+    rings.AddLine(CDPoint(0, 0), CDPoint(100, 1234.5678));
+    CDRect rect = rings.GetOutRect();
+    tagELEATTRIBUTE attr;
+    attr.color = 0;
+    const int index = MorGetGraphSet(&m_doc->m_EleSet)->AddRingArray(0, rings, rect, &attr, 1, 14);
+    m_doc->m_EleSet.AddAnEle(MorGetGraphSetIndex(&m_doc->m_EleSet), index, 0, 0);
+    const CString drawing = winport::WindowsPath(m_native + "/earlier.dsn"),
+                  again = winport::WindowsPath(m_native + "/again.dsn");
+    {
+        winport::FakeClock clock(0x1000);
+        ASSERT_TRUE(m_doc->OnSaveDocument(drawing));
+    }
+    m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+    ASSERT_TRUE(m_doc->OnOpenDocument(drawing));
+    EXPECT_EQ(m_doc->m_PageSet.fSize[1], (float)1234.5678);
+    {
+        winport::FakeClock clock(0x1000);
+        ASSERT_TRUE(m_doc->OnSaveDocument(again));
+    }
+    EXPECT_EQ(ReadNative(Native(again)), ReadNative(Native(drawing)));
+
+    CCutGraphView& view = Make<CCutGraphView>();
+    view.GetCutterPara().nCount1 = view.GetCutterPara().nCount2 = 1016;
+    ASSERT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+    const std::vector<std::string> files = ListedFiles(JobList("CutterJob.txt"));
+    ASSERT_EQ(files.size(), 1u);
+    std::set<std::pair<long, long>> dots;
+    for (const std::vector<POINT>& path : ReadPaths(ReadNative(files[0])))
+        for (const POINT& p : path)
+            dots.insert({p.x, p.y});
+    // 1234.5678 x 40 = 49382.712 dots
+    EXPECT_EQ(dots, (std::set<std::pair<long, long>>{{0, 0}, {4000, 49383}}));
+}
