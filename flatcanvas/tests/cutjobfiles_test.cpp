@@ -10,12 +10,15 @@
 #include "filesizelimit.h"
 #include "flatcanvasres_ids.h"
 #include "outputpanels.h"
+#include "plotimport.h"
 #include "platgraphview.h"
 #include "syspara.h"
+#include "winport/clock.h"
 #include "winport/scripted_user.h"
 #include "zoomviewfixture.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -1070,4 +1073,424 @@ TEST_F(CutEdgesTest, PlotsAndDrawingsImportedAndExportedAgainGiveTheirOwnUnits) 
         EXPECT_EQ(gotEps, wantEps);
         m_doc.reset();
     }
+}
+
+namespace {
+
+// Lengths in hundred-millionths of a millimetre, exact for every grid the drawings below lie on (DXF places
+// of 0.0001 mm, half plotter units of 0.0125 mm, stitch steps of 0.1 mm) and for the decimal of every
+// float a page size is held in.
+constexpr long long kPerMm = 100000000;
+
+// A decimal such as "1234.5679" or "1e+06" in hundred-millionths of a millimetre.
+long long Hundreds(const std::string& text) {
+    const size_t e = text.find_first_of("eE");
+    const std::string digits = text.substr(0, e);
+    int exponent = e == std::string::npos ? 0 : std::stoi(text.substr(e + 1));
+    long long whole = 0;
+    bool point = false, negative = false;
+    for (const char c : digits) {
+        if (c == '-')
+            negative = true;
+        else if (c == '.')
+            point = true;
+        else
+            whole = whole * 10 + (c - '0'), exponent -= point;
+    }
+    for (exponent += 8; exponent > 0; exponent--)
+        whole *= 10;
+    for (; exponent < 0; exponent++)
+        whole /= 10; // no float a page is held in has more places
+    return negative ? -whole : whole;
+}
+
+// The decimal a float page size stands for (its shortest digits), in hundred-millionths.
+long long HeldSize(float size) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, size);
+    return Hundreds(std::string(text, end.ptr));
+}
+
+// n / d rounded half away from zero (d above 0).
+long long RoundedQuotient(long long n, long long d) {
+    const long long q = (2 * (n < 0 ? -n : n) + d) / (2 * d);
+    return n < 0 ? -q : q;
+}
+
+// A length as "%.6f" writes it (on whole ten-thousandths of a millimetre).
+std::string FixedMm(long long hundreds) {
+    return Fixed(hundreds / 10000, 6);
+}
+
+// Points of a length (whole ten-thousandths), x 72 / 25.4, to 5 places a half away from zero.
+std::string PointsOf(long long hundreds) {
+    const long long q = RoundedQuotient(hundreds / 10000 * 7200, 254); // 10^-5 points
+    const long long a = q < 0 ? -q : q;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%lld.%05lld", q < 0 ? "-" : "", a / 100000, a % 100000);
+    return text;
+}
+
+// Stitch records moving the needle by (dx, dy) steps, each at most 121 a record: every record's end is a
+// place of the drawing when it sews (kind 0x03), none when it jumps (0x83).
+void Stitches(std::string& out, std::vector<std::pair<long long, long long>>& sewn, long long& x,
+              long long& y, long long dx, long long dy, bool sew) {
+    // Balanced ternary digits of one axis's move, 1 to 81: bits of the byte each sits in.
+    static constexpr struct {
+        int byte, plusX, minusX, plusY, minusY, weight;
+    } kDigits[] = {{0, 0x01, 0x02, 0x80, 0x40, 1},
+                   {1, 0x01, 0x02, 0x80, 0x40, 3},
+                   {0, 0x04, 0x08, 0x20, 0x10, 9},
+                   {1, 0x04, 0x08, 0x20, 0x10, 27},
+                   {2, 0x04, 0x08, 0x20, 0x10, 81}};
+    while (dx != 0 || dy != 0) {
+        const long long sx = std::clamp(dx, -121LL, 121LL), sy = std::clamp(dy, -121LL, 121LL);
+        unsigned char r[3] = {0, 0, (unsigned char)(sew ? 0x03 : 0x83)};
+        long long rx = sx, ry = sy;
+        for (const auto& d : kDigits) {
+            const long long digitX = ((rx % 3) + 3) % 3 == 2 ? -1 : ((rx % 3) + 3) % 3;
+            const long long digitY = ((ry % 3) + 3) % 3 == 2 ? -1 : ((ry % 3) + 3) % 3;
+            r[d.byte] |= digitX > 0 ? d.plusX : digitX < 0 ? d.minusX : 0;
+            r[d.byte] |= digitY > 0 ? d.plusY : digitY < 0 ? d.minusY : 0;
+            rx = (rx - digitX) / 3, ry = (ry - digitY) / 3;
+        }
+        out.append((const char*)r, 3);
+        x += sx, y += sy, dx -= sx, dy -= sy;
+        if (sew)
+            sewn.push_back({x, y});
+    }
+}
+
+} // namespace
+
+// Plots, DXF drawings and stitch designs taller, wider or further out than the page, of heights and widths
+// of 1 to 9 significant digits (among them many no float holds), from y = 0, 100 m up and left of the
+// origin: imported, the page grown to hold them in the floats it keeps, then exported as a plot, a DXF
+// file, an EPS file and a cutter job, saved, opened and exported again. Every point comes back on its own
+// units, worked out exactly on the digits of the file and of the page as it is held; nothing lies beyond
+// the page; the exports and the job after save and open are those before, byte for byte, and the saved
+// drawing saves back as it was.
+TEST_F(CutEdgesTest, DrawingsOfEveryHeightComeBackOnTheirUnitsWithinThePageAsItIsHeld) {
+    enum Kind { kPlot, kDxf, kStitch };
+    struct Case {
+        const char* name;
+        Kind kind;
+        long long left, low, width, height; // in the file's grid: half units, ten-thousandths or steps
+    };
+    const Case cases[] = {
+        {"plot of 4 mm", kPlot, 0, 0, 240, 320},
+        {"plot of 1234.5625 mm", kPlot, 0, 0, 8001, 98765},
+        {"plot of 10000.0375 mm", kPlot, 0, 0, 200, 800003},
+        {"plot 100 m up, 2047.9875 mm", kPlot, 7, 8000000, 16799, 163839},
+        {"plot left of and below the origin", kPlot, -40001, -1600, 24003, 33601},
+        {"plot of 6543.2125 x 4321.0125 mm", kPlot, 0, 0, 523457, 345681},
+        {"DXF of 1234.5678 mm", kDxf, 0, 0, 1000000, 12345678},
+        {"DXF of 10000.0375 mm", kDxf, 0, 0, 12345, 100000375},
+        {"DXF of 42 mm", kDxf, 0, 0, 420000, 420000},
+        {"DXF of 99999.9999 mm", kDxf, 0, 0, 30000, 999999999},
+        {"DXF 100 m up, 3.1415 mm", kDxf, 5, 1000000000, 31415, 31415},
+        {"DXF 100 m up, 5432.1011 x 987.6543 mm", kDxf, 0, 1000000000, 54321011, 9876543},
+        {"DXF left of and below the origin, 9876.5432 mm", kDxf, -1234567, -50001, 2500003, 98765432},
+        {"DXF left of and below the origin, 100 mm", kDxf, -1234567, -50001, 2500003, 1000000},
+        {"stitches of 5 mm", kStitch, 0, 0, 30, 50},
+        {"stitches of 1234.5 mm", kStitch, 0, 0, 2101, 12345},
+        {"stitches 100 m up and left of the origin", kStitch, -503, 1000000, 777, 6001},
+    };
+    // Grid step of each kind in hundred-millionths of a millimetre.
+    const auto step = [](Kind k) { return k == kPlot ? 1250000LL : k == kDxf ? 10000LL : 10000000LL; };
+    InstallProgram("Drelling2D");
+    WriteSheets(10000, 10000);
+    std::mt19937 random(227);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A walk through the drawing's box that reaches its four sides, in the file's grid.
+        std::vector<std::pair<long long, long long>> walk{{c.left, c.low}};
+        std::uniform_int_distribution<long long> across(0, c.width), up(0, c.height);
+        for (int i = 0; i < 24; i++)
+            walk.push_back({c.left + across(random), c.low + up(random)});
+        walk.push_back({c.left + c.width, c.low + c.height});
+        std::string text, name;
+        if (c.kind == kPlot) {
+            name = "drawing.plt", text = "IN;SP1;PU";
+            const auto units = [](long long halves) {
+                const long long a = halves < 0 ? -halves : halves;
+                return (halves < 0 ? "-" : "") + std::to_string(a / 2) + (a % 2 ? ".5" : "");
+            };
+            for (size_t i = 0; i < walk.size(); i++)
+                text += units(walk[i].first) + "," + units(walk[i].second) +
+                        (i == 0                ? ";PD"
+                         : i + 1 < walk.size() ? ","
+                                               : ";PU0,0;");
+        } else if (c.kind == kDxf) {
+            name = "drawing.dxf", text = "0\nSECTION\n2\nENTITIES\n";
+            for (size_t i = 1; i < walk.size(); i++)
+                text += "0\nLINE\n8\n0\n10\n" + Fixed(walk[i - 1].first, 6) + "\n20\n" +
+                        Fixed(walk[i - 1].second, 6) + "\n11\n" + Fixed(walk[i].first, 6) + "\n21\n" +
+                        Fixed(walk[i].second, 6) + "\n";
+            text += "0\nENDSEC\n0\nEOF\n";
+        } else {
+            name = "drawing.dst", text = std::string(DST_HEAD_BYTES, ' ');
+            std::vector<std::pair<long long, long long>> sewn, ignored;
+            long long x = 0, y = 0;
+            Stitches(text, ignored, x, y, c.left, c.low, false);
+            sewn.push_back({x, y});
+            for (size_t i = 1; i < walk.size(); i++)
+                Stitches(text, sewn, x, y, walk[i].first - x, walk[i].second - y, true);
+            text += std::string("\x00\x00\xF3", 3);
+            walk = sewn;
+        }
+        const std::string source = m_native + "/" + name;
+        std::ofstream(source, std::ios::binary) << text;
+
+        m_view.reset();
+        m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        ASSERT_TRUE(m_doc->OnNewDocument());
+        m_doc->m_PageSet.fSize[0] = 210;
+        m_doc->m_PageSet.fSize[1] = 297;
+        std::unique_ptr<CEdit2DView> edit(
+            static_cast<CEdit2DView*>(RUNTIME_CLASS(CEdit2DView)->CreateObject()));
+        m_doc->AddView(edit.get());
+        ASSERT_TRUE(edit->Create(nullptr, "edit", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main,
+                                 AFX_IDW_PANE_FIRST + 1));
+        ASSERT_EQ(edit->ImportDrawingFile(winport::WindowsPath(source), c.kind == kPlot  ? IMPORT_HPGL
+                                                                        : c.kind == kDxf ? IMPORT_DXF
+                                                                                         : IMPORT_DST),
+                  1);
+
+        // The page as it is held, and where each point should lie on it (x right, y up from its lower
+        // edge): a plot or stitch design from its left side and lowest point; a DXF drawing where it was,
+        // moved right onto the page when it reaches left of it, down from its top when it reaches above
+        // the page, and onto the lower edge of a page grown to hold it.
+        const long long s = step(c.kind), pageW = HeldSize(m_doc->m_PageSet.fSize[0]),
+                        pageH = HeldSize(m_doc->m_PageSet.fSize[1]), first = 297 * kPerMm;
+        const long long lo = c.low * s, hi = (c.low + c.height) * s;
+        const long long needed = c.kind == kDxf ? std::max(hi, first) - lo : std::max(hi - lo, first);
+        // The page holds what the drawing needs, and no more than the float above the need.
+        EXPECT_GE(pageH, needed);
+        EXPECT_LT(HeldSize(std::nextafter(m_doc->m_PageSet.fSize[1], 0.0f)), std::max(needed, first + 1));
+        std::set<std::pair<long long, long long>> want; // hundred-millionths, y up
+        for (const auto& [x, y] : walk) {
+            long long wx = x * s - (c.left < 0 || c.kind != kDxf ? c.left * s : 0), wy = y * s;
+            if (c.kind != kDxf || needed > first)
+                wy -= lo;
+            else if (hi > first)
+                wy -= hi - first;
+            EXPECT_TRUE(wx >= 0 && wx <= pageW && wy >= 0 && wy <= pageH) << wx << "," << wy;
+            want.insert({wx, wy});
+        }
+        const CDRect all = m_doc->m_EleSet.GetAllExtent(0);
+        EXPECT_TRUE(all.left >= 0 && all.top >= 0 && all.right <= DecimalValue(m_doc->m_PageSet.fSize[0]) &&
+                    all.bottom <= DecimalValue(m_doc->m_PageSet.fSize[1]))
+            << all.left << " " << all.top << " " << all.right << " " << all.bottom;
+
+        // The exports and the cutter job (whole plot units as dots, from the page's top-left corner).
+        const auto exported = [&](const char* file) {
+            const std::string path = m_native + "/" + file;
+            EXPECT_EQ(edit->ExportDrawingFile(winport::WindowsPath(path)), 1);
+            return ReadText(path);
+        };
+        const auto job = [&]() {
+            std::filesystem::remove(JobList("CutterJob.txt"));
+            CCutGraphView& view = Make<CCutGraphView>();
+            view.GetCutterPara().nCount1 = view.GetCutterPara().nCount2 = 1016;
+            CArray<CDRect, CDRect> pages;
+            CWordArray oversize;
+            EXPECT_GT(view.GetAllPageSize(pages, oversize), 0);
+            EXPECT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+            std::vector<std::vector<uint8_t>> files;
+            std::set<std::pair<long long, long long>> dots;
+            const std::vector<std::string> listed = ListedFiles(JobList("CutterJob.txt"));
+            for (size_t f = 0; f < listed.size() && f < (size_t)pages.GetSize(); f++) {
+                files.push_back(ReadNative(listed[f]));
+                // The sheets lie on whole millimetres: a dot's place on the page is exact.
+                const long long left = std::llround(pages[(INT_PTR)f].left) * 40,
+                                top = std::llround(pages[(INT_PTR)f].top) * 40;
+                for (const std::vector<POINT>& path : ReadPaths(files.back()))
+                    for (const POINT& p : path)
+                        dots.insert({left + p.x, top + p.y});
+            }
+            m_view.reset();
+            return std::make_pair(files, dots);
+        };
+        const std::string plt = exported("again.plt"), dxf = exported("again.dxf"),
+                          eps = exported("again.eps");
+        const auto cut = job();
+
+        std::set<std::pair<long long, long long>> wantPlot, wantDots, gotPlot;
+        std::set<std::pair<std::string, std::string>> wantDxf, wantEps, gotDxf, gotEps;
+        for (const auto& [x, y] : want) {
+            wantPlot.insert({x * 40 / kPerMm, y * 40 / kPerMm}); // the plot truncates a half unit
+            wantDxf.insert({FixedMm(x), FixedMm(y)});
+            wantEps.insert({PointsOf(x), PointsOf(y)});
+            wantDots.insert({RoundedQuotient(x * 40, kPerMm), RoundedQuotient((pageH - y) * 40, kPerMm)});
+        }
+        const std::vector<std::pair<long, long>> places = PlotPlaces(plt);
+        ASSERT_GE(places.size(), 3u);
+        for (size_t i = 1; i + 1 < places.size(); i++)
+            gotPlot.insert({places[i].first, places[i].second});
+        EXPECT_EQ(gotPlot, wantPlot);
+        std::istringstream lines(dxf);
+        for (std::string line, x; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line == "10")
+                std::getline(lines, x), x.pop_back();
+            else if (line == "20" && !x.empty()) {
+                std::getline(lines, line), line.pop_back();
+                if (x != "0" || line != "0") // not a polyline's own place
+                    gotDxf.insert({x, line});
+            }
+        }
+        EXPECT_EQ(gotDxf, wantDxf);
+        std::istringstream body(eps);
+        for (std::string x, y, op; body >> x;) {
+            if (x.find_first_not_of("-0123456789.") != std::string::npos)
+                continue;
+            const std::streampos back = body.tellg();
+            if (body >> y >> op && (op == "moveto" || op == "lineto"))
+                gotEps.insert({x, y});
+            else {
+                body.clear();
+                body.seekg(back);
+            }
+        }
+        EXPECT_EQ(gotEps, wantEps);
+        // Every point in the job where it lies on the page; where the drawing spans sheets, the job also
+        // cuts it at their edges (whole millimetres, so whole dots).
+        for (const auto& dot : wantDots)
+            EXPECT_TRUE(cut.second.count(dot)) << dot.first << "," << dot.second;
+        for (const auto& dot : cut.second)
+            EXPECT_TRUE(wantDots.count(dot) || dot.first % 400000 == 0 || dot.second % 400000 == 0)
+                << dot.first << "," << dot.second;
+
+        // Saved, opened and exported again: the same files and job; saved again, the same drawing file.
+        edit.reset();
+        const CString drawing = winport::WindowsPath(m_native + "/drawing.dsn"),
+                      again = winport::WindowsPath(m_native + "/again.dsn");
+        const auto save = [&](const CString& path) {
+            winport::FakeClock clock(0x1000); // the head's tick
+            return m_doc->OnSaveDocument(path);
+        };
+        ASSERT_TRUE(save(drawing));
+        m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        ASSERT_TRUE(m_doc->OnOpenDocument(drawing));
+        edit.reset(static_cast<CEdit2DView*>(RUNTIME_CLASS(CEdit2DView)->CreateObject()));
+        m_doc->AddView(edit.get());
+        ASSERT_TRUE(edit->Create(nullptr, "edit", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main,
+                                 AFX_IDW_PANE_FIRST + 1));
+        EXPECT_EQ(exported("reopened.plt"), plt);
+        EXPECT_EQ(exported("reopened.dxf"), dxf);
+        EXPECT_EQ(exported("reopened.eps"), eps);
+        EXPECT_EQ(job().first, cut.first);
+        edit.reset();
+        ASSERT_TRUE(save(again));
+        EXPECT_EQ(ReadNative(Native(again)), ReadNative(Native(drawing)));
+        m_doc.reset();
+    }
+}
+
+// Sheets turned a quarter (200 x 150 mm, the drawing cut across them in rows of 200 mm): each sheet's
+// dots count from its own lower and left edges, x = (bottom - y), y = (x - left), at 40 dots a millimetre,
+// whether the sheet is the last row's or one with a row below it. Points on half dots show a sheet
+// counted from a hair off its edge.
+TEST_F(CutEdgesTest, TurnedSheetsCountEachPageFromItsOwnEdges) {
+    InstallProgram("Drelling2D");
+    tagNEW2DCUTOUTPARA para{};
+    para.fMaterialWidth = 200;
+    para.fMaterialHeight = 150;
+    para.bRotate = 1;
+    para.nColorIndex = -1;
+    para.bOutputAll = 1;
+    CString file;
+    GetSystemParaFileName(file);
+    ASSERT_TRUE(WriteSystemPara(file, CUTVIEW_PARA_BLOCK, &para));
+    // A walk in half dots (1/80 mm) over 140 x 390 mm, clear of the rows' edge at 200 mm.
+    std::mt19937 random(2271);
+    std::uniform_int_distribution<long> across(1, 140 * 80), up(1, 390 * 80);
+    CDPointArray points;
+    std::vector<std::pair<long, long>> walk;
+    while (walk.size() < 60) {
+        const long x = across(random), y = up(random);
+        if (std::labs(y - 200 * 80) < 8)
+            continue;
+        walk.push_back({x, y});
+        points.Add(CDPoint(x / 80.0, y / 80.0)); // the doubles nearest those decimals
+    }
+    m_doc->m_PageSet.fSize[1] = 400;
+    CRingArray rings;
+    rings.AddNewRing(points);
+    CDRect rect = rings.GetOutRect();
+    tagELEATTRIBUTE attr;
+    attr.color = 0;
+    const int index = MorGetGraphSet(&m_doc->m_EleSet)->AddRingArray(0, rings, rect, &attr, 1, 14);
+    m_doc->m_EleSet.AddAnEle(MorGetGraphSetIndex(&m_doc->m_EleSet), index, 0, 0);
+
+    CCutGraphView& view = Make<CCutGraphView>();
+    view.GetCutterPara().nCount1 = view.GetCutterPara().nCount2 = 1016;
+    CArray<CDRect, CDRect> pages;
+    CWordArray oversize;
+    ASSERT_EQ(view.GetAllPageSize(pages, oversize), 2);
+    ASSERT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+    const std::vector<std::string> files = ListedFiles(JobList("CutterJob.txt"));
+    ASSERT_EQ(files.size(), 2u);
+    std::set<std::pair<long, long>> got[2];
+    for (size_t f = 0; f < 2; f++)
+        for (const std::vector<POINT>& path : ReadPaths(ReadNative(files[f])))
+            for (const POINT& p : path)
+                got[f].insert({p.x, p.y});
+    int wrong = 0;
+    for (const auto& [x, y] : walk) {
+        // The first row ends at 200 mm, the last with the drawing; (bottom - y) x 40 and x x 40 dots, halves
+        // away from zero.
+        const int row = y < 200 * 80 ? 0 : 1;
+        const long bottom = row == 0 ? 200 * 80 : std::lround(rect.bottom * 80);
+        const std::pair<long, long> want{(bottom - y + 1) / 2, (x + 1) / 2};
+        if (!got[row].count(want) && ++wrong < 4)
+            ADD_FAILURE() << "row " << row << ": " << want.first << "," << want.second;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A drawing as the earlier import left it: a tall DXF drawing laid from the page's top edge, its page
+// grown to the float nearest its height (1234.5677 where it reaches 1234.5678). It opens with its page as
+// stored, saves back byte for byte, and the cutter still cuts it whole, its lowest point where it lies.
+TEST_F(CutEdgesTest, ADrawingReachingAHairBelowItsStoredPageOpensAsStoredAndIsCutWhole) {
+    InstallProgram("Drelling2D");
+    WriteSheets(10000, 10000);
+    m_doc->m_PageSet.fSize[0] = 210;
+    m_doc->m_PageSet.fSize[1] = (float)1234.5678;
+    ASSERT_LT(DecimalValue(m_doc->m_PageSet.fSize[1]), 1234.5678);
+    CRingArray rings;
+    rings.AddLine(CDPoint(0, 0), CDPoint(100, 1234.5678));
+    CDRect rect = rings.GetOutRect();
+    tagELEATTRIBUTE attr;
+    attr.color = 0;
+    const int index = MorGetGraphSet(&m_doc->m_EleSet)->AddRingArray(0, rings, rect, &attr, 1, 14);
+    m_doc->m_EleSet.AddAnEle(MorGetGraphSetIndex(&m_doc->m_EleSet), index, 0, 0);
+    const CString drawing = winport::WindowsPath(m_native + "/earlier.dsn"),
+                  again = winport::WindowsPath(m_native + "/again.dsn");
+    {
+        winport::FakeClock clock(0x1000);
+        ASSERT_TRUE(m_doc->OnSaveDocument(drawing));
+    }
+    m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+    ASSERT_TRUE(m_doc->OnOpenDocument(drawing));
+    EXPECT_EQ(m_doc->m_PageSet.fSize[1], (float)1234.5678);
+    {
+        winport::FakeClock clock(0x1000);
+        ASSERT_TRUE(m_doc->OnSaveDocument(again));
+    }
+    EXPECT_EQ(ReadNative(Native(again)), ReadNative(Native(drawing)));
+
+    CCutGraphView& view = Make<CCutGraphView>();
+    view.GetCutterPara().nCount1 = view.GetCutterPara().nCount2 = 1016;
+    ASSERT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+    const std::vector<std::string> files = ListedFiles(JobList("CutterJob.txt"));
+    ASSERT_EQ(files.size(), 1u);
+    std::set<std::pair<long, long>> dots;
+    for (const std::vector<POINT>& path : ReadPaths(ReadNative(files[0])))
+        for (const POINT& p : path)
+            dots.insert({p.x, p.y});
+    // 1234.5678 x 40 = 49382.712 dots
+    EXPECT_EQ(dots, (std::set<std::pair<long, long>>{{0, 0}, {4000, 49383}}));
 }

@@ -352,8 +352,15 @@ int CCutGraphView::PrepareCutData(CString& fileName, CDRect& page, CProgressCtrl
 
     if (m_nDeviceType == CUTVIEW_DEVICE_USB)
         FillCutterParabyKey();
+    // The dots count from the page's top-left corner. A quarter-turned page is turned about its clip,
+    // which lies a hair beyond the page at the output's outer edges and within it at the edges it shares
+    // with the next page: x' = clip left + (clip bottom - y). Its dots count from the x at which the page's
+    // own lower edge lands, so that every page is counted from its own edges, as the pages upright are.
+    const CDRect clip = CutPageClip(page, GetRealOutputRect(), kPageWiden);
+    const CDPoint origin(m_OutPara.bRotate ? DecimalSum({clip.left, clip.bottom, -page.bottom}) : page.left,
+                         page.top);
     CCutDrawOutput writer;
-    SetUpWriter(writer, CDPoint(page.left, page.top), 1);
+    SetUpWriter(writer, origin, 1);
 
     CFile file;
     CString name;
@@ -363,7 +370,6 @@ int CCutGraphView::PrepareCutData(CString& fileName, CDRect& page, CProgressCtrl
         if (name.IsEmpty())
             return 0;
         file.Write(&m_OutPara, sizeof m_OutPara);
-        const CDRect clip = CutPageClip(page, GetRealOutputRect(), kPageWiden);
         paths = cut.CutPage(progress, file, &writer, clip, 0, m_OutPara.bRotate ? 0 : 1, 1, 0);
         writer.CutFinish(file);
         file.Close();

@@ -341,13 +341,17 @@ CDRect CEdit2DDoc::PageRect() const {
     return PageOrDefault(DecimalValue(m_PageSet.fSize[0]), DecimalValue(m_PageSet.fSize[1]));
 }
 
-void CEdit2DDoc::GrowPage(double right, double bottom) {
+CDRect CEdit2DDoc::GrowPage(double right, double bottom) {
     const CDRect page = PageRect();
     const double width = GrowImportPage(page.Width(), right), height = GrowImportPage(page.Height(), bottom);
     if (width == page.Width() && height == page.Height())
-        return;
-    m_PageSet.fSize[0] = (float)width;
-    m_PageSet.fSize[1] = (float)height;
+        return page;
+    // Each side in the float that holds it (a side kept is its own float again): the page reads back at
+    // least what the drawing needs, and what it reads back is what the drawing is laid against and every
+    // export turns it over on.
+    m_PageSet.fSize[0] = FloatHoldingAtLeast(width);
+    m_PageSet.fSize[1] = FloatHoldingAtLeast(height);
+    return PageRect();
 }
 
 void CEdit2DDoc::ReadPrintData(int mode, LPCTSTR path) {

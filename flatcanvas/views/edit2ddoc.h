@@ -172,8 +172,10 @@ public:
     // when none is stored. Every view and output that works on the drawing's page reads it here.
     CDRect PageRect() const;
     // Grows the page to hold a drawing reaching right and bottom (GrowImportPage); a page not stored grows
-    // from the default page, which it then becomes. A page that needs no growth is left as it is.
-    void GrowPage(double right, double bottom);
+    // from the default page, which it then becomes. A page that needs no growth is left as it is. Each side
+    // grown is stored as the float that holds it (FloatHoldingAtLeast), so the page may come out a hair
+    // larger than asked: the page as it is then held (PageRect), on which the caller lays the drawing.
+    CDRect GrowPage(double right, double bottom);
 
     // Adds the figures of a plot file as graph elements, one per group the reader gives (mode as the
     // reader's). Nothing when the file cannot be opened.

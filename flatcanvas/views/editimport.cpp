@@ -3,15 +3,20 @@
 // Import: the open dialog (with the preview hook) starts in the folder of the last import and on its
 // filter, both kept in block 22 of the system parameter file. Text becomes a text block at (0, 0); EPS
 // and DXF drawings come in through the element set (their y axis turned to the page's, about the page
-// height; one taller than the page moved down until its top lies on the page's top edge) and the page
-// grows to hold them, up to the largest page an import may make (importlimits.h); a file the element
-// set refuses is named with the reason, and one it reads in part with what it left out; plot and stitch
-// drawings are mirrored into the design's y direction and placed with their left side on x = 0 and
-// their bottom on the page's lower edge (one taller than the page goes down to the top edge), and the
-// page grows to hold them as for EPS and DXF; a drawing without a stored page grows from the page the
-// views show (CEdit2DDoc::PageRect); pictures go to the host, which places them; older design files are
-// read into the document. An import that reads nothing says so, leaves the modified mark alone and does
-// not tell the host.
+// height; one taller than the page moved down until its top lies on the page's top edge, one reaching left
+// of the origin moved right until its left side lies on x = 0) and the page grows to hold them, up to the
+// largest page an import may make (importlimits.h); a file the element set refuses is named with the
+// reason, and one it reads in part with what it left out; plot and stitch drawings are mirrored into the
+// design's y direction and placed with their left side on x = 0 and their bottom on the page's lower edge,
+// the page first grown to hold one taller or wider than it, up to the same limit; a drawing without a
+// stored page grows from the page the views show (CEdit2DDoc::PageRect);
+// pictures go to the host, which places them; older design files are read into the document. An import
+// that reads nothing says so, leaves the modified mark alone and does not tell the host.
+//
+// The page is one number for the drawing and its exports: a grown page keeps its sides in floats, each the
+// least float that holds the side (a hair more than the drawing needs where no float holds that), and a
+// drawing that reaches the grown page's lower edge is laid against the height the page then holds, the
+// height every export turns it over on; so a file read and written again gives its own units back.
 //
 // Export: the page's outlines, y up for the page's height, between the head and trail lines of the format,
 // every line ended by CR LF; the element set writes the EPS file whole (a conforming EPS of the drawing's
@@ -263,17 +268,24 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
                     break;
                 }
                 read = true;
-                // A drawing taller than the page goes down to the page's top edge, and the page grows below.
-                const double drop = ImportDropBelowTop(added.top, added.bottom);
-                if (drop > 0) {
+                // A drawing taller than the page goes down to the page's top edge, and the page grows below;
+                // one reaching left of the page's left edge goes right onto it, and the page grows to the
+                // right. The grown page holds its height as a float, which may read a hair more than the
+                // drawing needs: a drawing that reaches the new lower edge goes down by that hair too, so
+                // that it lies on the page as it is held and every export, turning it over on that height,
+                // gives its points back on their own digits.
+                const double shift = ImportMoveOntoPage(added.left, added.right);
+                double drop = ImportMoveOntoPage(added.top, added.bottom);
+                const double needed = MovedOnDecimals(added.bottom, drop);
+                const double held = doc->GrowPage(MovedOnDecimals(added.right, shift), needed).Height();
+                if (held > page.Height() && held > needed)
+                    drop = DecimalSum({held, -added.bottom});
+                if (drop > 0 || shift > 0) {
                     CDWordArray ids;
                     set.GetAllEleID(ids, pageIndex);
                     for (INT_PTR i = before.GetSize(); i < ids.GetSize(); i++)
-                        set.MoveEleOnDecimals((int)ids[i], CDPoint(0, drop));
-                    added.top = MovedOnDecimals(added.top, drop);
-                    added.bottom = MovedOnDecimals(added.bottom, drop);
+                        set.MoveEleOnDecimals((int)ids[i], CDPoint(shift, drop));
                 }
-                doc->GrowPage(added.right, added.bottom);
                 SetSplcScaleTypePara(1);
                 doc->UpdateAllViews(nullptr);
                 if (!set.GetImportMessage().IsEmpty()) { // what the file holds that the import does not read
@@ -293,17 +305,18 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
                     break;
                 // Turned upright and laid on the page's left and lower edges by the drawing's own extent: a
                 // point (x, y) of the plot goes to (x - left, height + lowest - y), lowest the plot's lowest
-                // y. As a drawing file, one taller than the page goes down to the page's top edge, and the
-                // page grows to hold the plot (a drawing without a page grows from the page the view shows).
-                // Every place is worked out on the decimals of its terms, so that a plot exported again
-                // gives its own units.
+                // y. The page first grows to the plot's width and height (a drawing without a page grows from
+                // the page the view shows), and height is what the page then holds: a float's, a hair more
+                // than the plot's where no float holds that, and the height every export turns the plot over
+                // on. Every place is worked out on the decimals of its terms, so that a plot exported again
+                // gives its own units. A plot taller than the largest page an import makes reaches above the
+                // page's top edge.
                 const CDRect extent = rings.GetExtentRect();
-                const double height = page.Height();
-                const double drop = ImportDropBelowTop(DecimalSum({height, extent.top, -extent.bottom}), height);
-                PlaceOnDecimals(rings, -extent.left, DecimalSum({height, extent.top, drop}), true);
-                CDRect box = rings.GetExtentRect();
-                doc->GrowPage(box.right, box.bottom);
-                box = rings.GetOutRect();
+                const double height = doc->GrowPage(DecimalSum({extent.right, -extent.left}),
+                                                    DecimalSum({extent.bottom, -extent.top}))
+                                          .Height();
+                PlaceOnDecimals(rings, -extent.left, DecimalSum({height, extent.top}), true);
+                CDRect box = rings.GetOutRect();
                 tagELEATTRIBUTE attr;
                 attr.color = colour;
                 std::copy(std::begin(kPlotAttrData), std::end(kPlotAttrData), attr.data);

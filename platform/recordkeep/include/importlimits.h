@@ -8,8 +8,10 @@
 // never passes IMPORT_PAGE_LIMIT in width or height.
 #pragma once
 
+#include "decimalword.h"
 #include "drect.h"
 
+#include <cfloat>
 #include <cmath>
 
 // The most bytes a drawing file may have (DXF, EPS, plot and stitch files, older designs); a larger file is
@@ -47,14 +49,33 @@ inline double GrowImportPage(double current, double extent) {
     return extent < IMPORT_PAGE_LIMIT ? extent : (current > IMPORT_PAGE_LIMIT ? current : IMPORT_PAGE_LIMIT);
 }
 
-// How far down an imported drawing is moved (mm, 0 or more), given its top and bottom on the page (y
-// down). A drawing is read y up, turned about the page height, so one taller than the page would reach
-// above the page's top edge: it goes down until its top lies on that edge, and the page then grows below
-// to hold it (as it grows to the right for a wide one). It goes no further than keeps its bottom within
-// IMPORT_COORD_LIMIT.
-inline double ImportDropBelowTop(double top, double bottom) {
-    if (!(top < 0) || !(bottom < IMPORT_COORD_LIMIT))
+// The float a page side worked out in doubles is stored in, so that the page as it is held holds it: the
+// least float whose decimal (DecimalValue) is at least the size. A float holds 1234.5678 only as
+// 1234.56775, whose decimal is 1234.5677, a hair short of what a drawing of that height needs; the float
+// above reads 1234.5679. A size a float holds is that float. The plain conversion for a size that is not
+// finite, the largest float for one beyond every float.
+inline float FloatHoldingAtLeast(double size) {
+    if (!std::isfinite(size))
+        return (float)size;
+    float held = (float)size;
+    if (std::isinf(held))
+        return held > 0 ? FLT_MAX : -FLT_MAX;
+    // The nearest float lies within a step of the size and the decimals of floats are ordered as the
+    // floats: a step or two up reaches it.
+    while (DecimalValue(held) < size && held < FLT_MAX)
+        held = std::nextafter(held, FLT_MAX);
+    return held;
+}
+
+// How far an imported drawing is moved onto the page (mm, 0 or more), given its low and high edge on the
+// page along one axis (top and bottom, y down; or left and right). A drawing is read y up, turned about the
+// page height, so one taller than the page would reach above the page's top edge: it goes down until its
+// top lies on that edge, and the page then grows below to hold it (as it grows to the right for a wide
+// one). Across, a drawing reaching left of the page's left edge (x = 0) goes right until its left side
+// lies on it. It goes no further than keeps its far edge within IMPORT_COORD_LIMIT.
+inline double ImportMoveOntoPage(double low, double high) {
+    if (!(low < 0) || !(high < IMPORT_COORD_LIMIT))
         return 0;
-    const double drop = -top < IMPORT_COORD_LIMIT - bottom ? -top : IMPORT_COORD_LIMIT - bottom;
-    return drop > 0 ? drop : 0;
+    const double move = -low < IMPORT_COORD_LIMIT - high ? -low : IMPORT_COORD_LIMIT - high;
+    return move > 0 ? move : 0;
 }

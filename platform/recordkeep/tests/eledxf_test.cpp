@@ -410,4 +410,25 @@ TEST(EleDxf, PageGrowthStopsAtTheLargestPage) {
         EXPECT_EQ(GrowImportPage(c.current, c.extent), c.grown) << c.current << " " << c.extent;
 }
 
+// A grown page side is stored in the least float that reads back at least the size: the float nearest
+// 1234.5678 reads 1234.5677, so the one above; sizes a float holds are those floats.
+TEST(EleDxf, AGrownPageSideIsStoredInAFloatThatHoldsIt) {
+    const struct {
+        double size, held;
+    } cases[] = {{1234.5678, 1234.5679},
+                 {10000.0375, 10000.038},
+                 {99999.9999, 100000},
+                 {2047.9999, 2047.9999},
+                 {420, 420},
+                 {0.1, 0.1},
+                 {IMPORT_PAGE_LIMIT, IMPORT_PAGE_LIMIT}};
+    for (const auto& c : cases) {
+        const float f = FloatHoldingAtLeast(c.size);
+        EXPECT_EQ(DecimalValue(f), c.held) << c.size;
+        EXPECT_LT(DecimalValue(std::nextafter(f, 0.0f)), c.size) << c.size;
+    }
+    EXPECT_TRUE(std::isnan(FloatHoldingAtLeast(std::nan(""))));
+    EXPECT_EQ(FloatHoldingAtLeast(1e300), FLT_MAX);
+}
+
 } // namespace
