@@ -223,6 +223,8 @@ const winport::StringTableEntry kStrings[] = {
                          "confirm again."},
     {IDS_SWEEP_NO_SPACING, "The sweep has no line spacing and would sweep nothing. Set the line spacing "
                            "(above 0), then confirm again."},
+    {IDS_PATHCONFIG_NONE_CHOSEN, "No configuration is chosen. Choose the configuration to change in the list "
+                                 "first; Save as new keeps these values as a configuration of their own."},
     {51015, "Path"},
     {51016, "Laser cut"},
     {51017, "Laser image"},

@@ -587,7 +587,7 @@ void CPageOutToolSlct::GetSlctTools(std::vector<tagTOOLPARA>& tools) const {
 }
 
 void CPageOutToolSlct::OnToolLibrary() {
-    const int row = m_list.GetSelectionMark();
+    const int row = m_list.GetNextItem(-1, LVNI_SELECTED); // the row shown chosen, not the last one clicked
     if (row >= 0 && row < (int)m_Tools.size())
         SlctTool(m_Tools[row].nID);
 }

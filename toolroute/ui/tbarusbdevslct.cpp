@@ -29,6 +29,11 @@ CString DisplayName(const tagUSBDEVREPORTPARA& entry) {
     return CString(entry.szName, end);
 }
 
+// An entry the selection filled in; one it never reached is all zeros.
+bool EntryWritten(const tagUSBDEVREPORTPARA& entry) {
+    return entry.szDevPath[0] != 0 || entry.szName[0] != 0 || entry.dwXID != 0;
+}
+
 CString SecondName(const tagUSBDEVREPORTPARA& entry) {
     return CString(entry.szDevID, (int)strnlen(entry.szDevID, sizeof entry.szDevID));
 }
@@ -141,6 +146,10 @@ void CTBarUSBDevSlct::OnBttnUSBDevEnum() {
         count = m_nDevAlloc;
     if (count > kMaxDevButtons)
         count = kMaxDevButtons;
+    // A controller that answered after the selection last listed its rows has no entry: it gets no
+    // button, which would name no device and open nothing the user chose.
+    while (count > 0 && count - 1 != chosen && !EntryWritten(m_pDevList[count - 1]))
+        --count;
     m_nDevCount = count;
     for (int i = 0; i < count; ++i) {
         tagUSBDEVREPORTPARA& entry = m_pDevList[i];
