@@ -910,11 +910,19 @@ TEST_F(SendToSymbolTest, ListsFoldersAndLibrariesAndRemembersThePath) {
         files->GetLBText(files->GetCurSel(), entry);
         EXPECT_EQ(entry.Mid(2), "Signs");
 
-        // A folder without libraries: the list is empty and the path stays.
+        // A folder without libraries: the list is empty, and OK, with no library to send to, is refused
+        // and told; the remembered library is chosen again with its folder.
         Select(&d, IDC_SYMBOL_FOLDERS, 0);
         EXPECT_EQ(files->GetCount(), 0);
         Click(&d, IDC_SYMBOL_MODE + 1);
         Type(&d, IDC_SYMBOL_POSITION, "0");
+        ClearMessageBoxes();
+        Click(&d, IDOK);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_NE(MessageBoxes()[0].text.find("No symbol library is chosen"), std::string::npos);
+        Select(&d, IDC_SYMBOL_FOLDERS, 1);
+        files->GetLBText(files->GetCurSel(), entry);
+        EXPECT_EQ(entry.Mid(2), "Signs");
         Click(&d, IDOK);
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -937,20 +945,105 @@ TEST_F(SendToSymbolTest, WithoutARememberedPathTheFirstLibraryIsTaken) {
     EXPECT_EQ(dlg.m_strPath, dlg.m_arrFiles[1]);
     EXPECT_EQ(CDlgSendToSymbol().m_strPath, dlg.m_arrFiles[1]);
 
-    // Without a default folder nothing is chosen, and the remembered path, longer than its field, is
+    // Without a default folder nothing is chosen, and OK is refused and told: the shape never goes into
+    // the remembered library while none is shown. A library whose path is longer than its field is
     // stored cut to 127 bytes.
     CString program;
     GetINIFileName(program);
     WritePrivateProfileString("DEF SYMBOL", "PATH", nullptr, program);
+    std::filesystem::create_directories(m_native + "/long");
+    const CString longFolder = Folder() + "\\long";
+    CString longLibrary = CString(std::string(140, 'l').c_str()) + ".smb";
+    ASSERT_TRUE(CreateNewSymbolmanage(longFolder, longLibrary, "Long"));
+    CString ini = "baseset.ini";
+    GetINIFileName(ini);
+    WritePrivateProfileString("SYMBOL PATH", "Long", longFolder, ini);
     CDlgSendToSymbol longPath;
     longPath.m_strPath = CString(std::string(200, 'p').c_str());
     OnNextModal(IDD_DLGSENDTOSYMBOL, [](CDialog& d) {
         EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FOLDERS))->GetCurSel(), -1);
         EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FILES))->GetCount(), 0);
+        ClearMessageBoxes();
+        Click(&d, IDOK);
+        EXPECT_EQ(MessageBoxes().size(), 1u);
+        Select(&d, IDC_SYMBOL_FOLDERS, 2);
+        EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FILES))->GetCurSel(), 0);
         Click(&d, IDOK);
     });
     ASSERT_EQ(longPath.DoModal(), IDOK);
-    EXPECT_EQ(CDlgSendToSymbol().m_strPath, CString(std::string(127, 'p').c_str()));
+    const std::string stored = (const char*)longLibrary;
+    ASSERT_GT(stored.size(), 127u);
+    EXPECT_EQ(CDlgSendToSymbol().m_strPath, CString(stored.substr(0, 127).c_str()));
+}
+
+// Refresh reads the folders again: the folder the user chose stays chosen by its path wherever the list
+// now puts it, and its library with it; a folder no longer listed leaves none chosen, never the default
+// folder in its place, and OK is then refused and told.
+TEST_F(SendToSymbolTest, RefreshKeepsTheChosenFolderByItsPathOrShowsItGone) {
+    CString program, ini = "baseset.ini";
+    GetINIFileName(program);
+    GetINIFileName(ini);
+    WritePrivateProfileString("DEF SYMBOL", "PATH", Folder() + "\\empty", program);
+    std::filesystem::create_directories(m_native + "/added");
+    CString added = "Added.smb";
+    ASSERT_TRUE(CreateNewSymbolmanage(Folder() + "\\added", added, "Added"));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> folders; // the list after the refresh
+        int folderShown;                                          // -1: none
+    };
+    const Case cases[] = {
+        {"a folder added before it", {{"Added", "added"}, {"Empty", "empty"}, {"Mine", "symbols"}}, 2},
+        {"the folder gone", {{"Added", "added"}, {"Empty", "empty"}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritePrivateProfileString("SYMBOL PATH", nullptr, nullptr, ini);
+        WritePrivateProfileString("SYMBOL PATH", "Empty", Folder() + "\\empty", ini);
+        WritePrivateProfileString("SYMBOL PATH", "Mine", Folder() + "\\symbols", ini);
+        CDlgSendToSymbol dlg;
+        dlg.m_strPath.Empty();
+        std::string chosen;
+        OnNextModal(IDD_DLGSENDTOSYMBOL, [&](CDialog& d) {
+            CComboBox* folders = static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FOLDERS));
+            CComboBox* files = static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FILES));
+            ASSERT_EQ(folders->GetCurSel(), 0); // the default folder
+            Select(&d, IDC_SYMBOL_FOLDERS, 1);
+            Select(&d, IDC_SYMBOL_FILES, 1);
+            CString entry;
+            files->GetLBText(1, entry);
+            chosen = (LPCTSTR)entry.Mid(2);
+
+            WritePrivateProfileString("SYMBOL PATH", nullptr, nullptr, ini);
+            for (const auto& [name, folder] : c.folders)
+                WritePrivateProfileString("SYMBOL PATH", name, Folder() + "\\" + folder, ini);
+            Click(&d, IDC_SYMBOL_REFRESH);
+            ASSERT_EQ(folders->GetCount(), (int)c.folders.size());
+            EXPECT_EQ(folders->GetCurSel(), c.folderShown);
+            ClearMessageBoxes();
+            if (c.folderShown < 0) {
+                EXPECT_EQ(files->GetCount(), 0);
+                Click(&d, IDOK);
+                ASSERT_EQ(MessageBoxes().size(), 1u);
+                EXPECT_NE(MessageBoxes()[0].text.find("No symbol library is chosen"), std::string::npos);
+                Click(&d, IDCANCEL);
+                return;
+            }
+            ASSERT_GE(files->GetCurSel(), 0);
+            files->GetLBText(files->GetCurSel(), entry);
+            EXPECT_EQ(std::string(entry.Mid(2)), chosen);
+            Click(&d, IDOK);
+            EXPECT_TRUE(MessageBoxes().empty());
+        });
+        const INT_PTR result = dlg.DoModal();
+        if (c.folderShown < 0) {
+            EXPECT_EQ(result, IDCANCEL);
+            continue;
+        }
+        ASSERT_EQ(result, IDOK);
+        EXPECT_NE(std::string(dlg.m_strPath).find(chosen), std::string::npos);
+        EXPECT_NE(std::string(dlg.m_strPath).find("symbols"), std::string::npos);
+    }
 }
 
 // ---- measure box
