@@ -607,6 +607,8 @@ std::vector<DialogTemplate> OutSetTemplates() {
 const winport::StringTableEntry kOutSetStrings[] = {
     {IDS_OUTSET_TYPESHEET, "Text output type"},
     {IDS_OUTSET_NOTOOL, "Choose at least one tool."},
+    {IDS_OUTSET_NOTYPE, "No type is chosen in the list, so no type was changed: the settings hold for this "
+                        "output only. Choose the type to change, or add the settings as a new type."},
     {IDS_LIGHT_GRAPH_FIRST, "Ellipse"},
     {IDS_LIGHT_GRAPH_FIRST + 1, "Diamond"},
     {IDS_LIGHT_GRAPH_FIRST + 2, "Rectangle"},

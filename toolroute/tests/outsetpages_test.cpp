@@ -466,6 +466,54 @@ TEST_F(OutSetTest, ATextTypeIsAddedAndChangedThroughTheSheetAndTheExtensionFollo
     EXPECT_STREQ(set.szExt, "plt");
 }
 
+// The remembered type is no longer in the list: none is shown chosen, and Change in the type sheet is
+// told that no type was changed; the stored types stay as they were.
+TEST_F(OutSetTest, ChangingTheTypeSettingsWithNoTypeChosenIsTold) {
+    {
+        CFileRecPara rec;
+        rec.SetRecParaFileName(FileName(OUTFILETYPE_FILE));
+        rec.SetRecParaLength(sizeof(tagTEXTFILEOUTSET));
+        CFile f;
+        rec.OpenRecParaFile(f);
+        const int index = rec.AddNewRec(f);
+        ASSERT_GE(index, 0);
+        tagRECPARAHEAD head{};
+        head.nIndex = index;
+        std::strcpy(head.szName, "Mill");
+        tagTEXTFILEOUTSET set{};
+        std::strcpy(set.szExt, "nc");
+        f.Write(&head, sizeof head);
+        f.Write(&set, sizeof set);
+    }
+    const std::map<std::string, std::vector<char>> before = FolderFiles();
+    CPageOutDevice device;
+    device.m_nOutKind = 0;
+    device.m_bStdTextOut = 1;
+    device.m_nTypeIndex = 7; // a type removed since
+    device.m_strFileName = "part.dat";
+    RunSheet({&device}, [&](CPropertySheet& s) {
+        CComboBox* types = (CComboBox*)device.GetDlgItem(IDC_OUTDEV_TYPE);
+        ASSERT_EQ(types->GetCount(), 1);
+        EXPECT_EQ(types->GetCurSel(), -1);
+        OnNextModal<CSheetAddChange>([&](CSheetAddChange& sheet) {
+            sheet.SetActivePage(4);
+            Type(sheet.GetActivePage(), IDC_FILEOUT_NAME, "Other");
+            Click(&sheet, IDC_SHEET_CHANGE);
+        });
+        ClearMessageBoxes();
+        Click(&device, IDC_OUTDEV_TYPESET);
+        CString told;
+        told.LoadString(IDS_OUTSET_NOTYPE);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_EQ(MessageBoxes()[0].text, std::string(told));
+        CString first;
+        types->GetLBText(0, first);
+        EXPECT_STREQ(first, "Mill");
+        Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(FolderFiles(), before);
+}
+
 TEST_F(OutSetTest, TextTypeSavesThatFailKeepTheTypesAndTheFileAndSaySo) {
     {
         CFileRecPara rec;

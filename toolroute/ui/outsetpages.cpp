@@ -482,6 +482,9 @@ void CPageOutDevice::OnTypeSettings() {
             file.Abort(); // the copy goes, and the folder is let go before the message is read
             ReportSaveFailed(rec.GetRecParaFileName());
         }
+    } else {
+        // Nothing chosen to change: no stored type is overwritten in its place, and the user is told.
+        AfxMessageBox(IDS_OUTSET_NOTYPE, MB_ICONEXCLAMATION);
     }
     Resuffix();
     UpdateData(FALSE);
