@@ -62,6 +62,26 @@ DialogCase Case(const char* name, UINT id, WORD size, std::function<void(T&)> se
             numberEdit};
 }
 
+// The symbol library the send-to-symbol case stores: OK sends only into a library the dialog shows
+// chosen, so it is made in a folder the settings list and name as the default one.
+CString SymbolLibraryPath() {
+    return winport::GetProgramFolder() + "lib\\a.smb";
+}
+CString ListSymbolLibrary() {
+    const CString folder = winport::GetProgramFolder() + "lib";
+    std::filesystem::create_directories(winport::NativePath(folder));
+    CString library = "a.smb";
+    if (!PathFileExists(SymbolLibraryPath())) {
+        EXPECT_TRUE(CreateNewSymbolmanage(folder, library, "a"));
+    }
+    CString listing = "baseset.ini", program;
+    GetINIFileName(listing);
+    GetINIFileName(program);
+    WritePrivateProfileString("SYMBOL PATH", "Lib", folder, listing);
+    WritePrivateProfileString("DEF SYMBOL", "PATH", folder, program);
+    return SymbolLibraryPath();
+}
+
 std::vector<DialogCase> AllDialogs() {
     return {
         Case<CDlgEdgeNumber>(
@@ -194,12 +214,13 @@ std::vector<DialogCase> AllDialogs() {
         Case<CDlgSendToSymbol>(
             "send to symbol library", 1450, 136,
             [](auto& d) {
-                d.m_strPath = "C:\\lib\\a.smb";
+                d.m_strPath = ListSymbolLibrary();
                 d.m_nPosition = 3;
                 d.m_nMode = 1;
             },
             [](auto& d) { return Text((const char*)d.m_strPath, d.m_nPosition, d.m_nMode); }, " 1 0 ",
-            "C:\\lib\\a.smb 3 1 ", RecordBytesOf().T("C:\\lib\\a.smb").I(3).I(1), 1557),
+            std::string(SymbolLibraryPath()) + " 3 1 ",
+            RecordBytesOf().T((const char*)SymbolLibraryPath()).I(3).I(1), 1557),
         Case<CDlgMeasureBox>(
             "measure box", 1451, 32,
             [](auto& d) {
@@ -226,8 +247,9 @@ std::vector<DialogCase> AllDialogs() {
                 d.m_fX3 = 5.25f;
                 d.m_fY3 = 6;
             },
-            [](auto& d) { return Text(d.m_fX1, d.m_fY1, d.m_fX2, d.m_fY2, d.m_fX3, d.m_fY3); }, "0 0 0 0 0 0 ",
-            "1 2.5 -3 4 5.25 6 ", RecordBytesOf().F(1).F(2.5f).F(-3).F(4).F(5.25f).F(6), 1439),
+            [](auto& d) { return Text(d.m_fX1, d.m_fY1, d.m_fX2, d.m_fY2, d.m_fX3, d.m_fY3); },
+            "0 0 0 0 0 0 ", "1 2.5 -3 4 5.25 6 ", RecordBytesOf().F(1).F(2.5f).F(-3).F(4).F(5.25f).F(6),
+            1439),
         Case<CDlgArcCenterPara>(
             "arc by its centre", 1414, 28,
             [](auto& d) {
@@ -341,8 +363,8 @@ std::vector<DialogCase> AllDialogs() {
                 return Text(d.m_bFlag1, d.m_bFit, d.m_bFlag2, d.m_bUseColor, d.m_nColor, d.m_nNumber, d.m_fScale,
                             d.m_nChoice);
             },
-            "0 0 0 0 0 0 100 4 ", "1 0 1 0 3 2 75 1 ", RecordBytesOf().I(1).I(0).I(1).I(0).I(3).I(2).F(75).I(1),
-            1503),
+            "0 0 0 0 0 0 100 4 ", "1 0 1 0 3 2 75 1 ",
+            RecordBytesOf().I(1).I(0).I(1).I(0).I(3).I(2).F(75).I(1), 1503),
         // ---- the edit command dialogs
         Case<CDlgPrecision>(
             "precision", 1427, 4, [](auto& d) { d.m_fPrecision = 0.25f; },
@@ -371,7 +393,8 @@ std::vector<DialogCase> AllDialogs() {
             [](auto& d) {
                 return Text(d.m_fGapX, d.m_nCountX, d.m_bFillX, d.m_fGapY, d.m_nCountY, d.m_bFillY, d.m_nChoice);
             },
-            "0 1 0 0 1 0 1 ", "2.5 4 0 1.5 3 0 0 ", RecordBytesOf().F(2.5f).I(4).I(1).F(1.5f).I(3).I(1).I(0), 1230),
+            "0 1 0 0 1 0 1 ", "2.5 4 0 1.5 3 0 0 ", RecordBytesOf().F(2.5f).I(4).I(1).F(1.5f).I(3).I(1).I(0),
+            1230),
         Case<CDlgOffsetGraphics>(
             "outline offset", 1416, 16,
             [](auto& d) {
@@ -390,8 +413,8 @@ std::vector<DialogCase> AllDialogs() {
                 d.m_fValue = 2.5f;
                 d.m_nCount = 7;
             },
-            [](auto& d) { return Text(d.m_bFlag, d.m_bFlag2, d.m_fValue, d.m_nCount); }, "0 0 1 1 ", "1 1 2.5 7 ",
-            RecordBytesOf().I(1).I(1).F(2.5f).I(7), 1012),
+            [](auto& d) { return Text(d.m_bFlag, d.m_bFlag2, d.m_fValue, d.m_nCount); }, "0 0 1 1 ",
+            "1 1 2.5 7 ", RecordBytesOf().I(1).I(1).F(2.5f).I(7), 1012),
         Case<CDlgQuickIntersect>(
             "quick intersection", 1453, 8,
             [](auto& d) {
@@ -415,15 +438,16 @@ std::vector<DialogCase> AllDialogs() {
                 d.m_fWidth = 0.5f;
                 d.m_nChoice = 8;
             },
-            [](auto& d) { return Text(d.m_fWidth, d.m_nChoice); }, "0.2 0 ", "0.5 8 ", RecordBytesOf().F(0.5f).I(8),
-            1497),
+            [](auto& d) { return Text(d.m_fWidth, d.m_nChoice); }, "0.2 0 ", "0.5 8 ",
+            RecordBytesOf().F(0.5f).I(8), 1497),
         Case<CDlgTableSplit>(
             "table split", 1436, 8,
             [](auto& d) {
                 d.m_nColumns = 4;
                 d.m_nRows = 6;
             },
-            [](auto& d) { return Text(d.m_nColumns, d.m_nRows); }, "2 2 ", "4 6 ", RecordBytesOf().I(4).I(6), 1009),
+            [](auto& d) { return Text(d.m_nColumns, d.m_nRows); }, "2 2 ", "4 6 ", RecordBytesOf().I(4).I(6),
+            1009),
     };
 }
 
