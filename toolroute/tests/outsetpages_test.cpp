@@ -41,6 +41,24 @@ protected:
         GetUserRecFileName(name);
         return name;
     }
+    // Appends a standard text type to the real type file.
+    void AddTextType(const char* name, const char* ext, const char* folder) {
+        CFileRecPara rec;
+        rec.SetRecParaFileName(FileName(OUTFILETYPE_FILE));
+        rec.SetRecParaLength(sizeof(tagTEXTFILEOUTSET));
+        CFile f;
+        rec.OpenRecParaFile(f);
+        const int index = rec.AddNewRec(f);
+        ASSERT_GE(index, 0);
+        tagRECPARAHEAD head{};
+        head.nIndex = index;
+        std::strcpy(head.szName, name);
+        tagTEXTFILEOUTSET set{};
+        std::strcpy(set.szExt, ext);
+        std::strcpy(set.szFolder, folder);
+        f.Write(&head, sizeof head);
+        f.Write(&set, sizeof set);
+    }
     void WriteFile(LPCTSTR bare, const Bytes& bytes) {
         CFile f;
         ASSERT_TRUE(f.Open(FileName(bare), CFile::modeCreate | CFile::modeReadWrite));
@@ -384,23 +402,7 @@ TEST_F(OutSetTest, OneToolNeedsNoCheckMarkAndNoneChosenIsRefused) {
 
 TEST_F(OutSetTest, ATextTypeIsAddedAndChangedThroughTheSheetAndTheExtensionFollowsTheType) {
     // A real type file with one G-code type.
-    {
-        CFileRecPara rec;
-        rec.SetRecParaFileName(FileName(OUTFILETYPE_FILE));
-        rec.SetRecParaLength(sizeof(tagTEXTFILEOUTSET));
-        CFile f;
-        rec.OpenRecParaFile(f);
-        const int index = rec.AddNewRec(f);
-        ASSERT_GE(index, 0);
-        tagRECPARAHEAD head{};
-        head.nIndex = index;
-        std::strcpy(head.szName, "Mill");
-        tagTEXTFILEOUTSET set{};
-        std::strcpy(set.szExt, "nc");
-        std::strcpy(set.szFolder, "C:\\out");
-        f.Write(&head, sizeof head);
-        f.Write(&set, sizeof set);
-    }
+    AddTextType("Mill", "nc", "C:\\out");
     CPageOutDevice device;
     device.m_nOutKind = 0;
     device.m_bStdTextOut = 1;
@@ -469,22 +471,7 @@ TEST_F(OutSetTest, ATextTypeIsAddedAndChangedThroughTheSheetAndTheExtensionFollo
 // The remembered type is no longer in the list: none is shown chosen, and Change in the type sheet is
 // told that no type was changed; the stored types stay as they were.
 TEST_F(OutSetTest, ChangingTheTypeSettingsWithNoTypeChosenIsTold) {
-    {
-        CFileRecPara rec;
-        rec.SetRecParaFileName(FileName(OUTFILETYPE_FILE));
-        rec.SetRecParaLength(sizeof(tagTEXTFILEOUTSET));
-        CFile f;
-        rec.OpenRecParaFile(f);
-        const int index = rec.AddNewRec(f);
-        ASSERT_GE(index, 0);
-        tagRECPARAHEAD head{};
-        head.nIndex = index;
-        std::strcpy(head.szName, "Mill");
-        tagTEXTFILEOUTSET set{};
-        std::strcpy(set.szExt, "nc");
-        f.Write(&head, sizeof head);
-        f.Write(&set, sizeof set);
-    }
+    AddTextType("Mill", "nc", "");
     const std::map<std::string, std::vector<char>> before = FolderFiles();
     CPageOutDevice device;
     device.m_nOutKind = 0;
