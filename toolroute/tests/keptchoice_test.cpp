@@ -69,6 +69,17 @@ public:
         Type(&d, IDC_REBOUND_VALUE, rebound);
         Click(&d, IDC_REBOUND_ADD);
     }
+    // The rebound dialog with bends 5 and 10 in its table; the driver acts on it, then it is cancelled.
+    static void RunRebound(std::function<void(CDlgReboundTest&, CListCtrl&)> driver) {
+        CDlgReboundTest dlg;
+        OnNextModal<CDlgReboundTest>([&](CDlgReboundTest& d) {
+            AddBend(d, "5", "0.5");
+            AddBend(d, "10", "1");
+            driver(d, *static_cast<CListCtrl*>(d.GetDlgItem(IDC_REBOUND_LIST)));
+            d.EndDialog(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
     static std::vector<double> Bends(const CDlgReboundTest& d) {
         std::vector<double> v;
         for (INT_PTR i = 0; i < d.m_arrBend.GetSize(); ++i)
@@ -129,39 +140,27 @@ TEST_F(KeptChoiceTest, CommandsActOnTheRowShownChosenOrAreRefusedAndTold) {
          }},
         {"rebound table", "a row clicked, then its selection taken off",
          [](KeptChoiceTest&) {
-             CDlgReboundTest dlg;
-             OnNextModal<CDlgReboundTest>([](CDlgReboundTest& d) {
-                 AddBend(d, "5", "0.5");
-                 AddBend(d, "10", "1");
-                 auto* list = static_cast<CListCtrl*>(d.GetDlgItem(IDC_REBOUND_LIST));
-                 ClickRow(*list, 1);
-                 Unselect(*list, 1);
-                 ASSERT_EQ(list->GetSelectionMark(), 1);
+             RunRebound([](CDlgReboundTest& d, CListCtrl& list) {
+                 ClickRow(list, 1);
+                 Unselect(list, 1);
+                 ASSERT_EQ(list.GetSelectionMark(), 1);
                  Click(&d, IDC_REBOUND_DELETE);
                  EXPECT_EQ(Bends(d), (std::vector<double>{5.0, 10.0}));
-                 d.EndDialog(IDCANCEL);
              });
-             dlg.DoModal();
          }},
         {"rebound table", "a row chosen, then a row added before it",
          [](KeptChoiceTest&) {
-             CDlgReboundTest dlg;
-             OnNextModal<CDlgReboundTest>([](CDlgReboundTest& d) {
-                 AddBend(d, "5", "0.5");
-                 AddBend(d, "10", "1");
-                 auto* list = static_cast<CListCtrl*>(d.GetDlgItem(IDC_REBOUND_LIST));
-                 ClickRow(*list, 1);
+             RunRebound([](CDlgReboundTest& d, CListCtrl& list) {
+                 ClickRow(list, 1);
                  Click(&d, IDC_REBOUND_DELETE); // the row chosen goes, not the one at its place later
                  EXPECT_EQ(Bends(d), (std::vector<double>{5.0}));
                  AddBend(d, "10", "1");
-                 ClickRow(*list, 1);
+                 ClickRow(list, 1);
                  AddBend(d, "2", "0.2"); // the table is shown again: no row is shown chosen
-                 EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), -1);
+                 EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), -1);
                  Click(&d, IDC_REBOUND_DELETE);
                  EXPECT_EQ(Bends(d), (std::vector<double>{2.0, 5.0, 10.0}));
-                 d.EndDialog(IDCANCEL);
              });
-             dlg.DoModal();
          }},
         {"output tools", "a row clicked, another selected",
          [](KeptChoiceTest&) {
