@@ -60,6 +60,18 @@ public:
         AnswerNextPopupMenu(ID_PATHCONFIG_SAVENEW);
         Click(&d, IDC_PATHDLG_TEMPLATE);
     }
+    // The laser cut dialog without stored configurations, given two, "first" and "second" (priorities 1
+    // and 2); the driver acts on it, then it is cancelled.
+    void RunConfigurations(std::function<void(CDlgLaserCut&)> driver) {
+        ForgetConfigurations();
+        CDlgLaserCut dlg;
+        Run<CDlgLaserCut>(dlg, [&](CDlgLaserCut& d) {
+            SaveConfiguration(d, "first", "1");
+            SaveConfiguration(d, "second", "2");
+            driver(d);
+            Click(&d, IDCANCEL);
+        });
+    }
     static void ChangeConfiguration(CDlgLaserCut& d) {
         AnswerNextPopupMenu(ID_PATHCONFIG_CHANGE);
         Click(&d, IDC_PATHDLG_TEMPLATE);
@@ -102,18 +114,13 @@ TEST_F(KeptChoiceTest, CommandsActOnTheRowShownChosenOrAreRefusedAndTold) {
     const std::vector<ChoiceCase> cases = {
         {"path configurations", "none chosen: the edit shows the path's name",
          [](KeptChoiceTest& t) {
-             ForgetConfigurations();
-             CDlgLaserCut dlg;
-             t.Run<CDlgLaserCut>(dlg, [](CDlgLaserCut& d) {
-                 SaveConfiguration(d, "first", "1");
-                 SaveConfiguration(d, "second", "2");
+             t.RunConfigurations([](CDlgLaserCut& d) {
                  EXPECT_EQ(d.m_comboConfig.GetCurSel(), -1);
                  Type(&d, IDC_PATHDLG_PRIORITY, "9");
                  ClearMessageBoxes();
                  ChangeConfiguration(d);
                  ASSERT_EQ(MessageBoxes().size(), 1u);
                  EXPECT_EQ(MessageBoxes()[0].text.rfind("No configuration is chosen.", 0), 0u);
-                 Click(&d, IDCANCEL);
              });
              // The first configuration is not overwritten in the place of none.
              EXPECT_EQ(t.Configurations(),
@@ -121,11 +128,7 @@ TEST_F(KeptChoiceTest, CommandsActOnTheRowShownChosenOrAreRefusedAndTold) {
          }},
         {"path configurations", "one chosen, then more saved",
          [](KeptChoiceTest& t) {
-             ForgetConfigurations();
-             CDlgLaserCut dlg;
-             t.Run<CDlgLaserCut>(dlg, [](CDlgLaserCut& d) {
-                 SaveConfiguration(d, "first", "1");
-                 SaveConfiguration(d, "second", "2");
+             t.RunConfigurations([](CDlgLaserCut& d) {
                  Select(&d, IDC_PATHDLG_CONFIG, 1);
                  SaveConfiguration(d, "third", "3");
                  Type(&d, IDC_PATHDLG_PRIORITY, "8");
@@ -133,7 +136,6 @@ TEST_F(KeptChoiceTest, CommandsActOnTheRowShownChosenOrAreRefusedAndTold) {
                  ClearMessageBoxes();
                  ChangeConfiguration(d);
                  EXPECT_TRUE(MessageBoxes().empty());
-                 Click(&d, IDCANCEL);
              });
              EXPECT_EQ(t.Configurations(),
                        (std::vector<std::pair<std::string, int>>{{"first", 1}, {"second", 8}, {"third", 3}}));
