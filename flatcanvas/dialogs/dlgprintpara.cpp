@@ -148,6 +148,8 @@ BOOL CDlgPrintPara::OnInitDialog() {
     m_cmbColor.SetInitData(std::max(m_nPaletteCount, 0), m_pPalette);
     if (m_nColor >= 0)
         m_cmbColor.SetCurSel(m_nColor);
+    if (m_bUseColor)
+        TakeColor(); // a stored index the palette no longer has: the colour OK would take is shown chosen
     return TRUE;
 }
 
@@ -171,6 +173,10 @@ void CDlgPrintPara::Recompute() {
 void CDlgPrintPara::TakeColor() {
     const int selected = m_cmbColor.GetCurSel();
     m_nColor = selected >= 0 ? selected : 0;
+    // With nothing chosen the first colour is taken: the list shows it chosen, so that what prints is
+    // what the user sees.
+    if (selected < 0 && m_cmbColor.GetCount() > 0)
+        m_cmbColor.SetCurSel(0);
 }
 
 void CDlgPrintPara::OnOK() {

@@ -74,7 +74,7 @@ BOOL CDlgSendToSymbol::OnInitDialog() {
     return TRUE;
 }
 
-void CDlgSendToSymbol::FillFolders() {
+void CDlgSendToSymbol::FillFolders(const CString& keep) {
     CString ini = "baseset.ini";
     GetINIFileName(ini);
     CStringArray folders, names;
@@ -82,8 +82,8 @@ void CDlgSendToSymbol::FillFolders() {
     m_cmbFolders.ResetContent();
     for (INT_PTR i = 0; i < names.GetSize(); ++i)
         m_cmbFolders.AddString(names[i] + kFolderOpen + folders[i] + kFolderClose);
-    CString folder;
-    if (!DefaultSymbolFolder(folder))
+    CString folder = keep;
+    if (folder.IsEmpty() && !DefaultSymbolFolder(folder))
         return;
     const CString wanted = kFolderOpen + folder + kFolderClose;
     for (int i = 0; i < m_cmbFolders.GetCount(); ++i) {
@@ -152,8 +152,10 @@ void CDlgSendToSymbol::OnFileChanged() {
         m_strPath = m_arrFiles[chosen];
 }
 
+// The folder chosen stays chosen by its path, wherever the list now puts it; a folder no longer listed
+// leaves none chosen, never the default one in its place.
 void CDlgSendToSymbol::OnRefresh() {
-    FillFolders();
+    FillFolders(m_strFolder);
     FillFiles();
 }
 
@@ -162,6 +164,15 @@ void CDlgSendToSymbol::OnDeltaposSpinposition(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CDlgSendToSymbol::OnOK() {
+    // The shape goes only into a library the list shows chosen, never into the one remembered from
+    // before while the list shows none.
+    const int chosen = m_cmbFiles.GetCurSel();
+    if (chosen < 0 || chosen >= m_arrFiles.GetSize()) {
+        AfxMessageBox("No symbol library is chosen. Choose a folder that holds libraries and the library "
+                      "to send the shape to.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     if (!EndOkExchange(*this))
         return;
     OnFileChanged();

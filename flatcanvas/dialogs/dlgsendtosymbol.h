@@ -56,7 +56,9 @@ protected:
     afx_msg void OnDeltaposSpinposition(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
-    void FillFolders();
+    // Lists the folders and chooses `keep` (a folder path) when it is listed, none when it is not; with
+    // `keep` empty, the default symbol folder.
+    void FillFolders(const CString& keep = CString());
     void FillFiles();
 
     CComboBox m_cmbFolders;

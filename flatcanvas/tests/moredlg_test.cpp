@@ -518,4 +518,31 @@ TEST_F(ToolDialogTest, PrintColourIsChosenAgain) {
     again.DoModal();
 }
 
+// A stored colour index the palette no longer has: the first colour, which printing then takes, is shown
+// chosen, whether the one-colour switch was stored on or is set now.
+TEST_F(ToolDialogTest, APrintColourThePaletteLacksShowsTheColourTaken) {
+    const COLORREF palette[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+    for (int stored : {0, 1}) {
+        SCOPED_TRACE(stored);
+        CDlgPrintPara dlg;
+        dlg.m_rcDraw = CDRect(0, 0, 100, 100);
+        dlg.m_rcPage = CDRect(0, 0, 100, 100);
+        dlg.m_nPaletteCount = 3;
+        dlg.m_pPalette = palette;
+        dlg.m_nColor = 5;
+        dlg.m_bUseColor = stored;
+        OnNextModal(IDD_DLGPRINTPARA, [&](CDialog& d) {
+            auto* colors = static_cast<CComboBox*>(d.GetDlgItem(IDC_PRINT_COLOR));
+            if (!stored) {
+                EXPECT_EQ(colors->GetCurSel(), -1);
+                Click(&d, IDC_PRINT_USECOLOR);
+            }
+            EXPECT_EQ(colors->GetCurSel(), 0);
+            Click(&d, IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.m_nColor, 0);
+    }
+}
+
 } // namespace

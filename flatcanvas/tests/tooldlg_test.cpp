@@ -62,6 +62,26 @@ DialogCase Case(const char* name, UINT id, WORD size, std::function<void(T&)> se
             numberEdit};
 }
 
+// The symbol library the send-to-symbol case stores: OK sends only into a library the dialog shows
+// chosen, so it is made in a folder the settings list and name as the default one.
+CString SymbolLibraryPath() {
+    return winport::GetProgramFolder() + "lib\\a.smb";
+}
+CString ListSymbolLibrary() {
+    const CString folder = winport::GetProgramFolder() + "lib";
+    std::filesystem::create_directories(winport::NativePath(folder));
+    CString library = "a.smb";
+    if (!PathFileExists(SymbolLibraryPath())) {
+        EXPECT_TRUE(CreateNewSymbolmanage(folder, library, "a"));
+    }
+    CString listing = "baseset.ini", program;
+    GetINIFileName(listing);
+    GetINIFileName(program);
+    WritePrivateProfileString("SYMBOL PATH", "Lib", folder, listing);
+    WritePrivateProfileString("DEF SYMBOL", "PATH", folder, program);
+    return SymbolLibraryPath();
+}
+
 std::vector<DialogCase> AllDialogs() {
     return {
         Case<CDlgEdgeNumber>(
@@ -194,12 +214,13 @@ std::vector<DialogCase> AllDialogs() {
         Case<CDlgSendToSymbol>(
             "send to symbol library", 1450, 136,
             [](auto& d) {
-                d.m_strPath = "C:\\lib\\a.smb";
+                d.m_strPath = ListSymbolLibrary();
                 d.m_nPosition = 3;
                 d.m_nMode = 1;
             },
             [](auto& d) { return Text((const char*)d.m_strPath, d.m_nPosition, d.m_nMode); }, " 1 0 ",
-            "C:\\lib\\a.smb 3 1 ", RecordBytesOf().T("C:\\lib\\a.smb").I(3).I(1), 1557),
+            std::string(SymbolLibraryPath()) + " 3 1 ",
+            RecordBytesOf().T((const char*)SymbolLibraryPath()).I(3).I(1), 1557),
         Case<CDlgMeasureBox>(
             "measure box", 1451, 32,
             [](auto& d) {
@@ -226,8 +247,9 @@ std::vector<DialogCase> AllDialogs() {
                 d.m_fX3 = 5.25f;
                 d.m_fY3 = 6;
             },
-            [](auto& d) { return Text(d.m_fX1, d.m_fY1, d.m_fX2, d.m_fY2, d.m_fX3, d.m_fY3); }, "0 0 0 0 0 0 ",
-            "1 2.5 -3 4 5.25 6 ", RecordBytesOf().F(1).F(2.5f).F(-3).F(4).F(5.25f).F(6), 1439),
+            [](auto& d) { return Text(d.m_fX1, d.m_fY1, d.m_fX2, d.m_fY2, d.m_fX3, d.m_fY3); },
+            "0 0 0 0 0 0 ", "1 2.5 -3 4 5.25 6 ", RecordBytesOf().F(1).F(2.5f).F(-3).F(4).F(5.25f).F(6),
+            1439),
         Case<CDlgArcCenterPara>(
             "arc by its centre", 1414, 28,
             [](auto& d) {
@@ -341,8 +363,8 @@ std::vector<DialogCase> AllDialogs() {
                 return Text(d.m_bFlag1, d.m_bFit, d.m_bFlag2, d.m_bUseColor, d.m_nColor, d.m_nNumber, d.m_fScale,
                             d.m_nChoice);
             },
-            "0 0 0 0 0 0 100 4 ", "1 0 1 0 3 2 75 1 ", RecordBytesOf().I(1).I(0).I(1).I(0).I(3).I(2).F(75).I(1),
-            1503),
+            "0 0 0 0 0 0 100 4 ", "1 0 1 0 3 2 75 1 ",
+            RecordBytesOf().I(1).I(0).I(1).I(0).I(3).I(2).F(75).I(1), 1503),
         // ---- the edit command dialogs
         Case<CDlgPrecision>(
             "precision", 1427, 4, [](auto& d) { d.m_fPrecision = 0.25f; },
@@ -371,7 +393,8 @@ std::vector<DialogCase> AllDialogs() {
             [](auto& d) {
                 return Text(d.m_fGapX, d.m_nCountX, d.m_bFillX, d.m_fGapY, d.m_nCountY, d.m_bFillY, d.m_nChoice);
             },
-            "0 1 0 0 1 0 1 ", "2.5 4 0 1.5 3 0 0 ", RecordBytesOf().F(2.5f).I(4).I(1).F(1.5f).I(3).I(1).I(0), 1230),
+            "0 1 0 0 1 0 1 ", "2.5 4 0 1.5 3 0 0 ", RecordBytesOf().F(2.5f).I(4).I(1).F(1.5f).I(3).I(1).I(0),
+            1230),
         Case<CDlgOffsetGraphics>(
             "outline offset", 1416, 16,
             [](auto& d) {
@@ -390,8 +413,8 @@ std::vector<DialogCase> AllDialogs() {
                 d.m_fValue = 2.5f;
                 d.m_nCount = 7;
             },
-            [](auto& d) { return Text(d.m_bFlag, d.m_bFlag2, d.m_fValue, d.m_nCount); }, "0 0 1 1 ", "1 1 2.5 7 ",
-            RecordBytesOf().I(1).I(1).F(2.5f).I(7), 1012),
+            [](auto& d) { return Text(d.m_bFlag, d.m_bFlag2, d.m_fValue, d.m_nCount); }, "0 0 1 1 ",
+            "1 1 2.5 7 ", RecordBytesOf().I(1).I(1).F(2.5f).I(7), 1012),
         Case<CDlgQuickIntersect>(
             "quick intersection", 1453, 8,
             [](auto& d) {
@@ -415,15 +438,16 @@ std::vector<DialogCase> AllDialogs() {
                 d.m_fWidth = 0.5f;
                 d.m_nChoice = 8;
             },
-            [](auto& d) { return Text(d.m_fWidth, d.m_nChoice); }, "0.2 0 ", "0.5 8 ", RecordBytesOf().F(0.5f).I(8),
-            1497),
+            [](auto& d) { return Text(d.m_fWidth, d.m_nChoice); }, "0.2 0 ", "0.5 8 ",
+            RecordBytesOf().F(0.5f).I(8), 1497),
         Case<CDlgTableSplit>(
             "table split", 1436, 8,
             [](auto& d) {
                 d.m_nColumns = 4;
                 d.m_nRows = 6;
             },
-            [](auto& d) { return Text(d.m_nColumns, d.m_nRows); }, "2 2 ", "4 6 ", RecordBytesOf().I(4).I(6), 1009),
+            [](auto& d) { return Text(d.m_nColumns, d.m_nRows); }, "2 2 ", "4 6 ", RecordBytesOf().I(4).I(6),
+            1009),
     };
 }
 
@@ -910,11 +934,19 @@ TEST_F(SendToSymbolTest, ListsFoldersAndLibrariesAndRemembersThePath) {
         files->GetLBText(files->GetCurSel(), entry);
         EXPECT_EQ(entry.Mid(2), "Signs");
 
-        // A folder without libraries: the list is empty and the path stays.
+        // A folder without libraries: the list is empty, and OK, with no library to send to, is refused
+        // and told; the remembered library is chosen again with its folder.
         Select(&d, IDC_SYMBOL_FOLDERS, 0);
         EXPECT_EQ(files->GetCount(), 0);
         Click(&d, IDC_SYMBOL_MODE + 1);
         Type(&d, IDC_SYMBOL_POSITION, "0");
+        ClearMessageBoxes();
+        Click(&d, IDOK);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_NE(MessageBoxes()[0].text.find("No symbol library is chosen"), std::string::npos);
+        Select(&d, IDC_SYMBOL_FOLDERS, 1);
+        files->GetLBText(files->GetCurSel(), entry);
+        EXPECT_EQ(entry.Mid(2), "Signs");
         Click(&d, IDOK);
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -937,20 +969,105 @@ TEST_F(SendToSymbolTest, WithoutARememberedPathTheFirstLibraryIsTaken) {
     EXPECT_EQ(dlg.m_strPath, dlg.m_arrFiles[1]);
     EXPECT_EQ(CDlgSendToSymbol().m_strPath, dlg.m_arrFiles[1]);
 
-    // Without a default folder nothing is chosen, and the remembered path, longer than its field, is
+    // Without a default folder nothing is chosen, and OK is refused and told: the shape never goes into
+    // the remembered library while none is shown. A library whose path is longer than its field is
     // stored cut to 127 bytes.
     CString program;
     GetINIFileName(program);
     WritePrivateProfileString("DEF SYMBOL", "PATH", nullptr, program);
+    std::filesystem::create_directories(m_native + "/long");
+    const CString longFolder = Folder() + "\\long";
+    CString longLibrary = CString(std::string(140, 'l').c_str()) + ".smb";
+    ASSERT_TRUE(CreateNewSymbolmanage(longFolder, longLibrary, "Long"));
+    CString ini = "baseset.ini";
+    GetINIFileName(ini);
+    WritePrivateProfileString("SYMBOL PATH", "Long", longFolder, ini);
     CDlgSendToSymbol longPath;
     longPath.m_strPath = CString(std::string(200, 'p').c_str());
     OnNextModal(IDD_DLGSENDTOSYMBOL, [](CDialog& d) {
         EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FOLDERS))->GetCurSel(), -1);
         EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FILES))->GetCount(), 0);
+        ClearMessageBoxes();
+        Click(&d, IDOK);
+        EXPECT_EQ(MessageBoxes().size(), 1u);
+        Select(&d, IDC_SYMBOL_FOLDERS, 2);
+        EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FILES))->GetCurSel(), 0);
         Click(&d, IDOK);
     });
     ASSERT_EQ(longPath.DoModal(), IDOK);
-    EXPECT_EQ(CDlgSendToSymbol().m_strPath, CString(std::string(127, 'p').c_str()));
+    const std::string stored = (const char*)longLibrary;
+    ASSERT_GT(stored.size(), 127u);
+    EXPECT_EQ(CDlgSendToSymbol().m_strPath, CString(stored.substr(0, 127).c_str()));
+}
+
+// Refresh reads the folders again: the folder the user chose stays chosen by its path wherever the list
+// now puts it, and its library with it; a folder no longer listed leaves none chosen, never the default
+// folder in its place, and OK is then refused and told.
+TEST_F(SendToSymbolTest, RefreshKeepsTheChosenFolderByItsPathOrShowsItGone) {
+    CString program, ini = "baseset.ini";
+    GetINIFileName(program);
+    GetINIFileName(ini);
+    WritePrivateProfileString("DEF SYMBOL", "PATH", Folder() + "\\empty", program);
+    std::filesystem::create_directories(m_native + "/added");
+    CString added = "Added.smb";
+    ASSERT_TRUE(CreateNewSymbolmanage(Folder() + "\\added", added, "Added"));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> folders; // the list after the refresh
+        int folderShown;                                          // -1: none
+    };
+    const Case cases[] = {
+        {"a folder added before it", {{"Added", "added"}, {"Empty", "empty"}, {"Mine", "symbols"}}, 2},
+        {"the folder gone", {{"Added", "added"}, {"Empty", "empty"}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritePrivateProfileString("SYMBOL PATH", nullptr, nullptr, ini);
+        WritePrivateProfileString("SYMBOL PATH", "Empty", Folder() + "\\empty", ini);
+        WritePrivateProfileString("SYMBOL PATH", "Mine", Folder() + "\\symbols", ini);
+        CDlgSendToSymbol dlg;
+        dlg.m_strPath.Empty();
+        std::string chosen;
+        OnNextModal(IDD_DLGSENDTOSYMBOL, [&](CDialog& d) {
+            CComboBox* folders = static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FOLDERS));
+            CComboBox* files = static_cast<CComboBox*>(d.GetDlgItem(IDC_SYMBOL_FILES));
+            ASSERT_EQ(folders->GetCurSel(), 0); // the default folder
+            Select(&d, IDC_SYMBOL_FOLDERS, 1);
+            Select(&d, IDC_SYMBOL_FILES, 1);
+            CString entry;
+            files->GetLBText(1, entry);
+            chosen = (LPCTSTR)entry.Mid(2);
+
+            WritePrivateProfileString("SYMBOL PATH", nullptr, nullptr, ini);
+            for (const auto& [name, folder] : c.folders)
+                WritePrivateProfileString("SYMBOL PATH", name, Folder() + "\\" + folder, ini);
+            Click(&d, IDC_SYMBOL_REFRESH);
+            ASSERT_EQ(folders->GetCount(), (int)c.folders.size());
+            EXPECT_EQ(folders->GetCurSel(), c.folderShown);
+            ClearMessageBoxes();
+            if (c.folderShown < 0) {
+                EXPECT_EQ(files->GetCount(), 0);
+                Click(&d, IDOK);
+                ASSERT_EQ(MessageBoxes().size(), 1u);
+                EXPECT_NE(MessageBoxes()[0].text.find("No symbol library is chosen"), std::string::npos);
+                Click(&d, IDCANCEL);
+                return;
+            }
+            ASSERT_GE(files->GetCurSel(), 0);
+            files->GetLBText(files->GetCurSel(), entry);
+            EXPECT_EQ(std::string(entry.Mid(2)), chosen);
+            Click(&d, IDOK);
+            EXPECT_TRUE(MessageBoxes().empty());
+        });
+        const INT_PTR result = dlg.DoModal();
+        if (c.folderShown < 0) {
+            EXPECT_EQ(result, IDCANCEL);
+            continue;
+        }
+        ASSERT_EQ(result, IDOK);
+        EXPECT_NE(std::string(dlg.m_strPath).find(chosen), std::string::npos);
+        EXPECT_NE(std::string(dlg.m_strPath).find("symbols"), std::string::npos);
+    }
 }
 
 // ---- measure box

@@ -102,6 +102,9 @@ protected:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void FillDevices(const CString& manufacturer);
+    // Fills the boxes and the own list from the file; chooses the machine `chosenId` (the active one when
+    // negative) with its manufacturer, and the own-list row of `userId`, each by its id.
+    void FillChoices(int chosenId, int userId);
     // Edit (the own-list machine or the chosen one) or New (a copy of the chosen one).
     void EditMachine(int id, bool asNew);
     afx_msg void OnSelchangeManufacturer();

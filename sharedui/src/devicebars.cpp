@@ -240,6 +240,11 @@ void CDlgDeviceChoice::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDlgDeviceChoice::OnInitDialog() {
     CDialog::OnInitDialog();
+    FillChoices(-1, -1);
+    return TRUE;
+}
+
+void CDlgDeviceChoice::FillChoices(int chosenId, int userId) {
     const CString file = DeviceFile();
     m_cmbManufacturer.ResetContent();
     m_lstUser.ResetContent();
@@ -251,12 +256,21 @@ BOOL CDlgDeviceChoice::OnInitDialog() {
     CStringArray names;
     CWordArray ids;
     GetUserDeviceName(file, names, ids, m_nMachineType);
-    for (int i = 0; i < names.GetSize(); ++i)
-        m_lstUser.SetItemData(m_lstUser.AddString(names[i]), ids[i]);
+    for (int i = 0; i < names.GetSize(); ++i) {
+        const int at = m_lstUser.AddString(names[i]);
+        m_lstUser.SetItemData(at, ids[i]);
+        if (userId >= 0 && ids[i] == userId)
+            m_lstUser.SetCurSel(at);
+    }
 
     m_nChosenId = -1;
     tagNEWDEVICEPARA record{};
-    const int active = GetActiveNewDevice(file, record, m_nMachineType);
+    int active = GetActiveNewDevice(file, record, m_nMachineType);
+    tagNEWDEVICEPARA kept{};
+    if (chosenId >= 0 && GetNewDeviceSet(file, kept, chosenId)) {
+        active = chosenId;
+        record = kept;
+    }
     std::vector<char> block1(DEVICE_BLOCK1_MAX), block2(DEVICE_BLOCK2_MAX);
     if (active >= 0 && record.nData1Length <= DEVICE_BLOCK1_MAX && record.nData2Length <= DEVICE_BLOCK2_MAX &&
         GetNewDevicePara(file, active, record, block1.data(), block2.data())) {
@@ -272,7 +286,6 @@ BOOL CDlgDeviceChoice::OnInitDialog() {
         m_nChosenId = active;
     }
     UpdateButtons();
-    return TRUE;
 }
 
 void CDlgDeviceChoice::FillDevices(const CString& manufacturer) {
@@ -454,7 +467,10 @@ void CDlgDeviceChoice::EditMachine(int id, bool asNew) {
                              : ChangeNewDevice(file, id, record, block1, block2) != 0;
     if (!saved)
         ReportSaveFailed(file);
-    OnInitDialog();
+    // The lists are read again; the machine chosen in the boxes and the own-list row stay chosen by their
+    // ids, never the active machine or the row at the same place in their stead.
+    const int row = m_lstUser.GetCurSel();
+    FillChoices(m_nChosenId, row >= 0 ? (int)m_lstUser.GetItemData(row) : -1);
 }
 
 // ---------------------------------------------------------------------------------------------------------

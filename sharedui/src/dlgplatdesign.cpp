@@ -401,6 +401,7 @@ void CDlgPlatDesign::OnEdit() {
     m_list.DeleteString(sel);
     m_list.InsertString(sel, GetPlatLS(entry));
     m_list.SetItemData(sel, color);
+    m_list.SetCurSel(sel); // the entry edited stays chosen
 }
 
 void CDlgPlatDesign::OnDestroy() {

@@ -208,6 +208,36 @@ TEST_F(DeviceChoice, TakeDropAndButtons) {
     });
 }
 
+// Editing reads the lists again: the own-list row and the machine chosen in the boxes stay chosen by
+// their ids, so that Drop then takes the row the user chose, not the active machine's or none.
+TEST_F(DeviceChoice, AnEditKeepsTheChosenRowAndMachine) {
+    const int a = AddMachine("Alpha", "A1", 0x01, 0, 1);
+    const int b = AddMachine("Alpha", "A2", 0x01, 0, 1);
+    const int c = AddMachine("Beta", "B1", 0x08, 6, 0);
+    SetActiveNewDeviceID(m_file, a, 1);
+    CreateBar(1);
+    RunChoice([&](CDialog& d) {
+        winport::user::Select(&d, 1252, 1);
+        ASSERT_EQ((int)Box(d, 1253).GetItemData(Box(d, 1253).GetCurSel()), c);
+        ASSERT_EQ((int)List(d).GetItemData(1), b);
+        winport::user::Select(&d, 1254, 1);
+        winport::user::OnNextModal<CSheetCfgMachine>(
+            [](CSheetCfgMachine& s) { winport::user::Click(&s, IDOK); });
+        winport::user::Click(&d, 1258);
+        ASSERT_GE(List(d).GetCurSel(), 0);
+        EXPECT_EQ((int)List(d).GetItemData(List(d).GetCurSel()), b);
+        CString maker;
+        Box(d, 1252).GetLBText(Box(d, 1252).GetCurSel(), maker);
+        EXPECT_EQ(maker, CString("Beta"));
+        ASSERT_GE(Box(d, 1253).GetCurSel(), 0);
+        EXPECT_EQ((int)Box(d, 1253).GetItemData(Box(d, 1253).GetCurSel()), c);
+        EXPECT_TRUE(Enabled(d, 1257));
+        winport::user::Click(&d, 1257);
+    });
+    EXPECT_EQ(Record(a).nUserList, 1);
+    EXPECT_EQ(Record(b).nUserList, 0);
+}
+
 TEST_F(DeviceChoice, EditAndNewStoreThroughTheMachineSheet) {
     const int a = AddMachine("Alpha", "A1", 0x01, 0, 1);
     SetActiveNewDeviceID(m_file, a, 1);

@@ -187,6 +187,7 @@ TEST_F(PlatDesignTest, TablesAddChangeAndEdit) {
     panel.m_list.GetText(1, line);
     EXPECT_EQ(line, GetPlatLS(m_entries[1]));
     EXPECT_EQ(panel.m_list.GetItemData(1), (DWORD_PTR)0x00FF00);
+    EXPECT_EQ(panel.m_list.GetCurSel(), 1); // the line edited stays chosen
 
     // Change overwrites the current table, under the new name.
     panel.m_comboTable.SetWindowText("oak");

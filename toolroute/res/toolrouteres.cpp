@@ -223,6 +223,8 @@ const winport::StringTableEntry kStrings[] = {
                          "confirm again."},
     {IDS_SWEEP_NO_SPACING, "The sweep has no line spacing and would sweep nothing. Set the line spacing "
                            "(above 0), then confirm again."},
+    {IDS_PATHCONFIG_NONE_CHOSEN, "No configuration is chosen. Choose the configuration to change in the list "
+                                 "first; Save as new keeps these values as a configuration of their own."},
     {51015, "Path"},
     {51016, "Laser cut"},
     {51017, "Laser image"},
@@ -605,6 +607,8 @@ std::vector<DialogTemplate> OutSetTemplates() {
 const winport::StringTableEntry kOutSetStrings[] = {
     {IDS_OUTSET_TYPESHEET, "Text output type"},
     {IDS_OUTSET_NOTOOL, "Choose at least one tool."},
+    {IDS_OUTSET_NOTYPE, "No type is chosen in the list, so no type was changed: the settings hold for this "
+                        "output only. Choose the type to change, or add the settings as a new type."},
     {IDS_LIGHT_GRAPH_FIRST, "Ellipse"},
     {IDS_LIGHT_GRAPH_FIRST + 1, "Diamond"},
     {IDS_LIGHT_GRAPH_FIRST + 2, "Rectangle"},

@@ -348,6 +348,32 @@ TEST_F(ColorFillTest, AddChangeAndDeleteWorkOnTheSelectedLine) {
     EXPECT_EQ(sheet.m_arPaths.GetSize(), 0);
 }
 
+// A colour with several assignments: the one just added is chosen wherever its layer puts it, not the
+// first line of its colour, so that Delete then takes it and no other.
+TEST_F(ColorFillTest, TheAssignmentAddedIsChosenNotTheFirstOfItsColour) {
+    WriteTemplate({{1, 2, 1, 20.0f, "Low L=1 V=20.00"}, {1, 2, 2, 20.0f, "High L=2 V=20.00"}});
+    CPathManager manager;
+    PartSheet sheet("Colours");
+    sheet.m_pPathManager = &manager;
+    Prepare(sheet, {2});
+    std::vector<std::vector<std::string>> seen;
+    OnNextModal<PartSheet>([&](PartSheet& s) {
+        Select(&s, IDC_CLRFILL_COLORLIST, 1);
+        Type(s.GetPage(0), IDC_LASER_NAME, "Middle");
+        Type(s.GetPage(0), IDC_LASER_LAYER, "1"); // sorted after the first line of its colour
+        Click(&s, IDC_CLRFILL_ADD);
+        seen.push_back(Lines(s.m_listColor));
+        EXPECT_EQ(s.m_listColor.GetCurSel(), 1);
+        Click(&s, IDC_CLRFILL_DELETE);
+        seen.push_back(Lines(s.m_listColor));
+        Click(&s, IDCANCEL);
+    });
+    sheet.DoModal();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::vector<std::string>{"Low L=1 V=20", "Middle L=2 V=20", "High L=3 V=20"}));
+    EXPECT_EQ(seen[1], (std::vector<std::string>{"Low L=1 V=20", "High L=2 V=20"}));
+}
+
 // The kind switch keeps a base page that fits the new kind and replaces the others; selecting an
 // assignment line switches to its kind.
 TEST_F(ColorFillTest, KindSwitchKeepsAFittingBasePage) {

@@ -455,6 +455,27 @@ TEST_F(LayerSheetTest, LayersStaySortedAndAStoredNumberReplacesItsLineInPlace) {
     EXPECT_STREQ(sheet.m_arLayerInfo[1].szName, "V");
 }
 
+// The chosen layer stays chosen when Change replaces its line in place and when a layer is stored
+// before it: Delete then removes that layer, not the one at its former place.
+TEST_F(LayerSheetTest, TheChosenLayerStaysChosenWhenItsLineIsReplacedOrLinesComeBeforeIt) {
+    CSheetLayerInfoSet sheet(IDS_LAYER_CAPTION);
+    for (int n : {2, 4, 6}) {
+        tagLAYERINFO l = Layer(n);
+        sheet.m_arLayerInfo.Add(l);
+    }
+    Run(sheet, [&](CSheetLayerInfoSet& s) {
+        Select(&s, IDC_LAYER_LIST, 1);
+        StoreLayer(s, "4", "four");
+        EXPECT_EQ(s.m_listLayer.GetCurSel(), 1);
+        StoreLayer(s, "1", "one");
+        EXPECT_EQ(Lines(s.m_listLayer), (std::vector<std::string>{"1.one", "2.L2", "4.four", "6.L6"}));
+        EXPECT_EQ(s.m_listLayer.GetCurSel(), 2);
+        Click(&s, IDC_LAYER_DELETE);
+        EXPECT_EQ(Lines(s.m_listLayer), (std::vector<std::string>{"1.one", "2.L2", "6.L6"}));
+        Click(&s, IDCANCEL);
+    });
+}
+
 TEST_F(LayerSheetTest, ARecordTakesEachPagesFieldsIntoItsOwnBytes) {
     CSheetLayerInfoSet sheet(IDS_LAYER_CAPTION);
     Run(sheet, [&](CSheetLayerInfoSet& s) {

@@ -219,7 +219,7 @@ TEST_F(OutDialogTest, ReboundRowsInsertInOrderAndReplaceNearlyEqualBends) {
         EXPECT_EQ(Values(d.m_arrRebound).front(), -45.0);
 
         // Deleting the selected row takes it out of both tables.
-        list->SetSelectionMark(0);
+        list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
         winport::user::Click(&d, IDC_REBOUND_DELETE);
         EXPECT_EQ(Values(d.m_arrBend), (std::vector<double>{5.0, 10.0, 20.0}));
         d.EndDialog(IDOK);

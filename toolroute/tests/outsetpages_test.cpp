@@ -41,6 +41,24 @@ protected:
         GetUserRecFileName(name);
         return name;
     }
+    // Appends a standard text type to the real type file.
+    void AddTextType(const char* name, const char* ext, const char* folder) {
+        CFileRecPara rec;
+        rec.SetRecParaFileName(FileName(OUTFILETYPE_FILE));
+        rec.SetRecParaLength(sizeof(tagTEXTFILEOUTSET));
+        CFile f;
+        rec.OpenRecParaFile(f);
+        const int index = rec.AddNewRec(f);
+        ASSERT_GE(index, 0);
+        tagRECPARAHEAD head{};
+        head.nIndex = index;
+        std::strcpy(head.szName, name);
+        tagTEXTFILEOUTSET set{};
+        std::strcpy(set.szExt, ext);
+        std::strcpy(set.szFolder, folder);
+        f.Write(&head, sizeof head);
+        f.Write(&set, sizeof set);
+    }
     void WriteFile(LPCTSTR bare, const Bytes& bytes) {
         CFile f;
         ASSERT_TRUE(f.Open(FileName(bare), CFile::modeCreate | CFile::modeReadWrite));
@@ -384,23 +402,7 @@ TEST_F(OutSetTest, OneToolNeedsNoCheckMarkAndNoneChosenIsRefused) {
 
 TEST_F(OutSetTest, ATextTypeIsAddedAndChangedThroughTheSheetAndTheExtensionFollowsTheType) {
     // A real type file with one G-code type.
-    {
-        CFileRecPara rec;
-        rec.SetRecParaFileName(FileName(OUTFILETYPE_FILE));
-        rec.SetRecParaLength(sizeof(tagTEXTFILEOUTSET));
-        CFile f;
-        rec.OpenRecParaFile(f);
-        const int index = rec.AddNewRec(f);
-        ASSERT_GE(index, 0);
-        tagRECPARAHEAD head{};
-        head.nIndex = index;
-        std::strcpy(head.szName, "Mill");
-        tagTEXTFILEOUTSET set{};
-        std::strcpy(set.szExt, "nc");
-        std::strcpy(set.szFolder, "C:\\out");
-        f.Write(&head, sizeof head);
-        f.Write(&set, sizeof set);
-    }
+    AddTextType("Mill", "nc", "C:\\out");
     CPageOutDevice device;
     device.m_nOutKind = 0;
     device.m_bStdTextOut = 1;
@@ -464,6 +466,39 @@ TEST_F(OutSetTest, ATextTypeIsAddedAndChangedThroughTheSheetAndTheExtensionFollo
     f.Read(&head, sizeof head);
     f.Read(&set, sizeof set);
     EXPECT_STREQ(set.szExt, "plt");
+}
+
+// The remembered type is no longer in the list: none is shown chosen, and Change in the type sheet is
+// told that no type was changed; the stored types stay as they were.
+TEST_F(OutSetTest, ChangingTheTypeSettingsWithNoTypeChosenIsTold) {
+    AddTextType("Mill", "nc", "");
+    const std::map<std::string, std::vector<char>> before = FolderFiles();
+    CPageOutDevice device;
+    device.m_nOutKind = 0;
+    device.m_bStdTextOut = 1;
+    device.m_nTypeIndex = 7; // a type removed since
+    device.m_strFileName = "part.dat";
+    RunSheet({&device}, [&](CPropertySheet& s) {
+        CComboBox* types = (CComboBox*)device.GetDlgItem(IDC_OUTDEV_TYPE);
+        ASSERT_EQ(types->GetCount(), 1);
+        EXPECT_EQ(types->GetCurSel(), -1);
+        OnNextModal<CSheetAddChange>([&](CSheetAddChange& sheet) {
+            sheet.SetActivePage(4);
+            Type(sheet.GetActivePage(), IDC_FILEOUT_NAME, "Other");
+            Click(&sheet, IDC_SHEET_CHANGE);
+        });
+        ClearMessageBoxes();
+        Click(&device, IDC_OUTDEV_TYPESET);
+        CString told;
+        told.LoadString(IDS_OUTSET_NOTYPE);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_EQ(MessageBoxes()[0].text, std::string(told));
+        CString first;
+        types->GetLBText(0, first);
+        EXPECT_STREQ(first, "Mill");
+        Click(&s, IDCANCEL);
+    });
+    EXPECT_EQ(FolderFiles(), before);
 }
 
 TEST_F(OutSetTest, TextTypeSavesThatFailKeepTheTypesAndTheFileAndSaySo) {

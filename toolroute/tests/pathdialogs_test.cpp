@@ -142,6 +142,8 @@ TEST_F(LaserPathDialogTest, ConfigurationSavesThatFailKeepTheNamesAndTheFileAndS
             AnswerNextPopupMenu(ID_PATHCONFIG_SAVENEW);
             Click(&d, IDC_PATHDLG_TEMPLATE);
         });
+        Select(&d, IDC_PATHDLG_CONFIG, 0);
+        d.m_comboConfig.SetWindowText("second");
         ExpectSaveFails([&] {
             AnswerNextPopupMenu(ID_PATHCONFIG_CHANGE);
             Click(&d, IDC_PATHDLG_TEMPLATE);

@@ -167,6 +167,17 @@ TEST_F(DevBarTest, CancelledChoiceLeavesNoDevice) {
     EXPECT_EQ(bar.m_USBCnnt.IsDeviceOpen(), 0);
 }
 
+// A device counted but never listed by the selection (a controller that answered after its last rows)
+// has no entry: it gets no button, so that no click opens a device the user never saw.
+TEST_F(DevBarTest, ADeviceTheSelectionNeverListedGetsNoButton) {
+    Choose({kThree[0], kThree[1]}, 1);
+    EXPECT_EQ(DeviceButtons(), (std::vector<UINT>{1001, 1002}));
+    EXPECT_EQ(bar.GetActiveDeviceName(), "ENGRAVER[ID1]");
+    bar.SendMessage(WM_COMMAND, 1003);
+    EXPECT_EQ(bar.m_nSlctDev, 1);
+    EXPECT_EQ(bar.GetActiveDeviceName(), "ENGRAVER[ID1]");
+}
+
 TEST_F(DevBarTest, NetworkEventsAreAnsweredAndChangeNoSelection) {
     Choose(kThree, 1);
     for (WPARAM code : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 21, 99}) {

@@ -156,7 +156,9 @@ BOOL CDlgBaseRoutemath::OnInitDialog() {
     SetupConfig(rec);
     FillRecordNames(m_comboConfig, rec);
     m_comboConfig.SetWindowText(m_strPathName);
-    m_nCurConfig = 0;
+    // The edit shows the path's name, no configuration of the list: none is chosen until the user picks
+    // one, so that Change never overwrites the first configuration in its place.
+    m_nCurConfig = -1;
     UpdateData(FALSE);
     return FALSE;
 }
@@ -254,8 +256,12 @@ void CDlgBaseRoutemath::OnSaveNewConfig() {
 }
 
 void CDlgBaseRoutemath::OnChangeConfig() {
-    if (!UpdateData(TRUE) || m_nCurConfig < 0 || m_nCurConfig >= m_comboConfig.GetCount())
+    if (!UpdateData(TRUE))
         return;
+    if (m_nCurConfig < 0 || m_nCurConfig >= m_comboConfig.GetCount()) {
+        AfxMessageBox(IDS_PATHCONFIG_NONE_CHOSEN, MB_ICONEXCLAMATION);
+        return;
+    }
     const int index = (int)m_comboConfig.GetItemData(m_nCurConfig);
     CFileRecPara rec;
     SetupConfig(rec);

@@ -34,7 +34,8 @@ public:
     CString m_strCfgFile;         // bare name of the kind's record file
     CString m_strPathName;        // the caller's path name, in before and out after the run
     int m_nReplace = 0;           // 0 after OK, 1 after Replace
-    int m_nCurConfig = 0;         // combo position that "change configuration" overwrites
+    int m_nCurConfig = -1;        // combo position that "change configuration" overwrites; -1 until one
+                                  // is chosen in the list
     unsigned m_nRecordId = 0;     // the kind's record in the dialog-parameter file
 
     // Reads the kind's defaults from the dialog-parameter file when they were stored; 1 then, else 0.

@@ -103,6 +103,14 @@ void CDlgPowerTable::ShowCurve() {
     m_list.ResetContent();
     for (int i = 0; i < LASER_CURVE_POINTS; ++i)
         m_list.AddString(PowerRowText(i, m_Curve));
+    // The chosen point stays chosen, and its fields show its value in the curve now shown: a spin or an
+    // Enter then changes that point from that value, never from the one of the curve shown before.
+    if (m_nRow >= 0 && m_nRow < LASER_CURVE_POINTS) {
+        m_list.SetCurSel(m_nRow);
+        m_nX = m_Curve.nLevel[m_nRow];
+        m_fY = m_Curve.fPercent[m_nRow];
+        UpdateData(FALSE);
+    }
     Invalidate();
 }
 

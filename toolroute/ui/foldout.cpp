@@ -350,7 +350,7 @@ void CDlgReboundTest::OnAdd() {
 }
 
 void CDlgReboundTest::OnDelete() {
-    const int row = m_list.GetSelectionMark();
+    const int row = m_list.GetNextItem(-1, LVNI_SELECTED); // the row shown chosen, not the last one clicked
     if (row < 0 || row >= m_arrBend.GetSize())
         return;
     m_arrBend.RemoveAt(row);
@@ -416,7 +416,7 @@ void CDlgReboundTest::OnMode() {
 void CDlgReboundTest::OnClickList(NMHDR*, LRESULT* pResult) {
     *pResult = 0;
     UpdateData(TRUE);
-    const int row = m_list.GetSelectionMark();
+    const int row = m_list.GetNextItem(-1, LVNI_SELECTED); // the row shown chosen, not the last one clicked
     if (row < 0 || row >= m_arrBend.GetSize())
         return;
     m_dBend = m_arrBend[row];

@@ -482,6 +482,9 @@ void CPageOutDevice::OnTypeSettings() {
             file.Abort(); // the copy goes, and the folder is let go before the message is read
             ReportSaveFailed(rec.GetRecParaFileName());
         }
+    } else {
+        // Nothing chosen to change: no stored type is overwritten in its place, and the user is told.
+        AfxMessageBox(IDS_OUTSET_NOTYPE, MB_ICONEXCLAMATION);
     }
     Resuffix();
     UpdateData(FALSE);
@@ -587,7 +590,7 @@ void CPageOutToolSlct::GetSlctTools(std::vector<tagTOOLPARA>& tools) const {
 }
 
 void CPageOutToolSlct::OnToolLibrary() {
-    const int row = m_list.GetSelectionMark();
+    const int row = m_list.GetNextItem(-1, LVNI_SELECTED); // the row shown chosen, not the last one clicked
     if (row >= 0 && row < (int)m_Tools.size())
         SlctTool(m_Tools[row].nID);
 }

@@ -23,6 +23,7 @@
 #define IDR_MENU_PATHCONFIG 20018
 #define ID_PATHCONFIG_SAVENEW 45032
 #define ID_PATHCONFIG_CHANGE 45033
+#define IDS_PATHCONFIG_NONE_CHOSEN 51228 // "change configuration" with no configuration chosen
 
 // The laser path dialogs.
 #define IDC_PATHDLG_MORE 20124

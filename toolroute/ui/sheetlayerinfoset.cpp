@@ -410,9 +410,13 @@ void CSheetLayerInfoSet::OnBttnChange() {
     const CString line = LayerLine(layer);
     for (int i = 0; i < m_arLayerInfo.GetSize(); ++i) {
         if (m_arLayerInfo[i].nLayer == layer.nLayer) {
+            // The line is replaced in its place; when it was the chosen one it stays chosen.
+            const bool chosen = m_listLayer.GetCurSel() == i;
             m_arLayerInfo[i] = layer;
             m_listLayer.DeleteString((UINT)i);
             m_listLayer.InsertString(i, line);
+            if (chosen)
+                m_listLayer.SetCurSel(i);
             return;
         }
         if (m_arLayerInfo[i].nLayer > layer.nLayer) {

@@ -306,6 +306,18 @@ void CSheetColorFillBase::SelectColorLine(int color) {
         }
 }
 
+BOOL CSheetColorFillBase::SelectPathLine(const CBasePath* path) {
+    if (!m_listColor.GetSafeHwnd())
+        return FALSE;
+    // The first lines show the assignments in their order; the lines of colours without one follow.
+    for (INT_PTR i = 0; i < m_arPaths.GetSize() && i < m_listColor.GetCount(); ++i)
+        if (m_arPaths[i] == path) {
+            m_listColor.SetCurSel((int)i);
+            return TRUE;
+        }
+    return FALSE;
+}
+
 void CSheetColorFillBase::DeleteAssignment(int index) {
     delete m_arPaths[index];
     m_arPaths.RemoveAt(index);
@@ -320,7 +332,9 @@ void CSheetColorFillBase::AppendAssignment(CBasePath* path, const CString& name,
     m_arItemText.Add(text);
     SortPathbyLayer();
     ReshowColorList();
-    SelectColorLine(color);
+    // The new assignment is chosen, not the first line of its colour, which may be another's.
+    if (!SelectPathLine(path))
+        SelectColorLine(color);
 }
 
 void CSheetColorFillBase::CollectSlctColors() {
@@ -443,6 +457,7 @@ void CSheetColorFillBase::OnBttnChange() {
     }
     SortPathbyLayer();
     ReshowColorList();
+    SelectPathLine(old);
 }
 
 void CSheetColorFillBase::OnBttnDel() {
@@ -475,7 +490,7 @@ void CSheetColorFillBase::OnBttnUp() {
     }
     SortPathbyLayer();
     ReshowColorList();
-    m_listColor.SetCurSel(i - 1);
+    SelectPathLine(moved);
 }
 
 void CSheetColorFillBase::OnBttnDown() {
@@ -491,7 +506,7 @@ void CSheetColorFillBase::OnBttnDown() {
     below->SetLayerID(a);
     SortPathbyLayer();
     ReshowColorList();
-    m_listColor.SetCurSel(i + 1);
+    SelectPathLine(moved);
 }
 
 void CSheetColorFillBase::OnCheckAutoCombineSlct() {

@@ -116,7 +116,8 @@ protected:
     void ReshowColorList();
     void DeleteAllPaths();
     void DeleteAssignment(int index);
-    // Appends the path and its text, sorts, shows and selects the first line of the colour.
+    // Appends the path and its text, sorts, shows and chooses the path's line (the first line of the
+    // colour when the path is not shown).
     void AppendAssignment(CBasePath* path, const CString& name, int color);
     // The colour value of a palette index (0xFFFFFFFF for an index outside the palette).
     COLORREF ColorValue(int index) const;
@@ -124,6 +125,8 @@ protected:
     // The first document colour whose value is the line's item data; -1 when none (or no line).
     int ColorOfLine(int line);
     void SelectColorLine(int color);
+    // Chooses the line of the assignment `path` wherever the list now shows it; FALSE when it shows none.
+    BOOL SelectPathLine(const CBasePath* path);
     // The ticked lines' colours into m_arSlctColors.
     void CollectSlctColors();
     static CString CutAtFirstBlank(const CString& text);

@@ -5,6 +5,7 @@
 #include "movectrlsheet.h"
 #include "outdlgids.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +28,11 @@ CString DisplayName(const tagUSBDEVREPORTPARA& entry) {
         end += step;
     }
     return CString(entry.szName, end);
+}
+
+// An entry the selection filled in; one it never reached is all zeros.
+bool EntryWritten(const tagUSBDEVREPORTPARA& entry) {
+    return entry.szDevPath[0] != 0 || entry.szName[0] != 0 || entry.dwXID != 0;
 }
 
 CString SecondName(const tagUSBDEVREPORTPARA& entry) {
@@ -135,12 +141,18 @@ void CTBarUSBDevSlct::OnBttnUSBDevEnum() {
         m_nSlctDev = -1;
         return;
     }
-    // More controllers may have answered while the dialog was open: never more than were allocated.
-    int count = m_NetServer.GetCNCCount() + n;
+    // More controllers may have answered while the dialog was open: never more than were allocated. The
+    // rows up to the chosen one were all listed by the selection, so a controller that left the network
+    // after its last rows takes none of them, the chosen one least, away.
+    int count = std::max(m_NetServer.GetCNCCount() + n, chosen + 1);
     if (count > m_nDevAlloc)
         count = m_nDevAlloc;
     if (count > kMaxDevButtons)
         count = kMaxDevButtons;
+    // A controller that answered after the selection last listed its rows has no entry: it gets no
+    // button, which would name no device and open nothing the user chose.
+    while (count > chosen + 1 && !EntryWritten(m_pDevList[count - 1]))
+        --count;
     m_nDevCount = count;
     for (int i = 0; i < count; ++i) {
         tagUSBDEVREPORTPARA& entry = m_pDevList[i];
