@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -19,6 +18,8 @@
 namespace {
 
 constexpr double kDepthEps = GEOM_EPS;
+// The largest finite float: a double beyond it has no float to round to.
+constexpr double kFloatLargest = 0x1.fffffep127;
 
 // A length in plotter units: the length's decimal times the units per inch / 25.4, a half away from zero,
 // so that a depth of -12.7 mm at 1016 units an inch is -508 as 12.7 mm is 508.
@@ -259,7 +260,7 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
             // A z that rounds to the depth field's float is the total depth: earlier versions stored the
             // float's binary value (0.1143f is 0.114299997687, 4.5 plotter units at 1000 an inch where the
             // typed 0.1143 is 5), or a rounding error below it where a carve clamped its depth.
-            const double z = std::fabs(p.z) <= FLT_MAX && (float)p.z == m_fTotalDepth ? total : p.z;
+            const double z = std::fabs(p.z) <= kFloatLargest && (float)p.z == m_fTotalDepth ? total : p.z;
             write(C3DDPoint(p.x, p.y, depth < z ? depth : z), 1);
         }
         if (!layered || depth > total - kDepthEps)
