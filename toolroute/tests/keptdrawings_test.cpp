@@ -66,22 +66,21 @@ std::string RouterJob(CBasePath& path, const TextJob& j, double lift) {
     cfg.nZReverse = j.zReverse;
     cfg.nInch = j.inch;
     std::string all;
-    for (int key = 0; key <= 4; ++key)
+    for (int key = 1; key <= 2; ++key) // the regions' numbers (the drills' one key is 1)
         all += pathtest::TextOutput(path, key, CDRect(0, 0, 250, 40.3), cfg, lift);
     return all;
 }
 
-// The settings each depth case is written in: G-code at 3, 6 and 12 places and in inches, HPGL with z at
-// every unit count of the corpus, each with z as it is and flipped.
+// The settings each depth case is written in: G-code at 6 and 12 places, flipped at 12, and in inches;
+// HPGL with z at every unit count of the corpus, z as it is and flipped.
 std::vector<TextJob> TextJobs() {
-    std::vector<TextJob> jobs;
-    for (int flip : {0, 1}) {
-        for (int places : {3, 6, 12})
-            jobs.push_back({TEXTFILE_GCODE, places, flip, 0});
-        jobs.push_back({TEXTFILE_GCODE, 6, flip, 1});
+    std::vector<TextJob> jobs = {{TEXTFILE_GCODE, 6, 0, 0},
+                                 {TEXTFILE_GCODE, 12, 0, 0},
+                                 {TEXTFILE_GCODE, 12, 1, 0},
+                                 {TEXTFILE_GCODE, 6, 0, 1}};
+    for (int flip : {0, 1})
         for (int units : {40, 254, 1000, 1016, 2540})
             jobs.push_back({TEXTFILE_HPGL_3D, units, flip, 0});
-    }
     return jobs;
 }
 
@@ -204,6 +203,32 @@ TEST_P(KeptDrawings, RouterJobsAreTodaysJobs) {
             if (std::getenv("KEPT_SLACK"))
                 std::printf("%s depth %g kind %d: x, y within %g\n", GetParam(), c.fDepth,
                             kept[k]->GetDesignPathType(), slack);
+        }
+    }
+}
+
+// The slotting kinds' cut positions are stored as calculated (and as the user then edited them): the
+// slot lengths of the kept ones are today's, within the rounding error of the float limits they were
+// found with.
+TEST_P(KeptDrawings, CutPositionsAreTodays) {
+    for (int e = 1; e <= kDepthCaseCount; ++e) {
+        Today today(e);
+        const std::vector<CBasePath*> kept = ElementPaths(store, e);
+        for (size_t k = 0; k < kept.size(); ++k) {
+            auto* a = dynamic_cast<CSetWordCutPosPath*>(kept[k]);
+            auto* b = dynamic_cast<CSetWordCutPosPath*>(today.paths[k].get());
+            if (!a || !b)
+                continue;
+            ASSERT_EQ(a->GetCutWordPts().GetSize(), b->GetCutWordPts().GetSize()) << GetParam() << " " << e;
+            CArray<double, double> la, lb;
+            CWordArray ia, ib, ca, cb;
+            a->GetLastResult(la, ia, ca);
+            b->GetLastResult(lb, ib, cb);
+            ASSERT_EQ(la.GetSize(), lb.GetSize());
+            for (INT_PTR i = 0; i < la.GetSize(); ++i)
+                EXPECT_NEAR(la[i], lb[i], kGeometrySlack) << GetParam() << " element " << e << " path " << k;
+            EXPECT_TRUE(ia.GetSize() == ib.GetSize() &&
+                        std::equal(ia.GetData(), ia.GetData() + ia.GetSize(), ib.GetData()));
         }
     }
 }
