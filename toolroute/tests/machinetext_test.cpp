@@ -275,8 +275,8 @@ TEST(MachineOutputText, StoredRunsAtTheDepthFieldsFloatCutAtItsDecimal) {
         {0.1143f, 0, 0, 1000, 0, 0.1143, ",5;"},                         // today's decimal
         {0.1143f, 0, 0, 1000, 0, below - 1e-8, ",4;"},                   // shallower: its own value
         {0.1143f, 0.0381f, 1, 1000, 0, below, ",5;"},                    // the last of three passes
-        {0.2625f, 0, 0, 1016, 0, BinaryWidened(0.2625f), ",11;"},        // the 10 where 11
-        {4.7625f, 0, 0, 40, 1, BinaryWidened(4.7625f), ",-8;"},          // the issue's -7 where -8
+        {0.2625f, 0, 0, 1016, 0, BinaryWidened(0.2625f), ",11;"},        // 10 before, where 11
+        {4.7625f, 0, 0, 40, 1, BinaryWidened(4.7625f), ",-8;"},          // -7 before, where -8
         {0.045f, 0, 0, 2540, 0, BinaryWidened(0.045f), ",5;"},           // a float above its decimal
         {-0.1143f, 0, 0, 1000, 0, BinaryWidened(-0.1143f), ",-5;"},      // a negative depth alike
     };
