@@ -3,12 +3,14 @@
 //
 // Text output of a polyline (MachineOutputText), with D the total depth, S the depth per pass, H the safe
 // height: a rapid move to the first point at z = -H; then passes over every point as cutting moves at the
-// point's z or the pass depth d when that is smaller. Layered, d starts at S (D when S is larger) and
-// grows by S, the last pass at D exactly; between passes, with retract, the tool lifts to -H and moves
-// back to the first point above the work. A depth per pass of 0 or less cuts one pass at D. Without the
-// layered flag one pass at D. A rapid move to -H at the last point ends the polyline. The length of the
-// moves actually written (from the head position on) is added to the work distance, from which the
-// machine job estimates its working time.
+// point's z or the pass depth d when that is smaller; a point's z that the depth field's float cannot tell
+// from D (one that rounds to that float) is D, since runs that earlier versions stored hold the float
+// widened into a double, or a rounding error below it where a carve clamped its depth to it. Layered, d
+// starts at S (D when S is larger) and grows by S, the last pass at D exactly; between passes, with
+// retract, the tool lifts to -H and moves back to the first point above the work. A depth per pass of 0 or
+// less cuts one pass at D. Without the layered flag one pass at D. A rapid move to -H at the last point
+// ends the polyline. The length of the moves actually written (from the head position on) is added to the
+// work distance, from which the machine job estimates its working time.
 //
 // Lines: G-code "G00X%.nfY%.nfZ%.nf" (rapid) and "G01..." (cutting) with n decimal places, in mm or
 // inches; HPGL "PU x,y,z;" and "PD x,y,z;" (or two coordinates) in plotter units rounded half up; each
@@ -126,6 +128,17 @@ protected:
     float m_fLayerDepth = 0;     // depth per pass, mm
     int32_t m_nMachinePara2 = 0; // kind field
 
+    // The decimal of a float field, worked out again only when the field's bits change: the text output
+    // reads its fields for every polyline, and a decimal costs a formatting and a parse.
+    struct FieldDecimal {
+        uint32_t nBits = 0;
+        bool bKnown = false;
+        double dValue = 0;
+        double Of(float field);
+    };
+    FieldDecimal m_TotalDecimal; // of m_fTotalDepth
+
 private:
     double m_dFeedWritten = 0;   // the feed (mm/s) the last G-code cutting line stated; 0 none this call
+    FieldDecimal m_FeedDecimal, m_LayerDecimal;
 };

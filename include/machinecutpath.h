@@ -129,6 +129,7 @@ private:
     CRingArray m_ResultRings;
     CFigureArray m_EntryFigs; // figure i belongs to contour i
     CFigureArray m_ExitFigs;
+    FieldDecimal m_StepDecimal, m_RadiusDecimal, m_OverlapDecimal; // of the output's float fields
 };
 
 class TOOLROUTE_API CMachine25CutPath : public CMachineBasePath {

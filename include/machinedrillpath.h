@@ -17,6 +17,9 @@ inline constexpr unsigned IDS_PATH_MACHINE_DRILL_REGION_NAME = 51024;
 inline constexpr double MACHINE_DRILL_CIRCLE_STEP = 0.01;
 // Every drill point's key id.
 inline constexpr int MACHINE_DRILL_KEY = 1;
+// A stored hole pattern whose every point lies within this (mm) of the pattern its fields give today was
+// worked out from the same fields, taken in binary by an earlier version.
+inline constexpr double MACHINE_DRILL_PATTERN_SLACK = 1e-6;
 
 // Parameter block of the drill kinds, little-endian: 152 bytes for the point kind, the line kind adds its
 // mode and spacing (160), the region kind its x and y spacing, inset and grid mode (168).
@@ -100,6 +103,14 @@ protected:
 
     CArray<CDPoint, CDPoint> m_DrillPoints; // hole centres, mm
     C3DPointArray m_Pattern;                // tool motion of one hole about (0, 0); z the total depth
+
+private:
+    // After reading: the pattern the fields give today is cut where the stored one is the same pattern
+    // worked out on the fields' binary values (see ReadEle); the stored points are kept to be written back.
+    void TakeFieldsPattern();
+
+    CArray<CDPoint, CDPoint> m_StoredPattern; // the pattern's points as read, written back while held
+    bool m_bStoredPattern = false;            // the pattern was read and not worked out again since
 
     // the router drill dialogs copy the parameters through the block
     friend class CDlgMachinePointDrill;

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr double kDepthEps = GEOM_EPS;
+// The largest finite float: a double beyond it has no float to round to.
+constexpr double kFloatLargest = 0x1.fffffep127;
 
 // A length in plotter units: the length's decimal times the units per inch / 25.4, a half away from zero,
 // so that a depth of -12.7 mm at 1016 units an inch is -508 as 12.7 mm is 508.
@@ -205,7 +207,8 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     C3DDPoint head = pos;
     // The feed as the decimal of its float field: 33.3 mm/s is F1998.000, not the F1997.999 of its binary
     // value.
-    const double feed = std::isfinite(m_fFeedSpeed) && m_fFeedSpeed > 0 ? DecimalValue(m_fFeedSpeed) : 0.0;
+    const double feed =
+        std::isfinite(m_fFeedSpeed) && m_fFeedSpeed > 0 ? m_FeedDecimal.Of(m_fFeedSpeed) : 0.0;
     TextLine line;
     // The lines of the polyline go to the file in blocks of up to 8 KB.
     char block[8192];
@@ -236,7 +239,7 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     };
     // The depths on the decimals of the float fields (DecimalValue) and each pass's depth on the decimals of
     // its terms, so that a depth on a half of a plotter unit is written as the typed digits give it.
-    const double total = DecimalValue(m_fTotalDepth), step = DecimalValue(m_fLayerDepth),
+    const double total = m_TotalDecimal.Of(m_fTotalDepth), step = m_LayerDecimal.Of(m_fLayerDepth),
                  lift = -m_dSafeHeight;
     // A depth per pass of 0 or less would never reach the total: such a path is cut in one pass.
     const bool layered = m_bLayered && step > 0;
@@ -254,7 +257,11 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     for (;;) {
         for (INT_PTR i = 0; i < n; i++) {
             const C3DDPoint& p = points[i];
-            write(C3DDPoint(p.x, p.y, depth < p.z ? depth : p.z), 1);
+            // A z that rounds to the depth field's float is the total depth: earlier versions stored the
+            // float's binary value (0.1143f is 0.114299997687, 4.5 plotter units at 1000 an inch where the
+            // typed 0.1143 is 5), or a rounding error below it where a carve clamped its depth.
+            const double z = std::fabs(p.z) <= kFloatLargest && (float)p.z == m_fTotalDepth ? total : p.z;
+            write(C3DDPoint(p.x, p.y, depth < z ? depth : z), 1);
         }
         if (!layered || depth > total - kDepthEps)
             break;
@@ -269,6 +276,17 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     pos = C3DDPoint(last.x, last.y, lift);
     write(pos, 0);
     flush();
+}
+
+double CMachineBasePath::FieldDecimal::Of(float field) {
+    uint32_t bits;
+    std::memcpy(&bits, &field, sizeof bits);
+    if (!bKnown || bits != nBits) {
+        dValue = DecimalValue(field);
+        nBits = bits;
+        bKnown = true;
+    }
+    return dValue;
 }
 
 void CMachineBasePath::MachineOutputDat(CFile&, C3DDPoint&, CArray<C3DDPoint, C3DDPoint&>&, int) {}

@@ -142,8 +142,8 @@ void CMachineCutPath::CalcBlock(CRingArray& group, int region, int outerFlag) {
 void CMachineCutPath::BuildContourRun(int r, C3DPointArray& run) {
     // The float fields as the decimals they hold: the depth is every point's z, the step sets how many
     // points a curve gives, the radius and the overlap lay points of the contour.
-    const double z = DecimalValue(m_fTotalDepth), step = DecimalValue(m_fStep),
-                 radius = DecimalValue(m_fCornerRadius), overlap = DecimalValue(m_fOverlap);
+    const double z = m_TotalDecimal.Of(m_fTotalDepth), step = m_StepDecimal.Of(m_fStep),
+                 radius = m_RadiusDecimal.Of(m_fCornerRadius), overlap = m_OverlapDecimal.Of(m_fOverlap);
     CFigureArray figs;
     if (r < m_EntryFigs.GetSizes()) {
         figs.Add(m_EntryFigs[r]);

@@ -17,6 +17,7 @@
 #include "toolparafile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -53,6 +54,8 @@ void CMachineDrillPointPath::GetDrillPoint() {
     const float halfWidth = (float)GetCutHalfWidth();
     const double c = DecimalValue(halfWidth), R = DecimalValue(m_fHoleDiameter) / 2.0,
                  q = DecimalValue(m_fMachinePara1), z = DecimalValue(m_fTotalDepth);
+    m_bStoredPattern = false;
+    m_StoredPattern.RemoveAll();
     m_Pattern.RemoveAll();
     AddPoint3D(m_Pattern, 0, 0, z);
     // A tool without width would never widen the circles.
@@ -238,6 +241,8 @@ void CMachineDrillPointPath::CopyDataFromSrc(CArray<CDPoint, CDPoint>& points, C
     m_DrillPoints.SetSize(0, std::max<INT_PTR>(points.GetSize(), 1));
     m_DrillPoints.Append(points);
     m_Pattern.Copy(pattern);
+    m_bStoredPattern = false;
+    m_StoredPattern.RemoveAll();
 }
 
 // ---- Parameter block ----
@@ -348,9 +353,15 @@ void CMachineDrillPointPath::WriteEle(CArchive& ar) {
     ar << (int32_t)m_DrillPoints.GetSize();
     for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++)
         WriteXY(ar, m_DrillPoints[i].x, m_DrillPoints[i].y);
-    ar << (int32_t)m_Pattern.GetSize();
-    for (INT_PTR i = 0; i < m_Pattern.GetSize(); i++)
-        WriteXY(ar, m_Pattern[i].x, m_Pattern[i].y);
+    if (m_bStoredPattern) {
+        ar << (int32_t)m_StoredPattern.GetSize();
+        for (INT_PTR i = 0; i < m_StoredPattern.GetSize(); i++)
+            WriteXY(ar, m_StoredPattern[i].x, m_StoredPattern[i].y);
+    } else {
+        ar << (int32_t)m_Pattern.GetSize();
+        for (INT_PTR i = 0; i < m_Pattern.GetSize(); i++)
+            WriteXY(ar, m_Pattern[i].x, m_Pattern[i].y);
+    }
     WriteOwn(ar);
 }
 
@@ -373,4 +384,29 @@ void CMachineDrillPointPath::ReadEle(CPathManager* manager, CArchive& ar, int sr
         m_Pattern.Add(p);
     }
     ReadOwn(ar);
+    TakeFieldsPattern();
+}
+
+// Earlier versions worked the pattern out on the binary values of the float fields: a 1.1 mm tool's first
+// circle at 0.550000011920929, so that a point of a hole on a half of a plotter unit was written a unit
+// off. Where the stored pattern is the pattern the fields give today within a rounding error, point for
+// point, the job cuts today's; a pattern the fields do not give (from another calculation) is cut as
+// stored. Either way the drawing is saved with the points it was read with, until the path is worked out
+// again.
+void CMachineDrillPointPath::TakeFieldsPattern() {
+    C3DPointArray stored;
+    stored.Copy(m_Pattern);
+    CArray<CDPoint, CDPoint> points;
+    points.SetSize(0, std::max<INT_PTR>(stored.GetSize(), 1));
+    for (INT_PTR i = 0; i < stored.GetSize(); i++)
+        points.Add(CDPoint(stored[i].x, stored[i].y));
+    GetDrillPoint();
+    bool same = m_Pattern.GetSize() == stored.GetSize();
+    for (INT_PTR i = 0; same && i < stored.GetSize(); i++)
+        same = std::fabs(m_Pattern[i].x - stored[i].x) <= MACHINE_DRILL_PATTERN_SLACK &&
+               std::fabs(m_Pattern[i].y - stored[i].y) <= MACHINE_DRILL_PATTERN_SLACK;
+    if (!same)
+        m_Pattern.Copy(stored);
+    m_StoredPattern.Copy(points);
+    m_bStoredPattern = true;
 }

@@ -5,6 +5,7 @@
 #include "routertestkit.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace pathtest;
 
@@ -270,4 +271,57 @@ TEST(MachineDrillPath, BlocksAndArchivesRoundTrip) {
         e->Delete();
     }
     EXPECT_TRUE(thrown);
+}
+
+// A drawing stored by an earlier version holds a hole pattern worked out on the binary values of its float
+// fields (a 1.1 mm tool's first circle at 0.550000011920929): a point of it on a half of a plotter unit
+// was written a unit off. Read, the pattern the fields give today is cut; the drawing is saved with the
+// points it was read with until the path is worked out again. A pattern the fields do not give is cut as
+// it was stored.
+TEST(MachineDrillPath, StoredPatternOfBinaryFieldsCutsAsToday) {
+    Keyed<CMachineDrillPointPath> made(1, 3);
+    SetUpDrill(made, 1.1, 2.3f, 0.3f);
+    CRingArray mark;
+    MarkPoint(mark, 7.7, 3.3);
+    made.Calc(1, mark);
+    const auto today = Stored([&](CArchive& ar) { made.WriteEle(ar); });
+    // The same record with the pattern moved as the binary fields moved it: every coordinate of every
+    // point a float's rounding error out (x and y at 16 bytes each, the pattern last but its own fields).
+    const size_t points = (size_t)made.GetPattern().GetSize(), first = today.size() - 16 * points;
+    auto shifted = [&](double by) {
+        std::vector<unsigned char> bytes = today;
+        for (size_t k = 0; k < 2 * points; ++k) {
+            double v;
+            std::memcpy(&v, bytes.data() + first + 8 * k, 8);
+            v += v > 0 ? by : v < 0 ? -by : 0;
+            std::memcpy(bytes.data() + first + 8 * k, &v, 8);
+        }
+        return bytes;
+    };
+    for (double by : {1.2e-8, 1e-3}) {
+        SCOPED_TRACE(by);
+        const auto stored = shifted(by);
+        ASSERT_NE(stored, today);
+        Keyed<CMachineDrillPointPath> read;
+        Loaded(stored, [&](CArchive& ar) { read.ReadEle(nullptr, ar, 1, 220); });
+        EXPECT_EQ(Stored([&](CArchive& ar) { read.WriteEle(ar); }), stored);
+        if (by < MACHINE_DRILL_PATTERN_SLACK) {
+            EXPECT_EQ(TextOutput(read, 1, kJob, TextSettings(TEXTFILE_GCODE, 12)),
+                      TextOutput(made, 1, kJob, TextSettings(TEXTFILE_GCODE, 12)));
+            for (int units : {254, 1000, 1016}) {
+                tagTEXTFILECFGTYPE hpgl = TextSettings(TEXTFILE_HPGL_3D);
+                hpgl.nHPGLUnits = units;
+                EXPECT_EQ(TextOutput(read, 1, kJob, hpgl), TextOutput(made, 1, kJob, hpgl)) << units;
+            }
+        } else {
+            EXPECT_NE(TextOutput(read, 1, kJob, TextSettings(TEXTFILE_GCODE, 12)),
+                      TextOutput(made, 1, kJob, TextSettings(TEXTFILE_GCODE, 12)));
+            EXPECT_DOUBLE_EQ(read.GetPattern()[1].x, made.GetPattern()[1].x + by);
+        }
+        // Worked out again, the path stores today's pattern (both paths were written as jobs, which set the
+        // depth per pass of a path cut in one pass).
+        read.Calc(1, mark);
+        EXPECT_EQ(Stored([&](CArchive& ar) { read.WriteEle(ar); }),
+                  Stored([&](CArchive& ar) { made.WriteEle(ar); }));
+    }
 }

@@ -1,10 +1,12 @@
 // Machine-tool text output of one polyline, compared with golden files: depth passes with and without
 // retract, G-code in inches, HPGL in plotter units, the z sign flip, and dialects that write nothing.
+#include "decimalword.h"
 #include "pathtestkit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -252,5 +254,42 @@ TEST(MachineOutputText, TheFeedIsTheDecimalOfItsField) {
             Write(path, {Settings(TEXTFILE_GCODE, c.decimals, c.inch), 1, 1, 0, 2, kTriangle, 0}, pos);
         const std::string text(bytes.begin(), bytes.end());
         EXPECT_NE(text.find(c.word), std::string::npos) << c.feed << "\n" << text;
+    }
+}
+
+// Runs that earlier versions stored hold the depth field's float widened into a double (0.1143f is
+// 0.114299997687), or a rounding error below it where a carve clamped its depth to it: such a z is cut at
+// the field's decimal depth, in every pass, as today's runs (which hold the decimal) are. A z the float
+// can tell from the depth keeps its own value.
+TEST(MachineOutputText, StoredRunsAtTheDepthFieldsFloatCutAtItsDecimal) {
+    const double below = BinaryWidened(0.1143f); // 0.11429999768733978, a half unit at 1000 less 2.3e-9
+    const struct Case {
+        float total, step;
+        int layered, units, flip;
+        double z;
+        const char* cut; // the last cutting line's z
+    } cases[] = {
+        {0.1143f, 0, 0, 1000, 0, below, ",5;"},                          // the float widened
+        {0.1143f, 0, 0, 1000, 1, below, ",-5;"},                         // and flipped
+        {0.1143f, 0, 0, 1000, 0, below - 0.5e-9, ",5;"},                 // a clamp's rounding error below it
+        {0.1143f, 0, 0, 1000, 0, 0.1143, ",5;"},                         // today's decimal
+        {0.1143f, 0, 0, 1000, 0, below - 1e-8, ",4;"},                   // shallower: its own value
+        {0.1143f, 0.0381f, 1, 1000, 0, below, ",5;"},                    // the last of three passes
+        {0.2625f, 0, 0, 1016, 0, BinaryWidened(0.2625f), ",11;"},        // 10 before, where 11
+        {4.7625f, 0, 0, 40, 1, BinaryWidened(4.7625f), ",-8;"},          // -7 before, where -8
+        {0.045f, 0, 0, 2540, 0, BinaryWidened(0.045f), ",5;"},           // a float above its decimal
+        {-0.1143f, 0, 0, 1000, 0, BinaryWidened(-0.1143f), ",-5;"},      // a negative depth alike
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.total << " at " << c.units << " z " << c.z);
+        TestMachinePath path;
+        C3DDPoint pos;
+        const std::vector<C3DDPoint> run = {C3DDPoint(0, 0, c.z), C3DDPoint(10, 0, c.z)};
+        const std::vector<unsigned char> bytes = Write(
+            path, {Settings(TEXTFILE_HPGL_3D, 3, 0, c.units, c.flip), c.total, c.step, c.layered, 2, run, 0}, pos);
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t last = text.rfind("PD");
+        ASSERT_NE(last, std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.find(',', text.find(',', last) + 1), std::strlen(c.cut)), c.cut) << text;
     }
 }
