@@ -98,6 +98,8 @@ public:
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
     void MoveEle(double dx, double dy) override;
     int IsSweepPath() override;
+    // No hole to drill.
+    CString MissingOutput() override;
 
     // Appends the points to the drill points.
     void CopyDataFromSrc(CArray<CDPoint, CDPoint>& points);
@@ -175,6 +177,9 @@ public:
     int m_bInset = 0;         // lay the grid into the area shrunk by the hole size
     int m_nGridMode = 0;      // the grid mode of the hole grid
 
+    // No hole to drill; a grid past the limit named with its size.
+    CString MissingOutput() override;
+
 protected:
     int OwnBlockSize() const override { return 16; }
     void PutOwn(uint8_t* own) const override;
@@ -182,4 +187,8 @@ protected:
     void WriteOwn(CArchive& ar) override;
     void ReadOwn(CArchive& ar) override;
     CLaserDrillPointPath* NewOfKind() const override;
+
+private:
+    // The columns and rows of the grid the last Calc laid (not stored: a path opened has its holes).
+    double m_dGridCols = 0, m_dGridRows = 0;
 };

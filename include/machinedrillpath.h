@@ -58,6 +58,8 @@ public:
     // The pattern at every hole of the active key id as text output; returns 0.
     int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed, CDWordArray& pulses,
                   CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) override;
+    // No hole to drill.
+    CString MissingOutput() override;
     // The holes' bounds grown by the hole radius; the z values are left as they are.
     CDRect GetOutRange(double& zMin, double& zMax) override;
     CDRect GetMoveRange(float extra) override;
@@ -148,6 +150,9 @@ public:
     int m_bInset = 0;         // lay the grid into the area shrunk by the hole size
     int m_nGridMode = 0;      // passed on to the grid
 
+    // No hole to drill; a grid past the limit named with its size.
+    CString MissingOutput() override;
+
 protected:
     int OwnBlockSize() const override { return 16; }
     void PutOwn(uint8_t* own) const override;
@@ -155,4 +160,8 @@ protected:
     void WriteOwn(CArchive& ar) override;
     void ReadOwn(CArchive& ar) override;
     CMachineDrillPointPath* NewOfKind() const override;
+
+private:
+    // The columns and rows of the grid the last Calc laid (not stored: a path opened has its holes).
+    double m_dGridCols = 0, m_dGridRows = 0;
 };

@@ -166,12 +166,15 @@ void CopyOrder(const CArray<WORD, WORD>& from, CWordArray& to) {
 template <class Make>
 void MakeSelectedPaths(CEleSet& set, CPathManager& manager, CDC& dc, CDrawOutput* output, CDRect visible,
                        Make make) {
+    CString laidNothing;
     for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
         CBasePath* path = make(set.GetSelEleID(i));
+        laidNothing += CViewPathDesign::LaidNothingLine(path);
         const int index = path ? manager.AddNewPath(path) : -1;
         if (index >= 0)
             manager.DrawSinglePath(&dc, output, visible, index);
     }
+    CViewPathDesign::TellLaidNothing(laidNothing);
 }
 
 } // namespace

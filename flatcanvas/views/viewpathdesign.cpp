@@ -410,9 +410,21 @@ LRESULT CViewPathDesign::OnWMPathChange(WPARAM, LPARAM lParam) {
             CRingArray scratch;
             path->CalcOnCover(id, *set.ReadPureGraphRing(id, scratch));
         }
+        TellLaidNothing(LaidNothingLine(path));
     }
     Invalidate();
     return 1;
+}
+
+CString CViewPathDesign::LaidNothingLine(CBasePath* path) {
+    return path ? PathsMissingOutput({path}) : CString();
+}
+
+void CViewPathDesign::TellLaidNothing(const CString& lines) {
+    if (lines.IsEmpty())
+        return;
+    AfxMessageBox("These paths lay nothing, and a job with them is refused until they are changed:\n" + lines,
+                  MB_OK | MB_ICONWARNING);
 }
 
 LRESULT CViewPathDesign::OnWMPathChangeSeq(WPARAM wParam, LPARAM lParam) {

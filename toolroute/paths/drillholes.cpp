@@ -54,8 +54,8 @@ void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int
     }
 }
 
-void AppendRegionDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int inset, double holeDiameter,
-                             tagHELD xSpacing, tagHELD ySpacing, int gridMode) {
+tagDRILLGRIDSIZE AppendRegionDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int inset,
+                                         double holeDiameter, tagHELD xSpacing, tagHELD ySpacing, int gridMode) {
     CRingArray area;
     if (inset)
         GetBorderData(nullptr, area, rings, holeDiameter - 0.00002, 0, 0);
@@ -64,6 +64,26 @@ void AppendRegionDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, i
     CDPointArray grid;
     GetDrillMatrix(grid, area, xSpacing, ySpacing, 0, gridMode);
     out.Append(grid);
+    return GetDrillMatrixSize(area, xSpacing, ySpacing);
+}
+
+CString DrillHolesMissing(INT_PTR holes) {
+    return holes > 0 ? CString() : CString("it has no holes");
+}
+
+CString RegionDrillMissing(INT_PTR holes, const tagDRILLGRIDSIZE& grid) {
+    if (holes > 0)
+        return CString();
+    CString why;
+    if (grid.PastLimit())
+        why.Format("its grid of %.0f columns by %.0f rows would lay up to %.0f holes, past the %.0f a region "
+                   "drill lays: widen the column or row spacing, or drill a smaller area",
+                   grid.cols, grid.rows, grid.Positions(), DRILL_GRID_MAX_POSITIONS);
+    else if (grid.Positions() > 0)
+        why = "no hole of its grid lies inside its area";
+    else
+        why = "it has no holes";
+    return why;
 }
 
 void PutLineDrillOwn(uint8_t* own, int mode, float spacing) {
