@@ -73,7 +73,8 @@ protected:
     // The router text job of element 3 with the paths' tool.
     long WriteRouter() {
         winport::user::ClearMessageBoxes();
-        manager.SetStandardTextPara(pathtest::TextSettings(), 1);
+        tagTEXTFILECFGTYPE text = pathtest::TextSettings();
+        manager.SetStandardTextPara(text, 1);
         const std::string path = m_folder + "/job.nc";
         CFile file;
         EXPECT_TRUE(file.Open(winport::WindowsPath(path), CFile::modeCreate | CFile::modeReadWrite));
