@@ -123,6 +123,9 @@ public:
     int m_nMode = 1;         // nonzero: a hole at every node; 0: at the spacing
     float m_fSpacing = 1.0f; // mm
 
+    // No hole to drill; a spacing that would lay past the limit named with its count.
+    CString MissingOutput() override;
+
 protected:
     int OwnBlockSize() const override { return 8; }
     void PutOwn(uint8_t* own) const override;
@@ -130,6 +133,9 @@ protected:
     void WriteOwn(CArchive& ar) override;
     void ReadOwn(CArchive& ar) override;
     CMachineDrillPointPath* NewOfKind() const override;
+
+private:
+    double m_dHolesWanted = 0; // the holes the last Calc's spacing would lay (not stored)
 };
 
 class TOOLROUTE_API CMachineDrillRegionPath : public CMachineDrillPointPath {

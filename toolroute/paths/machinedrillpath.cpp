@@ -99,7 +99,8 @@ void CMachineDrillLinePath::Calc(int srcEleId, CRingArray& rings) {
     CBasePath::Calc(srcEleId, rings);
     GetDrillPoint();
     // A stored spacing that lays nothing is laid at its least value; the path keeps what it stores.
-    AppendLineDrillPoints(m_DrillPoints, rings, m_nMode, LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
+    m_dHolesWanted =
+        AppendLineDrillPoints(m_DrillPoints, rings, m_nMode, LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
     ResetDrillKeys();
 }
 
@@ -193,6 +194,10 @@ void CMachineDrillPointPath::MoveEle(double dx, double dy) {
 
 CString CMachineDrillPointPath::MissingOutput() {
     return DrillHolesMissing(m_DrillPoints.GetSize());
+}
+
+CString CMachineDrillLinePath::MissingOutput() {
+    return LineDrillMissing(m_DrillPoints.GetSize(), m_dHolesWanted);
 }
 
 CString CMachineDrillRegionPath::MissingOutput() {

@@ -163,6 +163,52 @@ TEST_F(LaidNothing, ARegionDrillPastItsGridLimitIsNamedAndRefusedAtOutput) {
     }
 }
 
+// A line drill at the spacing is held to the same count: a 100 mm square's 400 mm at 0.00005 mm would be
+// 8 000 000 holes, past the limit, and is named and refused (laser and router); a 20 mm square at 0.01 mm
+// lays its 8 000.
+TEST_F(LaidNothing, ALineDrillPastTheHoleLimitIsNamedAndRefused) {
+    OpenUsb();
+    const std::string past = "its spacing would lay 8000000 holes along its contours, past the 4000000 a drill "
+                             "lays";
+    for (bool laser : {true, false}) {
+        SCOPED_TRACE(laser ? "laser" : "router");
+        for (const double side : {100.0, 20.0}) {
+            CRingArray rings;
+            AddRectangle(rings, side, side);
+            const float spacing = side == 100 ? 0.00005f : 0.01f;
+            CBasePath* path = nullptr;
+            if (laser) {
+                auto* line = new CLaserDrillLinePath(3, 0);
+                line->SetLayerID(1);
+                line->SetLaserSpeed(50);
+                line->SetMaxPower(40);
+                line->HoleDiameter() = 0.05f;
+                line->m_nMode = 0;
+                line->m_fSpacing = spacing;
+                path = line;
+            } else {
+                auto* line = new CMachineDrillLinePath(3, 0);
+                line->GetToolPara() = pathtest::FlatTool(2);
+                line->m_nMode = 0;
+                line->m_fSpacing = spacing;
+                path = line;
+            }
+            path->Calc(3, rings);
+            manager.AddNewPath(path);
+            const long result = laser ? WriteLaser(false) : WriteRouter();
+            if (side == 100) {
+                EXPECT_EQ(std::string(PathMissingOutput(path)), past);
+                ExpectRefused(result, past);
+            } else {
+                EXPECT_TRUE(PathMissingOutput(path).IsEmpty()) << PathMissingOutput(path);
+                EXPECT_GT(result, 0);
+                EXPECT_TRUE(told.empty()) << told;
+            }
+            manager.DeleteAllPath();
+        }
+    }
+}
+
 // Every kind worked out from nothing (no contour, no area, no marked point) names what it lacks, and the
 // job writers refuse it, naming it, before writing a byte; a job of another path beside it is refused too,
 // so that no job is told as written that leaves a path out.
