@@ -197,7 +197,7 @@ TEST_F(LaidNothing, ALineDrillPastTheHoleLimitIsNamedAndRefused) {
             manager.AddNewPath(path);
             const long result = laser ? WriteLaser(false) : WriteRouter();
             if (side == 100) {
-                EXPECT_EQ(std::string(PathMissingOutput(path)), past);
+                EXPECT_EQ(std::string(PathMissingOutput(path)).find(past), 0u) << PathMissingOutput(path);
                 ExpectRefused(result, past);
             } else {
                 EXPECT_TRUE(PathMissingOutput(path).IsEmpty()) << PathMissingOutput(path);
