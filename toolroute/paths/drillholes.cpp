@@ -83,7 +83,8 @@ double AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, i
 }
 
 tagDRILLGRIDSIZE AppendRegionDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int inset,
-                                         double holeDiameter, tagHELD xSpacing, tagHELD ySpacing, int gridMode) {
+                                         double holeDiameter, tagHELD xSpacing, tagHELD ySpacing,
+                                         int gridMode) {
     CRingArray area;
     if (inset)
         GetBorderData(nullptr, area, rings, holeDiameter - 0.00002, 0, 0);

@@ -18,7 +18,8 @@ double AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, i
 // Appends the grid of the two spacings inside the rings' area, or, with inset, inside the area shrunk by
 // the hole diameter. Returns the grid's size; a grid past DRILL_GRID_MAX_POSITIONS appends nothing.
 tagDRILLGRIDSIZE AppendRegionDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int inset,
-                                         double holeDiameter, tagHELD xSpacing, tagHELD ySpacing, int gridMode);
+                                         double holeDiameter, tagHELD xSpacing, tagHELD ySpacing,
+                                         int gridMode);
 
 // Why a drill path has nothing to send, for the job's refusal and for the user at OK; empty when it has
 // holes. A region drill names its grid when the grid was past the limit.

@@ -82,8 +82,8 @@ void CLaserDrillLinePath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
     // A stored spacing that lays nothing is laid at its least value; the path keeps what it stores.
-    m_dHolesWanted =
-        AppendLineDrillPoints(m_DrillPoints, rings, m_nMode, LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
+    m_dHolesWanted = AppendLineDrillPoints(m_DrillPoints, rings, m_nMode,
+                                           LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
 }
 
 void CLaserDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {

@@ -99,8 +99,8 @@ void CMachineDrillLinePath::Calc(int srcEleId, CRingArray& rings) {
     CBasePath::Calc(srcEleId, rings);
     GetDrillPoint();
     // A stored spacing that lays nothing is laid at its least value; the path keeps what it stores.
-    m_dHolesWanted =
-        AppendLineDrillPoints(m_DrillPoints, rings, m_nMode, LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
+    m_dHolesWanted = AppendLineDrillPoints(m_DrillPoints, rings, m_nMode,
+                                           LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
     ResetDrillKeys();
 }
 

@@ -61,10 +61,10 @@ protected:
         CDRect job(0, 0, 400, 300), used;
         int maxPower = 0, maxCut = 0, maxSweep = 0;
         const long result =
-            network ? manager.NetOutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,
-                                                used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0)
-                    : manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,
-                                             used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
+            network ? manager.NetOutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
+                                                job, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0)
+                    : manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
+                                             job, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
         file.Close();
         bytes = devicetest::FileBytes(path);
         Told();
@@ -85,7 +85,8 @@ protected:
         tools.Add(tool);
         CString layers, a, b;
         CDRect job(0, 0, 400, 300);
-        const long result = manager.OutputUSBMachine(file, eleIds, layers, 100.0f, 2.0f, a, b, job, 1, 0, tools);
+        const long result =
+            manager.OutputUSBMachine(file, eleIds, layers, 100.0f, 2.0f, a, b, job, 1, 0, tools);
         file.Close();
         bytes = devicetest::FileBytes(path);
         Told();
@@ -168,8 +169,9 @@ TEST_F(LaidNothing, ARegionDrillPastItsGridLimitIsNamedAndRefusedAtOutput) {
 // lays its 8 000.
 TEST_F(LaidNothing, ALineDrillPastTheHoleLimitIsNamedAndRefused) {
     OpenUsb();
-    const std::string past = "its spacing would lay 8000000 holes along its contours, past the 4000000 a drill "
-                             "lays";
+    const std::string past =
+        "its spacing would lay 8000000 holes along its contours, past the 4000000 a drill "
+        "lays";
     for (bool laser : {true, false}) {
         SCOPED_TRACE(laser ? "laser" : "router");
         for (const double side : {100.0, 20.0}) {
@@ -228,7 +230,8 @@ TEST_F(LaidNothing, EveryKindThatLaysNothingIsRefusedNamingIt) {
         {"laser region drill", [] { return new CLaserDrillRegionPath(3, 0); }, "it has no holes", true},
         {"router cut", [] { return new CMachineCutPath(3, 0); }, "it has no contour to cut", false},
         {"router 2.5D cut", [] { return new CMachine25CutPath(3, 0); }, "it has no contour to carve", false},
-        {"router sweep", [] { return new CMachineSweepPath(3, 0); }, "no sweep line lies inside its area", false},
+        {"router sweep", [] { return new CMachineSweepPath(3, 0); }, "no sweep line lies inside its area",
+         false},
         {"router point drill", [] { return new CMachineDrillPointPath(3, 0); }, "it has no holes", false},
         {"router line drill", [] { return new CMachineDrillLinePath(3, 0); }, "it has no holes", false},
         {"router region drill", [] { return new CMachineDrillRegionPath(3, 0); }, "it has no holes", false},

@@ -627,9 +627,10 @@ TEST_F(PathOutputTest, ARegionDrillPastItsGridIsToldAtOkAndNoJobIsWritten) {
     });
     winport::user::ClearMessageBoxes();
     view->OnMachineDrillRegion();
-    const std::string grid = "element " + std::to_string(id) +
-                             ": its grid of 2500 columns by 2000 rows would lay up to 5000000 holes, past the "
-                             "4000000 a region drill lays";
+    const std::string grid =
+        "element " + std::to_string(id) +
+        ": its grid of 2500 columns by 2000 rows would lay up to 5000000 holes, past the "
+        "4000000 a region drill lays";
     EXPECT_TRUE(Shown("These paths lay nothing")) << ::testing::PrintToString(Texts());
     EXPECT_TRUE(Shown(grid)) << ::testing::PrintToString(Texts());
 
