@@ -387,6 +387,9 @@ LRESULT CViewPathDesign::OnWMPathChange(WPARAM, LPARAM lParam) {
     if (!doc || !manager || !path)
         return 1;
     CString name;
+    // What the path lacked before the edit was told already (when it was made, or when its drawing was
+    // opened); an edit that leaves it laying nothing, or lacking something else, is told.
+    const CString lackedBefore = LaidNothingLine(path);
     if (!path->EditPara(name, manager))
         return 1;
     CEleSet& set = doc->m_EleSet;
@@ -410,7 +413,8 @@ LRESULT CViewPathDesign::OnWMPathChange(WPARAM, LPARAM lParam) {
             CRingArray scratch;
             path->CalcOnCover(id, *set.ReadPureGraphRing(id, scratch));
         }
-        TellLaidNothing(LaidNothingLine(path));
+        if (const CString lacked = LaidNothingLine(path); lacked != lackedBefore)
+            TellLaidNothing(lacked);
     }
     Invalidate();
     return 1;

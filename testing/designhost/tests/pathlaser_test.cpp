@@ -450,6 +450,32 @@ TEST_F(LaserPathTest, ARegionDrillPastItsGridIsToldAtTheSheetsOk) {
             EXPECT_EQ(told.find("lay nothing"), std::string::npos) << told;
         }
     }
+
+    // An edit in the drill's own dialog that takes the square's grid past the limit is told at its OK; the
+    // same edit again, which leaves the path as it was, tells nothing again.
+    auto* region = dynamic_cast<CLaserDrillRegionPath*>(PathsOf(small)[0]);
+    for (const bool again : {false, true}) {
+        OnNextModal<CDlgRegionDrill>([](CDlgRegionDrill& d) {
+            OnNextModal<CPropertySheet>([](CPropertySheet& s) {
+                Type(s.GetPage(0), IDC_REGION_COLSPACING, "0.009");
+                Type(s.GetPage(0), IDC_REGION_ROWSPACING, "0.009");
+                Click(&s, IDOK);
+            });
+            Click(&d, IDC_PATHDLG_MORE);
+            Click(&d, IDOK);
+        });
+        ClearMessageBoxes();
+        view->SendMessage(WM_VIEWPATHEDIT, 0, (LPARAM)region);
+        EXPECT_EQ(region->m_fSpacingX, 0.009f);
+        EXPECT_EQ(region->GetDrillPoints().GetSize(), 0);
+        std::string told;
+        for (const auto& box : MessageBoxes())
+            told += box.text + "\n";
+        EXPECT_EQ(told.find("element " + std::to_string(small) + ": its grid of 2222 columns by 2222 rows") !=
+                      std::string::npos,
+                  !again)
+            << told;
+    }
 }
 
 // The template tree of the path sheet adds its templates through the kind's own path dialog.
