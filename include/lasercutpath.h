@@ -128,6 +128,8 @@ public:
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
     void MoveEle(double dx, double dy) override;
     int IsSweepPath() override;
+    // Nothing to cut: no contour was worked out.
+    CString MissingOutput() override;
 
     // ---- Output into a laser controller data file ----
     // The normal output with the USB planner; returns 0. The rotate-cut position is output like the others.

@@ -98,6 +98,8 @@ public:
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
     void MoveEle(double dx, double dy) override;
     int IsSweepPath() override;
+    // No hole to drill.
+    CString MissingOutput() override;
 
     // Appends the points to the drill points.
     void CopyDataFromSrc(CArray<CDPoint, CDPoint>& points);
@@ -148,6 +150,9 @@ public:
     int m_nMode = 1;         // nonzero: a hole at every node; 0: at the spacing
     float m_fSpacing = 1.0f; // mm
 
+    // No hole to drill; a spacing that would lay past the limit named with its count.
+    CString MissingOutput() override;
+
 protected:
     int OwnBlockSize() const override { return 8; }
     void PutOwn(uint8_t* own) const override;
@@ -155,6 +160,9 @@ protected:
     void WriteOwn(CArchive& ar) override;
     void ReadOwn(CArchive& ar) override;
     CLaserDrillPointPath* NewOfKind() const override;
+
+private:
+    double m_dHolesWanted = 0; // the holes the last Calc's spacing would lay (not stored)
 };
 
 class TOOLROUTE_API CLaserDrillRegionPath : public CLaserDrillPointPath {
@@ -175,6 +183,9 @@ public:
     int m_bInset = 0;         // lay the grid into the area shrunk by the hole size
     int m_nGridMode = 0;      // the grid mode of the hole grid
 
+    // No hole to drill; a grid past the limit named with its size.
+    CString MissingOutput() override;
+
 protected:
     int OwnBlockSize() const override { return 16; }
     void PutOwn(uint8_t* own) const override;
@@ -182,4 +193,8 @@ protected:
     void WriteOwn(CArchive& ar) override;
     void ReadOwn(CArchive& ar) override;
     CLaserDrillPointPath* NewOfKind() const override;
+
+private:
+    // The columns and rows of the grid the last Calc laid (not stored: a path opened has its holes).
+    double m_dGridCols = 0, m_dGridRows = 0;
 };

@@ -133,6 +133,8 @@ public:
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
     void MoveEle(double dx, double dy) override;
     int IsSweepPath() override;
+    // Nothing to sweep: no line was laid in the area.
+    CString MissingOutput() override;
     // Behind the base table: the scan lines as polylines (plain), the relief as grey levels (slope).
     virtual void DrawLine(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD backColour);
     virtual void DrawDIB(CDC* dc, CDrawOutput* output, CDRect view, CColorManage& colors, DWORD backColour);

@@ -73,6 +73,10 @@ public:
 
     tagTOOLPARA& GetToolPara() { return m_ToolPara; }
 
+    // Why the path cannot go into a job: it lays nothing (no contour, no line, no hole); empty when it
+    // can. A job with such a path is refused before anything is written.
+    virtual CString MissingOutput();
+
 protected:
     // Half the tool's cutting width at the total depth (mm).
     double GetCutHalfWidth();

@@ -82,6 +82,7 @@ public:
     // Text output of the contours of the active key id; returns 0.
     int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed, CDWordArray& pulses,
                   CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) override;
+    CString MissingOutput() override;
     CDRect GetOutRange(double& zMin, double& zMax) override;
     CDRect GetMoveRange(float extra) override;
     int GetDesignPathType() override;
@@ -144,6 +145,7 @@ public:
               int showOrder) override;
     int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed, CDWordArray& pulses,
                   CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) override;
+    CString MissingOutput() override;
     CDRect GetOutRange(double& zMin, double& zMax) override;
     CDRect GetMoveRange(float extra) override;
     int GetDesignPathType() override;

@@ -61,6 +61,8 @@ public:
     // The pattern at every hole of the active key id as text output; returns 0.
     int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed, CDWordArray& pulses,
                   CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) override;
+    // No hole to drill.
+    CString MissingOutput() override;
     // The holes' bounds grown by the hole radius; the z values are left as they are.
     CDRect GetOutRange(double& zMin, double& zMax) override;
     CDRect GetMoveRange(float extra) override;
@@ -132,6 +134,9 @@ public:
     int m_nMode = 1;         // nonzero: a hole at every node; 0: at the spacing
     float m_fSpacing = 1.0f; // mm
 
+    // No hole to drill; a spacing that would lay past the limit named with its count.
+    CString MissingOutput() override;
+
 protected:
     int OwnBlockSize() const override { return 8; }
     void PutOwn(uint8_t* own) const override;
@@ -139,6 +144,9 @@ protected:
     void WriteOwn(CArchive& ar) override;
     void ReadOwn(CArchive& ar) override;
     CMachineDrillPointPath* NewOfKind() const override;
+
+private:
+    double m_dHolesWanted = 0; // the holes the last Calc's spacing would lay (not stored)
 };
 
 class TOOLROUTE_API CMachineDrillRegionPath : public CMachineDrillPointPath {
@@ -159,6 +167,9 @@ public:
     int m_bInset = 0;         // lay the grid into the area shrunk by the hole size
     int m_nGridMode = 0;      // passed on to the grid
 
+    // No hole to drill; a grid past the limit named with its size.
+    CString MissingOutput() override;
+
 protected:
     int OwnBlockSize() const override { return 16; }
     void PutOwn(uint8_t* own) const override;
@@ -166,4 +177,8 @@ protected:
     void WriteOwn(CArchive& ar) override;
     void ReadOwn(CArchive& ar) override;
     CMachineDrillPointPath* NewOfKind() const override;
+
+private:
+    // The columns and rows of the grid the last Calc laid (not stored: a path opened has its holes).
+    double m_dGridCols = 0, m_dGridRows = 0;
 };

@@ -117,6 +117,8 @@ public:
                            CArray<double, double>& angles, CWordArray& flags, CWordArray& counts, double step);
     // The unfolded strips, one ring per outline ring (appended).
     void GetLastRing(CRingArray& out);
+    // Why the fold and slot jobs would have nothing of the path: it holds no outline; empty when it does.
+    CString MissingOutput() const;
     void CopyDataFromSrc(CRingArray& rings, CFigureArray& entries, CFigureArray& exits);
 
     const CCutWordPtArray& GetCutWordPts() const { return m_CutWordPts; }

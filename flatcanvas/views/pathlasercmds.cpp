@@ -84,6 +84,7 @@ void RunLaserSheet(CViewPathDesign& view, const LaserSheetRow& row) {
     CEleSet& set = view.GetEditDoc()->m_EleSet;
     const int selected = set.GetSelEleNumbers();
     // A type the path factory makes no template for makes no path.
+    CString laidNothing;
     if (sheet.m_pTmplPath) {
         for (int i = 0; i < selected; ++i) {
             const int id = set.GetSelEleID(i);
@@ -93,9 +94,11 @@ void RunLaserSheet(CViewPathDesign& view, const LaserSheetRow& row) {
             path->ResetEleID(id);
             CRingArray scratch;
             path->Calc(id, *set.ReadPureGraphRing(id, scratch));
+            laidNothing += CViewPathDesign::LaidNothingLine(path);
             AddElementPath(view, *manager, path, id, sheet.m_nReplace, row.drawn);
         }
     }
+    CViewPathDesign::TellLaidNothing(laidNothing);
     const bool repaint = (row.repaint == Repaint::WhenSelected && selected > 0) ||
                          (row.repaint == Repaint::WhenReplaced && sheet.m_nReplace == 1);
     if (repaint)
@@ -109,14 +112,17 @@ template <class Dlg, class Path> void RunPathDialog(CViewPathDesign& view, CPath
     if (dlg.DoModal() != IDOK)
         return;
     CEleSet& set = view.GetEditDoc()->m_EleSet;
+    CString laidNothing;
     for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
         const int id = set.GetSelEleID(i);
         auto* path = new Path(id, dlg.m_nPriority);
         dlg.SetLastPara(path);
         CRingArray scratch;
         path->Calc(id, *set.ReadPureGraphRing(id, scratch));
+        laidNothing += CViewPathDesign::LaidNothingLine(path);
         AddElementPath(view, manager, path, id, dlg.m_nReplace, true);
     }
+    CViewPathDesign::TellLaidNothing(laidNothing);
 }
 
 } // namespace
@@ -170,6 +176,7 @@ void CViewPathDesign::OnLaserImageSweep() {
     ReloadLaserModes();
     if (!sheet.m_pTmplPath)
         return;
+    CString laidNothing;
     for (int i = first; i < selected; ++i) {
         const int id = set.GetSelEleID(i);
         if (set.GetEleSetIndex(id) != imageSet)
@@ -179,8 +186,10 @@ void CViewPathDesign::OnLaserImageSweep() {
             continue;
         path->ResetEleID(id);
         path->Calc(id, PictureOf(set, id), set.GetEleRect(id));
+        laidNothing += LaidNothingLine(path);
         AddElementPath(*this, *manager, path, id, sheet.m_nReplace, true);
     }
+    TellLaidNothing(laidNothing);
 }
 
 // The path choice, then the sweep or the cut dialog; one path per selected element.

@@ -161,17 +161,31 @@ void CopyOrder(const CArray<WORD, WORD>& from, CWordArray& to) {
         to.Add(from[i]);
 }
 
+// A fold or slot job with a cut-position path that lays nothing is refused before anything is asked or
+// written, naming each such path: no job leaves a path out and is told as written.
+bool RefusedForMissingOutput(const std::vector<CSetWordCutPosPath*>& paths) {
+    const CString list = PathsMissingOutput(std::vector<CBasePath*>(paths.begin(), paths.end()));
+    if (list.IsEmpty())
+        return false;
+    AfxMessageBox("The job was not written: these paths have nothing to send.\n" + list, MB_OK | MB_ICONSTOP);
+    return true;
+}
+
 // The common frame of the creating commands: for each selected element in selection order the path
-// that make builds (null: none), added to the manager and drawn at once.
+// that make builds (null: none), added to the manager and drawn at once; the paths that lay nothing are
+// told at the end.
 template <class Make>
 void MakeSelectedPaths(CEleSet& set, CPathManager& manager, CDC& dc, CDrawOutput* output, CDRect visible,
                        Make make) {
+    CString laidNothing;
     for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
         CBasePath* path = make(set.GetSelEleID(i));
+        laidNothing += CViewPathDesign::LaidNothingLine(path);
         const int index = path ? manager.AddNewPath(path) : -1;
         if (index >= 0)
             manager.DrawSinglePath(&dc, output, visible, index);
     }
+    CViewPathDesign::TellLaidNothing(laidNothing);
 }
 
 } // namespace
@@ -616,6 +630,8 @@ void CViewPathDesign::OnFoldOut() {
     CDWordArray ids;
     LetterElements(doc->m_EleSet, GetCurrPage(), ids);
     const std::vector<CSetWordCutPosPath*> paths = CutWordPaths(*manager, ids);
+    if (RefusedForMissingOutput(paths))
+        return;
     FoldResults shown;
     CollectFold(paths, FOLD_FIRST_TOLERANCE, shown);
     CArray<double, double> ringLengths;
@@ -732,7 +748,10 @@ void CViewPathDesign::OnSlotOut() {
     LetterElements(doc->m_EleSet, GetCurrPage(), ids);
     CArray<double, double> lengths;
     CWordArray kinds, counts;
-    for (CSetWordCutPosPath* path : CutWordPaths(*manager, ids))
+    const std::vector<CSetWordCutPosPath*> paths = CutWordPaths(*manager, ids);
+    if (RefusedForMissingOutput(paths))
+        return;
+    for (CSetWordCutPosPath* path : paths)
         path->GetLastResult(lengths, kinds, counts);
     CDWordArray starts;
     RingStarts(counts, starts);

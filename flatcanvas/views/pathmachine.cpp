@@ -35,6 +35,7 @@ template <class Dialog, class Path> void CViewPathDesign::AddMachinePaths() {
     if (dialog.DoModal() != IDOK)
         return;
     CEleSet& set = doc->m_EleSet;
+    CString laidNothing;
     for (int i = 0; i < set.GetSelEleNumbers(); ++i) {
         const int id = set.GetSelEleID(i);
         if (dialog.m_nReplace == 1)
@@ -43,9 +44,11 @@ template <class Dialog, class Path> void CViewPathDesign::AddMachinePaths() {
         dialog.SetLastPara(path);
         CRingArray scratch;
         path->Calc(id, *set.ReadPureGraphRing(id, scratch));
+        laidNothing += LaidNothingLine(path);
         manager->AddNewPath(path);
     }
     Invalidate();
+    TellLaidNothing(laidNothing);
 }
 
 void CViewPathDesign::OnMachinePathCut() {
@@ -142,14 +145,18 @@ void CViewPathDesign::OnMachineOutput() {
     ULONGLONG length = 0;
     if (!jobwrite::Guarded(jobwrite::kJobNotWritten, [&] {
             length = file.GetLength();
-            // A refused job leaves the file without a header: nothing to patch.
+            // A refused job leaves the file without a header: nothing to patch. A refused text job is not
+            // closed: closing it would replace the file the user named.
             if (!standardText)
                 PatchPageCopies(file, pages, doc->m_EleSet.GetAllExtent(GetCurrPage()));
-            file.Close();
+            if (!standardText || seconds > 0)
+                file.Close();
         }))
         return;
-    if (standardText || seconds > 0)
-        unfinished.Keep(); // a refused controller job is not kept
+    // A refused job (a controller job, a path that lays nothing) is not kept: a text job of nothing does
+    // not replace the file the user named.
+    if (seconds > 0)
+        unfinished.Keep();
     if (standardText || seconds == 0)
         return;
     ShowWorkTime(seconds);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,6 +111,7 @@ CString CViewPathDesign::AddPathFromTemplate(CBasePath* tmpl, int id, CRingArray
     if (seed)
         path->SetCalcTypePtFill(*seed);
     path->Calc(id, rings);
+    laidNothing += LaidNothingLine(path);
     const int index = manager->AddNewPath(path);
     if (index >= 0 && m_hWnd) {
         CClientDC dc(this);
@@ -135,6 +137,7 @@ void CViewPathDesign::GroupPathApply() {
                         AddPathFromTemplate(tmpl, id, *set.ReadPureGraphRing(id, scratch), -1, nullptr));
         }
     raised.Tell();
+    TellLaidNothing(std::exchange(laidNothing, CString()));
 }
 
 void CViewPathDesign::RingsOfColour(CRingArray& out, int id, int colour, bool carryingOnly) {
@@ -172,6 +175,7 @@ void CViewPathDesign::ColorPathApply() {
                         AddPathFromTemplate(tmpl, id, coloured, colour, nullptr));
         }
     raised.Tell();
+    TellLaidNothing(std::exchange(laidNothing, CString()));
 }
 
 LRESULT CViewPathDesign::OnWMRoutemath(WPARAM wParam, LPARAM) {
@@ -270,6 +274,7 @@ void CViewPathDesign::ColorPartFill(CSheetColorFillBase& sheet) {
             raised.Note(tmpl, name, AddPathFromTemplate(tmpl, firstId, gathered, colour, nullptr));
     }
     raised.Tell();
+    TellLaidNothing(std::exchange(laidNothing, CString()));
     if (sheet.m_arSlctColors.GetSize() > 0) {
         CWordArray out;
         out.Copy(sheet.m_arSlctColors);
@@ -379,6 +384,7 @@ LRESULT CViewPathDesign::OnWMPartFill(WPARAM wParam, LPARAM lParam) {
         raised.Note(answer.pPaths[t], TreeTemplateName(answer.pPaths[t], t),
                     AddPathFromTemplate(answer.pPaths[t], id, kept, -1, &point));
     raised.Tell();
+    TellLaidNothing(std::exchange(laidNothing, CString()));
     return 0;
 }
 

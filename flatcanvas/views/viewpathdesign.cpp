@@ -387,6 +387,9 @@ LRESULT CViewPathDesign::OnWMPathChange(WPARAM, LPARAM lParam) {
     if (!doc || !manager || !path)
         return 1;
     CString name;
+    // What the path lacked before the edit was told already (when it was made, or when its drawing was
+    // opened); an edit that leaves it laying nothing, or lacking something else, is told.
+    const CString lackedBefore = LaidNothingLine(path);
     if (!path->EditPara(name, manager))
         return 1;
     CEleSet& set = doc->m_EleSet;
@@ -410,9 +413,22 @@ LRESULT CViewPathDesign::OnWMPathChange(WPARAM, LPARAM lParam) {
             CRingArray scratch;
             path->CalcOnCover(id, *set.ReadPureGraphRing(id, scratch));
         }
+        if (const CString lacked = LaidNothingLine(path); lacked != lackedBefore)
+            TellLaidNothing(lacked);
     }
     Invalidate();
     return 1;
+}
+
+CString CViewPathDesign::LaidNothingLine(CBasePath* path) {
+    return path ? PathsMissingOutput({path}) : CString();
+}
+
+void CViewPathDesign::TellLaidNothing(const CString& lines) {
+    if (lines.IsEmpty())
+        return;
+    AfxMessageBox("These paths lay nothing, and a job with them is refused until they are changed:\n" + lines,
+                  MB_OK | MB_ICONWARNING);
 }
 
 LRESULT CViewPathDesign::OnWMPathChangeSeq(WPARAM wParam, LPARAM lParam) {

@@ -149,6 +149,11 @@ public:
     // afresh from the laser mode file, and the laser sheets' captions from the resource library
     void ReloadLaserModes();
     static CString LaserCaption(UINT id);
+    // The line naming a path just made or edited that lays nothing (PathMissingOutput), empty when it lays
+    // something; and the one message at the end of a command that tells the user of those lines, so that
+    // a path that lays nothing is known at OK, not only when its job is refused.
+    static CString LaidNothingLine(CBasePath* path);
+    static void TellLaidNothing(const CString& lines);
 
     // ---- machine-tool paths, machine output and machine device configuration
     void OnMachinePathCut();
@@ -234,6 +239,7 @@ protected:
     int32_t lastDeviceKind = 1; // the kind the mode comes back with
     CMenu pathMenu;             // IDR_PATHDESIGN_MENU
     CSheetRoutemath* pathSheet = nullptr;
+    CString laidNothing; // LaidNothingLine of every path a template command made, told at its end
 
     // job output: laser and machine jobs, their delivery to the controller, the device sheets
 public:

@@ -13,8 +13,42 @@ namespace {
 constexpr double EPS = 0.00001;
 } // namespace
 
-void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int mode, tagHELD spacing) {
+namespace {
+
+// The holes after the first that the spacing lays along a ring of length `length` (a spacing up to EPS
+// short of the length counted; on a closed ring the hole that would fall on the start again is not
+// counted); a count that is not a number is none.
+double StepsAlong(double length, tagHELD spacing, bool closed) {
+    // Counted on the spacing's decimal (wholesteps.h), so that a float spacing's error does not add up
+    // over the holes of a long contour and lose the last.
+    double steps = WholeSteps({{0, length}}, {{0, spacing}}, EPS);
+    if (!(steps >= 0))
+        steps = 0;
+    if (closed && steps >= 1 && length - steps * DecimalValue(spacing) <= EPS)
+        steps -= 1;
+    return steps;
+}
+
+bool IsClosed(const CFigureArray& figs) {
+    return CDPoint(figs[0].pt[0]) == CDPoint(figs[figs.GetSizes() - 1].pt[3]);
+}
+
+} // namespace
+
+double AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int mode, tagHELD spacing) {
     CFigureArray figs;
+    if (mode == 0 && spacing.dValue > 0) {
+        // The holes the spacing lays, counted first: past the limit none is laid.
+        double holes = 0;
+        for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+            rings.GetRing(figs, r);
+            if (figs.GetSizes() > 0)
+                holes += 1 + StepsAlong(GetLineLength(figs), spacing, IsClosed(figs));
+        }
+        if (!(holes <= DRILL_MAX_HOLES))
+            return holes;
+    }
+    const INT_PTR before = out.GetSize();
     for (int r = 0; r < rings.GetRingNumbers(); ++r) {
         rings.GetRing(figs, r);
         const int n = figs.GetSizes();
@@ -31,17 +65,10 @@ void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int
         if (!(spacing.dValue > 0)) // a walk that would never move on
             continue;
         // On a closed ring both ends are one place: a hole that falls on the start again is not drilled
-        // twice. An open ring keeps a hole at each end.
-        const bool closed = CDPoint(figs[0].pt[0]) == CDPoint(figs[n - 1].pt[3]);
-        // A hole at the start and one per whole spacing in the length (wholesteps.h), a spacing up to EPS
-        // short of the length counted; counted and stepped on the spacing's decimal, so that a float
-        // spacing's error does not add up over the holes of a long contour and lose the last.
-        const double length = GetLineLength(figs), step = DecimalValue(spacing);
-        double steps = WholeSteps({{0, length}}, {{0, spacing}}, EPS);
-        if (!(steps >= 0))
-            steps = 0;
-        if (closed && steps >= 1 && length - steps * step <= EPS)
-            steps -= 1;
+        // twice. An open ring keeps a hole at each end. A hole at the start and one per whole spacing in
+        // the length, stepped on the spacing's decimal.
+        const double steps = StepsAlong(GetLineLength(figs), spacing, IsClosed(figs)),
+                     step = DecimalValue(spacing);
         int figure = 0;
         double used = 0, left = GetLineLength(figs[0]);
         CDPoint point, direction;
@@ -52,10 +79,12 @@ void AppendLineDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int
             out.Add(point);
         }
     }
+    return (double)(out.GetSize() - before);
 }
 
-void AppendRegionDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int inset, double holeDiameter,
-                             tagHELD xSpacing, tagHELD ySpacing, int gridMode) {
+tagDRILLGRIDSIZE AppendRegionDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, int inset,
+                                         double holeDiameter, tagHELD xSpacing, tagHELD ySpacing,
+                                         int gridMode) {
     CRingArray area;
     if (inset)
         GetBorderData(nullptr, area, rings, holeDiameter - 0.00002, 0, 0);
@@ -64,6 +93,39 @@ void AppendRegionDrillPoints(CArray<CDPoint, CDPoint>& out, CRingArray& rings, i
     CDPointArray grid;
     GetDrillMatrix(grid, area, xSpacing, ySpacing, 0, gridMode);
     out.Append(grid);
+    return GetDrillMatrixSize(area, xSpacing, ySpacing);
+}
+
+CString DrillHolesMissing(INT_PTR holes) {
+    return holes > 0 ? CString() : CString("it has no holes");
+}
+
+CString LineDrillMissing(INT_PTR holes, double wanted) {
+    if (holes > 0)
+        return CString();
+    CString why;
+    if (wanted > DRILL_MAX_HOLES)
+        why.Format("its spacing would lay %.0f holes along its contours, past the %.0f a drill lays: widen "
+                   "the spacing",
+                   wanted, DRILL_MAX_HOLES);
+    else
+        why = "it has no holes";
+    return why;
+}
+
+CString RegionDrillMissing(INT_PTR holes, const tagDRILLGRIDSIZE& grid) {
+    if (holes > 0)
+        return CString();
+    CString why;
+    if (grid.PastLimit())
+        why.Format("its grid of %.0f columns by %.0f rows would lay up to %.0f holes, past the %.0f a region "
+                   "drill lays: widen the column or row spacing, or drill a smaller area",
+                   grid.cols, grid.rows, grid.Positions(), DRILL_GRID_MAX_POSITIONS);
+    else if (grid.Positions() > 0)
+        why = "no hole of its grid lies inside its area";
+    else
+        why = "it has no holes";
+    return why;
 }
 
 void PutLineDrillOwn(uint8_t* own, int mode, float spacing) {

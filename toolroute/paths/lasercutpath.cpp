@@ -278,6 +278,10 @@ int CLaserCutPath::IsSweepPath() {
     return 0;
 }
 
+CString CLaserCutPath::MissingOutput() {
+    return m_CutRings.GetRingNumbers() > 0 ? CString() : CString("it has no contour to cut");
+}
+
 C3DDPoint CLaserCutPath::GetStartPoint(CDRect& job, tagNETDEVICEPARA&) {
     if (m_CutRings.GetRingNumbers() <= 0 || m_CutRings.GetRingFigureNumber(0) <= 0)
         return C3DDPoint(0, 0, 0);

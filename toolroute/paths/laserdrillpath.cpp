@@ -82,16 +82,19 @@ void CLaserDrillLinePath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
     // A stored spacing that lays nothing is laid at its least value; the path keeps what it stores.
-    AppendLineDrillPoints(m_DrillPoints, rings, m_nMode, LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
+    m_dHolesWanted = AppendLineDrillPoints(m_DrillPoints, rings, m_nMode,
+                                           LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
 }
 
 void CLaserDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.RemoveAll();
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
-    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter),
-                            LaidSpacing(m_fSpacingX, REGION_COLUMN_SPACING_FLOOR),
-                            LaidSpacing(m_fSpacingY, REGION_ROW_SPACING_FLOOR), m_nGridMode);
+    const tagDRILLGRIDSIZE grid =
+        AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter),
+                                LaidSpacing(m_fSpacingX, REGION_COLUMN_SPACING_FLOOR),
+                                LaidSpacing(m_fSpacingY, REGION_ROW_SPACING_FLOOR), m_nGridMode);
+    m_dGridCols = grid.cols, m_dGridRows = grid.rows;
 }
 
 // ---- Drawing and ranges ----
@@ -139,6 +142,18 @@ int CLaserDrillPointPath::OutputFile(CFile&, int) {
 
 int CLaserDrillPointPath::IsSweepPath() {
     return 0;
+}
+
+CString CLaserDrillPointPath::MissingOutput() {
+    return DrillHolesMissing(m_DrillPoints.GetSize());
+}
+
+CString CLaserDrillLinePath::MissingOutput() {
+    return LineDrillMissing(m_DrillPoints.GetSize(), m_dHolesWanted);
+}
+
+CString CLaserDrillRegionPath::MissingOutput() {
+    return RegionDrillMissing(m_DrillPoints.GetSize(), {m_dGridCols, m_dGridRows});
 }
 
 int CLaserDrillPointPath::GetDesignPathType() {

@@ -402,6 +402,10 @@ CString CLaserSweepPath::GetInitParaFileName() {
 int CLaserSweepPath::IsSweepPath() {
     return 1;
 }
+
+CString CLaserSweepPath::MissingOutput() {
+    return m_Points.GetSize() > 0 ? CString() : CString("no sweep line lies inside its area");
+}
 double CLaserSweepPath::GetCurrAccLength() {
     return DecimalValue(m_fAccLength);
 }

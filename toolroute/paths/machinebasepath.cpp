@@ -168,6 +168,10 @@ CMachineBasePath::CMachineBasePath(int srcEleId, int priority) : CBasePath(srcEl
 
 CMachineBasePath::~CMachineBasePath() = default;
 
+CString CMachineBasePath::MissingOutput() {
+    return CString();
+}
+
 double CMachineBasePath::GetMaxSpeed(int& unit) {
     unit = GetDesignPathType() == DESIGN_PATH_MACHINE_SWEEP ? 2 : 1;
     return DecimalValue(m_fFeedSpeed); // the float field's decimal, carried as a double

@@ -213,6 +213,10 @@ CDRect CMachineCutPath::GetMoveRange(float) {
     return m_ResultRings.GetExtentRect();
 }
 
+CString CMachineCutPath::MissingOutput() {
+    return m_ResultRings.GetRingNumbers() > 0 ? CString() : CString("it has no contour to cut");
+}
+
 int CMachineCutPath::GetDesignPathType() {
     return DESIGN_PATH_MACHINE_CUT;
 }
@@ -452,6 +456,10 @@ CDRect CMachine25CutPath::GetOutRange(double& zMin, double& zMax) {
 CDRect CMachine25CutPath::GetMoveRange(float) {
     double zMin = 0, zMax = 0;
     return PointBounds(m_Points, zMin, zMax);
+}
+
+CString CMachine25CutPath::MissingOutput() {
+    return m_Points.GetSize() > 0 ? CString() : CString("it has no contour to carve");
 }
 
 int CMachine25CutPath::GetDesignPathType() {

@@ -102,7 +102,8 @@ void CMachineDrillLinePath::Calc(int srcEleId, CRingArray& rings) {
     CBasePath::Calc(srcEleId, rings);
     GetDrillPoint();
     // A stored spacing that lays nothing is laid at its least value; the path keeps what it stores.
-    AppendLineDrillPoints(m_DrillPoints, rings, m_nMode, LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
+    m_dHolesWanted = AppendLineDrillPoints(m_DrillPoints, rings, m_nMode,
+                                           LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
     ResetDrillKeys();
 }
 
@@ -111,9 +112,11 @@ void CMachineDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
     GetDrillPoint();
-    AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter),
-                            LaidSpacing(m_fSpacingX, REGION_COLUMN_SPACING_FLOOR),
-                            LaidSpacing(m_fSpacingY, REGION_ROW_SPACING_FLOOR), m_nGridMode);
+    const tagDRILLGRIDSIZE grid =
+        AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter),
+                                LaidSpacing(m_fSpacingX, REGION_COLUMN_SPACING_FLOOR),
+                                LaidSpacing(m_fSpacingY, REGION_ROW_SPACING_FLOOR), m_nGridMode);
+    m_dGridCols = grid.cols, m_dGridRows = grid.rows;
     ResetDrillKeys();
 }
 
@@ -191,6 +194,18 @@ void CMachineDrillPointPath::MoveEle(double dx, double dy) {
 }
 
 // ---- Kinds and names ----
+
+CString CMachineDrillPointPath::MissingOutput() {
+    return DrillHolesMissing(m_DrillPoints.GetSize());
+}
+
+CString CMachineDrillLinePath::MissingOutput() {
+    return LineDrillMissing(m_DrillPoints.GetSize(), m_dHolesWanted);
+}
+
+CString CMachineDrillRegionPath::MissingOutput() {
+    return RegionDrillMissing(m_DrillPoints.GetSize(), {m_dGridCols, m_dGridRows});
+}
 
 int CMachineDrillPointPath::GetDesignPathType() {
     return DESIGN_PATH_MACHINE_DRILL_POINT;

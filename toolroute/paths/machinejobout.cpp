@@ -2,7 +2,8 @@
 // text job.
 //
 // Passes:
-//   1. a controller job is refused before anything is written: router paths have no controller form;
+//   1. a controller job is refused before anything is written: router paths have no controller form; so
+//      is a job with a chosen path that lays nothing (MissingOutput), naming it;
 //   2. the start text of the text settings, in its stored form (escapes turned into bytes);
 //   3. output order: elements keyed by the greatest priority of their router paths (SortOutEle); each
 //      element is written region by region, key id 0 up to its paths' largest, and for each key id every
@@ -50,6 +51,45 @@ bool Contains(const CWordArray& list, int value) {
     return false;
 }
 
+// The element's router paths that the job writes: tool among the chosen ones, layer chosen (every layer
+// when none is named).
+std::vector<CMachineBasePath*> ChosenPaths(CPathManager& manager, int eleId, const CWordArray& layers,
+                                           CArray<tagTOOLPARA, tagTOOLPARA&>& tools, int* lastKey) {
+    CWordArray ids;
+    manager.GetPathIDArray(ids, eleId);
+    std::vector<CMachineBasePath*> paths;
+    for (INT_PTR i = 0; i < ids.GetSize(); i++) {
+        CMachineBasePath* path = AsRouterPath(manager.GetPath(ids[i]));
+        if (!path)
+            continue;
+        if (lastKey)
+            *lastKey = std::max(*lastKey, path->GetMaxKeyID());
+        if (IsNewToolPara(tools, path->GetToolPara()) != 0)
+            continue;
+        if (layers.GetSize() > 0 && !Contains(layers, path->GetLayerID()))
+            continue;
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+// A job with a chosen path that lays nothing is refused before anything is written, naming each such path,
+// its element and why: a job never counts a path as written that sent nothing.
+bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, const CWordArray& layers,
+                             CArray<tagTOOLPARA, tagTOOLPARA&>& tools) {
+    std::vector<CBasePath*> chosen;
+    for (INT_PTR e = 0; e < eleIds.GetSize(); e++)
+        for (CMachineBasePath* path : ChosenPaths(manager, eleIds[e], layers, tools, nullptr))
+            chosen.push_back(path);
+    const CString list = PathsMissingOutput(chosen);
+    if (list.IsEmpty())
+        return false;
+    CString text;
+    text.Format("The job was not written: these paths have nothing to send.\n%s", (const char*)list);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return true;
+}
+
 } // namespace
 
 long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& layerText, float,
@@ -59,6 +99,10 @@ long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& la
         AfxMessageBox(CONTROLLER_JOB_REFUSED, MB_OK | MB_ICONWARNING);
         return 0;
     }
+    CWordArray layers;
+    GetLayerID(layers, layerText);
+    if (RefusedForMissingOutput(*this, eleIds, layers, tools))
+        return 0;
     WriteSettingText(file, m_TextCfg.szStart, sizeof(m_TextCfg.szStart));
 
     // Each element's router paths in GetPathIDArray order, its key and its largest key id.
@@ -74,8 +118,6 @@ long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& la
         keys.Add((WORD)key);
     }
     SortOutEle(eleIds, keys, job);
-    CWordArray layers;
-    GetLayerID(layers, layerText);
 
     tagDEVICEPARA device{};
     tagSPEEDPARA speed{};
@@ -89,21 +131,8 @@ long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& la
     double seconds = 0;
     bool written = false;
     for (INT_PTR e = 0; e < eleIds.GetSize(); e++) {
-        CWordArray ids;
-        GetPathIDArray(ids, eleIds[e]);
-        std::vector<CMachineBasePath*> paths;
         int lastKey = 0;
-        for (INT_PTR i = 0; i < ids.GetSize(); i++) {
-            CMachineBasePath* path = AsRouterPath(GetPath(ids[i]));
-            if (!path)
-                continue;
-            lastKey = std::max(lastKey, path->GetMaxKeyID());
-            if (IsNewToolPara(tools, path->GetToolPara()) != 0)
-                continue;
-            if (layers.GetSize() > 0 && !Contains(layers, path->GetLayerID()))
-                continue;
-            paths.push_back(path);
-        }
+        const std::vector<CMachineBasePath*> paths = ChosenPaths(*this, eleIds[e], layers, tools, &lastKey);
         for (int key = 0; key <= lastKey; key++) {
             for (CMachineBasePath* path : paths) {
                 path->SetStandardTextPara(m_TextCfg, m_nTextOutMode);

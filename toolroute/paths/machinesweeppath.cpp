@@ -108,6 +108,10 @@ CDRect CMachineSweepPath::GetMoveRange(float) {
     return PointBounds(m_Points, zMin, zMax);
 }
 
+CString CMachineSweepPath::MissingOutput() {
+    return m_Points.GetSize() > 0 ? CString() : CString("no sweep line lies inside its area");
+}
+
 int CMachineSweepPath::GetDesignPathType() {
     return DESIGN_PATH_MACHINE_SWEEP;
 }

@@ -615,3 +615,28 @@ void CPathManager::SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode) {
     m_TextCfg = cfg;
     m_nTextOutMode = mode;
 }
+
+CString PathMissingOutput(CBasePath* path) {
+    if (CLaserBasePath* laser = AsLaserPath(path))
+        return laser->MissingOutput();
+    if (path && path->IsMachinePath())
+        if (auto* router = dynamic_cast<CMachineBasePath*>(path))
+            return router->MissingOutput();
+    if (auto* cutWord = dynamic_cast<CSetWordCutPosPath*>(path))
+        return cutWord->MissingOutput();
+    return CString();
+}
+
+CString PathsMissingOutput(const std::vector<CBasePath*>& paths) {
+    CString list;
+    for (CBasePath* path : paths) {
+        const CString why = PathMissingOutput(path);
+        if (why.IsEmpty())
+            continue;
+        CString line;
+        line.Format("%s, element %d: %s\n", (const char*)path->GetPathName(), path->GetSrcEleID(),
+                    (const char*)why);
+        list += line;
+    }
+    return list;
+}

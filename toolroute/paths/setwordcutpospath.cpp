@@ -104,6 +104,11 @@ CString CSetWordCutPosPath::GetPathName() { return CString("P"); }
 int CSetWordCutPosPath::SaveDesignToFile(CFile&, int) { return 1; }
 int CSetWordCutPosPath::ReadDesignToFile(CFile&, int) { return 1; }
 int CSetWordCutPosPath::EditPara(CString&, CPathManager*) { return 1; }
+
+CString CSetWordCutPosPath::MissingOutput() const {
+    return m_ResultRings.GetRingNumbers() > 0 ? CString() : CString("it has no outline to slot or fold");
+}
+
 CBasePath* CSetWordCutPosPath::CreateNew() { return nullptr; }
 BOOL CSetWordCutPosPath::CopyDataToDst(CBasePath*) { return TRUE; }
 void CSetWordCutPosPath::CopyDataFromSrc(CRingArray&, CFigureArray&, CFigureArray&) {}

@@ -10,8 +10,23 @@
 // Grid modes of GetDrillMatrix.
 inline constexpr int DRILL_GRID_SQUARE = 0;    // rows of equal columns
 inline constexpr int DRILL_GRID_STAGGERED = 1; // every second row shifted by half the x spacing
-// Grid positions examined at most; a larger grid gives no holes.
+// Grid positions examined at most; a larger grid gives no holes. The limit is a real one: every position
+// costs a test against all the area's figures, and every hole 16 bytes in the path and in the drawing and
+// a circle of move records (some hundreds of bytes) in a job, whose layer ends and record count are
+// 32-bit; 4 000 000 holes make a job of the order of a gigabyte. Callers that lay a grid tell the user
+// when it is past the limit (GetDrillMatrixSize) rather than lay nothing untold.
 inline constexpr double DRILL_GRID_MAX_POSITIONS = 4.0e6;
+
+// The columns and rows of the grid GetDrillMatrix lays in the area (each at least 1), as whole numbers held
+// in doubles, which hold any count the spacings give; both 0 when it lays none (a spacing that is not a
+// positive finite number, an empty area). Their product past DRILL_GRID_MAX_POSITIONS: no holes.
+struct tagDRILLGRIDSIZE {
+    double cols = 0;
+    double rows = 0;
+    double Positions() const { return cols * rows; }
+    bool PastLimit() const { return Positions() > DRILL_GRID_MAX_POSITIONS; }
+};
+ROUTEMATH_API tagDRILLGRIDSIZE GetDrillMatrixSize(CRingArray& area, tagHELD xSpacing, tagHELD ySpacing);
 
 // Replaces out's contents with the grid positions that lie inside the area (even-odd over its rings,
 // positions on a boundary left out). The grid has one position per whole spacing of the area's extent

@@ -79,3 +79,31 @@ TEST(DrillGrid, AMovedAreaHasTheColumnsAndRowsItHasAtTheOrigin) {
         }
     EXPECT_GT(grids, 1200);
 }
+
+// The grid's limit: a 200 x 200 mm area at 0.1 mm is 2000 x 2000 positions, the limit itself, and lays
+// them; a tenth of a millimetre less is below it; a tenth more is past it, lays nothing and says its size.
+TEST(DrillGrid, TheGridLimitAtJustBelowAndPast) {
+    const struct {
+        double w;
+        double cols;
+        bool past;
+    } cases[] = {{200.0, 2000, false}, {199.9, 1999, false}, {200.1, 2001, true}};
+    for (const auto& c : cases) {
+        CRingArray area;
+        CDPointArray pts;
+        for (CDPoint p : {CDPoint(0, 0), CDPoint(c.w, 0), CDPoint(c.w, 200), CDPoint(0, 200)})
+            pts.Add(p);
+        area.AddPolygon(pts);
+        const tagDRILLGRIDSIZE size = GetDrillMatrixSize(area, 0.1f, 0.1f);
+        EXPECT_EQ(size.cols, c.cols) << c.w;
+        EXPECT_EQ(size.rows, 2000) << c.w;
+        EXPECT_EQ(size.PastLimit(), c.past) << c.w;
+        if (c.past) {
+            CDPointArray out;
+            EXPECT_EQ(GetDrillMatrix(out, area, 0.1f, 0.1f, 0, DRILL_GRID_SQUARE), 0);
+        }
+    }
+    // No grid at all: a spacing that lays nothing, an empty area.
+    CRingArray empty;
+    EXPECT_EQ(GetDrillMatrixSize(empty, 0.1f, 0.1f).Positions(), 0);
+}

@@ -406,6 +406,78 @@ TEST_F(LaserPathTest, TheDesignCommandsSweepAndADrillsDialogRaiseASpacingOfNothi
     }
 }
 
+// The region drill sheet with both spacings typed 0: they are raised to 0.1 mm (and told); over a 250 x 200
+// mm rectangle that grid of 5 000 000 positions is past the limit, and the user is told at OK, naming the
+// path, its grid and the limit; a 20 mm square gets its 40 000 holes and no word.
+TEST_F(LaserPathTest, ARegionDrillPastItsGridIsToldAtTheSheetsOk) {
+    CRingArray rings;
+    rings.AddRectangle(CDPoint(0, 40), CDPoint(250, 240), 0);
+    const int large = AddElement(rings);
+    const int small = AddSquare(300);
+    for (const int id : {large, small}) {
+        SCOPED_TRACE(id == large ? "250 x 200 mm" : "20 mm square");
+        Select({id});
+        OnNextModal<CSheetPathSet>([](CSheetPathSet& s) {
+            Type(s.GetPage(0), IDC_MODE_POWER, "80");
+            SelectTab(s.GetTabControl()->m_hWnd, 1);
+            Type(s.GetPage(1), IDC_REGION_COLSPACING, "0");
+            Type(s.GetPage(1), IDC_REGION_ROWSPACING, "0");
+            Click(&s, IDOK);
+            if (!s.HasEnded())
+                Click(&s, IDCANCEL);
+        });
+        ClearMessageBoxes();
+        Command(45031);
+        std::string told;
+        for (const auto& box : MessageBoxes())
+            told += box.text + "\n";
+        EXPECT_NE(told.find("column spacing"), std::string::npos) << told;
+        const auto paths = PathsOf(id);
+        ASSERT_EQ(paths.size(), 1u);
+        auto* region = dynamic_cast<CLaserDrillRegionPath*>(paths[0]);
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(region->m_fSpacingX, 0.1f);
+        if (id == large) {
+            EXPECT_EQ(region->GetDrillPoints().GetSize(), 0);
+            EXPECT_NE(told.find("These paths lay nothing"), std::string::npos) << told;
+            EXPECT_NE(told.find("element " + std::to_string(id) +
+                                ": its grid of 2500 columns by 2000 rows would lay up to 5000000 holes, past "
+                                "the 4000000 a region drill lays"),
+                      std::string::npos)
+                << told;
+        } else {
+            EXPECT_EQ(region->GetDrillPoints().GetSize(), 40000);
+            EXPECT_EQ(told.find("lay nothing"), std::string::npos) << told;
+        }
+    }
+
+    // An edit in the drill's own dialog that takes the square's grid past the limit is told at its OK; the
+    // same edit again, which leaves the path as it was, tells nothing again.
+    auto* region = dynamic_cast<CLaserDrillRegionPath*>(PathsOf(small)[0]);
+    for (const bool again : {false, true}) {
+        OnNextModal<CDlgRegionDrill>([](CDlgRegionDrill& d) {
+            OnNextModal<CPropertySheet>([](CPropertySheet& s) {
+                Type(s.GetPage(0), IDC_REGION_COLSPACING, "0.009");
+                Type(s.GetPage(0), IDC_REGION_ROWSPACING, "0.009");
+                Click(&s, IDOK);
+            });
+            Click(&d, IDC_PATHDLG_MORE);
+            Click(&d, IDOK);
+        });
+        ClearMessageBoxes();
+        view->SendMessage(WM_VIEWPATHEDIT, 0, (LPARAM)region);
+        EXPECT_EQ(region->m_fSpacingX, 0.009f);
+        EXPECT_EQ(region->GetDrillPoints().GetSize(), 0);
+        std::string told;
+        for (const auto& box : MessageBoxes())
+            told += box.text + "\n";
+        EXPECT_EQ(told.find("element " + std::to_string(small) + ": its grid of 2222 columns by 2222 rows") !=
+                      std::string::npos,
+                  !again)
+            << told;
+    }
+}
+
 // The template tree of the path sheet adds its templates through the kind's own path dialog.
 TEST_F(LaserPathTest, PathSetTreeAddsTemplatesThroughTheKindsDialog) {
     CPropertyPage* templates = view->GetPathSheet()->GetPage(0);

@@ -16,6 +16,7 @@
 #include "killedsave.h"
 #include "imageset.h"
 #include "lasercutpath.h"
+#include "laserdrillpath.h"
 #include "laserimagepath.h"
 #include "lasersweeppath.h"
 #include "machinecutpath.h"
@@ -608,6 +609,64 @@ TEST_F(PathOutputTest, ReplaceDeletesTheElementsPathsBeforeAddingOne) {
     Paths().GetPathIDArray(indices, id);
     ASSERT_EQ(indices.GetSize(), 1);
     EXPECT_NE(dynamic_cast<CMachineDrillRegionPath*>(Paths().GetPath(indices[0])), nullptr);
+}
+
+// A router region drill over 250 x 200 mm at 0.1 mm: its grid of 5 000 000 positions is past the limit.
+// The user is told at the dialog's OK, naming the path, its grid and the limit; the router's text job is
+// refused naming it and leaves the user's file whole; a laser region drill of the element likewise puts
+// no job on the drive, where a job of the head alone used to be written and timed.
+TEST_F(PathOutputTest, ARegionDrillPastItsGridIsToldAtOkAndNoJobIsWritten) {
+    CRingArray rings;
+    rings.AddRectangle(CDPoint(10, 10), CDPoint(260, 210), 0);
+    const int id = AddElement(rings);
+    Set().AppendNewSelEleID(id);
+    winport::user::OnNextModal<CDlgMachineRegionDrill>([](CDlgMachineRegionDrill& d) {
+        d.m_Region.fColSpacing = d.m_Region.fRowSpacing = 0.1f;
+        d.m_Region.bRegion1 = d.m_Region.bRegion2 = 0;
+        winport::user::Click(&d, IDOK);
+    });
+    winport::user::ClearMessageBoxes();
+    view->OnMachineDrillRegion();
+    const std::string grid =
+        "element " + std::to_string(id) +
+        ": its grid of 2500 columns by 2000 rows would lay up to 5000000 holes, past the "
+        "4000000 a region drill lays";
+    EXPECT_TRUE(Shown("These paths lay nothing")) << ::testing::PrintToString(Texts());
+    EXPECT_TRUE(Shown(grid)) << ::testing::PrintToString(Texts());
+
+    const std::string text = m_native + "/out/job.nc", old = "G0 X0 Y0 the user's own program\r\n";
+    fs::create_directories(m_native + "/out");
+    std::ofstream(text, std::ios::binary) << old;
+    winport::user::ClearMessageBoxes();
+    SheetAnswer a;
+    a.stdText = 1;
+    a.fileName = winport::WindowsPath(text);
+    AnswerSheet(a);
+    view->OnMachineOutput();
+    EXPECT_TRUE(Shown("The job was not written")) << ::testing::PrintToString(Texts());
+    EXPECT_TRUE(Shown(grid));
+    EXPECT_FALSE(Shown("Estimated work time"));
+    std::ifstream in(text, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    EXPECT_TRUE(TempFiles().empty());
+
+    auto* laser = new CLaserDrillRegionPath(id, 1);
+    laser->SetLayerID(1);
+    laser->m_fSpacingX = laser->m_fSpacingY = 0.1f;
+    CRingArray outline;
+    Set().GetRealPureGraphRing(outline, id);
+    laser->Calc(id, outline);
+    Paths().AddNewPath(laser);
+    winport::user::ClearMessageBoxes();
+    SheetAnswer b;
+    b.fileName = "DRILL.dat";
+    AnswerSheet(b);
+    view->OnPathOutToMachine();
+    EXPECT_TRUE(Shown("The job was not written")) << ::testing::PrintToString(Texts());
+    EXPECT_TRUE(Shown(grid));
+    EXPECT_FALSE(Shown("Estimated work time"));
+    EXPECT_FALSE(fs::exists(DrivePath("DRILL.dat")));
+    EXPECT_TRUE(TempFiles().empty());
 }
 
 // ---- cut paths that follow their shapes
