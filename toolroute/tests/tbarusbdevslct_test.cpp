@@ -68,6 +68,8 @@ protected:
                 e.nSizeX = 600 + (int)i, e.nSizeY = 400, e.nSizeZ = 50;
                 e.nPort = DEV_PORT_USB;
             }
+            // The rows the dialog listed when OK took the chosen one.
+            d.m_nRows = (int)devices.size();
             d.m_nSlct = chosen;
             d.EndDialog(chosen < 0 ? IDCANCEL : IDOK);
         });
@@ -237,6 +239,7 @@ TEST_F(DevBarTest, JobFileReachesASimulatedNetworkController) {
         e.nMachineType = 1;
         e.nPort = DEV_PORT_NET;
         e.dwXID = 0xA1;
+        d.m_nRows = row + 1;
         d.m_nSlct = row;
         d.EndDialog(IDOK);
     });

@@ -9,6 +9,7 @@
 #include "hostfixture.h"
 #include "shapelibrary.h"
 #include "shapemerge.h"
+#include "shareduibase.h"
 
 #include <gtest/gtest.h>
 
@@ -437,6 +438,13 @@ TEST_F(EditContourTest, SendToSymbolInsertsAndReplacesInTheLibrary) {
     std::filesystem::create_directories(folder);
     CString lib = "mine.smb";
     ASSERT_TRUE(CreateNewSymbolmanage(folder.c_str(), lib, "mine"));
+    // The dialog sends only into a library its list shows chosen: the folder is listed and is the
+    // default one, so it opens on this library.
+    CString listing = "baseset.ini", program;
+    GetINIFileName(listing);
+    GetINIFileName(program);
+    WritePrivateProfileString("SYMBOL PATH", "Mine", folder.c_str(), listing);
+    WritePrivateProfileString("DEF SYMBOL", "PATH", folder.c_str(), program);
     for (int i = 0; i < 2; ++i) {
         CRingArray one;
         one.AddLine(CDPoint(0, 0), CDPoint(10 + i, 5));
