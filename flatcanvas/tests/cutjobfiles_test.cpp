@@ -1549,6 +1549,16 @@ TEST_F(CutEdgesTest, DrawingsAnEarlierImportLeftAHairPastTheirPageExportAsTheFil
             m_view.reset();
         }
         EXPECT_GE(out.job.size(), 2u);
+        // The platform's job of the drawing in one colour.
+        CPlatGraphView& plat = Make<CPlatGraphView>();
+        tagPlatPara record{};
+        record.nKind = 1;
+        plat.SetColorRecords(&record, 1);
+        CString name;
+        CDRect rect = plat.GetRealOutputRect();
+        EXPECT_EQ(plat.PrepareCutData(name, rect, nullptr), 1);
+        out.job.push_back(ReadNative(Native(name)));
+        m_view.reset();
         return out;
     };
     for (const auto& c : cases) {
