@@ -1494,3 +1494,138 @@ TEST_F(CutEdgesTest, ADrawingReachingAHairBelowItsStoredPageOpensAsStoredAndIsCu
     // 1234.5678 x 40 = 49382.712 dots
     EXPECT_EQ(dots, (std::set<std::pair<long, long>>{{0, 0}, {4000, 49383}}));
 }
+
+// Drawings an earlier version saved after importing a tall DXF drawing, a wide one and a tall plot
+// (fixtures/earlierimport, made as its README says): their pages were stored in the floats nearest the
+// drawings' sizes, a hair short of them (1234.5677 for 1234.5678, 10000.037 for 10000.0375, 3000 for
+// 3000.0001). Each opens with its page as stored and saves back byte for byte; its plot, DXF and EPS
+// exports and its cutter job are those of the same file imported today, byte for byte, and no point of the
+// exports lies below the page.
+TEST_F(CutEdgesTest, DrawingsAnEarlierImportLeftAHairPastTheirPageExportAsTheFileImportedToday) {
+    InstallProgram("Drelling2D");
+    const std::string fixtures = EARLIER_IMPORT_FIXTURES;
+    const struct {
+        const char *drawing, *source;
+        int kind;
+        float width, height; // the page as the earlier version stored it
+    } cases[] = {{"tallline.dsn", "tallline.dxf", IMPORT_DXF, 210, (float)1234.5678},
+                 {"wideline.dsn", "wideline.dxf", IMPORT_DXF, (float)3000.0001, 400},
+                 {"tallplot.dsn", "tallplot.plt", IMPORT_HPGL, 210, (float)10000.0375}};
+    struct Output {
+        std::string plt, dxf, eps;
+        std::vector<std::vector<uint8_t>> job;
+    };
+    std::unique_ptr<CEdit2DView> edit;
+    const auto attach = [&]() {
+        edit.reset(static_cast<CEdit2DView*>(RUNTIME_CLASS(CEdit2DView)->CreateObject()));
+        m_doc->AddView(edit.get());
+        ASSERT_TRUE(edit->Create(nullptr, "edit", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main,
+                                 AFX_IDW_PANE_FIRST + 1));
+    };
+    const auto output = [&]() {
+        Output out;
+        const auto exported = [&](const char* file) {
+            const std::string path = m_native + "/" + file;
+            EXPECT_EQ(edit->ExportDrawingFile(winport::WindowsPath(path)), 1);
+            return ReadText(path);
+        };
+        out.plt = exported("out.plt"), out.dxf = exported("out.dxf"), out.eps = exported("out.eps");
+        // Cut on upright sheets and on sheets turned a quarter, counted from the page's lower edge.
+        for (const BYTE turned : {0, 1}) {
+            tagNEW2DCUTOUTPARA para{};
+            para.fMaterialWidth = para.fMaterialHeight = 10000;
+            para.nColorIndex = -1;
+            para.bOutputAll = 1;
+            para.bRotate = turned;
+            CString file;
+            GetSystemParaFileName(file);
+            EXPECT_TRUE(WriteSystemPara(file, CUTVIEW_PARA_BLOCK, &para));
+            std::filesystem::remove(JobList("CutterJob.txt"));
+            CCutGraphView& view = Make<CCutGraphView>();
+            view.GetCutterPara().nCount1 = view.GetCutterPara().nCount2 = 1016;
+            EXPECT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+            for (const std::string& job : ListedFiles(JobList("CutterJob.txt")))
+                out.job.push_back(ReadNative(job));
+            m_view.reset();
+        }
+        EXPECT_GE(out.job.size(), 2u);
+        // The platform's job of the drawing in one colour.
+        CPlatGraphView& plat = Make<CPlatGraphView>();
+        tagPlatPara record{};
+        record.nKind = 1;
+        plat.SetColorRecords(&record, 1);
+        CString name;
+        CDRect rect = plat.GetRealOutputRect();
+        EXPECT_EQ(plat.PrepareCutData(name, rect, nullptr), 1);
+        out.job.push_back(ReadNative(Native(name)));
+        m_view.reset();
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawing);
+        // The same file imported today, into a new drawing of an A4 page as the earlier one was.
+        const std::string source = m_native + "/" + c.source;
+        std::filesystem::copy_file(fixtures + "/" + c.source, source);
+        m_view.reset();
+        m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        ASSERT_TRUE(m_doc->OnNewDocument());
+        m_doc->m_PageSet.fSize[0] = 210;
+        m_doc->m_PageSet.fSize[1] = 297;
+        attach();
+        ASSERT_EQ(edit->ImportDrawingFile(winport::WindowsPath(source), c.kind), 1);
+        const Output today = output();
+        edit.reset();
+
+        const std::string earlier = m_native + "/" + c.drawing;
+        std::filesystem::copy_file(fixtures + "/" + c.drawing, earlier);
+        m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        ASSERT_TRUE(m_doc->OnOpenDocument(winport::WindowsPath(earlier)));
+        EXPECT_EQ(m_doc->m_PageSet.fSize[0], c.width);
+        EXPECT_EQ(m_doc->m_PageSet.fSize[1], c.height);
+        // The drawing reaches past its stored page by a hair.
+        const CDRect all = m_doc->m_EleSet.GetAllExtent(0);
+        EXPECT_TRUE(all.right > DecimalValue(c.width) || all.bottom > DecimalValue(c.height));
+        attach();
+        const Output opened = output();
+        EXPECT_EQ(opened.plt, today.plt);
+        EXPECT_EQ(opened.dxf, today.dxf);
+        EXPECT_EQ(opened.eps, today.eps);
+        EXPECT_EQ(opened.job, today.job);
+        const std::vector<std::pair<long, long>> places = PlotPlaces(opened.plt);
+        ASSERT_GE(places.size(), 3u);
+        for (const auto& [x, y] : places)
+            EXPECT_TRUE(x >= 0 && y >= 0) << x << "," << y;
+        EXPECT_EQ(opened.dxf.find("\r\n-"), std::string::npos); // no place written below or left of 0
+        edit.reset();
+        {
+            winport::FakeClock clock(0x1000); // the head's tick, as the fixture was saved
+            ASSERT_TRUE(m_doc->OnSaveDocument(winport::WindowsPath(m_native + "/again.dsn")));
+        }
+        EXPECT_EQ(ReadNative(m_native + "/again.dsn"), ReadNative(earlier));
+        m_doc.reset();
+    }
+}
+
+// A drawing reaching further below its stored page than the float's rounding is off the page: it is turned
+// over on the page as stored, its lowest point written below it.
+TEST_F(CutEdgesTest, ADrawingReachingFurtherPastItsPageIsTurnedOverOnThePageAsStored) {
+    m_doc->m_PageSet.fSize[0] = 210;
+    m_doc->m_PageSet.fSize[1] = (float)1234.5678;
+    CRingArray rings;
+    rings.AddLine(CDPoint(0, 0), CDPoint(100, 1234.6));
+    CDRect rect = rings.GetOutRect();
+    tagELEATTRIBUTE attr;
+    attr.color = 0;
+    const int index = MorGetGraphSet(&m_doc->m_EleSet)->AddRingArray(0, rings, rect, &attr, 1, 14);
+    m_doc->m_EleSet.AddAnEle(MorGetGraphSetIndex(&m_doc->m_EleSet), index, 0, 0);
+    EXPECT_EQ(m_doc->OutputPageRect(0).bottom, 1234.5677);
+    std::unique_ptr<CEdit2DView> edit(static_cast<CEdit2DView*>(RUNTIME_CLASS(CEdit2DView)->CreateObject()));
+    m_doc->AddView(edit.get());
+    ASSERT_TRUE(edit->Create(nullptr, "edit", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main,
+                             AFX_IDW_PANE_FIRST + 1));
+    const std::string path = m_native + "/out.dxf";
+    ASSERT_EQ(edit->ExportDrawingFile(winport::WindowsPath(path)), 1);
+    const std::string dxf = ReadText(path);
+    EXPECT_NE(dxf.find("\r\n1234.567700\r\n"), std::string::npos);
+    EXPECT_NE(dxf.find("\r\n-0.032300\r\n"), std::string::npos);
+}

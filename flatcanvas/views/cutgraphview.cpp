@@ -118,8 +118,10 @@ CDRect CCutGraphView::GetRealOutputRect() {
         return CDRect();
     const CDRect ele =
         doc->m_EleSet.GetOutputEleExtent(GetCurrPage(), m_OutPara.bCheck1297, m_OutPara.nColorIndex);
+    // Within the page the drawing is output on: a drawing an earlier import left a hair beyond the stored
+    // page is cut whole, from the page's edges as a drawing imported today is.
     CDRect out;
-    if (!out.IntersectRect(ele, GetPageOutRect()))
+    if (!out.IntersectRect(ele, doc->OutputPageRect(GetCurrPage())))
         out = CDRect();
     if (m_OutPara.bCheck1289 == 0)
         out.left = out.top = 0;

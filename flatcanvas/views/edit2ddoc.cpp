@@ -341,6 +341,17 @@ CDRect CEdit2DDoc::PageRect() const {
     return PageOrDefault(DecimalValue(m_PageSet.fSize[0]), DecimalValue(m_PageSet.fSize[1]));
 }
 
+CDRect CEdit2DDoc::OutputPageRect(int page) {
+    CDRect rect = PageRect();
+    const float width = m_PageSet.fSize[0], height = m_PageSet.fSize[1];
+    if (!IsStoredPage(DecimalValue(width), DecimalValue(height)))
+        return rect;
+    const CDRect drawn = m_EleSet.GetAllExtent(page);
+    rect.right = PageSideReached(width, drawn.right);
+    rect.bottom = PageSideReached(height, drawn.bottom);
+    return rect;
+}
+
 CDRect CEdit2DDoc::GrowPage(double right, double bottom) {
     const CDRect page = PageRect();
     const double width = GrowImportPage(page.Width(), right), height = GrowImportPage(page.Height(), bottom);

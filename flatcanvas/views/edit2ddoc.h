@@ -171,6 +171,12 @@ public:
     // The drawing's page (mm, from the origin): the stored page, or the default page of defaultpage.h
     // when none is stored. Every view and output that works on the drawing's page reads it here.
     CDRect PageRect() const;
+    // The page an output lays the drawing of a page on (the index as the element set's): the stored page,
+    // its right and lower sides moved out to the drawing's edges where the drawing reaches past them by no
+    // more than the float rounding of the stored sizes (PageSideReached), as drawings an earlier import
+    // grew the page for may. The exports turn the drawing over on its height and the cutter cuts within
+    // it, so such a drawing comes out on its own units and whole; the stored page is not changed.
+    CDRect OutputPageRect(int page);
     // Grows the page to hold a drawing reaching right and bottom (GrowImportPage); a page not stored grows
     // from the default page, which it then becomes. A page that needs no growth is left as it is. Each side
     // grown is stored as the float that holds it (FloatHoldingAtLeast), so the page may come out a hair

@@ -20,7 +20,9 @@
 //
 // Export: the page's outlines, y up for the page's height, between the head and trail lines of the format,
 // every line ended by CR LF; the element set writes the EPS file whole (a conforming EPS of the drawing's
-// bounding box that draws on its own).
+// bounding box that draws on its own). The height is the page's as an output lays the drawing on it
+// (CEdit2DDoc::OutputPageRect): a drawing that an earlier import left reaching a float's rounding below the
+// stored page is turned over on its own lower edge, as the same file imported today is on its page.
 #include "editimport.h"
 
 #include "decimalword.h"
@@ -382,8 +384,8 @@ int CEdit2DView::ExportDrawingFile(const CString& path) {
     CEdit2DDoc* doc = GetEditDoc();
     if (!doc)
         return 0;
-    CDRect page = GetPageOutRect();
     const int pageIndex = GetCurrPage();
+    CDRect page = doc->OutputPageRect(pageIndex);
     CEleSet& set = doc->m_EleSet;
     BeginWaitCursor();
     const int kind = GetExportKind(path);

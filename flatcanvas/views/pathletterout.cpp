@@ -479,7 +479,7 @@ void CViewPathDesign::OnCutWordSendDXF() {
         doc->m_EleSet.GetAllEleID(ids, GetCurrPage());
         // y up, as DXF has it: the page's point (x, y) is written as (x, H - y), worked out on the decimals
         // of the two (a point on a decimal grid is written as that decimal).
-        const double height = GetPageOutRect().Height();
+        const double height = doc->OutputPageRect(GetCurrPage()).Height();
         int handle = DXF_FIRST_HANDLE;
         for (CSetWordCutPosPath* path : CutWordPaths(*manager, ids)) {
             CRingArray rings;

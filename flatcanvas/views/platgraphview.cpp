@@ -21,8 +21,9 @@ CDRect CPlatGraphView::GetRealOutputRect() {
     if (!doc)
         return CDRect();
     const CDRect ele = doc->m_EleSet.GetOutputEleExtent(GetCurrPage(), m_OutPara.bCheck1297, -1);
+    // Within the page the drawing is output on, as the cutter's (CCutGraphView::GetRealOutputRect).
     CDRect out;
-    if (!out.IntersectRect(ele, GetPageOutRect()))
+    if (!out.IntersectRect(ele, doc->OutputPageRect(GetCurrPage())))
         out = CDRect();
     out.left = out.top = 0;
     return out;

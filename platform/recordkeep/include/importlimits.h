@@ -67,6 +67,18 @@ inline float FloatHoldingAtLeast(double size) {
     return held;
 }
 
+// The page side (mm) an output lays a drawing on, given the side as stored and the drawing's far edge
+// along it (its bottom or right side): the drawing's own edge where it reaches past the stored side's
+// decimal by no more than the float's rounding, so that the float nearest that edge is the stored side;
+// the stored side's decimal otherwise. Earlier imports stored a grown page in the float nearest the
+// drawing's size, which may read a hair short of it (1234.5678 is held as 1234.56775, decimal 1234.5677):
+// turned over on that, every point of such a drawing would come out a hair low and its lowest point below
+// the page. A drawing reaching further past the page is off it, and the page stands as stored.
+inline double PageSideReached(float stored, double reach) {
+    const double side = DecimalValue(stored);
+    return reach > side && std::isfinite(reach) && (float)reach == stored ? reach : side;
+}
+
 // How far an imported drawing is moved onto the page (mm, 0 or more), given its low and high edge on the
 // page along one axis (top and bottom, y down; or left and right). A drawing is read y up, turned about the
 // page height, so one taller than the page would reach above the page's top edge: it goes down until its

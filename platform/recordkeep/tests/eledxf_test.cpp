@@ -431,4 +431,30 @@ TEST(EleDxf, AGrownPageSideIsStoredInAFloatThatHoldsIt) {
     EXPECT_EQ(FloatHoldingAtLeast(1e300), FLT_MAX);
 }
 
+// An output lays a drawing on its own far edge where that edge lies past the stored side by no more than
+// the float's rounding (the float nearest the edge is the side, as an earlier import stored it), and on the
+// stored side otherwise: a drawing within the page, one further off it, and edges that are not numbers.
+TEST(EleDxf, AnOutputLaysADrawingAFloatsRoundingPastItsPageOnItsOwnEdge) {
+    const struct {
+        float stored;
+        double reach, side;
+    } cases[] = {{(float)1234.5678, 1234.5678, 1234.5678},
+                 {(float)1234.5678, 1234.56778, 1234.56778},
+                 {(float)1234.5678, 1234.5677, 1234.5677},
+                 {(float)1234.5678, 1000, 1234.5677},
+                 {(float)1234.5678, 1234.5679, 1234.5677},
+                 {(float)1234.5678, 1234.6, 1234.5677},
+                 {(float)10000.0375, 10000.0375, 10000.0375},
+                 {(float)10000.0375, 10000.038, 10000.037},
+                 {(float)3000.0001, 3000.0001, 3000.0001},
+                 {(float)3000.0001, 3000.0003, 3000},
+                 {420, 420, 420},
+                 {420, 420.00001, 420.00001},
+                 {420, 420.0001, 420},
+                 {(float)1234.5678, std::nan(""), 1234.5677},
+                 {(float)1234.5678, HUGE_VAL, 1234.5677}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PageSideReached(c.stored, c.reach), c.side) << c.stored << " " << c.reach;
+}
+
 } // namespace
