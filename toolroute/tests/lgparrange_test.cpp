@@ -234,3 +234,54 @@ TEST(LgpArrange, SpacingsThatCouldNeverEndARowGiveNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// FNV-1a over the bytes of the dot centres and sizes.
+uint64_t DotsHash(const CDPointArray& c, const CDPointArray& z) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const CDPointArray& a) {
+        for (INT_PTR i = 0; i < a.GetSize(); i++) {
+            const double v[2] = {a[i].x, a[i].y};
+            const auto* b = reinterpret_cast<const unsigned char*>(v);
+            for (size_t k = 0; k < sizeof v; k++)
+                h = (h ^ b[k]) * 1099511628211ull;
+        }
+    };
+    mix(c);
+    mix(z);
+    return h;
+}
+
+// Ordinary plates, both kinds of source with growth: the same dots, to the bit, as they always were.
+TEST(LgpArrange, OrdinaryPlatesKeepTheirDots) {
+    tahLGPSET s = Base();
+    s.nShape = LGP_SHAPE_ELLIPSE;
+    s.nEdgeSet = LGP_EDGE_LEFT | LGP_EDGE_TOP | LGP_EDGE_RIGHT;
+    s.nPointSet = 1 | 32 | 1024;
+    s.dWidth = s.dHeight = 0.3;
+    s.dMaxWidth = 0.8, s.dMaxHeight = 0.7;
+    s.bSizeGrow = 1, s.nSizePercent = 103;
+    s.bSpaceChange = 1, s.nSpacePercent = 97;
+    s.dSpaceA = 1.7, s.dSpaceB = 1.3, s.dMinSpaceA = 0.9, s.dMinSpaceB = 0.6;
+    CDRect r(3, 4, 63, 44);
+    struct Case {
+        int type;
+        INT_PTR dots;
+        uint64_t hash;
+    } cases[] = {{LGP_SOURCE_EDGES, 2389, 8977607584100518946ull}, {LGP_SOURCE_POINTS, 2194, 3389399562665534143ull}};
+    for (const Case& k : cases) {
+        s.nSourceType = k.type;
+        CDPointArray c, z;
+        for (int bit : {1, 2, 4, 8, 16, 32, 64, 256, 512, 1024})
+            if (k.type == LGP_SOURCE_EDGES ? (s.nEdgeSet & bit) : (s.nPointSet & bit))
+                k.type == LGP_SOURCE_EDGES ? GetEdgeArrange(c, z, r, bit, s) : GetPtArrange(c, z, r, bit, s);
+        EXPECT_EQ(c.GetSize(), k.dots) << k.type;
+        EXPECT_EQ(DotsHash(c, z), k.hash) << k.type;
+        CRingArray rings;
+        GetLastLGPRing(rings, s, r);
+        EXPECT_EQ(rings.GetRingNumbers(), k.dots) << k.type;
+    }
+}
+
+} // namespace
