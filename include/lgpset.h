@@ -6,6 +6,7 @@
 #include "drect.h"
 #include "ringarray.h"
 #include "toolroute_api.h"
+#include "winport.h"
 
 // Source types.
 inline constexpr int LGP_SOURCE_POINTS = 0;
@@ -50,12 +51,46 @@ struct tahLGPSET {
     double dSpaceB = 0;    // between rows, and the arc spacing along a circle
 };
 
-// Appends one ring per dot of the pattern in rect. Settings whose spacing could reach LGP_MIN_SPACING or
-// less, or is not a finite number, give nothing.
-TOOLROUTE_API void GetLastLGPRing(CRingArray& rings, tahLGPSET set, CDRect& rect);
+// What an arrangement laid, and why it laid nothing or stopped short.
+inline constexpr int LGP_LAID_WHOLE = 0;       // the plate is covered (nDots may still be 0: see nEmpty)
+inline constexpr int LGP_LAID_DOT_LIMIT = 1;   // more dots than the dot limit: nNeeded counts them all
+inline constexpr int LGP_LAID_PLACE_LIMIT = 2; // a source examined its most places: nNeeded is a least count
+// Why settings place no dot.
+inline constexpr int LGP_EMPTY_NONE = 0;    // dots were placed
+inline constexpr int LGP_EMPTY_SOURCE = 1;  // no light source chosen
+inline constexpr int LGP_EMPTY_SPACING = 2; // a spacing (or its minimum when shrinking) not above LGP_MIN_SPACING
+inline constexpr int LGP_EMPTY_SIZE = 3;    // a dot size (or its maximum, or a growth percent) of no size
+inline constexpr int LGP_EMPTY_SHAPE = 4;   // a dot shape that gives no ring
+inline constexpr int LGP_EMPTY_PLATE = 5;   // no dot fits the plate
+struct tagLGPLAID {
+    long long nDots = 0;   // dots placed
+    long long nNeeded = 0; // dots the settings place: nDots, or more when a limit stopped the arrangement
+    int nStop = LGP_LAID_WHOLE;
+    int nEmpty = LGP_EMPTY_NONE;
+    long long nLimit = 0; // the limit that stopped it
+    bool Whole() const { return nStop == LGP_LAID_WHOLE && nEmpty == LGP_EMPTY_NONE; }
+};
+// The limits an arrangement keeps; tests pass smaller ones.
+struct tagLGPLIMITS {
+    long long nMaxDots = LGP_MAX_DOTS;
+    long long nMaxPlaces = LGP_MAX_PLACES;
+};
+
+// Appends one ring per dot of the pattern in rect, only when the pattern is whole: settings that place no
+// dot, or a pattern a limit stops before the plate is covered, append nothing and say so in the answer.
+// Settings whose spacing could reach LGP_MIN_SPACING or less, or is not a finite number, place no dot; so
+// do dot sizes that are not finite positive numbers (with growth, also the maximum sizes and a percent of
+// 0 or less).
+TOOLROUTE_API tagLGPLAID GetLastLGPRing(CRingArray& rings, tahLGPSET set, CDRect& rect,
+                                        const tagLGPLIMITS& limits = {});
 // Dots of one lit edge (LGP_EDGE_*) or one point source (its bit), appended to centres and sizes
-// (x = width, y = height, at the centre's index).
-TOOLROUTE_API void GetEdgeArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int edge, tahLGPSET set);
-TOOLROUTE_API void GetPtArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int source, tahLGPSET set);
+// (x = width, y = height, at the centre's index). Once centres holds the limit's dots no more are added and
+// the rest are only counted into laid; a source stopped at its place limit says so in laid.
+TOOLROUTE_API void GetEdgeArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int edge, tahLGPSET set,
+                                  tagLGPLAID* laid = nullptr, const tagLGPLIMITS& limits = {});
+TOOLROUTE_API void GetPtArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int source, tahLGPSET set,
+                                tagLGPLAID* laid = nullptr, const tagLGPLIMITS& limits = {});
 // One ring of the set's shape per dot.
 TOOLROUTE_API void GetLastLGPRingFromPt(CRingArray& rings, CDPointArray& centres, CDPointArray& sizes, tahLGPSET set);
+// The user's message for an arrangement that is not whole ("" for a whole one).
+TOOLROUTE_API CString LGPLaidMessage(const tagLGPLAID& laid);

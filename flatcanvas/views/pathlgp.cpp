@@ -49,9 +49,12 @@ void CViewPathDesign::OnLaserLGPDesign() {
             file.Open(name, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
         }
     }
-    if (sheet.DoModal() != ID_WIZFINISH)
-        return;
-    if (!name.IsEmpty()) {
+    // Every Finish stores the settings (the wizard opens with them next time), then lays the pattern over
+    // the page's output area; settings that place no dot, or a pattern a limit would cut short, are told
+    // and the wizard stays open with them.
+    auto store = [&] {
+        if (name.IsEmpty())
+            return;
         CSaveFile file;
         try {
             if (!file.Open(name))
@@ -65,17 +68,24 @@ void CViewPathDesign::OnLaserLGPDesign() {
             file.Abort();
             ReportSaveFailed(name);
         }
-    }
-
-    tahLGPSET settings;
-    source.GetLastData(settings);
-    graph.GetLastData(settings);
-    arrange.GetLastData(settings);
+    };
     CRingArray rings;
     CDRect page = GetPageOutRect();
-    GetLastLGPRing(rings, settings, page);
-    // Settings that place no dot add no element.
-    if (rings.GetRingNumbers() < 1)
+    const LgpFinishCheck check = [&] {
+        store();
+        tahLGPSET settings;
+        source.GetLastData(settings);
+        graph.GetLastData(settings);
+        arrange.GetLastData(settings);
+        rings.RemoveAll();
+        const tagLGPLAID laid = GetLastLGPRing(rings, settings, page);
+        if (laid.Whole())
+            return true;
+        AfxMessageBox(LGPLaidMessage(laid), MB_OK | MB_ICONWARNING);
+        return false;
+    };
+    source.m_finishCheck = graph.m_finishCheck = arrange.m_finishCheck = check;
+    if (sheet.DoModal() != ID_WIZFINISH || rings.GetRingNumbers() < 1)
         return;
 
     doc->SetModifiedFlag(TRUE);

@@ -10,7 +10,8 @@
 //
 // Termination rests on positive, finite spacings: settings whose spacing could reach LGP_MIN_SPACING or
 // less give no dots; no arrangement places more than LGP_MAX_DOTS nor examines more than LGP_MAX_PLACES
-// places for one source.
+// places for one source. Past the dot limit the dots are still counted (so the user hears how many the
+// settings need), and a pattern that either limit stopped is never handed out as rings.
 #include "lgpset.h"
 #include "quarterturn.h"
 
@@ -31,6 +32,18 @@ bool SpacingUsable(const tahLGPSET& s) {
         return s.dMinSpaceA > LGP_MIN_SPACING && s.dMinSpaceB > LGP_MIN_SPACING;
     return true;
 }
+
+// True when every dot has a size: the first and, when the size changes, every later one.
+bool SizesUsable(const tahLGPSET& s) {
+    auto positive = [](double v) { return std::isfinite(v) && v > 0; };
+    if (!positive(s.dWidth) || !positive(s.dHeight))
+        return false;
+    if (s.bSizeGrow)
+        return s.nSizePercent > 0 && positive(s.dMaxWidth) && positive(s.dMaxHeight);
+    return true;
+}
+
+bool SettingsUsable(const tahLGPSET& s) { return SpacingUsable(s) && SizesUsable(s); }
 
 struct Growth {
     double a, b, w, h;
@@ -78,7 +91,23 @@ bool RectUsable(const CDRect& r) {
     return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom);
 }
 
-bool Full(const CDPointArray& centres) { return centres.GetSize() >= LGP_MAX_DOTS; }
+// Places one kept dot, or past the dot limit only counts it.
+void KeepDot(CDPointArray& centres, CDPointArray& sizes, const CDPoint& c, const CDPoint& size, tagLGPLAID& laid,
+             const tagLGPLIMITS& limits) {
+    laid.nNeeded++;
+    if (centres.GetSize() >= limits.nMaxDots) {
+        if (laid.nStop == LGP_LAID_WHOLE)
+            laid.nStop = LGP_LAID_DOT_LIMIT, laid.nLimit = limits.nMaxDots;
+        return;
+    }
+    AddDot(centres, sizes, c, size);
+}
+
+// Marks a source stopped at its place limit; the count of needed dots is then a least count.
+void StopAtPlaces(tagLGPLAID& laid, const tagLGPLIMITS& limits) {
+    laid.nStop = LGP_LAID_PLACE_LIMIT;
+    laid.nLimit = limits.nMaxPlaces;
+}
 
 // Distance from (x, y) to a lit edge, unreduced.
 double EdgeDist(const CDRect& r, int edge, double x, double y) {
@@ -131,8 +160,11 @@ constexpr int LGP_EDGE_BITS[4] = {LGP_EDGE_LEFT, LGP_EDGE_RIGHT, LGP_EDGE_TOP, L
 
 } // namespace
 
-void GetEdgeArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int edge, tahLGPSET set) {
-    if (!SpacingUsable(set) || !RectUsable(rect))
+void GetEdgeArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int edge, tahLGPSET set, tagLGPLAID* told,
+                    const tagLGPLIMITS& limits) {
+    tagLGPLAID own;
+    tagLGPLAID& laid = told ? *told : own;
+    if (!SettingsUsable(set) || !RectUsable(rect))
         return;
     bool vertical = edge == LGP_EDGE_LEFT || edge == LGP_EDGE_RIGHT;
     if (!vertical && edge != LGP_EDGE_TOP && edge != LGP_EDGE_BOTTOM)
@@ -146,8 +178,8 @@ void GetEdgeArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, in
     for (;;) {
         // One row.
         while (vertical ? y <= rect.bottom : x <= rect.right) {
-            if (++places > LGP_MAX_PLACES)
-                return;
+            if (++places > limits.nMaxPlaces)
+                return StopAtPlaces(laid, limits);
             double d = EdgeDist(rect, edge, x, y);
             if (edge == LGP_EDGE_LEFT)
                 d -= g.w / 2;
@@ -157,15 +189,12 @@ void GetEdgeArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, in
             for (int other : LGP_EDGE_BITS)
                 if (other != edge && (set.nEdgeSet & other) && EdgeDist(rect, other, x, y) < d)
                     keep = false;
-            if (keep) {
-                if (Full(centres))
-                    return;
-                AddDot(centres, sizes, CDPoint(x, y), CDPoint(g.w, g.h));
-            }
+            if (keep)
+                KeepDot(centres, sizes, CDPoint(x, y), CDPoint(g.w, g.h), laid, limits);
             (vertical ? y : x) += g.a;
         }
-        if (++places > LGP_MAX_PLACES)
-            return;
+        if (++places > limits.nMaxPlaces)
+            return StopAtPlaces(laid, limits);
         g.Step(set);
         // The next row; the step is taken with the spacing after the growth step.
         switch (edge) {
@@ -180,8 +209,11 @@ void GetEdgeArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, in
     }
 }
 
-void GetPtArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int source, tahLGPSET set) {
-    if (!SpacingUsable(set) || !RectUsable(rect))
+void GetPtArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int source, tahLGPSET set, tagLGPLAID* told,
+                  const tagLGPLIMITS& limits) {
+    tagLGPLAID own;
+    tagLGPLAID& laid = told ? *told : own;
+    if (!SettingsUsable(set) || !RectUsable(rect))
         return;
     CDPoint s, u;
     if (!SourceOf(rect, source, s, u))
@@ -201,8 +233,8 @@ void GetPtArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int 
         CDPoint v(r * u.x / ulen, r * u.y / ulen);
         double dtheta = g.b / r;
         for (double theta = 0; theta <= LGP_TWO_PI - g.w / r; theta += dtheta) {
-            if (++places > LGP_MAX_PLACES)
-                return;
+            if (++places > limits.nMaxPlaces)
+                return StopAtPlaces(laid, limits);
             CDPoint q = RotateLGP(v, theta);
             CDPoint p(s.x + q.x, s.y + q.y);
             if (!rect.PtInRect(p))
@@ -211,14 +243,11 @@ void GetPtArrange(CDPointArray& centres, CDPointArray& sizes, CDRect& rect, int 
             for (INT_PTR k = 0; k < others.GetSize() && keep; k++)
                 if (std::hypot(p.x - others[k].x, p.y - others[k].y) < r)
                     keep = false;
-            if (keep) {
-                if (Full(centres))
-                    return;
-                AddDot(centres, sizes, p, CDPoint(g.w, g.h));
-            }
+            if (keep)
+                KeepDot(centres, sizes, p, CDPoint(g.w, g.h), laid, limits);
         }
-        if (++places > LGP_MAX_PLACES)
-            return;
+        if (++places > limits.nMaxPlaces)
+            return StopAtPlaces(laid, limits);
         g.Step(set);
         r += g.a;
         if (r > rect.Width() && r > rect.Height())
@@ -261,22 +290,81 @@ void GetLastLGPRingFromPt(CRingArray& rings, CDPointArray& centres, CDPointArray
     }
 }
 
-void GetLastLGPRing(CRingArray& rings, tahLGPSET set, CDRect& rect) {
-    if (!SpacingUsable(set))
-        return;
+tagLGPLAID GetLastLGPRing(CRingArray& rings, tahLGPSET set, CDRect& rect, const tagLGPLIMITS& limits) {
+    tagLGPLAID laid;
+    const bool points = set.nSourceType == LGP_SOURCE_POINTS;
+    const int chosen = points ? set.nPointSet & 0x777 : set.nEdgeSet & 15;
+    if ((!points && set.nSourceType != LGP_SOURCE_EDGES) || chosen == 0)
+        laid.nEmpty = LGP_EMPTY_SOURCE;
+    else if (!SpacingUsable(set))
+        laid.nEmpty = LGP_EMPTY_SPACING;
+    else if (!SizesUsable(set))
+        laid.nEmpty = LGP_EMPTY_SIZE;
+    else if (set.nShape < LGP_SHAPE_ELLIPSE || set.nShape > LGP_SHAPE_HEXAGON)
+        laid.nEmpty = LGP_EMPTY_SHAPE;
+    if (laid.nEmpty != LGP_EMPTY_NONE)
+        return laid;
     CDPointArray centres, sizes;
     centres.SetSize(0, LGP_GROW_BY);
     sizes.SetSize(0, LGP_GROW_BY);
-    if (set.nSourceType == LGP_SOURCE_POINTS) {
+    if (points) {
         for (int bit : LGP_POINT_BITS)
             if (set.nPointSet & bit)
-                GetPtArrange(centres, sizes, rect, bit, set);
-    } else if (set.nSourceType == LGP_SOURCE_EDGES) {
+                GetPtArrange(centres, sizes, rect, bit, set, &laid, limits);
+    } else {
         for (int bit : LGP_EDGE_BITS)
             if (set.nEdgeSet & bit)
-                GetEdgeArrange(centres, sizes, rect, bit, set);
-    } else {
-        return;
+                GetEdgeArrange(centres, sizes, rect, bit, set, &laid, limits);
     }
-    GetLastLGPRingFromPt(rings, centres, sizes, set);
+    laid.nDots = centres.GetSize();
+    if (laid.nStop == LGP_LAID_WHOLE && laid.nDots == 0)
+        laid.nEmpty = LGP_EMPTY_PLATE;
+    if (laid.Whole())
+        GetLastLGPRingFromPt(rings, centres, sizes, set);
+    return laid;
+}
+
+namespace {
+
+// A count with spaces between its thousands, as the messages write it.
+CString Grouped(long long n) {
+    CString digits;
+    digits.Format("%lld", n);
+    CString out;
+    const int len = digits.GetLength();
+    for (int i = 0; i < len; i++) {
+        if (i > 0 && (len - i) % 3 == 0)
+            out += ' ';
+        out += digits[i];
+    }
+    return out;
+}
+
+} // namespace
+
+CString LGPLaidMessage(const tagLGPLAID& laid) {
+    const CString head = "The light-guide-plate pattern over the page ";
+    const CString tail = " Nothing is added; change the settings and press Finish again.";
+    if (laid.nStop == LGP_LAID_DOT_LIMIT)
+        return head + "needs " + Grouped(laid.nNeeded) + " dots, more than a pattern may hold, " +
+               Grouped(laid.nLimit) + " dots." + tail;
+    if (laid.nStop == LGP_LAID_PLACE_LIMIT)
+        return head + "is not covered: a light source stopped at " + Grouped(laid.nLimit) +
+               " places looked at, with at least " + Grouped(laid.nNeeded) + " dots needed by then." + tail;
+    switch (laid.nEmpty) {
+    case LGP_EMPTY_SOURCE: return head + "places no dot: no light source is chosen." + tail;
+    case LGP_EMPTY_SPACING:
+        return head +
+               "places no dot: spacing A and spacing B (and their minimums, when the spacings shrink) "
+               "must be above 0.00001 mm." +
+               tail;
+    case LGP_EMPTY_SIZE:
+        return head +
+               "places no dot: the dot width and height (and, when the size changes, the maximum width "
+               "and height and a percent above 0) must be above 0 mm." +
+               tail;
+    case LGP_EMPTY_SHAPE: return head + "places no dot: the dot shape is not one the pattern draws." + tail;
+    case LGP_EMPTY_PLATE: return head + "places no dot: no dot fits the page." + tail;
+    default: return CString();
+    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -231,6 +232,212 @@ TEST(LgpArrange, SpacingsThatCouldNeverEndARowGiveNothing) {
     CDRect r(0, 0, 10, 10);
     GetLastLGPRing(rings, s, r);
     EXPECT_GT(rings.GetRingNumbers(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// FNV-1a over the bytes of the dot centres and sizes.
+uint64_t DotsHash(const CDPointArray& c, const CDPointArray& z) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const CDPointArray& a) {
+        for (INT_PTR i = 0; i < a.GetSize(); i++) {
+            const double v[2] = {a[i].x, a[i].y};
+            const auto* b = reinterpret_cast<const unsigned char*>(v);
+            for (size_t k = 0; k < sizeof v; k++)
+                h = (h ^ b[k]) * 1099511628211ull;
+        }
+    };
+    mix(c);
+    mix(z);
+    return h;
+}
+
+// Ordinary plates, both kinds of source with growth: the same dots, to the bit, as they always were.
+TEST(LgpArrange, OrdinaryPlatesKeepTheirDots) {
+    tahLGPSET s = Base();
+    s.nShape = LGP_SHAPE_ELLIPSE;
+    s.nEdgeSet = LGP_EDGE_LEFT | LGP_EDGE_TOP | LGP_EDGE_RIGHT;
+    s.nPointSet = 1 | 32 | 1024;
+    s.dWidth = s.dHeight = 0.3;
+    s.dMaxWidth = 0.8, s.dMaxHeight = 0.7;
+    s.bSizeGrow = 1, s.nSizePercent = 103;
+    s.bSpaceChange = 1, s.nSpacePercent = 97;
+    s.dSpaceA = 1.7, s.dSpaceB = 1.3, s.dMinSpaceA = 0.9, s.dMinSpaceB = 0.6;
+    CDRect r(3, 4, 63, 44);
+    struct Case {
+        int type;
+        INT_PTR dots;
+        uint64_t hash;
+    } cases[] = {{LGP_SOURCE_EDGES, 2389, 8977607584100518946ull}, {LGP_SOURCE_POINTS, 2194, 3389399562665534143ull}};
+    for (const Case& k : cases) {
+        s.nSourceType = k.type;
+        CDPointArray c, z;
+        for (int bit : {1, 2, 4, 8, 16, 32, 64, 256, 512, 1024})
+            if (k.type == LGP_SOURCE_EDGES ? (s.nEdgeSet & bit) : (s.nPointSet & bit))
+                k.type == LGP_SOURCE_EDGES ? GetEdgeArrange(c, z, r, bit, s) : GetPtArrange(c, z, r, bit, s);
+        EXPECT_EQ(c.GetSize(), k.dots) << k.type;
+        EXPECT_EQ(DotsHash(c, z), k.hash) << k.type;
+        CRingArray rings;
+        GetLastLGPRing(rings, s, r);
+        EXPECT_EQ(rings.GetRingNumbers(), k.dots) << k.type;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Settings the pages take that place no dot: no ring, and the answer names the field to change.
+TEST(LgpArrange, SettingsThatPlaceNoDotSayWhich) {
+    struct Case {
+        const char* what;
+        void (*change)(tahLGPSET&);
+        CDRect rect;
+        int empty;
+        const char* told;
+    } cases[] = {
+        {"no lit edge", [](tahLGPSET& s) { s.nEdgeSet = 0; }, {0, 0, 10, 10}, LGP_EMPTY_SOURCE, "no light source"},
+        {"no lit point",
+         [](tahLGPSET& s) { s.nSourceType = LGP_SOURCE_POINTS, s.nPointSet = 8; },
+         {0, 0, 10, 10},
+         LGP_EMPTY_SOURCE,
+         "no light source"},
+        {"unknown source",
+         [](tahLGPSET& s) { s.nSourceType = 7; },
+         {0, 0, 10, 10},
+         LGP_EMPTY_SOURCE,
+         "no light source"},
+        {"spacing A 0", [](tahLGPSET& s) { s.dSpaceA = 0; }, {0, 0, 10, 10}, LGP_EMPTY_SPACING, "spacing A"},
+        {"spacing B -1", [](tahLGPSET& s) { s.dSpaceB = -1; }, {0, 0, 10, 10}, LGP_EMPTY_SPACING, "spacing A"},
+        {"shrinking to a minimum 0",
+         [](tahLGPSET& s) { s.bSpaceChange = 1, s.nSpacePercent = 0, s.dMinSpaceB = 0; },
+         {0, 0, 10, 10},
+         LGP_EMPTY_SPACING,
+         "minimums"},
+        {"width 0", [](tahLGPSET& s) { s.dWidth = 0; }, {0, 0, 10, 10}, LGP_EMPTY_SIZE, "dot width"},
+        {"height -1", [](tahLGPSET& s) { s.dHeight = -1; }, {0, 0, 10, 10}, LGP_EMPTY_SIZE, "dot width"},
+        {"width NaN", [](tahLGPSET& s) { s.dWidth = NAN; }, {0, 0, 10, 10}, LGP_EMPTY_SIZE, "dot width"},
+        {"height +inf", [](tahLGPSET& s) { s.dHeight = INFINITY; }, {0, 0, 10, 10}, LGP_EMPTY_SIZE, "dot width"},
+        {"growing by 0 %",
+         [](tahLGPSET& s) { s.bSizeGrow = 1, s.nSizePercent = 0; },
+         {0, 0, 10, 10},
+         LGP_EMPTY_SIZE,
+         "percent above 0"},
+        {"growing to a maximum 0",
+         [](tahLGPSET& s) { s.bSizeGrow = 1, s.nSizePercent = 110, s.dMaxWidth = 0; },
+         {0, 0, 10, 10},
+         LGP_EMPTY_SIZE,
+         "maximum width"},
+        {"unknown shape", [](tahLGPSET& s) { s.nShape = 9; }, {0, 0, 10, 10}, LGP_EMPTY_SHAPE, "dot shape"},
+        {"empty page", [](tahLGPSET&) {}, {0, 0, 0, 0}, LGP_EMPTY_PLATE, "no dot fits"},
+        {"page not a number", [](tahLGPSET&) {}, {0, 0, NAN, 10}, LGP_EMPTY_PLATE, "no dot fits"},
+    };
+    for (const Case& k : cases) {
+        tahLGPSET s = Base();
+        s.nEdgeSet = LGP_EDGE_LEFT;
+        k.change(s);
+        CDRect r = k.rect;
+        CRingArray rings;
+        const tagLGPLAID laid = GetLastLGPRing(rings, s, r);
+        EXPECT_EQ(rings.GetRingNumbers(), 0) << k.what;
+        EXPECT_FALSE(laid.Whole()) << k.what;
+        EXPECT_EQ(laid.nEmpty, k.empty) << k.what;
+        EXPECT_EQ(laid.nStop, LGP_LAID_WHOLE) << k.what;
+        const std::string told = (LPCTSTR)LGPLaidMessage(laid);
+        EXPECT_EQ(told.rfind("The light-guide-plate pattern over the page places no dot: ", 0), 0u) << told;
+        EXPECT_NE(told.find(k.told), std::string::npos) << k.what << ": " << told;
+    }
+    // An ordinary plate is whole and has no message.
+    tahLGPSET s = Base();
+    s.nEdgeSet = LGP_EDGE_LEFT;
+    CDRect r(0, 0, 10, 10);
+    CRingArray rings;
+    const tagLGPLAID laid = GetLastLGPRing(rings, s, r);
+    EXPECT_TRUE(laid.Whole());
+    EXPECT_EQ(laid.nDots, 25);
+    EXPECT_EQ(rings.GetRingNumbers(), 25);
+    EXPECT_TRUE(LGPLaidMessage(laid).IsEmpty());
+}
+
+// A pattern the dot or place limit would cut short gives no ring and says how many dots it needs: at the
+// limit it is whole, one below it is refused. The limits are passed small; the real ones are the defaults.
+TEST(LgpArrange, PatternsPastALimitAreNotCutShort) {
+    tahLGPSET s = Base();
+    s.nEdgeSet = LGP_EDGE_LEFT;
+    s.dSpaceA = s.dSpaceB = 1;
+    CDRect r(0, 0, 10, 10); // ten rows of ten dots; each row looks at ten places and one for its end
+    tahLGPSET p = Base();   // the ordinary point-source plate of three sources
+    p.nSourceType = LGP_SOURCE_POINTS, p.nPointSet = 1 | 32 | 1024;
+    p.dWidth = p.dHeight = p.dMaxWidth = p.dMaxHeight = 0.3;
+    p.dSpaceA = 1.7, p.dSpaceB = 1.3;
+    CDRect pr(3, 4, 63, 44);
+    tagLGPLAID whole;
+    {
+        CRingArray rings;
+        whole = GetLastLGPRing(rings, p, pr);
+        ASSERT_TRUE(whole.Whole());
+    }
+    struct Case {
+        const char* what;
+        tahLGPSET set;
+        CDRect rect;
+        tagLGPLIMITS limits;
+        int stop;
+        long long dots, needed;
+    } cases[] = {
+        {"dots at the limit", s, r, {100, LGP_MAX_PLACES}, LGP_LAID_WHOLE, 100, 100},
+        {"dots one past", s, r, {99, LGP_MAX_PLACES}, LGP_LAID_DOT_LIMIT, 99, 100},
+        {"dots far past", s, r, {7, LGP_MAX_PLACES}, LGP_LAID_DOT_LIMIT, 7, 100},
+        {"places at the limit", s, r, {LGP_MAX_DOTS, 110}, LGP_LAID_WHOLE, 100, 100},
+        {"places one past", s, r, {LGP_MAX_DOTS, 109}, LGP_LAID_PLACE_LIMIT, 100, 100},
+        {"places in the fifth row", s, r, {LGP_MAX_DOTS, 50}, LGP_LAID_PLACE_LIMIT, 46, 46},
+        {"point dots at the limit", p, pr, {whole.nDots, LGP_MAX_PLACES}, LGP_LAID_WHOLE, whole.nDots, whole.nDots},
+        {"point dots one past",
+         p,
+         pr,
+         {whole.nDots - 1, LGP_MAX_PLACES},
+         LGP_LAID_DOT_LIMIT,
+         whole.nDots - 1,
+         whole.nDots},
+    };
+    for (const Case& k : cases) {
+        tahLGPSET set = k.set;
+        CDRect rect = k.rect;
+        CRingArray rings;
+        const tagLGPLAID laid = GetLastLGPRing(rings, set, rect, k.limits);
+        EXPECT_EQ(laid.nStop, k.stop) << k.what;
+        EXPECT_EQ(laid.nDots, k.dots) << k.what;
+        EXPECT_EQ(laid.nNeeded, k.needed) << k.what;
+        EXPECT_EQ(rings.GetRingNumbers(), k.stop == LGP_LAID_WHOLE ? k.dots : 0) << k.what;
+        const std::string told = (LPCTSTR)LGPLaidMessage(laid);
+        EXPECT_EQ(told.empty(), k.stop == LGP_LAID_WHOLE) << k.what;
+        if (k.stop != LGP_LAID_WHOLE) {
+            EXPECT_NE(told.find("Nothing is added"), std::string::npos) << told;
+        }
+    }
+    CRingArray rings;
+    tagLGPLAID laid = GetLastLGPRing(rings, s, r, {99, LGP_MAX_PLACES});
+    EXPECT_EQ(std::string((LPCTSTR)LGPLaidMessage(laid)),
+              "The light-guide-plate pattern over the page needs 100 dots, more than a pattern may hold, 99 dots. "
+              "Nothing is added; change the settings and press Finish again.");
+    laid = GetLastLGPRing(rings, p, pr, {1000, LGP_MAX_PLACES});
+    ASSERT_GT(whole.nDots, 1000);
+    ASSERT_LT(whole.nDots, 10000);
+    const std::string needed = std::to_string(whole.nDots);
+    EXPECT_NE(std::string((LPCTSTR)LGPLaidMessage(laid))
+                  .find("needs " + needed.substr(0, 1) + " " + needed.substr(1) +
+                        " dots, more than a pattern may hold, 1 000 dots."),
+              std::string::npos)
+        << (LPCTSTR)LGPLaidMessage(laid);
+    laid = GetLastLGPRing(rings, s, r, {LGP_MAX_DOTS, 50});
+    EXPECT_NE(std::string((LPCTSTR)LGPLaidMessage(laid)).find("stopped at 50 places looked at, with at least 46 dots"),
+              std::string::npos);
+    // The real limits are the defaults.
+    const tagLGPLIMITS defaults;
+    EXPECT_EQ(defaults.nMaxDots, LGP_MAX_DOTS);
+    EXPECT_EQ(defaults.nMaxPlaces, LGP_MAX_PLACES);
 }
 
 } // namespace

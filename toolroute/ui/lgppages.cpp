@@ -25,8 +25,10 @@ void FillChoices(CWnd* page, int id, UINT first, int count, int& choice) {
     combo->SetCurSel(choice);
 }
 
-// Reads the controls of the page whose Finish was pressed, then lets the wizard end.
-BOOL FinishPage(CPropertyPage& page) { return page.UpdateData(TRUE); }
+// Reads the controls of the page whose Finish was pressed, then lets the wizard end when the check agrees.
+BOOL FinishPage(CPropertyPage& page, const LgpFinishCheck& check) {
+    return page.UpdateData(TRUE) && (!check || check());
+}
 
 } // namespace
 
@@ -72,7 +74,7 @@ void CPageLightSrc::OnSourceType() {
     EnableChecks();
 }
 
-BOOL CPageLightSrc::OnWizardFinish() { return FinishPage(*this); }
+BOOL CPageLightSrc::OnWizardFinish() { return FinishPage(*this, m_finishCheck); }
 
 void CPageLightSrc::GetLightSrcPos(int& pointSet, int& edgeSet) {
     pointSet = 0;
@@ -138,7 +140,7 @@ BOOL CPageLightBaseGraph::OnSetActive() {
     return CPageUnitSet::OnSetActive();
 }
 
-BOOL CPageLightBaseGraph::OnWizardFinish() { return FinishPage(*this); }
+BOOL CPageLightBaseGraph::OnWizardFinish() { return FinishPage(*this, m_finishCheck); }
 
 void CPageLightBaseGraph::SavePara(CFile& file) {
     const tagLGPGRAPHBLOCK block{m_nGraph, m_bOption, m_nValue, m_fLen[3], m_fLen[1], m_fLen[2], m_fLen[0]};
@@ -199,7 +201,7 @@ BOOL CPageLightArrange::OnSetActive() {
     return CPageUnitSet::OnSetActive();
 }
 
-BOOL CPageLightArrange::OnWizardFinish() { return FinishPage(*this); }
+BOOL CPageLightArrange::OnWizardFinish() { return FinishPage(*this, m_finishCheck); }
 
 void CPageLightArrange::SavePara(CFile& file) {
     const tagLGPARRANGEBLOCK block{m_bOption, m_nArrange, m_nValue, {m_fLen[0], m_fLen[1], m_fLen[2], m_fLen[3]}};

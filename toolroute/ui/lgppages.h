@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 inline constexpr LPCTSTR LGPSET_FILE = "laserLGPset.cfg";
 inline constexpr int LGP_GRAPH_CHOICES = 4;
@@ -43,6 +44,10 @@ static_assert(sizeof(tagLGPGRAPHBLOCK) == 28 && offsetof(tagLGPGRAPHBLOCK, fLen4
 static_assert(offsetof(tagLGPGRAPHBLOCK, fLen1) == 24);
 static_assert(sizeof(tagLGPARRANGEBLOCK) == 28 && offsetof(tagLGPARRANGEBLOCK, fLen) == 12);
 
+// Asked on Finish after the page's controls are read; false keeps the wizard open (the check tells the
+// user why).
+using LgpFinishCheck = std::function<bool()>;
+
 // The point bit of check IDC_LIGHT_POINT0 + k.
 constexpr int LgpPointBit(int k) { return 4 * (k % 3) + k / 3; }
 
@@ -56,6 +61,7 @@ public:
     void SavePara(CFile& file);
     void LoadPara(CFile& file);
     void GetLastData(tahLGPSET& set);
+    LgpFinishCheck m_finishCheck; // may be empty
     // The two bit sets built from the checks.
     void GetLightSrcPos(int& pointSet, int& edgeSet);
 
@@ -80,6 +86,7 @@ public:
     void SavePara(CFile& file);
     void LoadPara(CFile& file);
     void GetLastData(tahLGPSET& set);
+    LgpFinishCheck m_finishCheck; // may be empty
 
     int m_nGraph = 0;
     int m_bOption = 0;
@@ -99,6 +106,7 @@ public:
     void SavePara(CFile& file);
     void LoadPara(CFile& file);
     void GetLastData(tahLGPSET& set);
+    LgpFinishCheck m_finishCheck; // may be empty
 
     int m_bOption = 0;
     int m_nArrange = 0;

@@ -919,15 +919,76 @@ TEST_F(LgpPatternTest, CancelWritesNothingAndAnEmptyPatternAddsNoElement) {
         EXPECT_EQ(std::filesystem::file_size(SettingsFile()), 0u);
         EXPECT_TRUE(Ids().empty());
     }
-    // No lit edge or point: the settings are kept, no element and no undo step.
-    OnNextModal<CPropertySheet>([](CPropertySheet& s) {
+    // No lit edge or point: Finish is refused and told, the settings are kept, no element and no undo step.
+    winport::user::ClearMessageBoxes();
+    bool stayedOpen = false;
+    OnNextModal<CPropertySheet>([&stayedOpen](CPropertySheet& s) {
         s.SetActivePage(2);
         s.PressButton(PSBTN_FINISH);
+        stayedOpen = s.m_hWnd != nullptr && ::IsWindowVisible(s.m_hWnd);
+        s.PressButton(PSBTN_CANCEL);
     });
     Command(45068);
+    EXPECT_TRUE(stayedOpen);
+    const auto boxes = winport::user::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("The light-guide-plate pattern over the page places no dot: no light source", 0),
+              0u)
+        << boxes[0].text;
     EXPECT_EQ(std::filesystem::file_size(SettingsFile()), 68u);
     EXPECT_TRUE(Ids().empty());
     EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), 0);
+}
+
+// Settings the pages take that place no dot: Finish says why and keeps the wizard open with them; changed
+// there, the next Finish adds the pattern.
+TEST_F(LgpPatternTest, SettingsThatPlaceNoDotAreRefusedAtFinishAndKeptForChanging) {
+    struct Case {
+        int page, id;
+        const char* typed;
+        const char* why;
+    } cases[] = {
+        {2, IDC_LIGHT_ARRLEN2, "0", "spacing A and spacing B"},
+        {2, IDC_LIGHT_ARRLEN4, "0", "spacing A and spacing B"},
+        {1, IDC_LIGHT_GRAPHLEN1, "0", "the dot width and height"},
+        {1, IDC_LIGHT_GRAPHLEN2, "0", "the dot width and height"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
+        winport::user::ClearMessageBoxes();
+        int refusedBoxes = -1;
+        OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+            Click(s.GetPage(0), IDC_LIGHT_SRCEDGES);
+            Check(s.GetPage(0), IDC_LIGHT_EDGE0);
+            s.SetActivePage(1);
+            for (int id : {IDC_LIGHT_GRAPHLEN1, IDC_LIGHT_GRAPHLEN2, IDC_LIGHT_GRAPHLEN3, IDC_LIGHT_GRAPHLEN4})
+                Type(s.GetPage(1), id, "2");
+            s.SetActivePage(2);
+            for (int id : {IDC_LIGHT_ARRLEN1, IDC_LIGHT_ARRLEN2, IDC_LIGHT_ARRLEN3, IDC_LIGHT_ARRLEN4})
+                Type(s.GetPage(2), id, "20");
+            s.SetActivePage(k.page);
+            Type(s.GetPage(k.page), k.id, k.typed);
+            s.SetActivePage(2);
+            s.PressButton(PSBTN_FINISH);
+            refusedBoxes = (int)winport::user::MessageBoxes().size();
+            // The typed value is still there to be changed.
+            s.SetActivePage(k.page);
+            CString shown;
+            s.GetPage(k.page)->GetDlgItem(k.id)->GetWindowText(shown);
+            EXPECT_EQ(std::stod((LPCTSTR)shown), 0.0);
+            Type(s.GetPage(k.page), k.id, "20");
+            s.SetActivePage(2);
+            s.PressButton(PSBTN_FINISH);
+        });
+        const size_t before = Ids().size();
+        Command(45068);
+        EXPECT_EQ(refusedBoxes, 1);
+        const auto boxes = winport::user::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(k.why), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("Nothing is added"), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(Ids().size(), before + 1);
+    }
 }
 
 } // namespace
