@@ -142,8 +142,9 @@ void CMachineCutPath::CalcBlock(CRingArray& group, int region, int outerFlag) {
 void CMachineCutPath::BuildContourRun(int r, C3DPointArray& run) {
     // The float fields as the decimals they hold: the depth is every point's z, the step sets how many
     // points a curve gives, the radius and the overlap lay points of the contour.
-    const double z = DecimalValue(m_fTotalDepth), step = DecimalValue(m_fStep),
-                 radius = DecimalValue(m_fCornerRadius), overlap = DecimalValue(m_fOverlap);
+    const double z = DecimalValue(m_fTotalDepth), step = DecimalValue(LaidAtLeast(m_fStep, ROUTER_STEP_FLOOR)),
+                 radius = DecimalValue(m_fCornerRadius),
+                 overlap = DecimalValue(LaidFinite(m_fOverlap)); // none for no finite number: it would run on
     CFigureArray figs;
     if (r < m_EntryFigs.GetSizes()) {
         figs.Add(m_EntryFigs[r]);
@@ -173,8 +174,6 @@ void CMachineCutPath::BuildContourRun(int r, C3DPointArray& run) {
 int CMachineCutPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&,
                                CWordArray&, char*, int&, CDRect& job) {
     BeginOutput();
-    if (m_fStep < MACHINE_CUT_LEAST_STEP)
-        m_fStep = MACHINE_CUT_LEAST_STEP;
     C3DPointArray run;
     for (int r = 0; r < m_ResultRings.GetRingNumbers(); r++) {
         if (r >= m_KeyIDArray.GetSize() || m_KeyIDArray[r] != m_nActiveKeyID)
@@ -382,8 +381,9 @@ void CMachine25CutPath::CalcBlock(CRingArray& group, int region, int outerFlag) 
     CWordArray levels;
     std::vector<int> parents(std::max(1, n), -1);
     GetPropInOut(group, levels, parents.data());
-    // A stored step of 0 would flatten every contour to nothing.
-    const double step = DecimalValue(std::max(m_fStep, MACHINE_CUT_LEAST_STEP));
+    // A stored step below the least one (or none a calculation can use) would flatten every contour to nothing
+    // or to more points than any run holds: it is laid at the least one, and the path keeps its stored value.
+    const double step = DecimalValue(LaidAtLeast(m_fStep, ROUTER_STEP_FLOOR));
     CRingArray flat;
     CFigureArray figs;
     CDPointArray pts;

@@ -223,6 +223,9 @@ const winport::StringTableEntry kStrings[] = {
                          "confirm again."},
     {IDS_SWEEP_NO_SPACING, "The sweep has no line spacing and would sweep nothing. Set the line spacing "
                            "(above 0), then confirm again."},
+    {IDS_SWEEP_NO_POWER, "The sweep has no power and would burn nothing: neither this sweep nor the sweep "
+                         "settings of the laser path sheet hold one. Set the power under More, then confirm "
+                         "again."},
     {51015, "Path"},
     {51016, "Laser cut"},
     {51017, "Laser image"},
