@@ -84,7 +84,11 @@ template <class Base, class Owner, class T> Field MakeField(const char* name, T 
 
 void CalcOnShape(CBasePath& path) {
     CRingArray rings;
-    Shape(rings);
+    // A drill's holes at 0.1 mm stay few on a 2 mm square.
+    if (dynamic_cast<CLaserDrillPointPath*>(&path) || dynamic_cast<CMachineDrillPointPath*>(&path))
+        rings.AddRectangle(CDPoint(10, 10), CDPoint(12, 12), 0);
+    else
+        Shape(rings);
     path.ResetEleID(kEle);
     path.Calc(kEle, rings);
 }
