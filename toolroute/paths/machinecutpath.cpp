@@ -103,7 +103,8 @@ void CMachineCutPath::Calc(int srcEleId, CRingArray& rings) {
 
     m_EntryFigs.RemoveAll();
     m_ExitFigs.RemoveAll();
-    if (std::fabs(DecimalValue(m_fOverlap)) < EPS && (m_nSide == MACHINE_SIDE_OUTSIDE || m_nSide == MACHINE_SIDE_INSIDE))
+    const bool sided = m_nSide == MACHINE_SIDE_OUTSIDE || m_nSide == MACHINE_SIDE_INSIDE;
+    if (std::fabs(DecimalValue(LaidFinite(m_fOverlap))) < EPS && sided)
         SetEntryExitDatas(m_EntryFigs, m_ExitFigs, m_ResultRings, m_nSide == MACHINE_SIDE_OUTSIDE ? 1 : 0,
                           m_EntryPara, m_ExitPara, 1, 1, 1);
 }
@@ -142,9 +143,10 @@ void CMachineCutPath::CalcBlock(CRingArray& group, int region, int outerFlag) {
 void CMachineCutPath::BuildContourRun(int r, C3DPointArray& run) {
     // The float fields as the decimals they hold: the depth is every point's z, the step sets how many
     // points a curve gives, the radius and the overlap lay points of the contour.
-    const double z = DecimalValue(m_fTotalDepth), step = DecimalValue(LaidAtLeast(m_fStep, ROUTER_STEP_FLOOR)),
-                 radius = DecimalValue(m_fCornerRadius),
-                 overlap = DecimalValue(LaidFinite(m_fOverlap)); // none for no finite number: it would run on
+    // A step below the least one is laid at it; an overlap of no finite number is none (it would run on).
+    const double z = DecimalValue(m_fTotalDepth);
+    const double step = DecimalValue(LaidAtLeast(m_fStep, ROUTER_STEP_FLOOR));
+    const double radius = DecimalValue(m_fCornerRadius), overlap = DecimalValue(LaidFinite(m_fOverlap));
     CFigureArray figs;
     if (r < m_EntryFigs.GetSizes()) {
         figs.Add(m_EntryFigs[r]);
@@ -381,8 +383,8 @@ void CMachine25CutPath::CalcBlock(CRingArray& group, int region, int outerFlag) 
     CWordArray levels;
     std::vector<int> parents(std::max(1, n), -1);
     GetPropInOut(group, levels, parents.data());
-    // A stored step below the least one (or none a calculation can use) would flatten every contour to nothing
-    // or to more points than any run holds: it is laid at the least one, and the path keeps its stored value.
+    // A stored step below the least one (or none a calculation can use) would flatten every contour to
+    // nothing or to more points than any run holds: it is laid at the least one; the path keeps its value.
     const double step = DecimalValue(LaidAtLeast(m_fStep, ROUTER_STEP_FLOOR));
     CRingArray flat;
     CFigureArray figs;

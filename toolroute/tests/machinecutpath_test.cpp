@@ -205,7 +205,7 @@ TEST(MachineCutPath, StepLaidAtTheLeastAtOutputAndRoundingRules) {
     path.Calc(1, rings);
     path.m_fStep = 0;
     const std::string text = TextOutput(path, 1, kJob);
-    EXPECT_EQ(path.m_fStep, 0.0f); // laid at the least step, kept as stored
+    EXPECT_EQ(path.m_fStep, 0.0f);         // laid at the least step, kept as stored
     EXPECT_EQ(CutPoints(text).size(), 5u); // the four corners and the closing point
     EXPECT_EQ(TextOutput(path, 1, kJob), text);
 

@@ -121,7 +121,8 @@ protected:
 };
 
 // The drawing of the one path saved and opened again, with the bytes it was saved as.
-std::unique_ptr<CPathManager> SavedAndOpened(CPathManager& drawing, std::vector<unsigned char>* bytes = nullptr) {
+std::unique_ptr<CPathManager> SavedAndOpened(CPathManager& drawing,
+                                             std::vector<unsigned char>* bytes = nullptr) {
     constexpr int kDrawingVersion = 219;
     drawing.KeepModeGroups();
     const std::vector<unsigned char> stored = pathtest::Stored([&](CArchive& ar) {
@@ -277,10 +278,12 @@ std::vector<FloorCase> FloorCases() {
     };
     return {
         {"laser cut", cut(0), FIELD(CLaserCutPath, m_fCurveTol), CURVE_TOLERANCE_FLOOR.least, true},
-        {"laser cut on the contour", cut(2), FIELD(CLaserCutPath, m_fCurveTol), CURVE_TOLERANCE_FLOOR.least, true},
+        {"laser cut on the contour", cut(2), FIELD(CLaserCutPath, m_fCurveTol), CURVE_TOLERANCE_FLOOR.least,
+         true},
         {"laser rotary cut", cut(3), FIELD(CLaserCutPath, m_fCurveTol), CURVE_TOLERANCE_FLOOR.least, true},
         {"laser sweep", laserSweep, FIELD(CLaserSweepPath, m_fLineSpace), SWEEP_LINE_SPACING_FLOOR.least},
-        {"laser line drill", laserLine, FIELD(CLaserDrillLinePath, m_fSpacing), LINE_DRILL_SPACING_FLOOR.least},
+        {"laser line drill", laserLine, FIELD(CLaserDrillLinePath, m_fSpacing),
+         LINE_DRILL_SPACING_FLOOR.least},
         {"laser region drill columns", laserRegion, FIELD(CLaserDrillRegionPath, m_fSpacingX),
          REGION_COLUMN_SPACING_FLOOR.least},
         {"laser region drill rows", laserRegion, FIELD(CLaserDrillRegionPath, m_fSpacingY),
@@ -288,13 +291,14 @@ std::vector<FloorCase> FloorCases() {
         {"router cut", routerCut, FIELD(CMachineCutPath, m_fStep), ROUTER_STEP_FLOOR.least, true},
         {"router 2.5D cut", routerCut25, FIELD(CMachine25CutPath, m_fStep), ROUTER_STEP_FLOOR.least, true},
         {"router sweep", routerSweep, FIELD(CMachineSweepPath, m_fLineSpace), SWEEP_LINE_SPACING_FLOOR.least},
-        {"router line drill", routerLine, FIELD(CMachineDrillLinePath, m_fSpacing), LINE_DRILL_SPACING_FLOOR.least},
+        {"router line drill", routerLine, FIELD(CMachineDrillLinePath, m_fSpacing),
+         LINE_DRILL_SPACING_FLOOR.least},
         {"router region drill columns", routerRegion, FIELD(CMachineDrillRegionPath, m_fSpacingX),
          REGION_COLUMN_SPACING_FLOOR.least},
         {"router region drill rows", routerRegion, FIELD(CMachineDrillRegionPath, m_fSpacingY),
          REGION_ROW_SPACING_FLOOR.least},
-        {"laser line drill holes", laserLine, FIELD(CLaserDrillPointPath, m_fHoleDiameter), HOLE_DIAMETER_FLOOR.least,
-         false, false, -0.000009f},
+        {"laser line drill holes", laserLine, FIELD(CLaserDrillPointPath, m_fHoleDiameter),
+         HOLE_DIAMETER_FLOOR.least, false, false, -0.000009f},
         // Lengths and angles: no finite number is laid as none.
         {"laser cut lead-in", leads, FIELD(CLaserCutPath, m_fEntryLength), 0, false, true},
         {"laser cut lead-in angle", leads, FIELD(CLaserCutPath, m_fEntryAngle), 0, false, true},
