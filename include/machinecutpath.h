@@ -18,13 +18,15 @@
 
 #include "entryexit.h"
 #include "machinebasepath.h"
+#include "pathfloors.h"
 
 #include <cstddef>
 #include <cstdint>
 
 inline constexpr unsigned IDS_PATH_MACHINE_CUT_NAME = 51016;
-// The least flattening step of the cut output, mm; a smaller stored step is raised to it.
-inline constexpr float MACHINE_CUT_LEAST_STEP = 0.001f;
+// The least flattening step of the cut output, mm; a smaller stored step (or none a calculation can use) is
+// laid at it, and the path keeps its stored value.
+inline constexpr float MACHINE_CUT_LEAST_STEP = ROUTER_STEP_FLOOR.least;
 
 // Sides of the cut.
 inline constexpr int MACHINE_SIDE_OUTSIDE = 0;

@@ -11,6 +11,7 @@
 #include "figureparts.h"
 #include "laserjobfile.h"
 #include "lasercutpath.h"
+#include "pathfloors.h"
 #include "pathtables.h"
 #include "routemath.h"
 
@@ -250,9 +251,13 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
     };
 
     // The typed lengths on their decimals, once for the whole path.
-    const double trail = DecimalValue(m_fTrailLength), swivel = DecimalValue(m_fSwivelAngle);
-    const double tolerance = DecimalValue(m_fCurveTol), smooth = DecimalValue(m_fSmoothValue);
-    const double closeComp = DecimalValue(m_fCloseComp);
+    // A trailing offset or an overcut that is no finite number is laid as none.
+    const double trail = DecimalValue(LaidFinite(m_fTrailLength)), swivel = DecimalValue(m_fSwivelAngle);
+    // A stored tolerance below the least one (or none a calculation can use) flattens at the least one; the
+    // path keeps its stored value.
+    const double tolerance = DecimalValue(LaidAtLeast(m_fCurveTol, CURVE_TOLERANCE_FLOOR));
+    const double smooth = DecimalValue(m_fSmoothValue);
+    const double closeComp = DecimalValue(LaidFinite(m_fCloseComp));
     int lastPercent = 0;
     if (m_bTrailOffset && std::fabs(trail) > EPS && StartLineFlag() == 0) {
         StartLineFlag() = 1;
@@ -378,8 +383,6 @@ void CLaserCutPath::WriteHeader(CFile& file, char* check) {
     m_nLaserPara1 = m_ModeInfo.byKind == 1 ? 1 : 0;
     if (m_nMaxPower > 100)
         m_nMaxPower = 100;
-    if (m_fCurveTol < 0.001f)
-        m_fCurveTol = 0.001f;
     int beam = m_ModeInfo.byPower * 255 / 100;
     if (beam > 255)
         beam = 255;
@@ -455,14 +458,15 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
     int lastPercent = 0;
     CMoves moves;
     CFigureArray ring;
+    // The stored tolerance is kept, but one too small (or none) to flatten with would cut nothing at all.
+    const double tolerance = DecimalValue(LaidAtLeast(m_fCurveTol, CURVE_TOLERANCE_FLOOR));
     for (int i = 0; i < ringCount; ++i) {
         C3DPoints travel, cut;
         CWordArray travelCodes, cutCodes;
         travel.Add(pos), travelCodes.Add(0);
         rings.GetRing(ring, i);
         CDPointArray p;
-        // The stored tolerance is kept, but one too small to flatten with would cut nothing at all.
-        GetLinePointArray(p, ring, DecimalValue(std::max(m_fCurveTol, 0.001f)), 0);
+        GetLinePointArray(p, ring, tolerance, 0);
         for (INT_PTR k = 0; k < p.GetSize(); ++k) {
             C3DDPoint q(p[k].x, FlippedY(job, p[k].y), 0);
             cut.Add(q), cutCodes.Add(1);
@@ -477,7 +481,7 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
         WriteSpecial(file, check, toolOn);
         moves.RemoveAll();
         SplitRotateRuns(pos, moves, cut, cutCodes, periods, counts, device, speed, ToolDirection(),
-                        m_fTrailLength, m_fSwivelAngle, m_fCornerRadius);
+                        LaidFinite(m_fTrailLength), m_fSwivelAngle, m_fCornerRadius);
         WriteFoldedMoveLines(file, check, moves, maxSpeedIndex);
     }
     WriteSpecial(file, check, toolOff);
@@ -486,7 +490,10 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
 
 void CLaserCutPath::SplitLinetoStampStyle(CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& codes) {
     const double dashLength = DecimalValue(m_fDashLength), gapLength = DecimalValue(m_fGapLength);
-    if (!m_bDashCut || std::fabs(dashLength) < EPS || std::fabs(gapLength) < EPS || points.GetSize() == 0 ||
+    // Only dashes and gaps of a finite length above EPS split a block; any other (no number, an infinity, 0
+    // or below 0, which would never step along the block) leaves it cut whole.
+    const auto splits = [](double length) { return length >= EPS && std::isfinite(length); };
+    if (!m_bDashCut || !splits(dashLength) || !splits(gapLength) || points.GetSize() == 0 ||
         codes.GetSize() == 0)
         return;
     C3DPoints q;

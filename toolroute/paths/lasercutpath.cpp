@@ -21,6 +21,7 @@
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "geomconst.h"
+#include "pathfloors.h"
 #include "pathmanager.h"
 #include "pointdist.h"
 #include "ringnest.h"
@@ -113,7 +114,8 @@ void CLaserCutPath::Calc(int srcEleId, CRingArray& rings) {
         m_bCompensate = 0;
 
     bool ordered = false;
-    const double dist = DecimalValue(m_fCompDist);
+    // A compensation that is no finite number is laid as none (the contours uncompensated).
+    const double dist = DecimalValue(LaidFinite(m_fCompDist));
     if (m_bCompensate && m_nCutPos == 1 && std::fabs(dist) > GEOM_EPS) {
         GetBorderData(nullptr, work, source, dist, 0, 1);
     } else if (m_bCompensate && m_nCutPos == 0 && std::fabs(dist) > GEOM_EPS) {
@@ -189,12 +191,13 @@ void CLaserCutPath::Calc(int srcEleId, CRingArray& rings) {
 void CLaserCutPath::SetEntryExitFigs(int flag) {
     m_EntryFigs.RemoveAll();
     m_ExitFigs.RemoveAll();
-    if (std::fabs(DecimalValue(m_fCloseComp)) >= GEOM_EPS || !m_CutRings.IsClose())
+    if (std::fabs(DecimalValue(LaidFinite(m_fCloseComp))) >= GEOM_EPS || !m_CutRings.IsClose())
         return;
     if (m_nCutPos != 0 && m_nCutPos != 1)
         return;
-    tagENTRYEXITPARA entry{m_nEntryStyle, m_fEntryAngle, m_fEntryLength};
-    tagENTRYEXITPARA exit{m_nExitStyle, m_fExitAngle, m_fExitLength};
+    // A lead length or angle that is no finite number is laid as none: a lead of no length, straight on.
+    tagENTRYEXITPARA entry{m_nEntryStyle, LaidFinite(m_fEntryAngle), LaidFinite(m_fEntryLength)};
+    tagENTRYEXITPARA exit{m_nExitStyle, LaidFinite(m_fExitAngle), LaidFinite(m_fExitLength)};
     SetEntryExitDatas(m_EntryFigs, m_ExitFigs, m_CutRings, m_nCutPos == 0 ? 1 : 0, entry, exit,
                       m_bStartAtCorner, 1, flag);
 }

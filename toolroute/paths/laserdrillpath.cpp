@@ -62,8 +62,9 @@ void CLaserDrillPointPath::SetLengthWord(float mm) {
 }
 
 double CLaserDrillPointPath::HoleRadius() const {
-    // Halving the double nearest the decimal gives the double nearest the half.
-    return DecimalValue(m_fHoleDiameter) / 2;
+    // Halving the double nearest the decimal gives the double nearest the half. A diameter that lays nothing
+    // (no number, an infinity, about 0) is laid at the least one, so that every hole is cut.
+    return DecimalValue(LaidHoleDiameter(m_fHoleDiameter)) / 2;
 }
 
 // ---- Calculation ----

@@ -163,7 +163,8 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
     const float spacing = LaidSpacing(m_fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     if (!m_bSlope) {
         CGraveRingArray hatch(0);
-        hatch.SetGraveAngle(DecimalValue(m_fSweepAngle));
+        // An angle that is no finite number sweeps along x, as the design command's sweep does.
+        hatch.SetGraveAngle(DecimalValue(LaidFinite(m_fSweepAngle)));
         hatch.Add(mirrored);
         SweepPointScratch scratch;
         CDPointArray& points = scratch.Array();

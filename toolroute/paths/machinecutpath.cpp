@@ -103,7 +103,8 @@ void CMachineCutPath::Calc(int srcEleId, CRingArray& rings) {
 
     m_EntryFigs.RemoveAll();
     m_ExitFigs.RemoveAll();
-    if (std::fabs(DecimalValue(m_fOverlap)) < EPS && (m_nSide == MACHINE_SIDE_OUTSIDE || m_nSide == MACHINE_SIDE_INSIDE))
+    const bool sided = m_nSide == MACHINE_SIDE_OUTSIDE || m_nSide == MACHINE_SIDE_INSIDE;
+    if (std::fabs(DecimalValue(LaidFinite(m_fOverlap))) < EPS && sided)
         SetEntryExitDatas(m_EntryFigs, m_ExitFigs, m_ResultRings, m_nSide == MACHINE_SIDE_OUTSIDE ? 1 : 0,
                           m_EntryPara, m_ExitPara, 1, 1, 1);
 }
@@ -142,8 +143,11 @@ void CMachineCutPath::CalcBlock(CRingArray& group, int region, int outerFlag) {
 void CMachineCutPath::BuildContourRun(int r, C3DPointArray& run) {
     // The float fields as the decimals they hold: the depth is every point's z, the step sets how many
     // points a curve gives, the radius and the overlap lay points of the contour.
-    const double z = m_TotalDecimal.Of(m_fTotalDepth), step = m_StepDecimal.Of(m_fStep),
-                 radius = m_RadiusDecimal.Of(m_fCornerRadius), overlap = m_OverlapDecimal.Of(m_fOverlap);
+    // A step below the least one is laid at it; an overlap of no finite number is none (it would run on).
+    const double z = m_TotalDecimal.Of(m_fTotalDepth),
+                 step = m_StepDecimal.Of(LaidAtLeast(m_fStep, ROUTER_STEP_FLOOR)),
+                 radius = m_RadiusDecimal.Of(m_fCornerRadius),
+                 overlap = m_OverlapDecimal.Of(LaidFinite(m_fOverlap));
     CFigureArray figs;
     if (r < m_EntryFigs.GetSizes()) {
         figs.Add(m_EntryFigs[r]);
@@ -173,8 +177,6 @@ void CMachineCutPath::BuildContourRun(int r, C3DPointArray& run) {
 int CMachineCutPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&,
                                CWordArray&, char*, int&, CDRect& job) {
     BeginOutput();
-    if (m_fStep < MACHINE_CUT_LEAST_STEP)
-        m_fStep = MACHINE_CUT_LEAST_STEP;
     C3DPointArray run;
     for (int r = 0; r < m_ResultRings.GetRingNumbers(); r++) {
         if (r >= m_KeyIDArray.GetSize() || m_KeyIDArray[r] != m_nActiveKeyID)
@@ -386,8 +388,9 @@ void CMachine25CutPath::CalcBlock(CRingArray& group, int region, int outerFlag) 
     CWordArray levels;
     std::vector<int> parents(std::max(1, n), -1);
     GetPropInOut(group, levels, parents.data());
-    // A stored step of 0 would flatten every contour to nothing.
-    const double step = DecimalValue(std::max(m_fStep, MACHINE_CUT_LEAST_STEP));
+    // A stored step below the least one (or none a calculation can use) would flatten every contour to
+    // nothing or to more points than any run holds: it is laid at the least one; the path keeps its value.
+    const double step = DecimalValue(LaidAtLeast(m_fStep, ROUTER_STEP_FLOOR));
     CRingArray flat;
     CFigureArray figs;
     CDPointArray pts;

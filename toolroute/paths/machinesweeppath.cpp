@@ -56,7 +56,8 @@ void CMachineSweepPath::CalcBlock(CRingArray& group, int region, int) {
         return;
     CGraveRingArray hatch;
     hatch.SetGraveStyle(0);
-    hatch.SetGraveAngle(DecimalValue(m_fSweepAngle));
+    // An angle that is no finite number sweeps along x.
+    hatch.SetGraveAngle(DecimalValue(LaidFinite(m_fSweepAngle)));
     hatch.Add(area);
     CDPointArray points;
     CWordArray counts;

@@ -225,6 +225,9 @@ const winport::StringTableEntry kStrings[] = {
                            "(above 0), then confirm again."},
     {IDS_PATHCONFIG_NONE_CHOSEN, "No configuration is chosen. Choose the configuration to change in the list "
                                  "first; Save as new keeps these values as a configuration of their own."},
+    {IDS_SWEEP_NO_POWER, "The sweep has no power and would burn nothing: neither this sweep nor the sweep "
+                         "settings of the laser path sheet hold one. Set the power under More, then confirm "
+                         "again."},
     {51015, "Path"},
     {51016, "Laser cut"},
     {51017, "Laser image"},

@@ -196,7 +196,7 @@ TEST(MachineCutPath, OutsideCutAddsTheFrameToACopyOnly) {
     EXPECT_NEAR(path.GetResultRings().GetOutRect().right, 10, 1e-3);
 }
 
-TEST(MachineCutPath, StepRaisedAtOutputAndRoundingRules) {
+TEST(MachineCutPath, StepLaidAtTheLeastAtOutputAndRoundingRules) {
     CMachineCutPath path(1, 0);
     path.GetToolPara() = FlatTool(0);
     path.m_nSide = 2; // on the contour
@@ -205,7 +205,7 @@ TEST(MachineCutPath, StepRaisedAtOutputAndRoundingRules) {
     path.Calc(1, rings);
     path.m_fStep = 0;
     const std::string text = TextOutput(path, 1, kJob);
-    EXPECT_EQ(path.m_fStep, MACHINE_CUT_LEAST_STEP);
+    EXPECT_EQ(path.m_fStep, 0.0f);         // laid at the least step, kept as stored
     EXPECT_EQ(CutPoints(text).size(), 5u); // the four corners and the closing point
     EXPECT_EQ(TextOutput(path, 1, kJob), text);
 

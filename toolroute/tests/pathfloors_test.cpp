@@ -322,13 +322,14 @@ protected:
     }
 };
 
-// The rule itself: what lays nothing is laid at the least value, anything else as it is; the typed
-// boundary (the float of 0.00001) lays, and a value between the boundary and the least value is the user's.
+// The rule itself: what lays nothing (an infinity too) is laid at the least value, anything else as it is;
+// the typed boundary (the float of 0.00001) lays, and a value between the boundary and the least value is
+// the user's.
 TEST_F(PathFloorsTest, EachSpacingFieldIsLaidAtItsLeastValueWhenItWouldLayNothing) {
     for (const tagPATHFLOOR* floor : {&SWEEP_LINE_SPACING_FLOOR, &LINE_DRILL_SPACING_FLOOR,
                                       &REGION_COLUMN_SPACING_FLOOR, &REGION_ROW_SPACING_FLOOR}) {
         SCOPED_TRACE(floor->name);
-        for (float nothing : {0.0f, -0.0f, -0.5f, -1e30f, 0.000009f, std::nanf("")})
+        for (float nothing : {0.0f, -0.0f, -0.5f, -1e30f, 0.000009f, std::nanf(""), HUGE_VALF, -HUGE_VALF})
             EXPECT_EQ(LaidSpacing(nothing, *floor), floor->least) << nothing;
         for (float laid : {0.00001f, 0.039f, floor->least, 0.5f, 1e6f})
             EXPECT_EQ(LaidSpacing(laid, *floor), laid);

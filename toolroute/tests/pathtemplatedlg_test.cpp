@@ -1,6 +1,7 @@
 // The path set tree's default template dialog: the kind's path dialog makes the template path.
 #include "dlglaserpath.h"
 #include "lasercutpath.h"
+#include "laserpageids.h"
 #include "lasersweeppath.h"
 #include "pagelaserpathset.h"
 #include "pagetestkit.h"
@@ -39,6 +40,14 @@ TEST_F(PathTemplateDialogTest, TheKindsDialogMakesTheTemplateWithItsPriorityValu
             Type(&d, IDC_PATHDLG_CONFIG, "Fine");
             Type(&d, IDC_PATHDLG_PRIORITY, "6");
             Type(&d, c.speedId, "42");
+            if (c.designType == DESIGN_PATH_LASER_SWEEP) { // the sweep's power is on More's third page
+                OnNextModal<CPropertySheet>([](CPropertySheet& s) {
+                    SelectTab(s.GetTabControl()->m_hWnd, 2);
+                    Type(s.GetPage(2), IDC_POWER_MAX, "65");
+                    Click(&s, IDOK);
+                });
+                Click(&d, IDC_PATHDLG_MORE);
+            }
             Click(&d, std::strcmp(c.how, "ok") == 0 ? IDOK : IDC_PATHDLG_REPLACE);
         };
         if (c.designType == DESIGN_PATH_LASER_CUT)
@@ -63,6 +72,7 @@ TEST_F(PathTemplateDialogTest, TheKindsDialogMakesTheTemplateWithItsPriorityValu
             tagLASERSWEEPPARA block{};
             sweep->GetParaBlock(block);
             EXPECT_FLOAT_EQ(block.fSpeed, 42.0f);
+            EXPECT_EQ(block.nMaxPower, 65);
         }
     }
 }

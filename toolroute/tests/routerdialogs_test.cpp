@@ -99,6 +99,9 @@ TEST_F(RouterDialogTest, AChangeOfUnitsWhileAPathDialogIsOpenKeepsWhatItShowed) 
             SCOPED_TRACE(std::string(name) + " " + std::to_string(later.size()));
             store(1, 2);
             auto dlg = make();
+            // A sweep record that holds a power, as one Replace stored (without one OK is refused).
+            if (auto* sweep = dynamic_cast<CDlgLaserSweep*>(dlg.get()))
+                sweep->m_Para.nMaxPower = 50;
             const Bytes before = Written(*dlg);
             const auto& made = *dlg;
             OnNextModalOfClass(typeid(made), [&](CDialog& d) {

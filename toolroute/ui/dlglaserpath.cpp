@@ -5,9 +5,12 @@
 #include "laserdrillpath.h"
 #include "laserimagepath.h"
 #include "lasersweeppath.h"
+#include "pagelaserbase.h"
 #include "pagelaserpower.h"
 #include "pathdlgkit.h"
 #include "pathoptionpages.h"
+#include "pathpageids.h"
+#include "sheetpathset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +89,15 @@ void KeepPowerInMode(CLaserBasePath& path, int power, float minPower, int consta
         mode.byKind = kind;
     }
     path.SetModeInfoDetail(mode);
+}
+
+// The power the laser path sheet shows for a new sweep on this installation: that of the sweep settings it
+// saved (the user's mode they name, as the sheet chooses it); 0 where it shows none (no saved settings).
+int SweepSheetPower() {
+    CSheetPathSet sheet("");
+    sheet.SetPathType(DESIGN_PATH_LASER_SWEEP);
+    auto* laser = sheet.GetPageCount() > 0 ? dynamic_cast<CPageLaserBase*>(sheet.GetPage(0)) : nullptr;
+    return laser ? laser->m_nPower : 0;
 }
 
 } // namespace
@@ -367,6 +379,7 @@ IMPLEMENT_DYNAMIC(CDlgLaserSweep, CDlgBaseRoutemath)
 
 BEGIN_MESSAGE_MAP(CDlgLaserSweep, CDlgBaseRoutemath)
 ON_BN_CLICKED(IDC_PATHDLG_MORE, &CDlgLaserSweep::OnBttnmore)
+ON_BN_CLICKED(IDC_PATHDLG_REPLACE, &CDlgLaserSweep::OnBttnReplaceSweep)
 ON_NOTIFY(UDN_DELTAPOS, IDC_PATHDLG_SWEEPSPEEDSPIN, &CDlgLaserSweep::OnDeltaposSpeed)
 END_MESSAGE_MAP()
 
@@ -409,6 +422,31 @@ void CDlgLaserSweep::DoDataExchange(CDataExchange* pDX) {
 
 void CDlgLaserSweep::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
     SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, SweepSpeedRule);
+}
+
+bool CDlgLaserSweep::SettleSweep() {
+    if (m_Para.nMaxPower > 0 || m_bPowerShown)
+        return true;
+    const int shown = SweepSheetPower();
+    if (shown > 0) {
+        m_Para.nMaxPower = shown;
+        return true;
+    }
+    AfxMessageBox(IDS_SWEEP_NO_POWER, MB_ICONEXCLAMATION);
+    return false;
+}
+
+void CDlgLaserSweep::OnOK() {
+    // The face's values first: a refused one is told by its own check.
+    if (!UpdateData(TRUE) || !SettleSweep())
+        return;
+    CDlgBaseRoutemath::OnOK();
+}
+
+void CDlgLaserSweep::OnBttnReplaceSweep() {
+    if (!UpdateData(TRUE) || !SettleSweep())
+        return;
+    OnBttnReplace();
 }
 
 void CDlgLaserSweep::LoadInitPara(CLaserSweepPath* path) {
@@ -470,6 +508,7 @@ void CDlgLaserSweep::OnBttnmore() {
                   m_Para.fMinPower, m_Para.curve);
     if (RunSheet(this, {&set, &comp, &power}) != IDOK)
         return;
+    m_bPowerShown = true;
     m_Para.bSweepFlag = set.m_bSweepFlag;
     // A spacing typed there that lays nothing was raised and told by the page.
     m_Para.fLineSpace = LaidSpacing(set.m_fLineSpace, SWEEP_LINE_SPACING_FLOOR);

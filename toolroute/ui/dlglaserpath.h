@@ -179,6 +179,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The sweep's power is on More's power page only; its face shows the speed. A sweep confirmed (OK or
+// Replace) with a power of 0 that the user was not shown (More not confirmed) takes the power the sweep
+// path sheet shows on this installation (its saved settings); where that shows none either, the
+// confirmation is refused and the user told to set the power under More. A speed that sweeps nothing (0,
+// below 0, no number) is refused and told too.
 class TOOLROUTE_API CDlgLaserSweep : public CDlgBaseRoutemath {
     DECLARE_DYNAMIC(CDlgLaserSweep)
 public:
@@ -190,12 +195,19 @@ public:
     WORD GetDlgParaSize() override;
     void WritePara(CFile& file) override;
     int ReadPara(CFile& file) override;
+    void OnOK() override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    // The power rule above, on the values confirmed; false (the user told) when the dialog stays open.
+    bool SettleSweep();
     afx_msg void OnBttnmore();
+    afx_msg void OnBttnReplaceSweep();
     afx_msg void OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
+
+private:
+    bool m_bPowerShown = false; // More's sheet was confirmed: the power is one the user saw
 };
 
 class CPageLaserPower;

@@ -144,3 +144,4 @@
 #define IDS_ROTATECUT_POWER 51062    // the power the rotary cut runs at, before it is kept
 #define IDS_SWEEP_NO_SPEED 51100     // a sweep refused: no speed
 #define IDS_SWEEP_NO_SPACING 51101   // a sweep refused: no line spacing
+#define IDS_SWEEP_NO_POWER 51102     // a sweep refused: no power shown or set anywhere

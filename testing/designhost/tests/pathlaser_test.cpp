@@ -45,6 +45,17 @@ using namespace winport::user;
 
 namespace {
 
+// The sweep dialog's More: its power page (the third) at the power, then OK. The dialog's face shows no
+// power, and a sweep without one is refused where no sweep settings hold one (a new installation).
+void SetSweepPowerOnMore(CDlgLaserSweep& d, const char* power) {
+    OnNextModal<CPropertySheet>([power](CPropertySheet& s) {
+        SelectTab(s.GetTabControl()->m_hWnd, 2);
+        Type(s.GetPage(2), IDC_POWER_MAX, power);
+        Click(&s, IDOK);
+    });
+    Click(&d, IDC_PATHDLG_MORE);
+}
+
 class LaserPathApp : public CDesignHostApp {
 protected:
     CRuntimeClass* DesignViewClass() override { return RUNTIME_CLASS(CViewPathDesign); }
@@ -295,7 +306,10 @@ TEST_F(LaserPathTest, PathDesignMakesTheChosenKindWithTheDialogsPriority) {
             Click(&d, IDC_PATHDLG_REPLACE);
         };
         if (c.kind == DESIGN_PATH_LASER_SWEEP)
-            OnNextModal<CDlgLaserSweep>([&](CDlgLaserSweep& d) { answer(d); });
+            OnNextModal<CDlgLaserSweep>([&](CDlgLaserSweep& d) {
+                SetSweepPowerOnMore(d, "80");
+                answer(d);
+            });
         else
             OnNextModal<CDlgLaserCut>([&](CDlgLaserCut& d) { answer(d); });
         view->OnPathDesign();
@@ -487,6 +501,7 @@ TEST_F(LaserPathTest, PathSetTreeAddsTemplatesThroughTheKindsDialog) {
     const UINT before = tree->GetCount();
     OnNextModal<CDlgLaserSweep>([](CDlgLaserSweep& d) {
         Type(&d, IDC_PATHDLG_CONFIG, "Fast");
+        SetSweepPowerOnMore(d, "80");
         Click(&d, IDOK);
     });
     templates->SendMessage(WM_COMMAND, ID_PATHMAN_ADDSWEEP, 0);
