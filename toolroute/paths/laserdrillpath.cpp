@@ -91,10 +91,10 @@ void CLaserDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.RemoveAll();
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
-    const tagDRILLGRIDSIZE grid =
-        AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter),
-                                LaidSpacing(m_fSpacingX, REGION_COLUMN_SPACING_FLOOR),
-                                LaidSpacing(m_fSpacingY, REGION_ROW_SPACING_FLOOR), m_nGridMode);
+    const tagDRILLGRIDSIZE grid = AppendRegionDrillPoints(
+        m_DrillPoints, rings, m_bInset, DecimalValue(LaidHoleDiameter(m_fHoleDiameter)),
+        LaidSpacing(m_fSpacingX, REGION_COLUMN_SPACING_FLOOR),
+        LaidSpacing(m_fSpacingY, REGION_ROW_SPACING_FLOOR), m_nGridMode);
     m_dGridCols = grid.cols, m_dGridRows = grid.rows;
 }
 

@@ -3,6 +3,7 @@
 #include "machinebasepath.h"
 
 #include "decimalword.h"
+#include "pathfloors.h"
 #include "ringnest.h"
 #include "toolparafile.h"
 
@@ -172,6 +173,12 @@ CString CMachineBasePath::MissingOutput() {
     return CString();
 }
 
+CString CMachineBasePath::DepthMissing() const {
+    if (std::isfinite(m_fTotalDepth))
+        return CString();
+    return "its depth is no number a tool can cut at";
+}
+
 double CMachineBasePath::GetMaxSpeed(int& unit) {
     unit = GetDesignPathType() == DESIGN_PATH_MACHINE_SWEEP ? 2 : 1;
     return DecimalValue(m_fFeedSpeed); // the float field's decimal, carried as a double
@@ -245,8 +252,10 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     // its terms, so that a depth on a half of a plotter unit is written as the typed digits give it.
     const double total = m_TotalDecimal.Of(m_fTotalDepth), step = m_LayerDecimal.Of(m_fLayerDepth),
                  lift = -m_dSafeHeight;
-    // A depth per pass of 0 or less would never reach the total: such a path is cut in one pass.
-    const bool layered = m_bLayered && step > 0;
+    // A depth per pass of 0 or less would never reach the total, and one below PATH_FLOOR_EPS, an infinity
+    // or no number (stored by another program) would not reach it in any time: such a path is cut in one
+    // pass. A total depth of no finite number is refused before a job is written (MissingOutput).
+    const bool layered = m_bLayered && !LaysNothing(m_fLayerDepth) && std::isfinite(total);
     double depth;
     if (layered) {
         depth = step > total ? total : step;

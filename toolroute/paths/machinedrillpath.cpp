@@ -52,7 +52,8 @@ void CMachineDrillPointPath::GetDrillPoint() {
     // The half width is kept as a float and read, as the float fields are, as the decimal it stands for:
     // the circles' radii are worked out on the decimals, as the job writes them.
     const float halfWidth = (float)GetCutHalfWidth();
-    const double c = DecimalValue(halfWidth), R = DecimalValue(m_fHoleDiameter) / 2.0,
+    // A hole diameter of no finite number is none: the hole is the plunge at its centre.
+    const double c = DecimalValue(halfWidth), R = DecimalValue(LaidFinite(m_fHoleDiameter)) / 2.0,
                  q = DecimalValue(m_fMachinePara1), z = DecimalValue(m_fTotalDepth);
     m_bStoredPattern = false;
     m_StoredPattern.RemoveAll();
@@ -113,7 +114,7 @@ void CMachineDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
     CBasePath::Calc(srcEleId, rings);
     GetDrillPoint();
     const tagDRILLGRIDSIZE grid =
-        AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(m_fHoleDiameter),
+        AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(LaidFinite(m_fHoleDiameter)),
                                 LaidSpacing(m_fSpacingX, REGION_COLUMN_SPACING_FLOOR),
                                 LaidSpacing(m_fSpacingY, REGION_ROW_SPACING_FLOOR), m_nGridMode);
     m_dGridCols = grid.cols, m_dGridRows = grid.rows;
@@ -149,7 +150,7 @@ void CMachineDrillPointPath::Draw(CDC* dc, CDrawOutput* output, CDRect view, CCo
         CPen* oldPen = dc->SelectObject(&pen);
         const int oldRop = dc->SetROP2(R2_COPYPEN);
         const int oldBk = dc->SetBkMode(TRANSPARENT);
-        const double r = DecimalValue(m_fHoleDiameter) / 2.0;
+        const double r = DecimalValue(LaidFinite(m_fHoleDiameter)) / 2.0;
         std::vector<CDPoint> hole((size_t)m_Pattern.GetSize());
         for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++) {
             const CDPoint c = m_DrillPoints[i];
@@ -416,11 +417,15 @@ void CMachineDrillPointPath::TakeFieldsPattern() {
     for (INT_PTR i = 0; i < stored.GetSize(); i++)
         points.Add(CDPoint(stored[i].x, stored[i].y));
     GetDrillPoint();
-    bool same = m_Pattern.GetSize() == stored.GetSize();
-    for (INT_PTR i = 0; same && i < stored.GetSize(); i++)
-        same = std::fabs(m_Pattern[i].x - stored[i].x) <= MACHINE_DRILL_PATTERN_SLACK &&
+    // A stored point of no finite number is no point a tool can reach: such a pattern is cut as today's.
+    bool same = m_Pattern.GetSize() == stored.GetSize(), finite = true;
+    for (INT_PTR i = 0; i < stored.GetSize(); i++) {
+        finite =
+            finite && std::isfinite(stored[i].x) && std::isfinite(stored[i].y) && std::isfinite(stored[i].z);
+        same = same && std::fabs(m_Pattern[i].x - stored[i].x) <= MACHINE_DRILL_PATTERN_SLACK &&
                std::fabs(m_Pattern[i].y - stored[i].y) <= MACHINE_DRILL_PATTERN_SLACK;
-    if (!same)
+    }
+    if (!same && finite)
         m_Pattern.Copy(stored);
     m_StoredPattern.Copy(points);
     m_bStoredPattern = true;

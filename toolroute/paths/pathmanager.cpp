@@ -620,8 +620,10 @@ CString PathMissingOutput(CBasePath* path) {
     if (CLaserBasePath* laser = AsLaserPath(path))
         return laser->MissingOutput();
     if (path && path->IsMachinePath())
-        if (auto* router = dynamic_cast<CMachineBasePath*>(path))
-            return router->MissingOutput();
+        if (auto* router = dynamic_cast<CMachineBasePath*>(path)) {
+            const CString depth = router->DepthMissing();
+            return depth.IsEmpty() ? router->MissingOutput() : depth;
+        }
     if (auto* cutWord = dynamic_cast<CSetWordCutPosPath*>(path))
         return cutWord->MissingOutput();
     return CString();

@@ -276,6 +276,25 @@ std::vector<FloorCase> FloorCases() {
         p->m_fSpacingX = p->m_fSpacingY = 5;
         return p;
     };
+    // A router cut in passes of 0.5 mm to its 2 mm.
+    const auto routerPasses = [routerCut] {
+        CBasePath* p = routerCut();
+        FIELD(CMachineCutPath, m_bLayered).set(*p, 1);
+        FIELD(CMachineCutPath, m_fLayerDepth).set(*p, 0.5f);
+        return p;
+    };
+    // A laser region drill whose grid lies in the area shrunk by the hole size; a router one of 3 mm holes.
+    const auto laserInset = [laserRegion] {
+        CLaserDrillRegionPath* p = laserRegion();
+        p->m_bInset = 1;
+        return p;
+    };
+    const auto routerHoles = [routerRegion] {
+        auto* p = routerRegion();
+        p->m_fSpacingX = p->m_fSpacingY = 1; // holes on the drills' 2 mm square
+        FIELD(CMachineDrillRegionPath, m_fHoleDiameter).set(*p, 3);
+        return p;
+    };
     return {
         {"laser cut", cut(0), FIELD(CLaserCutPath, m_fCurveTol), CURVE_TOLERANCE_FLOOR.least, true},
         {"laser cut on the contour", cut(2), FIELD(CLaserCutPath, m_fCurveTol), CURVE_TOLERANCE_FLOOR.least,
@@ -313,6 +332,13 @@ std::vector<FloorCase> FloorCases() {
         {"laser sweep angle", laserSweep, FIELD(CLaserSweepPath, m_fSweepAngle), 0, false, true},
         {"router sweep angle", routerSweep, FIELD(CMachineSweepPath, m_fSweepAngle), 0, false, true},
         {"router cut overlap", routerCut, FIELD(CMachineCutPath, m_fOverlap), 0, false, true},
+        // A depth per pass that would not reach the depth in any time is cut in one pass, as 0 is.
+        {"router cut depth per pass", routerPasses, FIELD(CMachineCutPath, m_fLayerDepth), 0},
+        {"laser region drill inset holes", laserInset, FIELD(CLaserDrillPointPath, m_fHoleDiameter),
+         HOLE_DIAMETER_FLOOR.least, false, false, -0.000009f},
+        // A router hole's diameter of no finite number is none: the plunge at its centre.
+        {"router region drill holes", routerHoles, FIELD(CMachineDrillRegionPath, m_fHoleDiameter), 0,
+         false, true},
     };
 }
 
@@ -348,6 +374,28 @@ TEST_F(StoredFloorsTest, AStoredValueNoCalculationCanUseIsLaidAtTheFieldsLeastVa
             const float kept = c.field.get(path);
             EXPECT_EQ(std::memcmp(&kept, &value, sizeof value), 0) << kept;
         }
+    }
+}
+
+// A router path whose stored depth is no finite number has no depth a tool can cut at: it is named as
+// lacking it, so that no job is written with it, and the drawing keeps its bytes.
+TEST_F(StoredFloorsTest, ARouterDepthOfNoFiniteNumberIsNamedAndNoJobCutsIt) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float value : {std::nanf(""), inf, -inf}) {
+        auto* path = new pathtest::Keyed<CMachineCutPath>(kEle, 1);
+        path->Speed() = 30;
+        path->GetToolPara() = pathtest::FlatTool(1);
+        FIELD(CMachineCutPath, m_bLayered).set(*path, 1);
+        FIELD(CMachineCutPath, m_fLayerDepth).set(*path, 0.5f);
+        std::unique_ptr<CPathManager> drawing =
+            Drawing(path, FIELD(CMachineCutPath, m_fTotalDepth), value);
+        std::vector<unsigned char> bytes, again;
+        std::unique_ptr<CPathManager> opened = SavedAndOpened(*drawing, &bytes);
+        SavedAndOpened(*opened, &again);
+        EXPECT_EQ(again, bytes);
+        CalcOnShape(*opened->GetPath(0));
+        EXPECT_EQ(std::string(PathMissingOutput(opened->GetPath(0))), "its depth is no number a tool can cut at")
+            << value;
     }
 }
 
