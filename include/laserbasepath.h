@@ -40,6 +40,9 @@ public:
     // its converted picture); empty when it can. A job with such a path is refused before anything is
     // written, so that no job counts a path as written that sent nothing.
     virtual CString MissingOutput();
+    // Why no job can cut the path: a stored speed of no finite number (written by another program); empty
+    // when it can. Asked of every laser kind beside MissingOutput.
+    CString FieldsMissing() const;
 
     // Replaces both tables with copies.
     void SetSweepAcctable(CDWordArray& pulses, CWordArray& counts);

@@ -76,9 +76,9 @@ public:
     // Why the path cannot go into a job: it lays nothing (no contour, no line, no hole); empty when it
     // can. A job with such a path is refused before anything is written.
     virtual CString MissingOutput();
-    // Why no job can cut the path at its depth: a stored total depth of no finite number (written by another
+    // Why no job can cut the path: a stored total depth or feed of no finite number (written by another
     // program); empty when it can. Asked of every router kind beside MissingOutput.
-    CString DepthMissing() const;
+    CString FieldsMissing() const;
 
 protected:
     // Half the tool's cutting width at the total depth (mm).

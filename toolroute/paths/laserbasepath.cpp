@@ -4,8 +4,8 @@
 #include "decimalword.h"
 
 #include <algorithm>
-
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 void SetDefaultPowerCurve(tagLASERPOWERCURVE& curve) {
@@ -75,6 +75,10 @@ int CLaserBasePath::IsSweepPath() {
 
 CString CLaserBasePath::MissingOutput() {
     return CString();
+}
+
+CString CLaserBasePath::FieldsMissing() const {
+    return std::isfinite(m_fSpeed) ? CString() : CString("its speed is no number the head can move at");
 }
 
 void CLaserBasePath::SetSweepAcctable(CDWordArray& pulses, CWordArray& counts) {

@@ -116,7 +116,7 @@ bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, co
         if (!Contains(layers, path.GetLayerID()) ||
             (colours.GetSize() > 0 && !Contains(colours, path.GetCalcTypeSlctColor())))
             return line;
-        const CString why = path.MissingOutput();
+        const CString why = PathMissingOutput(&path);
         if (!why.IsEmpty())
             line.Format("%s, element %d: %s\n", (const char*)path.GetPathName(), id, (const char*)why);
         return line;

@@ -173,10 +173,12 @@ CString CMachineBasePath::MissingOutput() {
     return CString();
 }
 
-CString CMachineBasePath::DepthMissing() const {
-    if (std::isfinite(m_fTotalDepth))
-        return CString();
-    return "its depth is no number a tool can cut at";
+CString CMachineBasePath::FieldsMissing() const {
+    if (!std::isfinite(m_fTotalDepth))
+        return "its depth is no number a tool can cut at";
+    if (!std::isfinite(m_fFeedSpeed))
+        return "its speed is no number a tool can move at";
+    return CString();
 }
 
 double CMachineBasePath::GetMaxSpeed(int& unit) {

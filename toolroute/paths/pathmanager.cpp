@@ -617,12 +617,14 @@ void CPathManager::SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode) {
 }
 
 CString PathMissingOutput(CBasePath* path) {
-    if (CLaserBasePath* laser = AsLaserPath(path))
-        return laser->MissingOutput();
+    if (CLaserBasePath* laser = AsLaserPath(path)) {
+        const CString field = laser->FieldsMissing();
+        return field.IsEmpty() ? laser->MissingOutput() : field;
+    }
     if (path && path->IsMachinePath())
         if (auto* router = dynamic_cast<CMachineBasePath*>(path)) {
-            const CString depth = router->DepthMissing();
-            return depth.IsEmpty() ? router->MissingOutput() : depth;
+            const CString field = router->FieldsMissing();
+            return field.IsEmpty() ? router->MissingOutput() : field;
         }
     if (auto* cutWord = dynamic_cast<CSetWordCutPosPath*>(path))
         return cutWord->MissingOutput();

@@ -377,25 +377,54 @@ TEST_F(StoredFloorsTest, AStoredValueNoCalculationCanUseIsLaidAtTheFieldsLeastVa
     }
 }
 
-// A router path whose stored depth is no finite number has no depth a tool can cut at: it is named as
-// lacking it, so that no job is written with it, and the drawing keeps its bytes.
-TEST_F(StoredFloorsTest, ARouterDepthOfNoFiniteNumberIsNamedAndNoJobCutsIt) {
-    const float inf = std::numeric_limits<float>::infinity();
-    for (float value : {std::nanf(""), inf, -inf}) {
+// A path whose stored depth (router) or speed (router feed, laser speed) is no finite number has no value a
+// machine can cut or move at: it is named as lacking it, so that no job is written with it, and the drawing
+// keeps its bytes.
+TEST_F(StoredFloorsTest, AStoredDepthOrSpeedOfNoFiniteNumberIsNamedAndNoJobCutsIt) {
+    const auto router = [] {
         auto* path = new pathtest::Keyed<CMachineCutPath>(kEle, 1);
+        path->Depth() = 2;
         path->Speed() = 30;
         path->GetToolPara() = pathtest::FlatTool(1);
         FIELD(CMachineCutPath, m_bLayered).set(*path, 1);
         FIELD(CMachineCutPath, m_fLayerDepth).set(*path, 0.5f);
-        std::unique_ptr<CPathManager> drawing =
-            Drawing(path, FIELD(CMachineCutPath, m_fTotalDepth), value);
-        std::vector<unsigned char> bytes, again;
-        std::unique_ptr<CPathManager> opened = SavedAndOpened(*drawing, &bytes);
-        SavedAndOpened(*opened, &again);
-        EXPECT_EQ(again, bytes);
-        CalcOnShape(*opened->GetPath(0));
-        EXPECT_EQ(std::string(PathMissingOutput(opened->GetPath(0))), "its depth is no number a tool can cut at")
-            << value;
+        return static_cast<CBasePath*>(path);
+    };
+    const auto laser = [] {
+        auto* path = new CLaserCutPath(kEle, 1);
+        tagLASERCUTPARA b{};
+        path->GetParaBlock(b);
+        b.nMaxPower = 80;
+        b.fSpeed = 100;
+        b.fCurveTol = 0.01f;
+        path->SetParaBlock(b);
+        return static_cast<CBasePath*>(path);
+    };
+    const struct {
+        std::function<CBasePath*()> make;
+        Field field;
+        const char* why;
+    } cases[] = {
+        {router, FIELD(CMachineCutPath, m_fTotalDepth), "its depth is no number a tool can cut at"},
+        {router, FIELD(CMachineCutPath, m_fFeedSpeed), "its speed is no number a tool can move at"},
+        {laser, FIELD(CLaserCutPath, m_fSpeed), "its speed is no number the head can move at"},
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto& c : cases) {
+        for (float value : {std::nanf(""), inf, -inf}) {
+            SCOPED_TRACE(c.field.name + " " + std::to_string(value));
+            std::unique_ptr<CPathManager> drawing = Drawing(c.make(), c.field, value);
+            std::vector<unsigned char> bytes, again;
+            std::unique_ptr<CPathManager> opened = SavedAndOpened(*drawing, &bytes);
+            SavedAndOpened(*opened, &again);
+            EXPECT_EQ(again, bytes);
+            CalcOnShape(*opened->GetPath(0));
+            EXPECT_EQ(std::string(PathMissingOutput(opened->GetPath(0))), c.why);
+        }
+        // A finite value is no reason.
+        std::unique_ptr<CPathManager> drawing = Drawing(c.make(), c.field, 1);
+        CalcOnShape(*drawing->GetPath(0));
+        EXPECT_EQ(std::string(PathMissingOutput(drawing->GetPath(0))), "") << c.field.name;
     }
 }
 
