@@ -194,11 +194,15 @@ private:
     int m_bShowSort = 0;
 };
 
-// Why a path lays nothing and cannot go into a job (its kind's MissingOutput: no contour, no line, no
-// hole, no picture); empty when it lays something, and for a kind that no job writes (the edge-extend
-// kind). Every job writer refuses a job with such a path, naming it, before anything is written; the
-// commands that make or edit paths tell the user at once.
+// Why a path lays nothing and cannot go into a job (a stored speed, feed or depth of no finite number,
+// FieldsMissing; then its kind's MissingOutput: no contour, no line, no hole, no picture); empty when it
+// lays something, and for a kind that no job writes (the edge-extend kind). Every job writer refuses a job
+// with such a path, naming it, before anything is written; the commands that make or edit paths tell the user
+// at once.
 TOOLROUTE_API CString PathMissingOutput(CBasePath* path);
 // One line per path of the list that lays nothing: "<kind>, element <id>: <why>\n"; empty when all lay
 // something.
 TOOLROUTE_API CString PathsMissingOutput(const std::vector<CBasePath*>& paths);
+// Tells that a job was not written for the paths `list` names (lines of PathsMissingOutput); true when it
+// named any, so that the job writer stops before it writes anything.
+bool RefusedForPathsListed(const CString& list);

@@ -121,12 +121,7 @@ bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, co
             line.Format("%s, element %d: %s\n", (const char*)path.GetPathName(), id, (const char*)why);
         return line;
     });
-    if (list.IsEmpty())
-        return false;
-    CString text;
-    text.Format("The job was not written: these paths have nothing to send.\n%s", (const char*)list);
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-    return true;
+    return RefusedForPathsListed(list);
 }
 
 void ShowStatus(const CString& format, int count) {

@@ -82,12 +82,7 @@ bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, co
         for (CMachineBasePath* path : ChosenPaths(manager, eleIds[e], layers, tools, nullptr))
             chosen.push_back(path);
     const CString list = PathsMissingOutput(chosen);
-    if (list.IsEmpty())
-        return false;
-    CString text;
-    text.Format("The job was not written: these paths have nothing to send.\n%s", (const char*)list);
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-    return true;
+    return RefusedForPathsListed(list);
 }
 
 } // namespace

@@ -631,6 +631,15 @@ CString PathMissingOutput(CBasePath* path) {
     return CString();
 }
 
+bool RefusedForPathsListed(const CString& list) {
+    if (list.IsEmpty())
+        return false;
+    CString text;
+    text.Format("The job was not written: these paths have nothing to send.\n%s", (const char*)list);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return true;
+}
+
 CString PathsMissingOutput(const std::vector<CBasePath*>& paths) {
     CString list;
     for (CBasePath* path : paths) {
