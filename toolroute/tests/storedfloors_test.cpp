@@ -152,68 +152,51 @@ struct FloorCase {
     float negative = -1.0f; // a value below 0 that lays nothing (a hole's diameter is either sign)
 };
 
-std::vector<FloorCase> FloorCases() {
-    const auto cut = [](int side) {
-        return [side] {
-            auto* p = new CLaserCutPath(kEle, 1);
-            tagLASERCUTPARA b{};
-            p->GetParaBlock(b);
-            b.nMaxPower = 80;
-            b.fSpeed = 100;
-            b.nCutPos = side;
-            b.fCurveTol = 0.01f;
-            b.fTrailLength = side == 3 ? 1.0f : 0.0f;
-            p->SetParaBlock(b);
-            return p;
-        };
-    };
-    // A cut outside the contours, compensated, with straight leads at an angle.
-    const auto leads = [] {
+// A laser cut at 80 % and 100 mm/s, curves flattened to 0.01 mm, with the case's own settings.
+std::function<CBasePath*()> LaserCut(std::function<void(tagLASERCUTPARA&)> own) {
+    return [own] {
         auto* p = new CLaserCutPath(kEle, 1);
         tagLASERCUTPARA b{};
         p->GetParaBlock(b);
         b.nMaxPower = 80;
         b.fSpeed = 100;
         b.fCurveTol = 0.01f;
+        own(b);
+        p->SetParaBlock(b);
+        return p;
+    };
+}
+
+std::vector<FloorCase> FloorCases() {
+    const auto cut = [](int side) {
+        return LaserCut([side](tagLASERCUTPARA& b) {
+            b.nCutPos = side;
+            b.fTrailLength = side == 3 ? 1.0f : 0.0f;
+        });
+    };
+    // A cut outside the contours, compensated, with straight leads at an angle.
+    const auto leads = LaserCut([](tagLASERCUTPARA& b) {
         b.nCutPos = 0;
         b.bCompensate = 1;
         b.fCompDist = 0.1f;
         b.nEntryStyle = b.nExitStyle = LEAD_LINE;
         b.fEntryLength = b.fExitLength = 2;
         b.fEntryAngle = b.fExitAngle = 45;
-        p->SetParaBlock(b);
-        return p;
-    };
+    });
     // A cut on the contours with an overcut and a trailing-tool offset; and one cut in dashes.
-    const auto overcut = [] {
-        auto* p = new CLaserCutPath(kEle, 1);
-        tagLASERCUTPARA b{};
-        p->GetParaBlock(b);
-        b.nMaxPower = 80;
-        b.fSpeed = 100;
-        b.fCurveTol = 0.01f;
+    const auto overcut = LaserCut([](tagLASERCUTPARA& b) {
         b.nCutPos = 2;
         b.fCloseComp = 1;
         b.bTrailOffset = 1;
         b.fTrailLength = 1;
         b.fSwivelAngle = 30;
-        p->SetParaBlock(b);
-        return p;
-    };
-    const auto dashed = [] {
-        auto* p = new CLaserCutPath(kEle, 1);
-        tagLASERCUTPARA b{};
-        p->GetParaBlock(b);
-        b.nMaxPower = 80;
-        b.fSpeed = 100;
-        b.fCurveTol = 0.01f;
+    });
+    const auto dashed = LaserCut([](tagLASERCUTPARA& b) {
         b.nCutPos = 2;
         b.bDashCut = 1;
         b.fDashLength = 2;
         b.fGapLength = 1;
-        p->SetParaBlock(b);
-        return p;
-    };
+    });
     const auto routerCut = [] {
         auto* p = new pathtest::Keyed<CMachineCutPath>(kEle, 1);
         p->Depth() = 2;
@@ -390,16 +373,7 @@ TEST_F(StoredFloorsTest, AStoredDepthOrSpeedOfNoFiniteNumberIsNamedAndNoJobCutsI
         FIELD(CMachineCutPath, m_fLayerDepth).set(*path, 0.5f);
         return static_cast<CBasePath*>(path);
     };
-    const auto laser = [] {
-        auto* path = new CLaserCutPath(kEle, 1);
-        tagLASERCUTPARA b{};
-        path->GetParaBlock(b);
-        b.nMaxPower = 80;
-        b.fSpeed = 100;
-        b.fCurveTol = 0.01f;
-        path->SetParaBlock(b);
-        return static_cast<CBasePath*>(path);
-    };
+    const auto laser = LaserCut([](tagLASERCUTPARA&) {});
     const struct {
         std::function<CBasePath*()> make;
         Field field;
