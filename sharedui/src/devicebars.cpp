@@ -6,6 +6,7 @@
 #include "savereport.h"
 #include "machinepageresources.h"
 #include "machinepages.h"
+#include "ownstrings.h"
 #include "textbarres.h"
 
 #include <cstring>
@@ -471,6 +472,7 @@ void CDlgDeviceChoice::EditMachine(int id, bool asNew) {
     if (changed == DEVICE_SLOT_CHANGED) {
         // Another program removed or changed the machine while its sheet was open, or gave its place to
         // another machine: nothing is written over it, and the user is told which machine.
+        sharedui::RegisterOwnStrings();
         CString told;
         told.Format(IDS_MACHINE_GONE, (LPCTSTR)name);
         AfxMessageBox(told, MB_ICONEXCLAMATION);

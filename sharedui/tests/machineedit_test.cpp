@@ -140,8 +140,9 @@ TEST_F(MachineEditTest, AnEditIsStoredIntoTheMachineChosenOrNowhereAndSaysWhich)
         }
         ASSERT_EQ(boxes.size(), c.told ? 1u : 0u);
         if (c.told) {
-            EXPECT_EQ(boxes[0].text.rfind("The machine A2 was not changed: another program", 0), 0u)
-                << boxes[0].text;
+            CString told;
+            told.Format(IDS_MACHINE_GONE, "A2");
+            EXPECT_EQ(boxes[0].text, std::string(told));
         }
     }
 }
