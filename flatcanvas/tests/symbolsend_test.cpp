@@ -51,7 +51,10 @@ protected:
         m_doc->AddView(m_view.get());
         ASSERT_TRUE(m_view->Create(nullptr, "edit", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main,
                                    AFX_IDW_PANE_FIRST));
-        // The shape under the cursor: a frame 70 x 10, a width no letter of the library has.
+        AddShapeUnderCursor();
+    }
+    // The shape under the cursor: a frame 70 x 10, a width no letter of the library has.
+    void AddShapeUnderCursor() {
         CRingArray frame;
         AddRectangle(frame, 70);
         CDRect rect = frame.GetOutRect();
@@ -218,6 +221,14 @@ TEST_F(SymbolSendTest, NoSymbolToReplaceOrNoLibraryIsToldAndNothingIsAdded) {
         EXPECT_TRUE(stayedOpen);
         EXPECT_EQ(Listing(lib), "AB");
     }
+
+    // The element taken away (an undo, another command) while the dialog was open: nothing is sent.
+    Send(SYMBOL_MODE_REPLACE, 1, [&] { ASSERT_TRUE(m_doc->m_EleSet.RemoveEle(m_view->m_nCursorEleID)); });
+    EXPECT_EQ(Listing(lib), "AB");
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    EXPECT_NE(MessageBoxes()[0].text.find("element chosen is no longer in the drawing"), std::string::npos)
+        << MessageBoxes()[0].text;
+    AddShapeUnderCursor();
 
     for (int mode : {SYMBOL_MODE_REPLACE, SYMBOL_MODE_INSERT}) {
         SCOPED_TRACE(mode);

@@ -84,8 +84,13 @@ void CEdit2DView::OnEditSendtoSymbol() {
     CEleSet& set = doc->m_EleSet;
     CRingArray rings;
     if (!set.IsEleValid(m_nCursorEleID) || !set.GetRealPureGraphRing(rings, m_nCursorEleID) ||
-        rings.GetRingNumbers() == 0)
+        rings.GetRingNumbers() == 0) {
+        AfxMessageBox(
+            "Nothing was sent to the symbol library: the element chosen is no longer in the drawing, "
+            "or has no outline.",
+            MB_OK | MB_ICONEXCLAMATION);
         return;
+    }
     // The box names the library and what is done to it; the symbol to replace was fixed when OK was
     // pressed, and is replaced only while the library still lists it there.
     const bool replace = dlg.m_nMode == SYMBOL_MODE_REPLACE;
