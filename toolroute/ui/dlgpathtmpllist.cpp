@@ -180,7 +180,8 @@ BOOL CDlgPathTmplList::SetupSelected(CFileRecPara& rec, CFile& file, int& at, in
     index = (int)m_listTmpl.GetItemData(at);
     CString listed;
     m_listTmpl.GetText(at, listed);
-    if (IsRecordListed(rec, file, index, listed))
+    // A file that would not open is left to the command, which tells it as a failed save or load.
+    if (!file.IsOpen() || IsRecordListed(rec, file, index, listed))
         return TRUE;
     file.Abort(); // the folder is let go before the message is read
     CString told;

@@ -468,7 +468,8 @@ void CPageOutDevice::OnTypeSettings() {
         tagRECPARAHEAD head{};
         head.nIndex = index;
         PutText(head.szName, sizeof head.szName, m_strTypeName);
-        if (!adding && !IsRecordListed(rec, file, index, chosenName)) {
+        // (A file that would not open is told as a failed save below.)
+        if (!adding && file.IsOpen() && !IsRecordListed(rec, file, index, chosenName)) {
             // Another program deleted or renamed the type meanwhile (its record may even hold another type
             // now): nothing is written, and the user is told which type and why.
             file.Abort();
