@@ -4,6 +4,7 @@
 #include "shapelibrary.h"
 #include "shareduibase.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace flatcanvas;
@@ -171,6 +172,26 @@ void CDlgSendToSymbol::OnOK() {
         AfxMessageBox("No symbol library is chosen. Choose a folder that holds libraries and the library "
                       "to send the shape to.",
                       MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!UpdateData(TRUE))
+        return;
+    OnFileChanged();
+    const int position = std::max(m_nPosition, SYMBOL_POSITION_MIN);
+    // The symbol to replace is the one at the position now, when the user gives the command; a position
+    // that lists none is refused here, never turned into an insert at the end.
+    m_chosen = SymbolOnList{};
+    if (m_nMode == SYMBOL_MODE_REPLACE && !ReadSymbolOnList(m_strPath, position - 1, m_chosen)) {
+        tagSymbolManageHead head{};
+        CString text;
+        if (GetSymbolManageHead(m_strPath, head))
+            text.Format("The library holds no symbol %d to replace: it holds %d. Choose a position that "
+                        "holds a symbol, or Insert.",
+                        position, (int)head.nCount);
+        else
+            text.Format("The library %s cannot be read, so no symbol in it can be replaced.",
+                        (LPCTSTR)m_strPath);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (!EndOkExchange(*this))

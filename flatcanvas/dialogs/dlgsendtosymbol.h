@@ -9,6 +9,7 @@
 #pragma once
 
 #include "flatcanvas_api.h"
+#include "shapelibrary.h"
 #include "tooldlgids.h"
 #include "tooldlgpara.h"
 
@@ -42,6 +43,10 @@ public:
     CString m_strPath;
     int m_nPosition = 1;
     int m_nMode = SYMBOL_MODE_INSERT;
+
+    // Replace: the symbol at the position when OK was pressed, which the command replaces or, where another
+    // program has changed the library since, leaves alone. Insert: none.
+    SymbolOnList m_chosen;
 
     CString m_strFolder;     // the chosen library folder
     CStringArray m_arrFiles; // full paths of the libraries listed in 1554

@@ -73,6 +73,12 @@ CString ListSymbolLibrary() {
     CString library = "a.smb";
     if (!PathFileExists(SymbolLibraryPath())) {
         EXPECT_TRUE(CreateNewSymbolmanage(folder, library, "a"));
+        // Three symbols, so that a replace of symbol 3 names one.
+        for (int i = 1; i <= 3; ++i) {
+            CRingArray rings;
+            rings.AddRectangle(CDPoint(0, 0), CDPoint(10.0 * i, 10), 0);
+            EXPECT_TRUE(AddNewSymbolManage(SymbolLibraryPath(), rings));
+        }
     }
     CString listing = "baseset.ini", program;
     GetINIFileName(listing);
@@ -911,6 +917,9 @@ protected:
 };
 
 TEST_F(SendToSymbolTest, ListsFoldersAndLibrariesAndRemembersThePath) {
+    CRingArray symbol; // the symbol that a replace of symbol 1 replaces
+    symbol.AddRectangle(CDPoint(0, 0), CDPoint(10, 10), 0);
+    ASSERT_TRUE(AddNewSymbolManage(m_libraries[1], symbol));
     CDlgSendToSymbol dlg;
     dlg.m_strPath = m_libraries[1];
     OnNextModal(IDD_DLGSENDTOSYMBOL, [&](CDialog& d) {

@@ -84,11 +84,40 @@ void CEdit2DView::OnEditSendtoSymbol() {
     CEleSet& set = doc->m_EleSet;
     CRingArray rings;
     if (!set.IsEleValid(m_nCursorEleID) || !set.GetRealPureGraphRing(rings, m_nCursorEleID) ||
-        rings.GetRingNumbers() == 0)
+        rings.GetRingNumbers() == 0) {
+        AfxMessageBox(
+            "Nothing was sent to the symbol library: the element chosen is no longer in the drawing, "
+            "or has no outline.",
+            MB_OK | MB_ICONEXCLAMATION);
         return;
-    AfxMessageBox(dlg.m_strPath, MB_OK);
+    }
+    // The box names the library and what is done to it; the symbol to replace was fixed when OK was
+    // pressed, and is replaced only while the library still lists it there.
+    const bool replace = dlg.m_nMode == SYMBOL_MODE_REPLACE;
     const int position = std::max(dlg.m_nPosition, SYMBOL_POSITION_MIN) - 1;
-    if (dlg.m_nMode == SYMBOL_MODE_REPLACE)
-        DelSymbolManage(dlg.m_strPath, position);
-    InsertNewSymbolManage(dlg.m_strPath, position, rings);
+    CString what;
+    if (replace)
+        what.Format("The shape replaces symbol %d.", dlg.m_chosen.position + 1);
+    else
+        what.Format("The shape is inserted as symbol %d.", position + 1);
+    AfxMessageBox(dlg.m_strPath + "\n" + what, MB_OK);
+    const int done = replace ? ReplaceSymbolManage(dlg.m_strPath, dlg.m_chosen, rings)
+                             : InsertNewSymbolManage(dlg.m_strPath, position, rings);
+    if (done == 1)
+        return;
+    CString told;
+    tagSymbolManageHead head{};
+    if (!replace && GetSymbolManageHead(dlg.m_strPath, head) && head.nCount >= SYMBOLLIB_MAX_SYMBOLS)
+        told.Format("The shape was not sent to %s: the library holds %d symbols, as many as a library can.",
+                    (LPCTSTR)dlg.m_strPath, SYMBOLLIB_MAX_SYMBOLS);
+    else if (done == SYMBOL_NOT_LISTED)
+        told.Format("Symbol %d of %s was not replaced: another program changed the library since it was "
+                    "chosen, and that place now holds another symbol or none. The library is as the other "
+                    "program left it; choose the symbol again.",
+                    dlg.m_chosen.position + 1, (LPCTSTR)dlg.m_strPath);
+    else
+        told.Format(
+            "The shape was not sent to %s: the library could not be read or written. It is as it was.",
+            (LPCTSTR)dlg.m_strPath);
+    AfxMessageBox(told, MB_OK | MB_ICONEXCLAMATION);
 }

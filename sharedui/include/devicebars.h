@@ -32,6 +32,7 @@
 #define IDS_PORT_FAMILY3 40081
 #define IDS_PORT_FAMILY4 40082
 #define IDS_MACHINE_SHEET 40083
+#define IDS_MACHINE_GONE 40199 // %s the machine edited, removed or changed by another program meanwhile
 
 #define WM_SPACECUT_SUBOPER (WM_USER + 132)
 #define WM_SPACECUT_CHANGE (WM_USER + 135)

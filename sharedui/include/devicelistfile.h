@@ -55,6 +55,13 @@ SHAREDUI_API int AddNewDevice(const CString& file, tagNEWDEVICEPARA& device, con
 // record at them and stores it; 1. Otherwise 0. The old blocks stay in the file unused.
 SHAREDUI_API int ChangeNewDevice(const CString& file, int id, tagNEWDEVICEPARA& device, const void* block1,
                                  const void* block2);
+// ChangeNewDevice for a machine edited from its record as read earlier (listed): stores only while slot id
+// still holds that machine, and gives DEVICE_SLOT_CHANGED, nothing written, when another program removed
+// it, changed it or gave its slot to another machine since (its use, kind, id or data blocks differ). The
+// chosen port item and the own-list mark are kept as the slot holds them now.
+inline constexpr int DEVICE_SLOT_CHANGED = -1;
+SHAREDUI_API int ChangeListedDevice(const CString& file, int id, const tagNEWDEVICEPARA& listed,
+                                    tagNEWDEVICEPARA& device, const void* block1, const void* block2);
 // When 0 <= id < slot count: the slot's id becomes -1 and its in-use mark 0; 1. Otherwise 0.
 SHAREDUI_API int RemoveNewDevice(const CString& file, int id);
 // When 0 <= id < slot count and the record's blocks lie inside the file (and, for kinds 1, 4 and 8, are no

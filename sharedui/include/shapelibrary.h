@@ -27,6 +27,8 @@
 #include "sharedui_api.h"
 #include "winport.h"
 
+#include <vector>
+
 using CTukuManageArray = CArray<tagTUKUMANAGE, tagTUKUMANAGE&>;
 
 // ---- symbol libraries
@@ -43,6 +45,22 @@ SHAREDUI_API int AddNewSymbolManage(const CString& file, CRingArray& rings);
 SHAREDUI_API int InsertNewSymbolManage(const CString& file, int position, CRingArray& rings);
 // Removes symbol index from the list; the following ones move forward.
 SHAREDUI_API int DelSymbolManage(const CString& file, int index);
+// One symbol of a library as a command chose it: its place in the list, its index entry and its record's
+// bytes, read when the user gave the command, so that what is done later is done to that symbol alone.
+struct SymbolOnList {
+    int position = -1; // from 0
+    tagSYMBOLINDEX entry{};
+    std::vector<BYTE> record;
+};
+// symbol := the symbol listed at position. 0 when the library lists none there or cannot be read.
+SHAREDUI_API int ReadSymbolOnList(const CString& file, int position, SymbolOnList& symbol);
+// Replaces the symbol chosen with the rings in one change of the library: the rings are written as a new
+// record and listed in its place (the old record stays until the library is compacted). 1 when done;
+// SYMBOL_NOT_LISTED, nothing changed, when its place no longer lists that symbol (another program deleted,
+// inserted or moved symbols since it was read); 0 when no symbol was chosen or the library cannot be read
+// or written (it is then as it was).
+inline constexpr int SYMBOL_NOT_LISTED = -1;
+SHAREDUI_API int ReplaceSymbolManage(const CString& file, const SymbolOnList& symbol, CRingArray& rings);
 // Appends the rings of symbol index, fitted into 100 x 100.
 SHAREDUI_API int GetSymbol(const CString& file, int index, CRingArray& rings);
 // Takes symbol from out of the list and puts it in at position to.

@@ -6,6 +6,7 @@
 #include "savereport.h"
 #include "machinepageresources.h"
 #include "machinepages.h"
+#include "ownstrings.h"
 #include "textbarres.h"
 
 #include <cstring>
@@ -415,11 +416,14 @@ void CDlgDeviceChoice::EditMachine(int id, bool asNew) {
     tagNEWDEVICEPARA record{};
     if (!GetNewDeviceSet(file, record, id))
         return;
+    const tagNEWDEVICEPARA listed = record; // the machine edited, as it was when the sheet opened
     CString caption;
     caption.LoadString(IDS_MACHINE_SHEET);
     CSheetCfgMachine sheet(caption, this);
     if (!sheet.LoadMachine(file, id))
         return;
+    const CString name = GetDeviceName(record.nKind, record.nKind == 1 ? (const char*)&sheet.m_machine
+                                                                       : (const char*)&sheet.m_device);
     // The pages of a two-dimensional machine; the device and speed records of other kinds are carried.
     CPageSlctPort port;
     CPageComSet comm;
@@ -463,10 +467,18 @@ void CDlgDeviceChoice::EditMachine(int id, bool asNew) {
     record.nPorts = port.GetLastData();
     const void* block1 = record.nKind == 1 ? (const void*)&sheet.m_machine : (const void*)&sheet.m_device;
     const void* block2 = record.nKind == 1 ? (const void*)&sheet.m_comm : (const void*)&sheet.m_speed;
-    const bool saved = asNew ? AddNewDevice(file, record, block1, block2) >= 0
-                             : ChangeNewDevice(file, id, record, block1, block2) != 0;
-    if (!saved)
+    const int changed = asNew ? 1 : ChangeListedDevice(file, id, listed, record, block1, block2);
+    const bool saved = asNew ? AddNewDevice(file, record, block1, block2) >= 0 : changed == 1;
+    if (changed == DEVICE_SLOT_CHANGED) {
+        // Another program removed or changed the machine while its sheet was open, or gave its place to
+        // another machine: nothing is written over it, and the user is told which machine.
+        sharedui::RegisterOwnStrings();
+        CString told;
+        told.Format(IDS_MACHINE_GONE, (LPCTSTR)name);
+        AfxMessageBox(told, MB_ICONEXCLAMATION);
+    } else if (!saved) {
         ReportSaveFailed(file);
+    }
     // The lists are read again; the machine chosen in the boxes and the own-list row stay chosen by their
     // ids, never the active machine or the row at the same place in their stead.
     const int row = m_lstUser.GetCurSel();

@@ -172,6 +172,31 @@ int ChangeNewDevice(const CString& file, int id, tagNEWDEVICEPARA& device, const
     });
 }
 
+// A machine is the slot's use, kind and id with the data blocks it points at: every change of a machine
+// appends new blocks, and a slot given to a new machine points at that one's. The port item and the own
+// list mark are settings of the machine changed in place, not another machine.
+int ChangeListedDevice(const CString& file, int id, const tagNEWDEVICEPARA& listed, tagNEWDEVICEPARA& device,
+                       const void* block1, const void* block2) {
+    return WithDeviceList(file, 0, [&](DeviceList& list) {
+        tagNEWDEVICEPARA now;
+        if (!list.InRange(id) || !list.Read(id, now))
+            return DEVICE_SLOT_CHANGED;
+        if (now.nInUse != listed.nInUse || now.nKind != listed.nKind || now.nId != listed.nId ||
+            now.nData1Offset != listed.nData1Offset || now.nData1Length != listed.nData1Length ||
+            now.nData2Offset != listed.nData2Offset || now.nData2Length != listed.nData2Length)
+            return DEVICE_SLOT_CHANGED;
+        tagNEWDEVICEPARA stored = device;
+        stored.nId = id;
+        stored.nPortItem = now.nPortItem; // as another program may have set them meanwhile
+        stored.nUserList = now.nUserList;
+        if (!list.AppendBlocks(stored, block1, block2))
+            return 0;
+        list.Write(id, stored);
+        device = stored;
+        return 1;
+    });
+}
+
 int RemoveNewDevice(const CString& file, int id) {
     return WithDeviceList(file, 0, [&](DeviceList& list) {
         tagNEWDEVICEPARA rec;

@@ -28,6 +28,11 @@ const Text kTexts[] = {
      "The settings could not be saved; the file keeps what it held before:", "设置未能保存，文件保持原样："},
     {40191, "The settings file %s could not be read. It was kept as %s, and a new file was started.",
      "设置文件 %s 无法读取，已保留为 %s，并新建了文件。"},
+    {40199,
+     "The machine %s was not changed: another program removed or changed it, or gave its place to another "
+     "machine, while its settings were open. Nothing was written; choose the machine again.",
+     "机器%s未修改：在其设置打开期间，另一程序删除或修改了它，或将其位置给了另一台机器。"
+     "未写入任何内容；请重新选择机器。"},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "winport/savefile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -64,11 +65,25 @@ public:
         m_file->Write(m_index.data(), SYMBOLLIB_MAX_SYMBOLS * sizeof(tagSYMBOLINDEX));
         m_file->Close();
     }
+    // Whether symbol index's record lies within the file.
+    bool RecordFits(int index) const {
+        const tagSYMBOLINDEX& e = m_index[(size_t)index];
+        return e.nOffset >= SYMBOLLIB_DATA_OFFSET && e.nLength > 0 &&
+               (ULONGLONG)e.nOffset + (ULONGLONG)e.nLength <= m_file->GetLength();
+    }
+    // The bytes of symbol index's record; FALSE when it lies outside the file.
+    BOOL ReadRecordBytes(int index, std::vector<BYTE>& bytes) {
+        if (!RecordFits(index))
+            return FALSE;
+        const tagSYMBOLINDEX& e = m_index[(size_t)index];
+        bytes.resize((size_t)e.nLength);
+        m_file->Seek(e.nOffset, CFile::begin);
+        return m_file->Read(bytes.data(), (UINT)e.nLength) == (UINT)e.nLength;
+    }
     // Appends the rings of symbol index; FALSE when its record lies outside the file.
     BOOL ReadSymbol(int index, CRingArray& rings) {
         const tagSYMBOLINDEX& e = m_index[(size_t)index];
-        if (e.nOffset < SYMBOLLIB_DATA_OFFSET || e.nLength <= 0 ||
-            (ULONGLONG)e.nOffset + (ULONGLONG)e.nLength > m_file->GetLength())
+        if (!RecordFits(index))
             return FALSE;
         m_file->Seek(e.nOffset, CFile::begin);
         CArchive ar(m_file.get(), CArchive::load);
@@ -181,6 +196,39 @@ int DelSymbolManage(const CString& file, int index) {
         std::copy(entries.begin() + index + 1, entries.begin() + n, entries.begin() + index);
         entries[(size_t)n - 1] = tagSYMBOLINDEX{};
         lib.WriteHeadAndIndex(n - 1);
+        return 1;
+    });
+}
+
+int ReadSymbolOnList(const CString& file, int position, SymbolOnList& symbol) {
+    return WithSymbolLib(file, kReadOnly, [&](SymbolLib& lib) {
+        SymbolOnList read;
+        if (!lib.InRange(position) || !lib.ReadRecordBytes(position, read.record))
+            return 0;
+        read.position = position;
+        read.entry = lib.Index()[(size_t)position];
+        symbol = std::move(read);
+        return 1;
+    });
+}
+
+// The symbol is found by what it is, not by its place alone: the entry and the record's bytes read when it
+// was chosen. Another program's delete, insert or move since then puts another symbol at that place, which
+// is left as it is.
+int ReplaceSymbolManage(const CString& file, const SymbolOnList& symbol, CRingArray& rings) {
+    return WithSymbolLib(file, kReadWrite, [&](SymbolLib& lib) {
+        if (symbol.record.empty())
+            return 0; // no symbol was chosen: nothing stands in for one
+        std::vector<BYTE> now;
+        if (!lib.InRange(symbol.position) ||
+            memcmp(&lib.Index()[(size_t)symbol.position], &symbol.entry, sizeof symbol.entry) != 0 ||
+            !lib.ReadRecordBytes(symbol.position, now) || now != symbol.record)
+            return SYMBOL_NOT_LISTED;
+        tagSYMBOLINDEX entry;
+        if (!lib.AppendRecord(rings, entry))
+            return 0;
+        lib.Index()[(size_t)symbol.position] = entry;
+        lib.WriteHeadAndIndex(lib.Count());
         return 1;
     });
 }

@@ -225,6 +225,13 @@ const winport::StringTableEntry kStrings[] = {
                            "(above 0), then confirm again."},
     {IDS_PATHCONFIG_NONE_CHOSEN, "No configuration is chosen. Choose the configuration to change in the list "
                                  "first; Save as new keeps these values as a configuration of their own."},
+    {IDS_PATHCONFIG_GONE, "The configuration \"%s\" was not changed: another program deleted or renamed it "
+                          "since the list was read, and the file no longer holds it as listed. Nothing was "
+                          "written; Save as new keeps these values as a configuration of their own."},
+    {IDS_TMPL_GONE,
+     "The template \"%s\" is no longer in the template file as it was listed: another program "
+     "deleted or renamed it. Nothing was done; open the list again to see the templates as they "
+     "are now."},
     {IDS_SWEEP_NO_POWER, "The sweep has no power and would burn nothing: neither this sweep nor the sweep "
                          "settings of the laser path sheet hold one. Set the power under More, then confirm "
                          "again."},
@@ -612,6 +619,9 @@ const winport::StringTableEntry kOutSetStrings[] = {
     {IDS_OUTSET_NOTOOL, "Choose at least one tool."},
     {IDS_OUTSET_NOTYPE, "No type is chosen in the list, so no type was changed: the settings hold for this "
                         "output only. Choose the type to change, or add the settings as a new type."},
+    {IDS_OUTSET_TYPE_GONE, "The type \"%s\" was not changed: another program deleted or renamed it while "
+                           "its settings were open, and the type file no longer holds it as listed. Nothing "
+                           "was stored; the settings hold for this output only."},
     {IDS_LIGHT_GRAPH_FIRST, "Ellipse"},
     {IDS_LIGHT_GRAPH_FIRST + 1, "Diamond"},
     {IDS_LIGHT_GRAPH_FIRST + 2, "Rectangle"},

@@ -57,6 +57,17 @@ void MakeRecordName(const CString& text, char (&name)[64]) {
     memcpy(name, (LPCSTR)text, n);
 }
 
+BOOL IsRecordListed(CFileRecPara& rec, CFile& file, int index, const CString& name) {
+    tagRECPARAHEAD head{};
+    BOOL same = FALSE;
+    Guarded([&] {
+        same = rec.MoveToCurrRec(file, index) && file.Read(&head, sizeof head) == sizeof head &&
+               head.nIndex == index &&
+               CString(head.szName, (int)strnlen(head.szName, sizeof head.szName)) == name;
+    });
+    return same;
+}
+
 IMPLEMENT_DYNAMIC(CDlgBaseRoutemath, CDlgUnit)
 
 BEGIN_MESSAGE_MAP(CDlgBaseRoutemath, CDlgUnit)
@@ -263,10 +274,21 @@ void CDlgBaseRoutemath::OnChangeConfig() {
         return;
     }
     const int index = (int)m_comboConfig.GetItemData(m_nCurConfig);
+    CString listed;
+    m_comboConfig.GetLBText(m_nCurConfig, listed);
     CFileRecPara rec;
     SetupConfig(rec);
     CSaveFile file;
-    if (!rec.OpenRecParaFile(file) || !rec.MoveToCurrRec(file, index) || !WriteConfig(file, index)) {
+    // The configuration changed is the one listed: a record another program deleted, renamed or gave to a
+    // new configuration since the list was read is not written over.
+    if (rec.OpenRecParaFile(file) && !IsRecordListed(rec, file, index, listed)) {
+        file.Abort(); // the folder is let go before the message is read
+        CString told;
+        told.Format(IDS_PATHCONFIG_GONE, (LPCTSTR)listed);
+        AfxMessageBox(told, MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!file.IsOpen() || !rec.MoveToCurrRec(file, index) || !WriteConfig(file, index)) {
         file.Abort(); // the copy goes, and the folder is let go before the message is read
         ReportSaveFailed(rec.GetRecParaFileName());
         return;

@@ -21,6 +21,10 @@ TOOLROUTE_API void FillRecordNames(CComboBox& combo, CFileRecPara& rec);
 TOOLROUTE_API void FillRecordNames(CListBox& list, CFileRecPara& rec);
 // A record name from a text: zeroed, at most 63 bytes cut at a character boundary, then a terminating zero.
 TOOLROUTE_API void MakeRecordName(const CString& text, char (&name)[64]);
+// Whether the open record file still holds record index under the name a list showed it with. A list
+// entry names its record by index and name: another program may delete or rename it, and a record added
+// later may take a free index, so the index alone could name another record. Leaves file anywhere.
+TOOLROUTE_API BOOL IsRecordListed(CFileRecPara& rec, CFile& file, int index, const CString& name);
 
 class TOOLROUTE_API CDlgBaseRoutemath : public CDlgUnit {
     DECLARE_DYNAMIC(CDlgBaseRoutemath)

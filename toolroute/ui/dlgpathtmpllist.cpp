@@ -170,12 +170,24 @@ void CDlgPathTmplList::OnSaveNew() {
     m_listTmpl.SetItemData(at, index);
 }
 
+// The template is the one listed: its record and the name it was listed under. Another program may have
+// deleted or renamed it since the list was read, and a new template may have taken its record index; then
+// nothing is done to whatever the record holds now, and the user is told which template.
 BOOL CDlgPathTmplList::SetupSelected(CFileRecPara& rec, CFile& file, int& at, int& index) {
     at = m_listTmpl.GetCurSel();
     if (at < 0 || !SetupTemplates(rec, file))
         return FALSE;
     index = (int)m_listTmpl.GetItemData(at);
-    return TRUE;
+    CString listed;
+    m_listTmpl.GetText(at, listed);
+    // A file that would not open is left to the command, which tells it as a failed save or load.
+    if (!file.IsOpen() || IsRecordListed(rec, file, index, listed))
+        return TRUE;
+    file.Abort(); // the folder is let go before the message is read
+    CString told;
+    told.Format(IDS_TMPL_GONE, (LPCTSTR)listed);
+    AfxMessageBox(told, MB_ICONEXCLAMATION);
+    return FALSE;
 }
 
 void CDlgPathTmplList::OnOverwrite() {

@@ -77,5 +77,7 @@
 #define IDS_OUTSET_TYPESHEET 51034
 #define IDS_OUTSET_NOTOOL 51035
 #define IDS_OUTSET_NOTYPE 51229     // the type settings changed with no type chosen in the list
+// The type chosen was deleted or renamed by another program while its settings were open.
+#define IDS_OUTSET_TYPE_GONE 51299
 #define IDS_LIGHT_GRAPH_FIRST 51069 // 51069 .. 51072
 #define IDS_LIGHT_ARRANGE_FIRST 51073 // 51073, 51074

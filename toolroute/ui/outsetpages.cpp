@@ -2,6 +2,7 @@
 #include "outsetpages.h"
 
 #include "activedevice.h"
+#include "dlgbaseroutemath.h"
 #include "dlgtooledit.h"
 #include "fileoutpages.h"
 #include "recfile.h"
@@ -408,6 +409,15 @@ void CPageOutDevice::OnTypeSettings() {
     if (m_nTypeIndex < 0 || !ReadTypeRecord(m_nTypeIndex))
         m_TextSet = tagTEXTFILEOUTSET{};
 
+    // The type to change is the one chosen when the user asks for its settings, by its record and the name
+    // it was listed under: the sheet's time is no reason to write into another record.
+    CComboBox* types = (CComboBox*)GetDlgItem(IDC_OUTDEV_TYPE);
+    const int chosenItem = types->GetCurSel();
+    const int chosenIndex = chosenItem >= 0 ? (int)types->GetItemData(chosenItem) : -1;
+    CString chosenName;
+    if (chosenItem >= 0)
+        types->GetLBText(chosenItem, chosenName);
+
     CSheetAddChange sheet(IDS_OUTSET_TYPESHEET, this);
     CPageFileOutStyle style;
     CPageFileOutUnit unit;
@@ -449,18 +459,33 @@ void CPageOutDevice::OnTypeSettings() {
     PutText(m_TextSet.szProgram, sizeof m_TextSet.szProgram, finish.m_strProgram);
     m_strTypeName = CutToField(finish.m_strName, RECPARA_NAME_LENGTH);
 
-    CComboBox* types = (CComboBox*)GetDlgItem(IDC_OUTDEV_TYPE);
     const bool adding = sheet.m_nChoice == 2;
-    const int item = adding ? -1 : types->GetCurSel(); // the entry changed; -1 for a new one
-    if (adding || item >= 0) {
+    if (adding || chosenIndex >= 0) {
         // The record goes to a copy of the file that replaces it only when all of it was written.
         CSaveFile file;
         rec.OpenRecParaFile(file);
-        const int index = adding ? rec.AddNewRec(file) : (int)types->GetItemData(item);
+        const int index = adding ? rec.AddNewRec(file) : chosenIndex;
         tagRECPARAHEAD head{};
         head.nIndex = index;
         PutText(head.szName, sizeof head.szName, m_strTypeName);
+        // (A file that would not open is told as a failed save below.)
+        if (!adding && file.IsOpen() && !IsRecordListed(rec, file, index, chosenName)) {
+            // Another program deleted or renamed the type meanwhile (its record may even hold another type
+            // now): nothing is written, and the user is told which type and why.
+            file.Abort();
+            CString told;
+            told.Format(IDS_OUTSET_TYPE_GONE, (LPCTSTR)chosenName);
+            AfxMessageBox(told, MB_ICONEXCLAMATION);
+            Resuffix();
+            UpdateData(FALSE);
+            return;
+        }
         bool saved = index >= 0 && (adding || rec.MoveToCurrRec(file, index));
+        // The entry changed, found by its record wherever it now stands; -1 for a new one.
+        int item = -1;
+        for (int i = 0; !adding && i < types->GetCount(); ++i)
+            if ((int)types->GetItemData(i) == index)
+                item = i;
         try {
             if (saved) {
                 file.Write(&head, sizeof head);

@@ -24,6 +24,9 @@
 #define ID_PATHCONFIG_SAVENEW 45032
 #define ID_PATHCONFIG_CHANGE 45033
 #define IDS_PATHCONFIG_NONE_CHOSEN 51228 // "change configuration" with no configuration chosen
+// A configuration or template another program deleted or renamed since the list was read.
+#define IDS_PATHCONFIG_GONE 51297
+#define IDS_TMPL_GONE 51298
 
 // The laser path dialogs.
 #define IDC_PATHDLG_MORE 20124
