@@ -515,4 +515,27 @@ TEST_F(RouterRangesTest, TheToolLibraryRefusesSizesAndAnglesPastTheirRange) {
     EXPECT_EQ(names.GetSize(), 2);
 }
 
+// A contour past what the offset library works with (its grid of 0.0001 mm reaches 4.6e14 mm): the library's
+// exception is caught at the path, which lays nothing and is named with the field the offset was laid with,
+// instead of the program ending; the same contour near the origin is cut.
+TEST_F(RouterRangesTest, AnOffsetTheGeometryLibraryCannotWorkWithIsCaughtAndNamed) {
+    for (const auto& [x, caught] : {std::pair{5e14, true}, std::pair{10.0, false}}) {
+        SCOPED_TRACE(x);
+        for (auto make : {OutsideCut, Sweep}) {
+            std::unique_ptr<CBasePath> path(make());
+            CRingArray rings;
+            rings.AddRectangle(CDPoint(x, 10), CDPoint(x + 20, 30), 0);
+            path->ResetEleID(kEle);
+            path->Calc(kEle, rings);
+            const std::string why(PathMissingOutput(path.get()));
+            if (caught) {
+                EXPECT_NE(why.find("tool width"), std::string::npos) << why;
+                EXPECT_NE(why.find("could not be worked with"), std::string::npos) << why;
+            } else {
+                EXPECT_EQ(why, "");
+            }
+        }
+    }
+}
+
 } // namespace
