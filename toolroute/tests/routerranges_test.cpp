@@ -80,11 +80,13 @@ std::unique_ptr<CPathManager> SavedAndOpened(CPathManager& drawing, std::vector<
     return opened;
 }
 
-// The path's G-code text job of each region.
+// The path's G-code and HPGL text jobs of each region (the HPGL words are whole plotter units: a coordinate
+// of no finite number would reach them through a conversion the sanitizers' build checks).
 std::string Jobs(CBasePath& path) {
     std::string s;
-    for (int key = 0; key < 4; ++key)
-        s += pathtest::TextOutput(path, key, CDRect(0, 0, 100, 100));
+    for (int type : {TEXTFILE_GCODE, TEXTFILE_HPGL_3D})
+        for (int key = 0; key < 4; ++key)
+            s += pathtest::TextOutput(path, key, CDRect(0, 0, 100, 100), pathtest::TextSettings(type));
     return s;
 }
 
