@@ -3,6 +3,7 @@
 // byte for byte, and the path gives a job of finite words (equal to the job at the field's limit where the
 // value is laid there) or is named as lacking the field, so that no job cuts it; never a crash or a hang.
 // Each field's cases run in a child process with a time limit.
+#include "dlgcutsetwordpos.h"
 #include "dlgmachinepath.h"
 #include "dlgtooledit.h"
 #include "machinecutpath.h"
@@ -537,6 +538,53 @@ TEST_F(RouterRangesTest, AnOffsetTheGeometryLibraryCannotWorkWithIsCaughtAndName
                 EXPECT_EQ(why, "");
             }
         }
+    }
+}
+
+// The router sweep's angle holds the range its spin steps in; the cut positions' lengths hold 0 up to the
+// longest length, their corner angle any finite number (its spin has no bounds).
+TEST_F(RouterRangesTest, TheSweepAngleAndTheCutPositionValuesHoldTheirRanges) {
+    for (const auto& [typed, refused] :
+         {std::pair{"400", true}, std::pair{"-1", true}, std::pair{"360", false}}) {
+        SCOPED_TRACE(typed);
+        CDlgMachineSweep dlg;
+        OnNextModalOfClass(typeid(dlg), [&](CDialog& d) {
+            OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+                Type(s.GetPage(0), IDC_SWEEP_ANGLE, typed);
+                ClearMessageBoxes();
+                Click(&s, IDOK);
+                EXPECT_EQ(MessageBoxes().size(), refused ? 1u : 0u);
+                EXPECT_EQ(s.HasEnded(), !refused);
+                if (refused)
+                    Click(&s, IDCANCEL);
+            });
+            Click(&d, IDC_PATHDLG_MORE);
+            Click(&d, IDCANCEL);
+        });
+        dlg.DoModal();
+        EXPECT_FLOAT_EQ(dlg.m_Para.fAngle, refused ? 0.0f : 360.0f);
+    }
+    struct Case {
+        int edit;
+        const char* typed;
+        bool refused;
+    };
+    const Case cases[] = {{IDC_WORDPOS_LOWER, "1e30", true},    {IDC_WORDPOS_UPPER, "-4", true},
+                          {IDC_WORDPOS_TOLERANCE, "nan", true}, {IDC_WORDPOS_ANGLE, "inf", true},
+                          {IDC_WORDPOS_UPPER, "10000", false},  {IDC_WORDPOS_ANGLE, "-720", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in " + std::to_string(c.edit));
+        CDlgCutSetWordPos dlg;
+        OnNextModal<CDlgCutSetWordPos>([&](CDlgCutSetWordPos& d) {
+            Type(&d, c.edit, c.typed);
+            ClearMessageBoxes();
+            Click(&d, IDOK);
+            EXPECT_EQ(MessageBoxes().size(), c.refused ? 1u : 0u);
+            EXPECT_EQ(d.HasEnded(), !c.refused);
+            if (c.refused)
+                Click(&d, IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), c.refused ? IDCANCEL : IDOK);
     }
 }
 
