@@ -220,6 +220,12 @@ CBasePath* Sweep() {
     static_cast<pathtest::Keyed<CMachineSweepPath>*>(p)->DepthPara() = 0.1f;
     return p;
 }
+CBasePath* BallSweep() {
+    auto* p = static_cast<CMachineSweepPath*>(Sweep());
+    p->GetToolPara().nToolType = TOOL_SHAPE_BALL;
+    p->GetToolPara().dRadius = 0.5;
+    return p;
+}
 template <class Path> CBasePath* Drill() {
     auto* p = Router<Path>(1);
     p->m_fHoleDiameter = 3;
@@ -293,6 +299,8 @@ std::vector<RangeField> Fields() {
         {"sweep", Sweep, "depth parameter", DepthPara<SweepPath>(), Rule::Refused, len},
         {"sweep", Sweep, "line spacing", Member(&SweepPath::m_fLineSpace), Rule::Floored},
         {"sweep", Sweep, "sweep angle", Member(&SweepPath::m_fSweepAngle), Rule::None, DBL_MAX},
+        {"ball sweep", BallSweep, "tool radius", Tool<SweepPath>(&tagTOOLPARA::dRadius), Rule::Refused, tool,
+         true},
         {"point drill", Drill<Point>, "hole diameter", Member(&Point::m_fHoleDiameter), Rule::None, len},
         {"line drill", LineDrill, "drill spacing", Member(&Line::m_fSpacing), Rule::Floored},
         {"region drill", RegionDrill, "tool width", Tool<Region>(&tagTOOLPARA::dTopWidth), Rule::Refused,
@@ -301,6 +309,7 @@ std::vector<RangeField> Fields() {
         {"region drill", RegionDrill, "depth parameter", DepthPara<Region>(), Rule::Refused, len},
         {"region drill", RegionDrill, "hole diameter", Member(&Region::m_fHoleDiameter), Rule::None, len},
         {"region drill", RegionDrill, "column spacing", Member(&Region::m_fSpacingX), Rule::Floored},
+        {"region drill", RegionDrill, "row spacing", Member(&Region::m_fSpacingY), Rule::Floored},
     };
 }
 
