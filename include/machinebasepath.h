@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
 typedef CArray<C3DDPoint, C3DDPoint&> C3DPointArray;
 
@@ -77,8 +78,16 @@ public:
     // can. A job with such a path is refused before anything is written.
     virtual CString MissingOutput();
     // Why no job can cut the path: a stored total depth or feed of no finite number (written by another
-    // program); empty when it can. Asked of every router kind beside MissingOutput.
+    // program), a stored field no calculation can take (StoredRangesMissing), or the failure of its last
+    // calculation; empty when it can. Asked of every router kind beside MissingOutput.
     CString FieldsMissing() const;
+    // Why a stored field is none the calculation can take (routerranges.h), naming the field: here the
+    // tool's fields its shape measures with, the depth and the passes a layered depth is cut in; the kinds
+    // add the fields they calculate with. Empty when every field can be taken.
+    virtual CString StoredRangesMissing() const;
+    // The passes the depth is cut in: 1 unless layered with a depth per pass that lays (pathfloors.h) below
+    // a finite total depth; worked out before any pass is written.
+    double LayeredPasses() const;
 
 protected:
     // Half the tool's cutting width at the total depth (mm).
@@ -126,6 +135,31 @@ protected:
     CString FormatTextLine(const C3DDPoint& point, int cutting, double feed = 0) const;
     // Starts an output call: work distance 0, and the next cutting line states the feed.
     void BeginOutput();
+    // Runs a kind's calculation, unless a stored field is none it can take (the results are then left
+    // empty). A failure of the geometry libraries it calls (an exception) empties the results too and is
+    // kept, naming the path's field the failed work was laid with, so that the path is named as lacking it
+    // instead of the program ending. False when nothing was calculated.
+    template <class Calc, class Clear> bool GuardedCalc(const char* field, Calc calc, Clear clear) {
+        m_strCalcFault.Empty();
+        clear();
+        if (!StoredRangesMissing().IsEmpty())
+            return false;
+        try {
+            calc();
+            return true;
+        } catch (const std::exception& e) {
+            m_strCalcFault.Format("its %s could not be worked with: %s", field, e.what());
+        } catch (CException* e) {
+            char text[256] = "";
+            e->GetErrorMessage(text, sizeof text);
+            e->Delete();
+            m_strCalcFault.Format("its %s could not be worked with: %s", field, text);
+        }
+        clear();
+        return false;
+    }
+    // The reason the last calculation failed (GuardedCalc); empty when it did not.
+    CString m_strCalcFault;
 
     tagTOOLPARA m_ToolPara{};    // the tool
     float m_fTotalDepth = 0;     // mm, positive downwards
@@ -146,6 +180,6 @@ protected:
     FieldDecimal m_TotalDecimal; // of m_fTotalDepth
 
 private:
-    double m_dFeedWritten = 0;   // the feed (mm/s) the last G-code cutting line stated; 0 none this call
+    double m_dFeedWritten = 0; // the feed (mm/s) the last G-code cutting line stated; 0 none this call
     FieldDecimal m_FeedDecimal, m_LayerDecimal;
 };

@@ -85,6 +85,8 @@ public:
     int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed, CDWordArray& pulses,
                   CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) override;
     CString MissingOutput() override;
+    // Beside the tool and depths: the lead lengths where the cut lays leads, and the overlap.
+    CString StoredRangesMissing() const override;
     CDRect GetOutRange(double& zMin, double& zMax) override;
     CDRect GetMoveRange(float extra) override;
     int GetDesignPathType() override;
@@ -148,6 +150,8 @@ public:
     int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed, CDWordArray& pulses,
                   CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) override;
     CString MissingOutput() override;
+    // Beside the tool and depths: the cone's angle and tip width, and the depth parameter.
+    CString StoredRangesMissing() const override;
     CDRect GetOutRange(double& zMin, double& zMax) override;
     CDRect GetMoveRange(float extra) override;
     int GetDesignPathType() override;

@@ -63,6 +63,8 @@ public:
                   CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) override;
     // No hole to drill.
     CString MissingOutput() override;
+    // Beside the tool and depths: the depth parameter, the hole diameter and the points its pattern takes.
+    CString StoredRangesMissing() const override;
     // The holes' bounds grown by the hole radius; the z values are left as they are.
     CDRect GetOutRange(double& zMin, double& zMax) override;
     CDRect GetMoveRange(float extra) override;
@@ -91,6 +93,13 @@ public:
 protected:
     // Rebuilds the hole pattern from the tool, the depths, the hole diameter and the direction choice.
     void GetDrillPoint();
+    // The pattern counted before it is laid: the half width c, hole radius R and depth parameter q it is
+    // laid with, the circles (0: the plunge at the centre alone), the step between them, and at most how
+    // many points it holds.
+    struct PatternPlan {
+        double c = 0, R = 0, q = 0, step = 0, circles = 0, points = 1;
+    };
+    PatternPlan PlanPattern() const;
     // One key id per drill point.
     void ResetDrillKeys();
     // The kind's own fields in the parameter block and the archive.

@@ -49,6 +49,8 @@ public:
     int OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed, CDWordArray& pulses,
                   CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job) override;
     CString MissingOutput() override;
+    // Beside the tool and depths: the depth parameter, which shrinks the area with the tool.
+    CString StoredRangesMissing() const override;
     CDRect GetOutRange(double& zMin, double& zMax) override;
     CDRect GetMoveRange(float extra) override;
     int GetDesignPathType() override;

@@ -5,6 +5,7 @@
 #include "paintpicture.h"
 #include "programfolder.h"
 #include "rasterdib.h"
+#include "routerranges.h"
 #include "toolparafile.h"
 
 #include <algorithm>
@@ -109,11 +110,35 @@ void CDlgToolEdit::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_LISTTOOLNAME, m_ctrlToolName);
     DDX_Radio(pDX, IDC_RADIOTOOL1, m_nToolType);
+    // Each value the shape shows holds its range (routerranges.h); a hidden one is not looked at.
+    const bool cone = UsesAngleAndBottom(m_nToolType), round = UsesRadius(m_nToolType);
     DDX_Text(pDX, IDC_EDITTOPWIDTH, m_dTopWidth);
+    DDV_MinMaxDouble(pDX, m_dTopWidth, 0, TOOL_WIDTH_RANGE.most);
     DDX_Text(pDX, IDC_EDITANGLE, m_dAngle);
+    if (cone)
+        DDV_MinMaxDouble(pDX, m_dAngle, 0, TOOL_ANGLE_RANGE.most);
     DDX_Text(pDX, IDC_EDITRADIUS, m_dRadius);
+    if (round)
+        DDV_MinMaxDouble(pDX, m_dRadius, 0, TOOL_RADIUS_RANGE.most);
     DDX_Text(pDX, IDC_EDITBOTTOMWIDTH, m_dBottomWidth);
+    if (cone)
+        DDV_MinMaxDouble(pDX, m_dBottomWidth, 0, TOOL_TIP_WIDTH_RANGE.most);
     DDX_Text(pDX, IDC_EDITTOOLNAME, m_strName);
+    // The width the record is made consistent to (the tip with its rounded corners, twice the radius) is a
+    // width a tool takes too.
+    if (pDX->m_bSaveAndValidate) {
+        const double width = GetToolPara().dTopWidth;
+        if (!(width <= TOOL_WIDTH_RANGE.most)) {
+            pDX->PrepareEditCtrl(IDC_EDITTOPWIDTH);
+            CString text;
+            text.Format(
+                "The tool would be %g mm wide, wider than the %g mm a tool takes: please enter a smaller "
+                "radius or tip width.",
+                width, TOOL_WIDTH_RANGE.most);
+            AfxMessageBox(text, MB_ICONEXCLAMATION);
+            pDX->Fail();
+        }
+    }
 }
 
 void CDlgToolEdit::SetToolPara(tagTOOLPARA& tool) {

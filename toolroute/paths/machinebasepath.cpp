@@ -5,6 +5,7 @@
 #include "decimalword.h"
 #include "pathfloors.h"
 #include "ringnest.h"
+#include "routerranges.h"
 #include "toolparafile.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -65,8 +67,8 @@ public:
         return true;
     }
     bool Fixed(double v, int places) {
-        const auto r = std::to_chars(m_small + m_size, m_small + sizeof m_small - 1, v, std::chars_format::fixed,
-                                     places);
+        const auto r = std::to_chars(m_small + m_size, m_small + sizeof m_small - 1, v,
+                                     std::chars_format::fixed, places);
         if (r.ec != std::errc())
             return false;
         m_size = int(r.ptr - m_small);
@@ -92,7 +94,8 @@ private:
 };
 
 // "G0nX<x>Y<y>Z<z>[F<f>]\r\n" with places decimals; false when it does not fit the stack buffer.
-bool QuickGcode(TextLine& line, const char* word, double x, double y, double z, double f, bool withFeed, int places) {
+bool QuickGcode(TextLine& line, const char* word, double x, double y, double z, double f, bool withFeed,
+                int places) {
     line.Start();
     bool ok = line.Text(word, 3) && line.Text("X", 1) && line.Fixed(x, places) && line.Text("Y", 1) &&
               line.Fixed(y, places) && line.Text("Z", 1) && line.Fixed(z, places);
@@ -137,7 +140,8 @@ void FormatLine(TextLine& line, const tagTEXTFILECFGTYPE& cfg, const C3DDPoint& 
             if (cfg.nInch == 1)
                 perMinute /= MM_PER_INCH;
             if (!QuickGcode(line, "G01", x, y, z, perMinute, true, places))
-                line.Format("G01X%.*fY%.*fZ%.*fF%.*f\r\n", places, x, places, y, places, z, places, perMinute);
+                line.Format("G01X%.*fY%.*fZ%.*fF%.*f\r\n", places, x, places, y, places, z, places,
+                            perMinute);
         } else if (!QuickGcode(line, cutting ? "G01" : "G00", x, y, z, 0, false, places)) {
             line.Format(cutting ? "G01X%.*fY%.*fZ%.*f\r\n" : "G00X%.*fY%.*fZ%.*f\r\n", places, x, places, y,
                         places, z);
@@ -161,6 +165,14 @@ void FormatLine(TextLine& line, const tagTEXTFILECFGTYPE& cfg, const C3DDPoint& 
     }
 }
 
+// The passes a depth is cut in (see LayeredPasses), the total depth and depth per pass given as their
+// decimals.
+double PassesOf(int layered, float layerDepth, double total, double step) {
+    if (!layered || LaysNothing(layerDepth) || !std::isfinite(total) || step >= total)
+        return 1;
+    return std::ceil(total / step);
+}
+
 } // namespace
 
 CMachineBasePath::CMachineBasePath() = default;
@@ -178,7 +190,42 @@ CString CMachineBasePath::FieldsMissing() const {
         return "its depth is no number a tool can cut at";
     if (!std::isfinite(m_fFeedSpeed))
         return "its speed is no number a tool can move at";
+    const CString range = StoredRangesMissing();
+    return range.IsEmpty() ? m_strCalcFault : range;
+}
+
+CString CMachineBasePath::StoredRangesMissing() const {
+    const tagTOOLPARA& t = m_ToolPara;
+    const int shape = t.nToolType;
+    const bool cone = shape == TOOL_SHAPE_VCONE || shape == TOOL_SHAPE_TIPPEDCONE;
+    const bool round =
+        shape == TOOL_SHAPE_BALL || shape == TOOL_SHAPE_BULLNOSE || shape == TOOL_SHAPE_TIPPEDCONE;
+    // The fields the shape is measured with (toolpara.h); the others are not read.
+    for (const auto& [value, range, used] :
+         {std::tuple{t.dTopWidth, TOOL_WIDTH_RANGE, true},
+          std::tuple{t.dBottomWidth, TOOL_TIP_WIDTH_RANGE, cone},
+          std::tuple{t.dRadius, TOOL_RADIUS_RANGE, round}, std::tuple{t.dAngle, TOOL_ANGLE_RANGE, cone}}) {
+        CString why = used ? StoredRangeMissing(value, range) : CString();
+        if (!why.IsEmpty())
+            return why;
+    }
+    // A depth of no finite number is named by FieldsMissing, which asks it first.
+    const double total = DecimalValue(m_fTotalDepth);
+    if (std::isfinite(total) && !InStoredRange(total, ROUTER_DEPTH_RANGE))
+        return StoredRangeMissing(total, ROUTER_DEPTH_RANGE);
+    const double passes = LayeredPasses();
+    if (passes > ROUTER_PASSES_MOST) {
+        CString why;
+        why.Format("its depth per pass of %g mm cuts its depth of %g mm in %.0f passes, more than the %.0f a "
+                   "depth is cut in",
+                   DecimalValue(m_fLayerDepth), total, passes, ROUTER_PASSES_MOST);
+        return why;
+    }
     return CString();
+}
+
+double CMachineBasePath::LayeredPasses() const {
+    return PassesOf(m_bLayered, m_fLayerDepth, DecimalValue(m_fTotalDepth), DecimalValue(m_fLayerDepth));
 }
 
 double CMachineBasePath::GetMaxSpeed(int& unit) {
@@ -257,7 +304,11 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     // A depth per pass of 0 or less would never reach the total, and one below PATH_FLOOR_EPS, an infinity
     // or no number (stored by another program) would not reach it in any time: such a path is cut in one
     // pass. A total depth of no finite number is refused before a job is written (MissingOutput).
-    const bool layered = m_bLayered && !LaysNothing(m_fLayerDepth) && std::isfinite(total);
+    // The passes are counted before any is written: more than a depth is cut in (a path the job writers
+    // refuse, StoredRangesMissing) are cut in one pass, and the last pass counted cuts at the total depth.
+    const double passes = PassesOf(m_bLayered, m_fLayerDepth, total, step);
+    const bool layered =
+        m_bLayered && !LaysNothing(m_fLayerDepth) && std::isfinite(total) && passes <= ROUTER_PASSES_MOST;
     double depth;
     if (layered) {
         depth = step > total ? total : step;
@@ -269,7 +320,7 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     const C3DDPoint& first = points[0];
     const C3DDPoint& last = points[n - 1];
     write(C3DDPoint(first.x, first.y, lift), 0);
-    for (;;) {
+    for (double pass = 1;; pass++) {
         for (INT_PTR i = 0; i < n; i++) {
             const C3DDPoint& p = points[i];
             // A z that rounds to the depth field's float is the total depth: earlier versions stored the
@@ -281,7 +332,7 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
         if (!layered || depth > total - kDepthEps)
             break;
         depth = DecimalSum({depth, step});
-        if (depth > total - kDepthEps)
+        if (depth > total - kDepthEps || pass + 1 >= passes)
             depth = total;
         if (retract) {
             write(C3DDPoint(last.x, last.y, lift), 0);

@@ -18,6 +18,7 @@
 #include "figureparts.h"
 #include "real3dpath.h"
 #include "ringnest.h"
+#include "routerranges.h"
 #include "shapemerge.h"
 
 #include <algorithm>
@@ -57,8 +58,11 @@ void AddOverlap(C3DPointArray& run, const CDPointArray& pts, double overlap, dou
         around += std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
     if (n < 2 || around <= EPS)
         return;
+    // The pieces the overlap runs over, counted first: its whole laps and the pieces of the last.
+    const double pieces = (std::floor(overlap / around) + 1) * double(n - 1) + 1;
     double left = overlap;
-    for (INT_PTR i = 1; left > EPS; i = i % (n - 1) + 1) {
+    double piece = 0;
+    for (INT_PTR i = 1; left > EPS && piece < pieces; i = i % (n - 1) + 1, piece++) {
         const CDPoint a = pts[i - 1], b = pts[i];
         const double len = std::hypot(b.x - a.x, b.y - a.y);
         if (len <= left) {
@@ -93,20 +97,53 @@ void CMachineCutPath::Calc(int srcEleId, CRingArray& rings) {
     CRingArray work;
     work.Add(rings);
     const double width = 2 * GetCutHalfWidth();
-    // The frame only serves the outside offset: a tool without width would cut it as a contour.
-    if (m_nSide == MACHINE_SIDE_OUTSIDE && width > EPS && work.GetRingNumbers() > 0)
+    // The frame only serves the outside offset: a tool without width would cut it as a contour. A tool
+    // whose fields no calculation can take gets none (nothing is calculated).
+    if (m_nSide == MACHINE_SIDE_OUTSIDE && width > EPS && work.GetRingNumbers() > 0 &&
+        StoredRangesMissing().IsEmpty())
         work.Add(FrameAround(work, MACHINE_FRAME_MARGIN * width), nullptr);
     CBasePath::Calc(srcEleId, work);
-    m_ResultRings.RemoveAll();
-    m_KeyIDArray.RemoveAll();
-    ForEachRegion(work, [this](CRingArray& group, int r, int outer) { CalcBlock(group, r, outer); });
+    const auto clear = [this] {
+        m_ResultRings.RemoveAll();
+        m_KeyIDArray.RemoveAll();
+        m_EntryFigs.RemoveAll();
+        m_ExitFigs.RemoveAll();
+    };
+    // The offsets are laid with the tool's cutting width; the leads with their lengths and angles.
+    GuardedCalc(
+        TOOL_WIDTH_RANGE.name,
+        [&] {
+            ForEachRegion(work, [this](CRingArray& group, int r, int outer) { CalcBlock(group, r, outer); });
 
-    m_EntryFigs.RemoveAll();
-    m_ExitFigs.RemoveAll();
+            const bool sided = m_nSide == MACHINE_SIDE_OUTSIDE || m_nSide == MACHINE_SIDE_INSIDE;
+            // A lead's length or angle of no finite number is laid as none (pathfloors.h), as the laser
+            // cut's.
+            tagENTRYEXITPARA entry{m_EntryPara.nType, LaidFinite(m_EntryPara.fAngle),
+                                   LaidFinite(m_EntryPara.fLength)};
+            tagENTRYEXITPARA exit{m_ExitPara.nType, LaidFinite(m_ExitPara.fAngle),
+                                  LaidFinite(m_ExitPara.fLength)};
+            if (std::fabs(DecimalValue(LaidFinite(m_fOverlap))) < EPS && sided)
+                SetEntryExitDatas(m_EntryFigs, m_ExitFigs, m_ResultRings,
+                                  m_nSide == MACHINE_SIDE_OUTSIDE ? 1 : 0, entry, exit, 1, 1, 1);
+        },
+        clear);
+}
+
+CString CMachineCutPath::StoredRangesMissing() const {
+    CString why = CMachineBasePath::StoredRangesMissing();
+    // A lead's length of no finite number is laid as none; its angle, any finite one, is taken within a
+    // turn. The overlap likewise: none when it is no finite number.
+    const auto finiteMissing = [](float value, const tagROUTERRANGE& range) {
+        return std::isfinite(value) ? StoredRangeMissing(DecimalValue(value), range) : CString();
+    };
     const bool sided = m_nSide == MACHINE_SIDE_OUTSIDE || m_nSide == MACHINE_SIDE_INSIDE;
-    if (std::fabs(DecimalValue(LaidFinite(m_fOverlap))) < EPS && sided)
-        SetEntryExitDatas(m_EntryFigs, m_ExitFigs, m_ResultRings, m_nSide == MACHINE_SIDE_OUTSIDE ? 1 : 0,
-                          m_EntryPara, m_ExitPara, 1, 1, 1);
+    if (why.IsEmpty() && sided && m_EntryPara.nType != LEAD_NONE)
+        why = finiteMissing(m_EntryPara.fLength, ROUTER_LEAD_IN_RANGE);
+    if (why.IsEmpty() && sided && m_ExitPara.nType != LEAD_NONE)
+        why = finiteMissing(m_ExitPara.fLength, ROUTER_LEAD_OUT_RANGE);
+    if (why.IsEmpty())
+        why = finiteMissing(m_fOverlap, ROUTER_OVERLAP_RANGE);
+    return why;
 }
 
 void CMachineCutPath::CalcBlock(CRingArray& group, int region, int outerFlag) {
@@ -231,6 +268,9 @@ CString CMachineCutPath::GetPathName() {
 
 void CMachineCutPath::GetResultRegion(CRingArray& rings) {
     const double width = 2 * GetCutHalfWidth();
+    // A path whose fields no calculation can take has no band (and no contours).
+    if (!StoredRangesMissing().IsEmpty())
+        return;
     if (width > EPS && m_nSide == MACHINE_SIDE_INSIDE) {
         CRingArray framed;
         framed.Add(m_ResultRings);
@@ -373,14 +413,33 @@ CMachine25CutPath::~CMachine25CutPath() = default;
 
 void CMachine25CutPath::Calc(int srcEleId, CRingArray& rings) {
     CBasePath::Calc(srcEleId, rings);
-    CRingArray work;
-    work.Add(rings);
-    if (m_nFrame == 0 && work.GetRingNumbers() > 0)
-        work.Add(FrameAround(work, MACHINE_FRAME_MARGIN * 2 * GetCutHalfWidth()), nullptr);
-    m_Points.RemoveAll();
-    m_Counts.RemoveAll();
-    m_KeyIDArray.RemoveAll();
-    ForEachRegion(work, [this](CRingArray& group, int r, int outer) { CalcBlock(group, r, outer); });
+    const auto clear = [this] {
+        m_Points.RemoveAll();
+        m_Counts.RemoveAll();
+        m_KeyIDArray.RemoveAll();
+    };
+    GuardedCalc(
+        TOOL_WIDTH_RANGE.name,
+        [&] {
+            CRingArray work;
+            work.Add(rings);
+            if (m_nFrame == 0 && work.GetRingNumbers() > 0)
+                work.Add(FrameAround(work, MACHINE_FRAME_MARGIN * 2 * GetCutHalfWidth()), nullptr);
+            ForEachRegion(work, [this](CRingArray& group, int r, int outer) { CalcBlock(group, r, outer); });
+        },
+        clear);
+}
+
+CString CMachine25CutPath::StoredRangesMissing() const {
+    CString why = CMachineBasePath::StoredRangesMissing();
+    // The carve reads the cone's angle and tip width whatever the tool's shape, and the depth parameter.
+    if (why.IsEmpty())
+        why = StoredRangeMissing(m_ToolPara.dAngle, TOOL_ANGLE_RANGE);
+    if (why.IsEmpty())
+        why = StoredRangeMissing(m_ToolPara.dBottomWidth, TOOL_TIP_WIDTH_RANGE);
+    if (why.IsEmpty())
+        why = StoredRangeMissing(DecimalValue(m_fMachinePara1), ROUTER_DEPTH_PARA_RANGE);
+    return why;
 }
 
 void CMachine25CutPath::CalcBlock(CRingArray& group, int region, int outerFlag) {

@@ -14,6 +14,7 @@
 #include "colormanage.h"
 #include "curvepoints.h"
 #include "drillholes.h"
+#include "routerranges.h"
 #include "toolparafile.h"
 
 #include <algorithm>
@@ -48,23 +49,49 @@ CMachineDrillRegionPath::CMachineDrillRegionPath(int srcEleId, int priority)
 
 // ---- Hole pattern and centres ----
 
-void CMachineDrillPointPath::GetDrillPoint() {
+CMachineDrillPointPath::PatternPlan CMachineDrillPointPath::PlanPattern() const {
+    PatternPlan plan;
     // The half width is kept as a float and read, as the float fields are, as the decimal it stands for:
     // the circles' radii are worked out on the decimals, as the job writes them.
-    const float halfWidth = (float)GetCutHalfWidth();
+    tagTOOLPARA tool = m_ToolPara;
+    const float halfWidth = (float)GetToolTopWidthByHeight(tool, DecimalValue(m_fTotalDepth));
     // A hole diameter of no finite number is none: the hole is the plunge at its centre.
-    const double c = DecimalValue(halfWidth), R = DecimalValue(LaidFinite(m_fHoleDiameter)) / 2.0,
-                 q = DecimalValue(m_fMachinePara1), z = DecimalValue(m_fTotalDepth);
+    plan.c = DecimalValue(halfWidth), plan.R = DecimalValue(LaidFinite(m_fHoleDiameter)) / 2.0,
+    plan.q = DecimalValue(m_fMachinePara1);
+    const double c = plan.c, R = plan.R, q = plan.q;
+    // A tool at least as wide as the hole, or one without width (which would never widen the circles),
+    // plunges at the centre alone; so do fields no calculation can take (StoredRangesMissing names them).
+    if (!(R - EPS >= c && c > EPS) || !std::isfinite(q))
+        return plan;
+    plan.step = c > q ? c - q : c;
+    // Circle k lies at h = q + k step until the tool's edge reaches the hole's edge; the last is held there.
+    const double span = (R - EPS - c) - q;
+    plan.circles = span < 0 ? 1 : std::floor(span / plan.step) + 2;
+    if (!std::isfinite(plan.circles))
+        return plan;
+    // Each circle lays no more points than the largest, held at R - c.
+    CDPointArray largest;
+    GetEllipsePoints(largest, CDPoint(0, 0), R - c, R - c, 0, MACHINE_DRILL_CIRCLE_STEP);
+    plan.points = 1 + (plan.circles + 1) * double(largest.GetSize() + 1);
+    return plan;
+}
+
+void CMachineDrillPointPath::GetDrillPoint() {
+    const PatternPlan plan = PlanPattern();
+    const double c = plan.c, R = plan.R, q = plan.q, z = DecimalValue(m_fTotalDepth);
     m_bStoredPattern = false;
     m_StoredPattern.RemoveAll();
     m_Pattern.RemoveAll();
     AddPoint3D(m_Pattern, 0, 0, z);
-    // A tool without width would never widen the circles.
-    if (R - EPS < c || c <= EPS)
+    if (plan.circles == 0 || !(plan.points <= MACHINE_DRILL_PATTERN_MOST))
         return;
     CDPointArray circle;
-    for (double h = q;;) {
-        if (R - EPS < c + h)
+    double h = q;
+    // The circles counted first bound the loop (with one to spare for the rounding of the sums of the
+    // steps); the last of them is held at R - c.
+    const double bound = plan.circles + 1;
+    for (double k = 0; k < bound; k++) {
+        if (R - EPS < c + h || k + 1 >= bound)
             h = R - c;
         AddPoint3D(m_Pattern, h, 0, z);
         circle.RemoveAll();
@@ -76,8 +103,25 @@ void CMachineDrillPointPath::GetDrillPoint() {
         }
         if (R - EPS < c + h)
             break;
-        h += c > q ? c - q : c;
+        h += plan.step;
     }
+}
+
+CString CMachineDrillPointPath::StoredRangesMissing() const {
+    CString why = CMachineBasePath::StoredRangesMissing();
+    // The depth parameter lays the circles; a hole diameter of no finite number is laid as none.
+    if (why.IsEmpty())
+        why = StoredRangeMissing(DecimalValue(m_fMachinePara1), ROUTER_DEPTH_PARA_RANGE);
+    if (why.IsEmpty() && std::isfinite(m_fHoleDiameter))
+        why = StoredRangeMissing(DecimalValue(m_fHoleDiameter), ROUTER_HOLE_DIAMETER_RANGE);
+    if (why.IsEmpty()) {
+        const PatternPlan plan = PlanPattern();
+        if (plan.points > MACHINE_DRILL_PATTERN_MOST)
+            why.Format("its hole diameter of %g mm takes %.0f circles of the tool, about %.0f points a hole, "
+                       "more than the %.0f a hole is cut with",
+                       DecimalValue(m_fHoleDiameter), plan.circles, plan.points, MACHINE_DRILL_PATTERN_MOST);
+    }
+    return why;
 }
 
 void CMachineDrillPointPath::ResetDrillKeys() {
@@ -98,27 +142,46 @@ void CMachineDrillPointPath::Calc(int srcEleId, CRingArray& rings) {
 }
 
 void CMachineDrillLinePath::Calc(int srcEleId, CRingArray& rings) {
-    m_DrillPoints.RemoveAll();
-    m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
     GetDrillPoint();
-    // A stored spacing that lays nothing is laid at its least value; the path keeps what it stores.
-    m_dHolesWanted = AppendLineDrillPoints(m_DrillPoints, rings, m_nMode,
-                                           LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
-    ResetDrillKeys();
+    const auto clear = [this] {
+        m_DrillPoints.RemoveAll();
+        m_DrillPoints.SetSize(0, 256);
+        m_KeyIDArray.RemoveAll();
+        m_dHolesWanted = 0;
+    };
+    GuardedCalc(
+        "drill spacing",
+        [&] {
+            // A stored spacing that lays nothing is laid at its least value; the path keeps what it stores.
+            m_dHolesWanted = AppendLineDrillPoints(m_DrillPoints, rings, m_nMode,
+                                                   LaidSpacing(m_fSpacing, LINE_DRILL_SPACING_FLOOR));
+            ResetDrillKeys();
+        },
+        clear);
 }
 
 void CMachineDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
-    m_DrillPoints.RemoveAll();
-    m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
     GetDrillPoint();
-    const tagDRILLGRIDSIZE grid =
-        AppendRegionDrillPoints(m_DrillPoints, rings, m_bInset, DecimalValue(LaidFinite(m_fHoleDiameter)),
-                                LaidSpacing(m_fSpacingX, REGION_COLUMN_SPACING_FLOOR),
-                                LaidSpacing(m_fSpacingY, REGION_ROW_SPACING_FLOOR), m_nGridMode);
-    m_dGridCols = grid.cols, m_dGridRows = grid.rows;
-    ResetDrillKeys();
+    const auto clear = [this] {
+        m_DrillPoints.RemoveAll();
+        m_DrillPoints.SetSize(0, 256);
+        m_KeyIDArray.RemoveAll();
+        m_dGridCols = m_dGridRows = 0;
+    };
+    // The grid is laid into the area shrunk by the hole diameter when inset.
+    GuardedCalc(
+        ROUTER_HOLE_DIAMETER_RANGE.name,
+        [&] {
+            const tagDRILLGRIDSIZE grid = AppendRegionDrillPoints(
+                m_DrillPoints, rings, m_bInset, DecimalValue(LaidFinite(m_fHoleDiameter)),
+                LaidSpacing(m_fSpacingX, REGION_COLUMN_SPACING_FLOOR),
+                LaidSpacing(m_fSpacingY, REGION_ROW_SPACING_FLOOR), m_nGridMode);
+            m_dGridCols = grid.cols, m_dGridRows = grid.rows;
+            ResetDrillKeys();
+        },
+        clear);
 }
 
 // ---- Output and drawing ----

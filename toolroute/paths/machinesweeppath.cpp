@@ -2,6 +2,7 @@
 // output of the active region, the parameter block and the archive.
 #include "machinesweeppath.h"
 #include "pathfloors.h"
+#include "routerranges.h"
 
 #include "colormanage.h"
 #include "decimalword.h"
@@ -33,15 +34,30 @@ CMachineSweepPath::~CMachineSweepPath() = default;
 
 void CMachineSweepPath::Calc(int srcEleId, CRingArray& rings) {
     CBasePath::Calc(srcEleId, rings);
-    CRingArray work;
-    work.Add(rings);
-    m_KeyIDArray.RemoveAll();
-    m_Points.RemoveAll();
-    m_Points.SetSize(0, MACHINE_SWEEP_POINT_GROW);
-    m_Counts.RemoveAll();
-    m_Counts.SetSize(0, MACHINE_SWEEP_COUNT_GROW);
-    m_SweptAreas.RemoveAll();
-    ForEachRegion(work, [this](CRingArray& group, int r, int outer) { CalcBlock(group, r, outer); });
+    const auto clear = [this] {
+        m_KeyIDArray.RemoveAll();
+        m_Points.RemoveAll();
+        m_Points.SetSize(0, MACHINE_SWEEP_POINT_GROW);
+        m_Counts.RemoveAll();
+        m_Counts.SetSize(0, MACHINE_SWEEP_COUNT_GROW);
+        m_SweptAreas.RemoveAll();
+    };
+    // The area is shrunk by the tool's cutting width and the depth parameter.
+    GuardedCalc(
+        "tool width and depth parameter",
+        [&] {
+            CRingArray work;
+            work.Add(rings);
+            ForEachRegion(work, [this](CRingArray& group, int r, int outer) { CalcBlock(group, r, outer); });
+        },
+        clear);
+}
+
+CString CMachineSweepPath::StoredRangesMissing() const {
+    CString why = CMachineBasePath::StoredRangesMissing();
+    if (why.IsEmpty())
+        why = StoredRangeMissing(DecimalValue(m_fMachinePara1), ROUTER_DEPTH_PARA_RANGE);
+    return why;
 }
 
 void CMachineSweepPath::CalcBlock(CRingArray& group, int region, int) {
@@ -75,6 +91,9 @@ void CMachineSweepPath::CalcBlock(CRingArray& group, int region, int) {
 }
 
 void CMachineSweepPath::GetResultRegion(CRingArray& rings) {
+    // A path whose fields no calculation can take has no band (and no runs).
+    if (!StoredRangesMissing().IsEmpty())
+        return;
     const double c = GetCutHalfWidth();
     CRingArray framed;
     framed.Add(m_SweptAreas);

@@ -2,6 +2,10 @@
 #include "dlgcutsetwordpos.h"
 
 #include "dlgpararecord.h"
+#include "pagepathbase.h"
+#include "routerranges.h"
+
+#include <cfloat>
 
 IMPLEMENT_DYNAMIC(CDlgCutSetWordPos, CDlgUnit)
 
@@ -28,10 +32,17 @@ void CDlgCutSetWordPos::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_WORDPOS_LOWER, m_editLower);
     DDX_Control(pDX, IDC_WORDPOS_UPPER, m_editUpper);
     DDX_Control(pDX, IDC_WORDPOS_TOLERANCE, m_editTolerance);
+    // The radii and the merge distance from 0 up to the longest length a router path takes
+    // (routerranges.h); the corner angle is any finite number of degrees (its spin has no bounds, and the
+    // calculation takes it through its cosine).
     DDX_TextMetric(pDX, IDC_WORDPOS_LOWER, m_Para.fLowerLength);
+    DDV_PathValue(pDX, m_Para.fLowerLength, (float)ROUTER_LENGTH_MOST);
     DDX_TextMetric(pDX, IDC_WORDPOS_UPPER, m_Para.fUpperLength);
+    DDV_PathValue(pDX, m_Para.fUpperLength, (float)ROUTER_LENGTH_MOST);
     DDX_Text(pDX, IDC_WORDPOS_ANGLE, m_Para.fLineAngle);
+    DDV_MinMaxFloat(pDX, m_Para.fLineAngle, -FLT_MAX, FLT_MAX);
     DDX_TextMetric(pDX, IDC_WORDPOS_TOLERANCE, m_Para.fStartTol);
+    DDV_PathValue(pDX, m_Para.fStartTol, (float)ROUTER_LENGTH_MOST);
 }
 
 BOOL CDlgCutSetWordPos::OnInitDialog() {

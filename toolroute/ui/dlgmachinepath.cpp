@@ -7,6 +7,7 @@
 #include "pagetoolslct.h"
 #include "pathdlgkit.h"
 #include "pathoptionpages.h"
+#include "routerranges.h"
 #include "toolparafile.h"
 
 namespace {
@@ -391,6 +392,7 @@ void CDlgMachinePointDrill::DoDataExchange(CDataExchange* pDX) {
     DDX_TextSpeed(pDX, IDC_PATHDLG_SPEED, m_Para.fSpeed);
     DDV_PathValue(pDX, m_Para.fSpeed);
     DDX_TextMetric(pDX, IDC_PATHDLG_HOLEDIA, m_Para.fHoleDiameter);
+    DDV_PathValue(pDX, m_Para.fHoleDiameter, (float)ROUTER_HOLE_DIAMETER_RANGE.most);
 }
 
 BOOL CDlgMachinePointDrill::OnInitDialog() {

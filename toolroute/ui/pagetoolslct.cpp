@@ -3,8 +3,10 @@
 
 #include "dlgtooledit.h"
 #include "pagepathbase.h"
+#include "routerranges.h"
 #include "toolparafile.h"
 
+#include <cmath>
 #include <cstring>
 
 IMPLEMENT_DYNCREATE(CPageToolSlct, CPageUnitSet)
@@ -22,14 +24,33 @@ void CPageToolSlct::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_TOOL_CUTDEPTH, m_editCutDepth);
     DDX_Control(pDX, IDC_TOOL_SECONDLENGTH, m_editSecondLength);
     DDX_Control(pDX, IDC_TOOL_PASSDEPTH, m_editPassDepth);
+    // The depths from 0 up to the longest length a router path takes (routerranges.h).
     DDX_TextMetric(pDX, IDC_TOOL_CUTDEPTH, m_fCutDepth);
-    DDV_PathValue(pDX, m_fCutDepth);
+    DDV_PathValue(pDX, m_fCutDepth, (float)ROUTER_LENGTH_MOST);
     DDX_TextMetric(pDX, IDC_TOOL_SECONDLENGTH, m_fSecondLength);
+    DDV_PathValue(pDX, m_fSecondLength, (float)ROUTER_LENGTH_MOST);
     DDX_Check(pDX, IDC_TOOL_LAYERED, m_bLayered);
     DDX_TextMetric(pDX, IDC_TOOL_PASSDEPTH, m_fPassDepth);
-    if (m_bLayered) // an unused pass depth is not looked at
-        DDV_PathValue(pDX, m_fPassDepth);
+    if (m_bLayered) { // an unused pass depth is not looked at
+        DDV_PathValue(pDX, m_fPassDepth, (float)ROUTER_LENGTH_MOST);
+        DDV_PassCount(pDX);
+    }
     DDX_Radio(pDX, IDC_TOOL_ORDER, m_nOrder);
+}
+
+void CPageToolSlct::DDV_PassCount(CDataExchange* pDX) {
+    if (!pDX->m_bSaveAndValidate || LaysNothing(m_fPassDepth))
+        return;
+    const double depth = DecimalValue(m_fCutDepth), pass = DecimalValue(m_fPassDepth);
+    const double passes = pass >= depth ? 1 : std::ceil(depth / pass);
+    if (passes <= ROUTER_PASSES_MOST)
+        return;
+    CString text;
+    text.Format("The depth per pass cuts the depth of %g mm in %.0f passes; a depth is cut in at most %.0f. "
+                "Please enter a depth per pass of at least %g mm.",
+                depth, passes, ROUTER_PASSES_MOST, depth / ROUTER_PASSES_MOST);
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    pDX->Fail();
 }
 
 BOOL CPageToolSlct::OnInitDialog() {

@@ -29,6 +29,9 @@ public:
 protected:
     // Names and ids of the library in library order; the active tool selected, else the first.
     void FillToolCombo();
+    // After the pass depth's exchange: a depth per pass that would cut the depth in more passes than a
+    // depth is cut in (routerranges.h) is refused with a message naming the count and the least it takes.
+    void DDV_PassCount(CDataExchange* pDX);
     afx_msg void OnSelchangeTool();
     afx_msg void OnToolLibrary();
     DECLARE_MESSAGE_MAP()

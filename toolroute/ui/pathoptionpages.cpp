@@ -6,12 +6,14 @@
 #include "dlgpararecord.h"
 #include "laserdrillpath.h"
 #include "pathpageids.h"
+#include "routerranges.h"
 #include "templatesettle.h"
 #include "lasercutpath.h"
 #include "laserimagepath.h"
 #include "lasersweeppath.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -204,12 +206,20 @@ void CPageCutPos::SetPathPara(CBasePath* path) {
 CPageLeadStyle::CPageLeadStyle(UINT nIDTemplate, int styleId, int angleId, int lengthId)
     : CPagePathBase(nIDTemplate), m_idStyle(styleId), m_idAngle(angleId), m_idLength(lengthId) {}
 
+// The fields the lead's style uses hold their ranges (routerranges.h): the angle of a straight lead any
+// finite number of degrees (its spin has no bounds; the lead takes it within a turn), the length of a lead
+// from 0 up to the longest length a path takes. A field the style leaves unused (and disabled) is not
+// looked at.
 void CPageLeadStyle::DoDataExchange(CDataExchange* pDX) {
     CPagePathBase::DoDataExchange(pDX);
     DDX_Control(pDX, m_idLength, m_editLength);
     DDX_Radio(pDX, m_idStyle, m_nStyle);
     DDX_Text(pDX, m_idAngle, m_fAngle);
+    if (m_nStyle == 2)
+        DDV_MinMaxFloat(pDX, m_fAngle, -FLT_MAX, FLT_MAX);
     DDX_TextMetric(pDX, m_idLength, m_fLength);
+    if (m_nStyle == 1 || m_nStyle == 2)
+        DDV_PathValue(pDX, m_fLength, (float)ROUTER_LENGTH_MOST);
 }
 
 BOOL CPageLeadStyle::OnInitDialog() {
@@ -797,6 +807,8 @@ void CPageMachineSweepSet::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_SWEEP_SPACING, m_editSpace);
     DDX_Check(pDX, IDC_SWEEP_FLAG, m_bSweepFlag);
     DDX_Text(pDX, IDC_SWEEP_ANGLE, m_fAngle);
+    // The range the angle's spin steps in.
+    DDV_MinMaxFloat(pDX, m_fAngle, 0.0f, kFullTurn);
     DDX_FlooredSpacing(pDX, IDC_SWEEP_SPACING, m_fLineSpace, SWEEP_LINE_SPACING_FLOOR, DDX_MetricSpacing);
     DDX_Radio(pDX, IDC_SWEEP_DIRECTION, m_nDirection);
 }
