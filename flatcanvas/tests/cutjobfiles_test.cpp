@@ -4,8 +4,10 @@
 #include "cutgraphview.h"
 #include "devicebars.h"
 #include "devicelistfile.h"
+#include "dlgeditcmd.h"
 #include "edit2ddoc.h"
 #include "edit2dview.h"
+#include "editcommands.h"
 #include "editimport.h"
 #include "filesizelimit.h"
 #include "flatcanvasres_ids.h"
@@ -1960,6 +1962,59 @@ TEST_F(CutEdgesTest, ADrawingImportedIntoOneAnEarlierImportSavedComesBackOnItsOw
         EXPECT_EQ(ReadNative(Native(again)), ReadNative(Native(drawing)));
         m_doc.reset();
     }
+}
+
+// The commands that lay a drawing against the page lay it on the page its outputs turn it over on: in a
+// drawing an earlier import saved (a line from the page's top-left corner to 1234.5678 down, its page stored
+// as 1234.5677), the page the host places on is the drawing's own edge, and a 10 mm square added to it,
+// centred on the page and then filled upwards from its lower edge, is exported where the page's middle and
+// lower edge put it, on the digits of the drawing's edge; the line is exported as before.
+TEST_F(CutEdgesTest, CommandsThatLayADrawingOnThePageKeepOneAnEarlierImportSavedWhereItsExportsPutIt) {
+    const std::string earlier = m_native + "/tallline.dsn", out = m_native + "/out.dxf";
+    std::filesystem::copy_file(std::string(EARLIER_IMPORT_FIXTURES) + "/tallline.dsn", earlier);
+    m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+    ASSERT_TRUE(m_doc->OnOpenDocument(winport::WindowsPath(earlier)));
+    std::unique_ptr<CEdit2DView> edit(static_cast<CEdit2DView*>(RUNTIME_CLASS(CEdit2DView)->CreateObject()));
+    m_doc->AddView(edit.get());
+    ASSERT_TRUE(edit->Create(nullptr, "edit", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main,
+                             AFX_IDW_PANE_FIRST + 1));
+    CDRect page;
+    ASSERT_EQ(edit->SendMessage(WM_GETPAGEINFO, 0, (LPARAM)&page), 1);
+    EXPECT_EQ(page.bottom, 1234.5678);
+    EXPECT_EQ(page.right, 210);
+    ASSERT_EQ(edit->ExportDrawingFile(winport::WindowsPath(out)), 1);
+    const std::set<std::pair<std::string, std::string>> line = DxfPlaces(ReadText(out));
+
+    CDWordArray before, after;
+    m_doc->m_EleSet.GetAllEleID(before, 0);
+    AddSquare(*m_doc, 20, 100, 10, 0);
+    m_doc->m_EleSet.GetAllEleID(after, 0);
+    ASSERT_EQ(after.GetSize(), before.GetSize() + 1);
+    m_doc->m_EleSet.AppendNewSelEleID((int)after[after.GetSize() - 1]);
+    // The square's corners, y up, in ten-thousandths: from low to low + 10 mm.
+    const auto square = [](long long low) {
+        return std::set<std::pair<std::string, std::string>>{{Fixed(200000, 6), Fixed(low, 6)},
+                                                             {Fixed(300000, 6), Fixed(low, 6)},
+                                                             {Fixed(200000, 6), Fixed(low + 100000, 6)},
+                                                             {Fixed(300000, 6), Fixed(low + 100000, 6)}};
+    };
+    EXPECT_EQ(edit->OnAlignChange(ID_ALIGN_PAGE_VCENTER), 1);
+    ASSERT_EQ(edit->ExportDrawingFile(winport::WindowsPath(out)), 1);
+    EXPECT_EQ(DxfPlaces(ReadText(out)), Joined(line, square(12345678 / 2 - 50000)));
+    winport::user::OnNextModal(IDD_DLGMULTICOPY, [](CDialog& d) {
+        winport::user::Click(&d, IDC_MULTICOPY_CHOICE + 1); // upwards, from the page's lower edge
+        winport::user::Type(&d, IDC_MULTICOPY_COUNTX, "1");
+        winport::user::Type(&d, IDC_MULTICOPY_GAPY, "0");
+        winport::user::Click(&d, IDC_MULTICOPY_FILLY);
+        winport::user::Click(&d, IDOK);
+    });
+    edit->OnEditMulticopy();
+    ASSERT_EQ(edit->ExportDrawingFile(winport::WindowsPath(out)), 1);
+    const std::set<std::pair<std::string, std::string>> filled = DxfPlaces(ReadText(out));
+    EXPECT_TRUE(std::includes(filled.begin(), filled.end(), line.begin(), line.end()));
+    const std::set<std::pair<std::string, std::string>> lowest = square(0);
+    EXPECT_TRUE(std::includes(filled.begin(), filled.end(), lowest.begin(), lowest.end()));
+    EXPECT_EQ(m_doc->m_PageSet.fSize[1], (float)1234.5678); // the page as stored
 }
 
 // A drawing reaching further below its stored page than the float's rounding is off the page: it is turned
