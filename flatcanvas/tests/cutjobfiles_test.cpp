@@ -4,8 +4,10 @@
 #include "cutgraphview.h"
 #include "devicebars.h"
 #include "devicelistfile.h"
+#include "dlgeditcmd.h"
 #include "edit2ddoc.h"
 #include "edit2dview.h"
+#include "editcommands.h"
 #include "editimport.h"
 #include "filesizelimit.h"
 #include "flatcanvasres_ids.h"
@@ -35,6 +37,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -363,10 +366,12 @@ void AddFrame(CEdit2DDoc& doc, double w, double h, double x = 0) {
     doc.m_EleSet.AddAnEle(MorGetGraphSetIndex(&doc.m_EleSet), index, 0, 0);
 }
 
-// The paths of a cut file as its start-point table lists them, in dots.
-std::vector<std::vector<POINT>> ReadPaths(const std::vector<uint8_t>& bytes) {
+// The paths of a cut file as its start-point table lists them, in dots; the table's offset is read at
+// tableField (the cutter's output block; a platform file has one block per colour).
+std::vector<std::vector<POINT>> ReadPaths(const std::vector<uint8_t>& bytes,
+                                          size_t tableField = CUTFILE_PARA_OFFSET + 236) {
     std::vector<std::vector<POINT>> paths;
-    const int32_t table = IntAt(bytes, CUTFILE_PARA_OFFSET + 236);
+    const int32_t table = IntAt(bytes, tableField);
     for (size_t at = (size_t)table; table > 0 && at + 28 <= bytes.size(); at += 28) {
         const int32_t pos = IntAt(bytes, at + 4), count = IntAt(bytes, at + 8);
         std::vector<POINT> path;
@@ -1451,6 +1456,115 @@ TEST_F(CutEdgesTest, TurnedSheetsCountEachPageFromItsOwnEdges) {
     EXPECT_EQ(wrong, 0);
 }
 
+// Sheets turned a quarter at 1 000 and 1 016 dots an inch, in rows of about a metre down to 3 m, the cutter's
+// sheets and the platform's one: points half a dot from the sheet's lower edge (0.0127 and 0.0125 mm steps)
+// and points on any 0.0001 mm, every row's, each counted from its own sheet's edges, x = (bottom - y) and
+// y = (x - left) in dots, halves away from zero, against integer arithmetic on the places' digits. The
+// turn worked in binary put half dots a metre down a dot off.
+TEST_F(CutEdgesTest, TurnedSheetsMetresLongCountHalfDotsFromTheirOwnEdges) {
+    InstallProgram("Drelling2D");
+    const struct {
+        int dpi;
+        long long row, lowest; // the rows' length and the drawing's lowest point, in 0.0001 mm
+    } cases[] = {{1016, 10000000, 29500125}, {1016, 11000000, 29999875}, {1000, 10000000, 29400127},
+                 {1000, 11000000, 29876543}, {1016, 12192000, 29876543}, {1016, 13000000, 12999999},
+                 {1000, 30000000, 29999873}};
+    std::mt19937 random(2354);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, rows of " + std::to_string(c.row) + " x 0.0001 mm");
+        // Half a dot in 0.0001 mm: 25.4 / dpi / 2.
+        const long long half = 127000 / c.dpi;
+        const auto dots = [&](long long tenThousandths) {
+            return RoundedQuotient(tenThousandths * c.dpi, 254000);
+        };
+        m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        m_doc->m_PageSet.fSize[0] = 400;
+        m_doc->m_PageSet.fSize[1] = 3100;
+        // Each row's points (x, y) in 0.0001 mm, the drawing's lowest point on the last row's edge.
+        const long long rows = (c.lowest + c.row - 1) / c.row;
+        std::vector<std::vector<std::pair<long long, long long>>> want((size_t)rows);
+        CDPointArray points;
+        for (long long r = 0; r < rows; r++) {
+            const long long top = r * c.row, bottom = std::min((r + 1) * c.row, c.lowest);
+            std::uniform_int_distribution<long long> across(1, 3900000 / half),
+                up(4, (bottom - top) / half - 4), anyAcross(1, 3900000),
+                anyUp(4 * half, bottom - top - 4 * half);
+            for (int i = 0; i < 48; i++) {
+                const bool halves = i % 4 != 3;
+                const long long x = halves ? across(random) * half : anyAcross(random);
+                const long long y = bottom - (halves ? up(random) * half : anyUp(random));
+                want[(size_t)r].push_back({x, y});
+                points.Add(CDPoint(x / 1e4, y / 1e4)); // the doubles nearest those decimals
+            }
+        }
+        want.back().push_back({20000, c.lowest});
+        points.Add(CDPoint(2, c.lowest / 1e4));
+        CRingArray rings;
+        rings.AddNewRing(points);
+        CDRect rect = rings.GetOutRect();
+        tagELEATTRIBUTE attr;
+        attr.color = 0;
+        const int index = MorGetGraphSet(&m_doc->m_EleSet)->AddRingArray(0, rings, rect, &attr, 1, 14);
+        m_doc->m_EleSet.AddAnEle(MorGetGraphSetIndex(&m_doc->m_EleSet), index, 0, 0);
+
+        tagNEW2DCUTOUTPARA para{};
+        para.fMaterialWidth = (float)(c.row / 1e4); // the float nearest the decimal, 1219.2 as typed
+        para.fMaterialHeight = 600;
+        para.bRotate = 1;
+        para.nColorIndex = -1;
+        para.bOutputAll = 1;
+        CString file;
+        GetSystemParaFileName(file);
+        ASSERT_TRUE(WriteSystemPara(file, CUTVIEW_PARA_BLOCK, &para));
+        std::filesystem::remove(JobList("CutterJob.txt"));
+        CCutGraphView& view = Make<CCutGraphView>();
+        view.GetCutterPara().nCount1 = view.GetCutterPara().nCount2 = c.dpi;
+        ASSERT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+        const std::vector<std::string> files = ListedFiles(JobList("CutterJob.txt"));
+        ASSERT_EQ(files.size(), (size_t)rows);
+        int wrong = 0;
+        for (long long r = 0; r < rows; r++) {
+            std::set<std::pair<long long, long long>> got;
+            for (const std::vector<POINT>& path : ReadPaths(ReadNative(files[(size_t)r])))
+                for (const POINT& p : path)
+                    got.insert({p.x, p.y});
+            const long long bottom = std::min((r + 1) * c.row, c.lowest);
+            for (const auto& [x, y] : want[(size_t)r]) {
+                const std::pair<long long, long long> dot{dots(bottom - y), dots(x)};
+                if (!got.count(dot) && ++wrong < 4)
+                    ADD_FAILURE() << "sheet row " << r << ": " << dot.first << "," << dot.second;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        m_view.reset();
+
+        // The platform's sheet: the whole drawing, counted from its lowest point.
+        CPlatGraphView& plat = Make<CPlatGraphView>();
+        plat.GetCutterPara().nCount1 = plat.GetCutterPara().nCount2 = c.dpi;
+        plat.GetOutPara().bRotate = 1;
+        tagPlatPara record{};
+        record.nKind = 1;
+        plat.SetColorRecords(&record, 1);
+        CString name;
+        CDRect out = plat.GetRealOutputRect();
+        ASSERT_EQ(plat.PrepareCutData(name, out, nullptr), 1);
+        std::set<std::pair<long long, long long>> got;
+        for (const std::vector<POINT>& path : ReadPaths(ReadNative(Native(name)), 244 + 236))
+            for (const POINT& p : path)
+                got.insert({p.x, p.y});
+        m_files.push_back(Native(name));
+        wrong = 0;
+        for (const auto& row : want)
+            for (const auto& [x, y] : row) {
+                const std::pair<long long, long long> dot{dots(c.lowest - y), dots(x)};
+                if (!got.count(dot) && ++wrong < 4)
+                    ADD_FAILURE() << "platform: " << dot.first << "," << dot.second;
+            }
+        EXPECT_EQ(wrong, 0);
+        m_view.reset();
+    }
+}
+
 // A drawing as the earlier import left it: a tall DXF drawing laid from the page's top edge, its page
 // grown to the float nearest its height (1234.5677 where it reaches 1234.5678). It opens with its page as
 // stored, saves back byte for byte, and the cutter still cuts it whole, its lowest point where it lies.
@@ -1604,6 +1718,303 @@ TEST_F(CutEdgesTest, DrawingsAnEarlierImportLeftAHairPastTheirPageExportAsTheFil
         EXPECT_EQ(ReadNative(m_native + "/again.dsn"), ReadNative(earlier));
         m_doc.reset();
     }
+}
+
+namespace {
+
+// The places of a DXF export (group codes 10 and 20), as written; a polyline's own (0, 0) left out.
+std::set<std::pair<std::string, std::string>> DxfPlaces(const std::string& dxf) {
+    std::set<std::pair<std::string, std::string>> out;
+    std::istringstream lines(dxf);
+    for (std::string line, x; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == "10")
+            std::getline(lines, x), x.pop_back();
+        else if (line == "20" && !x.empty()) {
+            std::getline(lines, line), line.pop_back();
+            if (x != "0" || line != "0")
+                out.insert({x, line});
+        }
+    }
+    return out;
+}
+
+// The moveto and lineto places of an EPS export, as written.
+std::set<std::pair<std::string, std::string>> EpsPlaces(const std::string& eps) {
+    std::set<std::pair<std::string, std::string>> out;
+    std::istringstream body(eps);
+    for (std::string x, y, op; body >> x;) {
+        if (x.find_first_not_of("-0123456789.") != std::string::npos)
+            continue;
+        const std::streampos back = body.tellg();
+        if (body >> y >> op && (op == "moveto" || op == "lineto"))
+            out.insert({x, y});
+        else {
+            body.clear();
+            body.seekg(back);
+        }
+    }
+    return out;
+}
+
+// The places of a plot export, without the head's and trail's PU0,0.
+std::set<std::pair<long long, long long>> PlotPlaceSet(const std::string& plt) {
+    const std::vector<std::pair<long, long>> places = PlotPlaces(plt);
+    std::set<std::pair<long long, long long>> out;
+    for (size_t i = 1; i + 1 < places.size(); i++)
+        out.insert({places[i].first, places[i].second});
+    return out;
+}
+
+template <class T> std::set<T> Joined(std::set<T> a, const std::set<T>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+// A DXF drawing or a plot imported into a drawing an earlier import saved (fixtures/earlierimport: pages
+// stored a hair short of the drawings, 1234.5677 where the drawing reaches 1234.5678, 10000.037 for
+// 10000.0375, 3000 for 3000.0001): the new drawing is laid on the page as every output lays the old one.
+// Its places come back in the plot, DXF and EPS exports and in the cutter's jobs on upright and turned
+// sheets on their own digits, worked out in integers (a DXF place as written, a plot's moved onto the
+// page's left and lower edges), beside the old drawing's places as they were exported before the import;
+// one taller than the page grows it and comes back from its lowest point. After save and open every export
+// and job is the same, byte for byte, and the drawing saves back as it was.
+TEST_F(CutEdgesTest, ADrawingImportedIntoOneAnEarlierImportSavedComesBackOnItsOwnDigits) {
+    InstallProgram("Drelling2D");
+    WriteSheets(10000, 10000);
+    const std::string fixtures = EARLIER_IMPORT_FIXTURES;
+    struct Case {
+        const char* drawing;
+        int kind;                         // IMPORT_DXF or IMPORT_HPGL
+        long long height;                 // the page as the outputs lay the drawing on it, 0.0001 mm
+        long long left, low, width, tall; // the new drawing's box: 0.0001 mm (DXF) or half units (plot)
+    };
+    const Case cases[] = {
+        {"tallline.dsn", IMPORT_DXF, 12345678, 0, 0, 2000000, 12000000},
+        {"tallline.dsn", IMPORT_HPGL, 12345678, 3, 7, 12000, 80001},
+        {"tallplot.dsn", IMPORT_DXF, 100000375, 100, 50, 1999999, 99990001},
+        {"wideline.dsn", IMPORT_DXF, 4000000, 10, 10, 29000000, 3900000},
+        {"tallline.dsn", IMPORT_DXF, 0, 0, -5000000, 2000000, 20000001}, // taller than the page: it grows
+    };
+    std::mt19937 random(2353);
+    std::unique_ptr<CEdit2DView> edit;
+    const auto attach = [&]() {
+        edit.reset(static_cast<CEdit2DView*>(RUNTIME_CLASS(CEdit2DView)->CreateObject()));
+        m_doc->AddView(edit.get());
+        ASSERT_TRUE(edit->Create(nullptr, "edit", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main,
+                                 AFX_IDW_PANE_FIRST + 1));
+    };
+    struct Output {
+        std::string plt, dxf, eps;
+        std::vector<std::vector<uint8_t>> jobs[2]; // the cutter's files on upright and on turned sheets
+    };
+    const auto output = [&]() {
+        Output out;
+        const auto exported = [&](const char* file) {
+            const std::string path = m_native + "/" + file;
+            EXPECT_EQ(edit->ExportDrawingFile(winport::WindowsPath(path)), 1);
+            return ReadText(path);
+        };
+        out.plt = exported("out.plt"), out.dxf = exported("out.dxf"), out.eps = exported("out.eps");
+        for (const BYTE turned : {0, 1}) {
+            tagNEW2DCUTOUTPARA para{};
+            para.fMaterialWidth = para.fMaterialHeight = 10000;
+            para.nColorIndex = -1;
+            para.bOutputAll = 1;
+            para.bRotate = turned;
+            CString file;
+            GetSystemParaFileName(file);
+            EXPECT_TRUE(WriteSystemPara(file, CUTVIEW_PARA_BLOCK, &para));
+            std::filesystem::remove(JobList("CutterJob.txt"));
+            CCutGraphView& view = Make<CCutGraphView>();
+            view.GetCutterPara().nCount1 = view.GetCutterPara().nCount2 = 1016;
+            EXPECT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+            for (const std::string& job : ListedFiles(JobList("CutterJob.txt")))
+                out.jobs[turned].push_back(ReadNative(job));
+            m_view.reset();
+        }
+        return out;
+    };
+    // The dots of the sheets' files: (row, x, y), the rows of 10 m from the top.
+    const auto dots = [](const std::vector<std::vector<uint8_t>>& files) {
+        std::set<std::tuple<long long, long long, long long>> got;
+        for (size_t row = 0; row < files.size(); row++)
+            for (const std::vector<POINT>& path : ReadPaths(files[row]))
+                for (const POINT& p : path)
+                    got.insert({(long long)row, p.x, p.y});
+        return got;
+    };
+    constexpr long long kRow = 10000 * kPerMm;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.drawing) + (c.kind == IMPORT_DXF ? " and a DXF drawing" : " and a plot") +
+                     (c.height ? "" : " taller than the page"));
+        m_view.reset();
+        edit.reset();
+        const std::string earlier = m_native + "/earlier.dsn";
+        std::filesystem::copy_file(fixtures + "/" + c.drawing, earlier,
+                                   std::filesystem::copy_options::overwrite_existing);
+        m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        ASSERT_TRUE(m_doc->OnOpenDocument(winport::WindowsPath(earlier)));
+        attach();
+        const Output before = output();
+
+        // A walk through the new drawing's box reaching its four sides, in its file's grid; the DXF drawing
+        // has the place (20, 10) too.
+        std::vector<std::pair<long long, long long>> walk{{c.left, c.low}};
+        if (c.kind == IMPORT_DXF)
+            walk.push_back({200000, 100000});
+        std::uniform_int_distribution<long long> across(0, c.width), up(0, c.tall);
+        while (walk.size() < 40)
+            walk.push_back({c.left + across(random), c.low + up(random)});
+        walk.push_back({c.left + c.width, c.low + c.tall});
+        std::string text, source;
+        if (c.kind == IMPORT_DXF) {
+            source = m_native + "/new.dxf", text = "0\nSECTION\n2\nENTITIES\n";
+            for (size_t i = 1; i < walk.size(); i++)
+                text += "0\nLINE\n8\n0\n10\n" + Fixed(walk[i - 1].first, 6) + "\n20\n" +
+                        Fixed(walk[i - 1].second, 6) + "\n11\n" + Fixed(walk[i].first, 6) + "\n21\n" +
+                        Fixed(walk[i].second, 6) + "\n";
+            text += "0\nENDSEC\n0\nEOF\n";
+        } else {
+            source = m_native + "/new.plt", text = "IN;SP1;PU";
+            for (size_t i = 0; i < walk.size(); i++)
+                text += std::to_string(walk[i].first / 2) + (walk[i].first % 2 ? ".5," : ",") +
+                        std::to_string(walk[i].second / 2) + (walk[i].second % 2 ? ".5" : "") +
+                        (i == 0                ? ";PD"
+                         : i + 1 < walk.size() ? ","
+                                               : ";PU0,0;");
+        }
+        std::ofstream(source, std::ios::binary) << text;
+        ASSERT_EQ(edit->ImportDrawingFile(winport::WindowsPath(source), c.kind), 1);
+
+        // Where each place should come back, y up from the page's lower edge, in hundred-millionths of a
+        // millimetre: a DXF place as written, a plot's from the plot's left side and lowest point, and a
+        // drawing that grew the page from its lowest point; the page the outputs lay it on.
+        long long lowest = walk[0].second, leftmost = walk[0].first;
+        for (const auto& [x, y] : walk)
+            lowest = std::min(lowest, y), leftmost = std::min(leftmost, x);
+        const long long height = c.height ? c.height * 10000 : HeldSize(m_doc->m_PageSet.fSize[1]);
+        if (!c.height) {
+            EXPECT_GE(height, (c.tall) * 10000);
+        }
+        std::set<std::pair<long long, long long>> wantPlot;
+        std::set<std::tuple<long long, long long, long long>> wantDots, wantTurned;
+        std::set<std::pair<std::string, std::string>> wantDxf, wantEps;
+        for (const auto& [fx, fy] : walk) {
+            const long long x = c.kind == IMPORT_DXF ? fx * 10000 : (fx - leftmost) * 1250000,
+                            y = c.kind == IMPORT_HPGL ? (fy - lowest) * 1250000
+                                : c.height            ? fy * 10000
+                                                      : (fy - lowest) * 10000;
+            ASSERT_TRUE(x >= 0 && y >= 0 && y <= height) << x << "," << y;
+            wantPlot.insert({x * 40 / kPerMm, y * 40 / kPerMm}); // the plot truncates a half unit
+            wantDxf.insert({FixedMm(x), FixedMm(y)});
+            wantEps.insert({PointsOf(x), PointsOf(y)});
+            // The cutter counts each sheet's dots from its top-left corner; turned, x from its lower edge,
+            // which is the drawing's where it ends the last row. A place on the rows' boundary is the lower
+            // row's.
+            const long long down = height - y, row = down / kRow, bottom = std::min((row + 1) * kRow, height);
+            wantDots.insert(
+                {row, RoundedQuotient(x * 40, kPerMm), RoundedQuotient((down - row * kRow) * 40, kPerMm)});
+            wantTurned.insert(
+                {row, RoundedQuotient((bottom - down) * 40, kPerMm), RoundedQuotient(x * 40, kPerMm)});
+        }
+        const Output after = output();
+        const auto contains = [](const auto& all, const auto& part) {
+            return std::includes(all.begin(), all.end(), part.begin(), part.end());
+        };
+        if (c.height) {
+            // The old drawing's places as before, and the new drawing's beside them.
+            EXPECT_EQ(PlotPlaceSet(after.plt), Joined(PlotPlaceSet(before.plt), wantPlot));
+            EXPECT_EQ(DxfPlaces(after.dxf), Joined(DxfPlaces(before.dxf), wantDxf));
+            EXPECT_EQ(EpsPlaces(after.eps), Joined(EpsPlaces(before.eps), wantEps));
+        } else {
+            EXPECT_TRUE(contains(PlotPlaceSet(after.plt), wantPlot));
+            EXPECT_TRUE(contains(DxfPlaces(after.dxf), wantDxf));
+            EXPECT_TRUE(contains(EpsPlaces(after.eps), wantEps));
+        }
+        EXPECT_TRUE(contains(dots(after.jobs[0]), wantDots));
+        EXPECT_TRUE(contains(dots(after.jobs[1]), wantTurned));
+        EXPECT_EQ(after.dxf.find("\r\n-"), std::string::npos); // nothing below or left of the page
+
+        // Saved, opened and output again: the same files and jobs; saved again, the same drawing file.
+        edit.reset();
+        const CString drawing = winport::WindowsPath(m_native + "/drawing.dsn"),
+                      again = winport::WindowsPath(m_native + "/again.dsn");
+        const auto save = [&](const CString& path) {
+            winport::FakeClock clock(0x1000);
+            return m_doc->OnSaveDocument(path);
+        };
+        ASSERT_TRUE(save(drawing));
+        m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        ASSERT_TRUE(m_doc->OnOpenDocument(drawing));
+        attach();
+        const Output reopened = output();
+        EXPECT_EQ(reopened.plt, after.plt);
+        EXPECT_EQ(reopened.dxf, after.dxf);
+        EXPECT_EQ(reopened.eps, after.eps);
+        EXPECT_EQ(reopened.jobs[0], after.jobs[0]);
+        EXPECT_EQ(reopened.jobs[1], after.jobs[1]);
+        edit.reset();
+        ASSERT_TRUE(save(again));
+        EXPECT_EQ(ReadNative(Native(again)), ReadNative(Native(drawing)));
+        m_doc.reset();
+    }
+}
+
+// The commands that lay a drawing against the page lay it on the page its outputs turn it over on: in a
+// drawing an earlier import saved (a line from the page's top-left corner to 1234.5678 down, its page stored
+// as 1234.5677), the page the host places on is the drawing's own edge, and a 10 mm square added to it,
+// centred on the page and then filled upwards from its lower edge, is exported where the page's middle and
+// lower edge put it, on the digits of the drawing's edge; the line is exported as before.
+TEST_F(CutEdgesTest, CommandsThatLayADrawingOnThePageKeepOneAnEarlierImportSavedWhereItsExportsPutIt) {
+    const std::string earlier = m_native + "/tallline.dsn", out = m_native + "/out.dxf";
+    std::filesystem::copy_file(std::string(EARLIER_IMPORT_FIXTURES) + "/tallline.dsn", earlier);
+    m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+    ASSERT_TRUE(m_doc->OnOpenDocument(winport::WindowsPath(earlier)));
+    std::unique_ptr<CEdit2DView> edit(static_cast<CEdit2DView*>(RUNTIME_CLASS(CEdit2DView)->CreateObject()));
+    m_doc->AddView(edit.get());
+    ASSERT_TRUE(edit->Create(nullptr, "edit", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main,
+                             AFX_IDW_PANE_FIRST + 1));
+    CDRect page;
+    ASSERT_EQ(edit->SendMessage(WM_GETPAGEINFO, 0, (LPARAM)&page), 1);
+    EXPECT_EQ(page.bottom, 1234.5678);
+    EXPECT_EQ(page.right, 210);
+    ASSERT_EQ(edit->ExportDrawingFile(winport::WindowsPath(out)), 1);
+    const std::set<std::pair<std::string, std::string>> line = DxfPlaces(ReadText(out));
+
+    CDWordArray before, after;
+    m_doc->m_EleSet.GetAllEleID(before, 0);
+    AddSquare(*m_doc, 20, 100, 10, 0);
+    m_doc->m_EleSet.GetAllEleID(after, 0);
+    ASSERT_EQ(after.GetSize(), before.GetSize() + 1);
+    m_doc->m_EleSet.AppendNewSelEleID((int)after[after.GetSize() - 1]);
+    // The square's corners, y up, in ten-thousandths: from low to low + 10 mm.
+    const auto square = [](long long low) {
+        return std::set<std::pair<std::string, std::string>>{{Fixed(200000, 6), Fixed(low, 6)},
+                                                             {Fixed(300000, 6), Fixed(low, 6)},
+                                                             {Fixed(200000, 6), Fixed(low + 100000, 6)},
+                                                             {Fixed(300000, 6), Fixed(low + 100000, 6)}};
+    };
+    EXPECT_EQ(edit->OnAlignChange(ID_ALIGN_PAGE_VCENTER), 1);
+    ASSERT_EQ(edit->ExportDrawingFile(winport::WindowsPath(out)), 1);
+    EXPECT_EQ(DxfPlaces(ReadText(out)), Joined(line, square(12345678 / 2 - 50000)));
+    winport::user::OnNextModal(IDD_DLGMULTICOPY, [](CDialog& d) {
+        winport::user::Click(&d, IDC_MULTICOPY_CHOICE + 1); // upwards, from the page's lower edge
+        winport::user::Type(&d, IDC_MULTICOPY_COUNTX, "1");
+        winport::user::Type(&d, IDC_MULTICOPY_GAPY, "0");
+        winport::user::Click(&d, IDC_MULTICOPY_FILLY);
+        winport::user::Click(&d, IDOK);
+    });
+    edit->OnEditMulticopy();
+    ASSERT_EQ(edit->ExportDrawingFile(winport::WindowsPath(out)), 1);
+    const std::set<std::pair<std::string, std::string>> filled = DxfPlaces(ReadText(out));
+    EXPECT_TRUE(std::includes(filled.begin(), filled.end(), line.begin(), line.end()));
+    const std::set<std::pair<std::string, std::string>> lowest = square(0);
+    EXPECT_TRUE(std::includes(filled.begin(), filled.end(), lowest.begin(), lowest.end()));
+    EXPECT_EQ(m_doc->m_PageSet.fSize[1], (float)1234.5678); // the page as stored
 }
 
 // A drawing reaching further below its stored page than the float's rounding is off the page: it is turned

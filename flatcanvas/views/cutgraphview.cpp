@@ -105,11 +105,12 @@ void CCutGraphView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
 }
 
 CDRect CCutGraphView::GetPageOutRect() {
-    // The page the edit view shows: the stored one, or the default page of a drawing that has none.
+    // The page the edit view shows and the output is laid on: the stored one, or the default page of a
+    // drawing that has none (CEdit2DDoc::OutputPageRect).
     CEdit2DDoc* doc = GetDocument();
     if (!doc)
         return CDRect();
-    return doc->PageRect();
+    return doc->OutputPageRect(GetCurrPage());
 }
 
 CDRect CCutGraphView::GetRealOutputRect() {

@@ -352,17 +352,27 @@ CDRect CEdit2DDoc::OutputPageRect(int page) {
     return rect;
 }
 
-CDRect CEdit2DDoc::GrowPage(double right, double bottom) {
-    const CDRect page = PageRect();
-    const double width = GrowImportPage(page.Width(), right), height = GrowImportPage(page.Height(), bottom);
-    if (width == page.Width() && height == page.Height())
-        return page;
-    // Each side in the float that holds it (a side kept is its own float again): the page reads back at
-    // least what the drawing needs, and what it reads back is what the drawing is laid against and every
-    // export turns it over on.
-    m_PageSet.fSize[0] = FloatHoldingAtLeast(width);
-    m_PageSet.fSize[1] = FloatHoldingAtLeast(height);
-    return PageRect();
+CDRect CEdit2DDoc::GrowPage(const CDRect& current, double right, double bottom) {
+    const double width = GrowImportPage(current.Width(), right),
+                 height = GrowImportPage(current.Height(), bottom);
+    const bool wider = width != current.Width(), taller = height != current.Height();
+    if (!wider && !taller)
+        return current;
+    // Each side grown in the float that holds it: the page reads back at least what the drawing needs, and
+    // what it reads back is what the drawing is laid against and every output turns it over on. A side that
+    // does not grow keeps its stored float (and so the place an output lays it), unless no page was stored:
+    // the default page then becomes the stored one.
+    const bool stored = IsStoredPage(DecimalValue(m_PageSet.fSize[0]), DecimalValue(m_PageSet.fSize[1]));
+    CDRect held = current;
+    if (wider || !stored) {
+        m_PageSet.fSize[0] = FloatHoldingAtLeast(width);
+        held.right = held.left + DecimalValue(m_PageSet.fSize[0]);
+    }
+    if (taller || !stored) {
+        m_PageSet.fSize[1] = FloatHoldingAtLeast(height);
+        held.bottom = held.top + DecimalValue(m_PageSet.fSize[1]);
+    }
+    return held;
 }
 
 void CEdit2DDoc::ReadPrintData(int mode, LPCTSTR path) {

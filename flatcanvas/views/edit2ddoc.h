@@ -168,20 +168,26 @@ public:
     tagCOLORSET* GetColorSet();
     tagDesignPalette* GetDesignPalette();
 
-    // The drawing's page (mm, from the origin): the stored page, or the default page of defaultpage.h
-    // when none is stored. Every view and output that works on the drawing's page reads it here.
+    // The drawing's page (mm, from the origin) as stored: the stored page, or the default page of
+    // defaultpage.h when none is stored. What lays a drawing on the page or turns it over reads
+    // OutputPageRect instead.
     CDRect PageRect() const;
     // The page an output lays the drawing of a page on (the index as the element set's): the stored page,
     // its right and lower sides moved out to the drawing's edges where the drawing reaches past them by no
     // more than the float rounding of the stored sizes (PageSideReached), as drawings an earlier import
-    // grew the page for may. The exports turn the drawing over on its height and the cutter cuts within
-    // it, so such a drawing comes out on its own units and whole; the stored page is not changed.
+    // grew the page for may. It is the one page of the drawing: the imports lay a new drawing against it
+    // and grow it (GrowPage), the views' commands and the host place on it (CEdit2DView::GetPageOutRect),
+    // the exports, the cut outlines' DXF and the laser and machine outputs turn the drawing over on its
+    // height and the cutter cuts within it, so such a drawing and every drawing added to it come out on
+    // their own units and whole; the stored page is not changed.
     CDRect OutputPageRect(int page);
-    // Grows the page to hold a drawing reaching right and bottom (GrowImportPage); a page not stored grows
-    // from the default page, which it then becomes. A page that needs no growth is left as it is. Each side
-    // grown is stored as the float that holds it (FloatHoldingAtLeast), so the page may come out a hair
-    // larger than asked: the page as it is then held (PageRect), on which the caller lays the drawing.
-    CDRect GrowPage(double right, double bottom);
+    // Grows the page an import lays its drawing on, current (OutputPageRect of the page before the drawing
+    // was added), to hold a drawing reaching right and bottom (GrowImportPage); a page not stored grows from
+    // the default page, which it then becomes. A page that needs no growth is left as it is and current is
+    // returned. Each side grown is stored as the float that holds it (FloatHoldingAtLeast), so the page may
+    // come out a hair larger than asked; a side that does not grow keeps its float. Returns the page as it
+    // is then held, on which the caller lays the drawing and every output turns it over.
+    CDRect GrowPage(const CDRect& current, double right, double bottom);
 
     // Adds the figures of a plot file as graph elements, one per group the reader gives (mode as the
     // reader's). Nothing when the file cannot be opened.

@@ -642,8 +642,10 @@ COLORREF ShadowColor(COLORREF page) {
 } // namespace
 
 CDRect CEdit2DView::GetPageOutRect() {
-    const CEdit2DDoc* doc = GetEditDoc();
-    return doc ? doc->PageRect() : CZoom2DView::GetPageOutRect();
+    // The page every command lays a drawing against (fill, centre on the page, the host's placing) and
+    // every output turns it over on: one number with the exports (CEdit2DDoc::OutputPageRect).
+    CEdit2DDoc* doc = GetEditDoc();
+    return doc ? doc->OutputPageRect(GetCurrPage()) : CZoom2DView::GetPageOutRect();
 }
 
 void CEdit2DView::GetCurrCoordinate(tagUSER2DCORSYSTEM& system) {

@@ -123,7 +123,8 @@ public:
     void DrawAll(CDC* pDC) override;
     void DrawGrid(CDC* pDC) override;
     void DrawGuide(CDC* pDC) override;
-    // (0, 0) to (page width, page height) of the document.
+    // (0, 0) to (page width, page height) of the document, as its outputs lay the current page's drawing
+    // on it (CEdit2DDoc::OutputPageRect).
     CDRect GetPageOutRect() override;
     // Origin (−user origin x, −user origin y), unit axes along x and y.
     void GetCurrCoordinate(tagUSER2DCORSYSTEM& system) override;

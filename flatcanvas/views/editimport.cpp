@@ -13,10 +13,13 @@
 // pictures go to the host, which places them; older design files are read into the document. An import
 // that reads nothing says so, leaves the modified mark alone and does not tell the host.
 //
-// The page is one number for the drawing and its exports: a grown page keeps its sides in floats, each the
-// least float that holds the side (a hair more than the drawing needs where no float holds that), and a
-// drawing that reaches the grown page's lower edge is laid against the height the page then holds, the
-// height every export turns it over on; so a file read and written again gives its own units back.
+// The page is one number for the drawing and its exports: every import lays its drawing against the page
+// as the outputs lay the drawing already there on it (CEdit2DDoc::OutputPageRect, taken before anything is
+// added) and grows the page from it; a grown page keeps its sides in floats, each the least float that
+// holds the side (a hair more than the drawing needs where no float holds that), and a drawing that
+// reaches the grown page's lower edge is laid against the height the page then holds, the height every
+// export turns it over on; so a file read and written again gives its own units back, in a new drawing as
+// in one an earlier import saved.
 //
 // Export: the page's outlines, y up for the page's height, between the head and trail lines of the format,
 // every line ended by CR LF; the element set writes the EPS file whole (a conforming EPS of the drawing's
@@ -210,8 +213,12 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
             CWnd* main = AfxGetMainWnd();
             const int colour = main && main->m_hWnd ? (int)main->SendMessage(WM_IMPORTCOLOR, 0, 0)
                                                     : doc->GetDesignPalette()->nCurrIndex;
-            const CDRect page = GetPageOutRect();
             const int pageIndex = GetCurrPage();
+            // The page as the outputs lay the drawing on it, before anything is added: the new drawing is
+            // laid against that height and the page grows from it, so the outputs turn old and new over on
+            // one number (the stored page for a drawing of today; the drawing's own edge for one an earlier
+            // import left a float's rounding past its stored page).
+            const CDRect page = doc->OutputPageRect(pageIndex);
             CEleSet& set = doc->m_EleSet;
             // The readers of plot and stitch files, pictures and older designs open the file by its name: what
             // they would refuse without a reason is refused here with one.
@@ -279,7 +286,7 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
                 const double shift = ImportMoveOntoPage(added.left, added.right);
                 double drop = ImportMoveOntoPage(added.top, added.bottom);
                 const double needed = MovedOnDecimals(added.bottom, drop);
-                const double held = doc->GrowPage(MovedOnDecimals(added.right, shift), needed).Height();
+                const double held = doc->GrowPage(page, MovedOnDecimals(added.right, shift), needed).Height();
                 if (held > page.Height() && held > needed)
                     drop = DecimalSum({held, -added.bottom});
                 if (drop > 0 || shift > 0) {
@@ -314,7 +321,7 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
                 // gives its own units. A plot taller than the largest page an import makes reaches above the
                 // page's top edge.
                 const CDRect extent = rings.GetExtentRect();
-                const double height = doc->GrowPage(DecimalSum({extent.right, -extent.left}),
+                const double height = doc->GrowPage(page, DecimalSum({extent.right, -extent.left}),
                                                     DecimalSum({extent.bottom, -extent.top}))
                                           .Height();
                 PlaceOnDecimals(rings, -extent.left, DecimalSum({height, extent.top}), true);

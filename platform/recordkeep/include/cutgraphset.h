@@ -3,11 +3,13 @@
 //
 // What CutPage writes: the gathered rings, in the order they were gathered; with clipping, only their
 // pieces inside the page rectangle (chained into open paths); turned a quarter turn when not upright, so
-// that the drawing's x runs down the media (x' = left + (bottom - y), y' = top + (x - left)); with the
-// entry and exit settings in use (SetEntryExitPara), every closed ring gets a straight lead-in line that
-// ends at its start point and a straight lead-out line that leaves it there, each of its set length and at
-// its set angle (degrees, counter-clockwise) to the ring's first direction; a style of 0 or a length of
-// 0 or less gives none.
+// that the drawing's x runs down the media (x' = left + (bottom - y), y' = top + (x - left), each place
+// worked out on the decimals of its terms, as the writer counts an upright page's places from its corner);
+// with the entry and exit settings in use (SetEntryExitPara), every closed ring gets a straight lead-in
+// line that ends at its start point and a straight lead-out line that leaves it there, each of its set
+// length and at its set angle (degrees, counter-clockwise) to the ring's first direction, its far end the
+// start point moved on the decimals of the two (a lead along an axis ends on the typed length); a style of
+// 0 or a length of 0 or less gives none.
 #pragma once
 
 #include "cutdrawoutput.h"

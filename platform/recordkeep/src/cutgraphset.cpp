@@ -4,6 +4,7 @@
 #include "eleset.h"
 #include "quarterturn.h"
 
+#include "decimalplace.h"
 #include "decimalword.h"
 
 #include <cmath>
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr double kDegToRad = 0.0174532925;
-constexpr double kQuarterTurn = 1.570796325;
 constexpr double kTiny = 0.00001;
 
 CDPoint Unit(CDPoint v) {
@@ -37,6 +37,25 @@ CDPoint FirstDirection(const tagFIGURE& f) {
     return Unit(d);
 }
 
+// The figure turned a quarter on its page, keeping the page's top-left corner: a point (x, y) goes to
+// (left + (bottom - y), top + (x - left)), each place the double nearest the decimal sum of its three
+// terms. Worked in binary, bottom - y of a point a metre or more down cancels to a small number that keeps
+// the large terms' last-bit errors, which the dot count then reads as digits: a point on a half dot from
+// the sheet's edge came out a dot off. A turn keeps the direction of ellipses and arcs, so every point of
+// every figure is placed alike; a point repeating the one before it is worked out once.
+tagFIGURE TurnedOnDecimals(tagFIGURE f, const CDRect& page) {
+    CDPoint from[4], to[4];
+    for (int k = 0; k < 4; k++) {
+        from[k] = f.pt[k];
+        const bool repeats = k > 0 && from[k].x == from[k - 1].x && from[k].y == from[k - 1].y;
+        to[k] = repeats ? to[k - 1]
+                        : CDPoint(DecimalSum({page.left, page.bottom, -from[k].y}),
+                                  DecimalSum({page.top, from[k].x, -page.left}));
+        f.pt[k] = to[k];
+    }
+    return f;
+}
+
 } // namespace
 
 CCutGraphSet::CCutGraphSet(CEleSet* set) : m_pSet(set) {}
@@ -57,8 +76,8 @@ void CCutGraphSet::SetEntryExitPara(const tagPlatPara* para) {
     m_entryExit = para ? *para : tagPlatPara{};
 }
 
-int CCutGraphSet::CutPage(CProgressCtrl* progress, CFile& file, CCutDrawOutput* writer, CDRect rect, int, int upright,
-                          int clip, int entryExit) {
+int CCutGraphSet::CutPage(CProgressCtrl* progress, CFile& file, CCutDrawOutput* writer, CDRect rect, int,
+                          int upright, int clip, int entryExit) {
     if (!writer)
         return 0;
     rect.NormalizeRect();
@@ -73,6 +92,14 @@ int CCutGraphSet::CutPage(CProgressCtrl* progress, CFile& file, CCutDrawOutput* 
     const bool entry = entryExit && m_entryExit.nEntryStyle != 0 && m_entryExit.fEntryLength > 0;
     const bool exit = entryExit && m_entryExit.nExitStyle != 0 && m_entryExit.fExitLength > 0;
     CRingArray out;
+    // A page turned a quarter has each ring turned on the decimals of its places as it is added, as the
+    // upright page's places are counted from its corner on their decimals.
+    const auto add = [&](CFigureArray& figures) {
+        if (!upright)
+            for (int k = 0; k < figures.GetSizes(); ++k)
+                figures.SetAt(TurnedOnDecimals(figures.GetAt(k), rect), k);
+        out.AddNewRing(figures);
+    };
     for (int r = 0; r < page.GetRingNumbers(); ++r) {
         CFigureArray figures;
         page.GetRing(figures, r);
@@ -82,7 +109,7 @@ int CCutGraphSet::CutPage(CProgressCtrl* progress, CFile& file, CCutDrawOutput* 
         const tagFIGURE first = figures.GetAt(0), last = figures.GetAt(n - 1);
         const bool closed = std::hypot(first.pt[0].x - last.pt[3].x, first.pt[0].y - last.pt[3].y) < kTiny;
         if (!closed || (!entry && !exit)) {
-            out.AddNewRing(figures);
+            add(figures);
             continue;
         }
         const CDPoint start = first.pt[0], dir = FirstDirection(first);
@@ -90,22 +117,19 @@ int CCutGraphSet::CutPage(CProgressCtrl* progress, CFile& file, CCutDrawOutput* 
         if (entry) {
             const CDPoint back = Turn(dir, m_entryExit.nEntryAngle);
             const double l = DecimalValue(m_entryExit.fEntryLength);
-            led.Add(LineFigure(CDPoint(start.x - back.x * l, start.y - back.y * l), start));
+            led.Add(LineFigure(
+                CDPoint(MovedOnDecimals(start.x, -back.x * l), MovedOnDecimals(start.y, -back.y * l)),
+                start));
         }
         for (int k = 0; k < n; ++k)
             led.Add(figures.GetAt(k));
         if (exit) {
             const CDPoint away = Turn(dir, -m_entryExit.nExitAngle);
             const double l = DecimalValue(m_entryExit.fExitLength);
-            led.Add(LineFigure(start, CDPoint(start.x + away.x * l, start.y + away.y * l)));
+            led.Add(LineFigure(
+                start, CDPoint(MovedOnDecimals(start.x, away.x * l), MovedOnDecimals(start.y, away.y * l))));
         }
-        out.AddNewRing(led);
-    }
-    if (!upright) {
-        // A quarter turn that keeps the page's top-left corner: x' = left + (bottom - y), y' = top + (x - left).
-        out.MoveGraph(-rect.left, -rect.bottom, 0);
-        out.Rotate(kQuarterTurn);
-        out.MoveGraph(rect.left, rect.top, 0);
+        add(led);
     }
     writer->CutRing(file, out);
     if (progress && progress->m_hWnd)
