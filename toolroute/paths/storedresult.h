@@ -11,6 +11,7 @@
 #include "dpoint.h"
 #include "figurearray.h"
 #include "ringarray.h"
+#include "toolroute_api.h"
 #include "winport.h"
 
 #include <algorithm>
@@ -46,11 +47,12 @@ template <class P, class A> void Widen(double& reach, const CArray<P, A>& points
     for (INT_PTR i = 0; i < points.GetSize(); i++)
         Widen(reach, points[i]);
 }
-void Widen(double& reach, const CFigureArray& figures);
-void Widen(double& reach, const CRingArray& rings);
+TOOLROUTE_API void Widen(double& reach, const CFigureArray& figures);
+TOOLROUTE_API void Widen(double& reach, const CRingArray& rings);
 
+// A place of no finite number is near nothing.
 inline bool Near(double a, double b, double slack) {
-    return std::fabs(a - b) <= slack;
+    return std::isfinite(a) && std::isfinite(b) && std::fabs(a - b) <= slack;
 }
 inline bool Near(const CDPoint& a, const CDPoint& b, double slack) {
     return Near(a.x, b.x, slack) && Near(a.y, b.y, slack);
@@ -73,12 +75,12 @@ template <class T, class A> bool SameWords(const CArray<T, A>& a, const CArray<T
     return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
 }
 // The same figures (kind, direction) in the same order, each point within slack.
-bool SameFigures(const CFigureArray& a, const CFigureArray& b, double slack);
+TOOLROUTE_API bool SameFigures(const CFigureArray& a, const CFigureArray& b, double slack);
 // The same rings (figure counts, attributes) of the same figures.
-bool SameRings(const CRingArray& a, const CRingArray& b, double slack);
+TOOLROUTE_API bool SameRings(const CRingArray& a, const CRingArray& b, double slack);
 
 // to becomes a copy of from.
-void TakeFigures(CFigureArray& to, const CFigureArray& from);
-void TakeRings(CRingArray& to, CRingArray& from);
+TOOLROUTE_API void TakeFigures(CFigureArray& to, const CFigureArray& from);
+TOOLROUTE_API void TakeRings(CRingArray& to, CRingArray& from);
 
 } // namespace storedresult
