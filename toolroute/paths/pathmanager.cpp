@@ -713,7 +713,8 @@ int CPathManager::TakeTodaysResults(int srcEleId, CRingArray& rings) {
             // worked out over the same rings.
             read = RecordOf(*path);
             std::unique_ptr<CBasePath> today(CreateDesignPath(path->GetDesignPathType()));
-            if (!today || typeid(*today) != typeid(*path))
+            CBasePath* made = today.get();
+            if (!made || typeid(*made) != typeid(*path))
                 continue;
             ReadRecord(this, *today, read, srcEleId);
             today->SetRingCover(path->GetRingCover());
