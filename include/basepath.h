@@ -190,5 +190,15 @@ protected:
     std::vector<int> m_RingCover; // the element's rings the path works on, empty: all
     std::shared_ptr<CRingArray> m_AreaClip; // the part of the covered region an area path works, null: all
 
+private:
+    // A path that took today's result of its stored one (CPathManager::TakeTodaysResults): the record it
+    // was read with and the record it wrote just after taking. While it would write the latter, it writes
+    // the former (CPathManager::WritePaths): a drawing opened and saved unchanged keeps its bytes; any
+    // change to the path writes the path as it now is.
+    struct KeptRecord {
+        std::vector<BYTE> read, taken;
+    };
+    std::shared_ptr<const KeptRecord> m_KeptRecord;
+
     friend class CPathManager;
 };

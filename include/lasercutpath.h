@@ -153,6 +153,9 @@ public:
 
     // Appends the rings and lead figures (nothing removed first; used on a path made by CreateNew).
     void CopyDataFromSrc(CRingArray& rings, CFigureArray& entries, CFigureArray& exits);
+    // Takes today's result (today: the same path worked out again) where the stored one is it within the
+    // float fields' rounding (see CPathManager::TakeTodaysResults); false, nothing changed, where not.
+    bool TakeTodaysResult(CLaserCutPath& today);
     // Marks (or, drawn again, unmarks) a line with two small XOR circles at its thirds.
     void DrawFlagLine(CDC* dc, CDrawOutput* output, CDRect& view, tagFIGURE line);
 

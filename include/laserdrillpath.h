@@ -103,6 +103,9 @@ public:
 
     // Appends the points to the drill points.
     void CopyDataFromSrc(CArray<CDPoint, CDPoint>& points);
+    // Takes today's result (today: the same path worked out again) where the stored one is it within the
+    // float fields' rounding (see CPathManager::TakeTodaysResults); false, nothing changed, where not.
+    bool TakeTodaysResult(CLaserDrillPointPath& today);
     // The on-the-fly switch and its burst time, for the parameter pages.
     int& OnTheFly() { return m_nOnTheFly; }
     float& BurstTime() { return m_fBurstTime; }

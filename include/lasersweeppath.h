@@ -145,6 +145,9 @@ public:
     void LoadDefaultSet();
     // Replaces the points and counts by copies.
     void CopyDataFromSrc(CSweepPointArray& points, CWordArray& counts);
+    // Takes today's result (today: the same path worked out again) where the stored one is it within the
+    // float fields' rounding (see CPathManager::TakeTodaysResults); false, nothing changed, where not.
+    bool TakeTodaysResult(CLaserSweepPath& today);
 
     int OutputUSBNoSlop(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed,
                         CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex, CDRect& job);

@@ -110,6 +110,9 @@ public:
     void CalcBlock(CRingArray& group, int region, int outerFlag);
     // Appends the contours and lead figures.
     void CopyDataFromSrc(CRingArray& rings, CFigureArray& entries, CFigureArray& exits);
+    // Takes today's result (today: the same path worked out again) where the stored one is it within the
+    // float fields' rounding (see CPathManager::TakeTodaysResults); false, nothing changed, where not.
+    bool TakeTodaysResult(CMachineCutPath& today);
 
     CRingArray& GetResultRings() { return m_ResultRings; }
     CFigureArray& GetEntryFigs() { return m_EntryFigs; }
@@ -173,6 +176,9 @@ public:
     void CalcBlock(CRingArray& group, int region, int outerFlag);
     // Replaces the points and counts with copies.
     void CopyDataFromSrc(C3DPointArray& points, CWordArray& counts);
+    // Takes today's result (today: the same path worked out again) where the stored one is it within the
+    // float fields' rounding (see CPathManager::TakeTodaysResults); false, nothing changed, where not.
+    bool TakeTodaysResult(CMachine25CutPath& today);
 
     C3DPointArray& GetPoints() { return m_Points; }
     CWordArray& GetCounts() { return m_Counts; }

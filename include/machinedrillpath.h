@@ -85,6 +85,9 @@ public:
 
     // Replaces the drill points and the hole pattern with copies.
     void CopyDataFromSrc(CArray<CDPoint, CDPoint>& points, C3DPointArray& pattern);
+    // Takes today's result (today: the same path worked out again) where the stored one is it within the
+    // float fields' rounding (see CPathManager::TakeTodaysResults); false, nothing changed, where not.
+    bool TakeTodaysResult(CMachineDrillPointPath& today);
 
     CArray<CDPoint, CDPoint>& GetDrillPoints() { return m_DrillPoints; }
     C3DPointArray& GetPattern() { return m_Pattern; }

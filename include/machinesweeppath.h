@@ -77,6 +77,9 @@ public:
 
     // Replaces the points, counts and swept areas with copies.
     void CopyDataFromSrc(C3DPointArray& points, CWordArray& counts, CRingArray& areas);
+    // Takes today's result (today: the same path worked out again) where the stored one is it within the
+    // float fields' rounding (see CPathManager::TakeTodaysResults); false, nothing changed, where not.
+    bool TakeTodaysResult(CMachineSweepPath& today);
 
     C3DPointArray& GetPoints() { return m_Points; }
     CWordArray& GetCounts() { return m_Counts; }

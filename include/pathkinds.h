@@ -36,6 +36,9 @@ inline constexpr int PATH_DOC_VERSION_EXTEND = 209;
 inline constexpr int PATH_DOC_VERSION_ORDER = 215;
 // Up to this document version the laser mode table holds the older, shorter mode records.
 inline constexpr int PATH_DOC_VERSION_OLD_MODES = 218;
+// The version of the records the paths write (WriteEle writes every field): read back at it, a record
+// gives the path it was written from.
+inline constexpr int PATH_DOC_VERSION_WRITTEN = 219;
 
 // String id of the name of a path without a kind of its own.
 inline constexpr unsigned IDS_PATH_NULL_NAME = 51015;

@@ -114,6 +114,12 @@ public:
     // paths (a store that has found every element's paths in one pass writes each element's this way).
     void WritePaths(CArchive& ar, const int* places, int count);
     void ReadEle(CArchive& ar, int srcEleId, int docVersion);
+    // After a drawing is read, with the element's outline: each path of the element whose stored result
+    // today's calculation of the same path over the outline (its ring cover and area clip) gives within
+    // the float fields' rounding takes today's result, so that it cuts as the same drawing calculated
+    // today; a stored result it does not give (edited by the user, or of another outline) is cut as
+    // stored. Every path keeps the bytes it was read with until it changes. Returns how many took.
+    int TakeTodaysResults(int srcEleId, CRingArray& rings);
     int OutputFile(CFile& file, int flag);
     void SetclrBack(COLORREF colour) { m_clrBack = colour; }
     void SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode);

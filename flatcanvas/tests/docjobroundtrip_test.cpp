@@ -791,4 +791,55 @@ TEST_F(DocJobRoundTrip, UnknownDocumentVersionsAndCutTablesAreRefused) {
     EXPECT_EQ(mode.nPowerY[1], 100);
 }
 
+// A drawing whose stored path results lie a hair beside today's calculation of the same paths (as an
+// earlier version's results worked out on the float fields' binary values do) opens as that drawing
+// calculated today: its jobs are today's, and saved again unchanged it keeps its bytes. Results the user
+// moved by 0.01 mm are not today's and are cut as stored.
+TEST_F(DocJobRoundTrip, StoredResultsAHairBesideTodaysOpenAsTodaysAndKeepTheirBytes) {
+    OpenUsb();
+    winport::FakeClock clock(0x1000);
+    // Every coordinate's digits written: a hair shows in the router job.
+    const auto jobOf = [&](CEdit2DDoc& doc, Job job) {
+        CPathManager& paths = *doc.m_EleSet.GetPathManager();
+        if (job == Job::Laser)
+            return WriteJob(doc, job);
+        const std::string text =
+            pathtest::TextOutput(*paths.GetPath(0), 1, kJob, pathtest::TextSettings(TEXTFILE_GCODE, 12));
+        return std::vector<BYTE>(text.begin(), text.end());
+    };
+    for (const Kind& kind : kKinds) {
+        const std::string name = kind.name;
+        // Cut positions the user sets and pictures are kept as stored; the point drills here are made
+        // over a mark of their own, not over the element's outline.
+        if (kind.job == Job::LetterCut || name == "laser image" ||
+            name.find("point drill") != std::string::npos)
+            continue;
+        SCOPED_TRACE(kind.name);
+        // The path worked out as the program works it, over the element's outline.
+        const auto drawing = [&] {
+            auto doc = Drawing(kind);
+            doc->m_EleSet.RecalcElePaths(doc->m_EleSet.GetPathManager()->GetPath(0)->GetSrcEleID());
+            return doc;
+        };
+        auto doc = drawing();
+        const std::vector<BYTE> today = jobOf(*doc, kind.job);
+        ASSERT_FALSE(today.empty());
+        for (double hair : {4e-9, -3e-6, 0.01}) {
+            SCOPED_TRACE(hair);
+            auto stored = drawing();
+            stored->m_EleSet.GetPathManager()->GetPath(0)->MoveEle(hair, -hair);
+            const std::vector<BYTE> storedJob = jobOf(*stored, kind.job);
+            ASSERT_TRUE(stored->OnSaveDocument(Path("hair.dsn")));
+            const std::vector<BYTE> saved = FileBytes(Native("hair.dsn"));
+
+            auto opened = MakeDoc();
+            ASSERT_TRUE(opened->OnOpenDocument(Path("hair.dsn")));
+            EXPECT_EQ(jobOf(*opened, kind.job), hair < 1e-3 ? today : storedJob);
+            ASSERT_TRUE(opened->OnSaveDocument(Path("again.dsn")));
+            EXPECT_EQ(FileBytes(Native("again.dsn")), saved);
+        }
+    }
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+}
+
 } // namespace

@@ -285,6 +285,16 @@ void CEdit2DDoc::ReadPathTables(CArchive& ar) {
         paths->SetLayerInfo(noLayers);
     }
     paths->RestoreLaserModes();
+    // A stored path result that today's calculation of the same path over the element's outline gives
+    // is cut as today's; the drawing keeps its bytes (CPathManager::TakeTodaysResults).
+    std::vector<int> ids;
+    for (int i = 0; i < paths->GetAllPathNumber(); ++i)
+        ids.push_back(paths->GetPath(i)->GetSrcEleID());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    CRingArray scratch;
+    for (int id : ids)
+        paths->TakeTodaysResults(id, *m_EleSet.ReadPureGraphRing(id, scratch));
 }
 
 int CEdit2DDoc::WriteFileHead(CArchive& ar) {

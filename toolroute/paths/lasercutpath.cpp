@@ -14,6 +14,7 @@
 // The ring editing operations change the cut rings in place and rebuild the lead figures without
 // choosing new starts; a new Calc undoes them.
 #include "lasercutpath.h"
+#include "storedresult.h"
 #include "decimalword.h"
 
 #include "cornerround.h"
@@ -704,4 +705,21 @@ void CLaserCutPath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, i
         m_fCornerRadius = 0;
         m_nHeaderOption = 0;
     }
+}
+
+bool CLaserCutPath::TakeTodaysResult(CLaserCutPath& today) {
+    using namespace storedresult;
+    double reach = 0;
+    Widen(reach, m_CutRings), Widen(reach, today.m_CutRings), Widen(reach, m_EntryFigs);
+    Widen(reach, today.m_EntryFigs), Widen(reach, m_ExitFigs), Widen(reach, today.m_ExitFigs);
+    const double slack = Slack(reach);
+    if (!SameWords(m_KeyIDArray, today.m_KeyIDArray) || !SameRings(m_CutRings, today.m_CutRings, slack) ||
+        !SameFigures(m_EntryFigs, today.m_EntryFigs, slack) ||
+        !SameFigures(m_ExitFigs, today.m_ExitFigs, slack))
+        return false;
+    TakeRings(m_CutRings, today.m_CutRings);
+    TakeFigures(m_EntryFigs, today.m_EntryFigs);
+    TakeFigures(m_ExitFigs, today.m_ExitFigs);
+    m_bHitBoxValid = 0;
+    return true;
 }

@@ -1,6 +1,7 @@
 // The laser drill paths: hole centres from a marked point, along contours or on a grid, their drawing,
 // parameter block, archive record and output.
 #include "laserdrillpath.h"
+#include "storedresult.h"
 #include "pathfloors.h"
 #include "decimalword.h"
 
@@ -568,4 +569,15 @@ int CLaserDrillPointPath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPAR
     LaserOutArgs<NetLaserForm> args{file,          pos, NetLaserForm{device, speed}, periods, counts, check,
                                     maxSpeedIndex, job};
     return Output(args);
+}
+
+bool CLaserDrillPointPath::TakeTodaysResult(CLaserDrillPointPath& today) {
+    using namespace storedresult;
+    double reach = 0;
+    Widen(reach, m_DrillPoints), Widen(reach, today.m_DrillPoints);
+    if (!SameWords(m_KeyIDArray, today.m_KeyIDArray) ||
+        !SamePoints(m_DrillPoints, today.m_DrillPoints, Slack(reach)))
+        return false;
+    m_DrillPoints.Copy(today.m_DrillPoints);
+    return true;
 }

@@ -1,6 +1,7 @@
 // The laser sweep path: scan computation, drawing, ranges, parameter block, archive and per-speed values.
 // The output lives in lasersweepout.cpp.
 #include "lasersweeppath.h"
+#include "storedresult.h"
 #include "pathfloors.h"
 
 #include "beamrate.h"
@@ -655,4 +656,15 @@ double CLaserSweepPath::CalcAccLength(tagNETDEVICEPARA& d, bool wholeMillimetres
     m_fAccLength = wholeMillimetres ? (float)((int64_t)x.nLead * sum / den)
                                     : (float)((double)x.nLead * (double)sum / (double)den);
     return DecimalValue(m_fAccLength); // as the output reads the stored length
+}
+
+bool CLaserSweepPath::TakeTodaysResult(CLaserSweepPath& today) {
+    using namespace storedresult;
+    double reach = 0;
+    Widen(reach, m_Points), Widen(reach, today.m_Points);
+    if (!SameWords(m_KeyIDArray, today.m_KeyIDArray) || !SameWords(m_Counts, today.m_Counts) ||
+        !SamePoints(m_Points, today.m_Points, Slack(reach)))
+        return false;
+    m_Points.Copy(today.m_Points);
+    return true;
 }

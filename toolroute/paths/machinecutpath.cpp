@@ -9,6 +9,7 @@
 //      appends its result contours with key id r; the first region without contours ends the loop;
 //   4. the cut kind then builds the lead figures, unless its closed contours are run past their start.
 #include "machinecutpath.h"
+#include "storedresult.h"
 
 #include "colormanage.h"
 #include "cornerround.h"
@@ -405,6 +406,23 @@ void CMachineCutPath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId,
     ReadToolBlock(ar);
 }
 
+bool CMachineCutPath::TakeTodaysResult(CMachineCutPath& today) {
+    using namespace storedresult;
+    double reach = 0;
+    Widen(reach, m_ResultRings), Widen(reach, today.m_ResultRings), Widen(reach, m_EntryFigs);
+    Widen(reach, today.m_EntryFigs), Widen(reach, m_ExitFigs), Widen(reach, today.m_ExitFigs);
+    const double slack = Slack(reach);
+    if (!SameWords(m_KeyIDArray, today.m_KeyIDArray) ||
+        !SameRings(m_ResultRings, today.m_ResultRings, slack) ||
+        !SameFigures(m_EntryFigs, today.m_EntryFigs, slack) ||
+        !SameFigures(m_ExitFigs, today.m_ExitFigs, slack))
+        return false;
+    TakeRings(m_ResultRings, today.m_ResultRings);
+    TakeFigures(m_EntryFigs, today.m_EntryFigs);
+    TakeFigures(m_ExitFigs, today.m_ExitFigs);
+    return true;
+}
+
 // ---- 2.5D carve ----
 
 CMachine25CutPath::CMachine25CutPath() = default;
@@ -610,4 +628,15 @@ void CMachine25CutPath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleI
     ReadToolBlock(ar);
     m_Points.Serialize(ar);
     m_Counts.Serialize(ar);
+}
+
+bool CMachine25CutPath::TakeTodaysResult(CMachine25CutPath& today) {
+    using namespace storedresult;
+    double reach = 0;
+    Widen(reach, m_Points), Widen(reach, today.m_Points);
+    if (!SameWords(m_KeyIDArray, today.m_KeyIDArray) || !SameWords(m_Counts, today.m_Counts) ||
+        !SamePoints(m_Points, today.m_Points, Slack(reach)))
+        return false;
+    m_Points.Copy(today.m_Points);
+    return true;
 }

@@ -7,6 +7,7 @@
 // c - q (c > q) or c (c <= q) so that neighbouring circles overlap by q; the last circle is held at R - c,
 // where the tool's edge reaches the hole's edge, and ends the pattern.
 #include "machinedrillpath.h"
+#include "storedresult.h"
 #include "pathfloors.h"
 
 #include "decimalword.h"
@@ -492,4 +493,16 @@ void CMachineDrillPointPath::TakeFieldsPattern() {
         m_Pattern.Copy(stored);
     m_StoredPattern.Copy(points);
     m_bStoredPattern = true;
+}
+
+// The hole centres; the pattern is the fields' or the user's already (TakeFieldsPattern).
+bool CMachineDrillPointPath::TakeTodaysResult(CMachineDrillPointPath& today) {
+    using namespace storedresult;
+    double reach = 0;
+    Widen(reach, m_DrillPoints), Widen(reach, today.m_DrillPoints);
+    if (!SameWords(m_KeyIDArray, today.m_KeyIDArray) ||
+        !SamePoints(m_DrillPoints, today.m_DrillPoints, Slack(reach)))
+        return false;
+    m_DrillPoints.Copy(today.m_DrillPoints);
+    return true;
 }

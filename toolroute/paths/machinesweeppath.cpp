@@ -1,6 +1,7 @@
 // CMachineSweepPath: the shrunk areas and hatch runs of every region, the swept band, drawing, the text
 // output of the active region, the parameter block and the archive.
 #include "machinesweeppath.h"
+#include "storedresult.h"
 #include "pathfloors.h"
 #include "routerranges.h"
 
@@ -229,4 +230,18 @@ void CMachineSweepPath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleI
     m_Counts.Serialize(ar);
     m_SweptAreas.RemoveAll();
     m_SweptAreas.ReadFromFile(ar);
+}
+
+bool CMachineSweepPath::TakeTodaysResult(CMachineSweepPath& today) {
+    using namespace storedresult;
+    double reach = 0;
+    Widen(reach, m_Points), Widen(reach, today.m_Points), Widen(reach, m_SweptAreas);
+    Widen(reach, today.m_SweptAreas);
+    const double slack = Slack(reach);
+    if (!SameWords(m_KeyIDArray, today.m_KeyIDArray) || !SameWords(m_Counts, today.m_Counts) ||
+        !SamePoints(m_Points, today.m_Points, slack) || !SameRings(m_SweptAreas, today.m_SweptAreas, slack))
+        return false;
+    m_Points.Copy(today.m_Points);
+    TakeRings(m_SweptAreas, today.m_SweptAreas);
+    return true;
 }

@@ -19,14 +19,96 @@
 #include "pathfactory.h"
 #include "ringorder.h"
 #include "setwordcutpospath.h"
+#include "storedresult.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
 PathKindFactory g_extraFactory = nullptr;
+
+// A path's archive record in memory.
+class RecordBuffer : public CFile {
+public:
+    RecordBuffer() = default;
+    explicit RecordBuffer(const std::vector<BYTE>& bytes) : m_bytes(bytes) {}
+    UINT Read(void* buffer, UINT count) override {
+        const size_t n = std::min<size_t>(count, m_bytes.size() - m_pos);
+        if (n)
+            std::memcpy(buffer, m_bytes.data() + m_pos, n);
+        m_pos += n;
+        return (UINT)n;
+    }
+    void Write(const void* buffer, UINT count) override {
+        if (count)
+            m_bytes.insert(m_bytes.end(), static_cast<const BYTE*>(buffer),
+                           static_cast<const BYTE*>(buffer) + count);
+    }
+    ULONGLONG GetPosition() const override { return m_pos; }
+    ULONGLONG GetLength() const override { return m_bytes.size(); }
+    void Flush() override {}
+    void Close() override {}
+    void Abort() override {}
+    std::vector<BYTE>& Bytes() { return m_bytes; }
+
+private:
+    std::vector<BYTE> m_bytes;
+    size_t m_pos = 0;
+};
+
+std::vector<BYTE> RecordOf(CBasePath& path) {
+    RecordBuffer file;
+    {
+        CArchive ar(&file, CArchive::store);
+        path.WriteEle(ar);
+        ar.Close();
+    }
+    return std::move(file.Bytes());
+}
+
+// The path as the record gives it: the record read back at the version the paths write.
+void ReadRecord(CPathManager* manager, CBasePath& path, const std::vector<BYTE>& record, int srcEleId) {
+    RecordBuffer file(record);
+    CArchive ar(&file, CArchive::load);
+    path.ReadEle(manager, ar, srcEleId, PATH_DOC_VERSION_WRITTEN);
+}
+
+// The kinds whose stored records hold places worked out from the outline and the float fields. The
+// others keep none (edge extend), keep places the user sets (cut positions), or are worked out from their
+// picture (engravings): they stay as stored.
+bool KeepsWorkedOutPlaces(CBasePath& path) {
+    return dynamic_cast<CMachineSweepPath*>(&path) || dynamic_cast<CMachine25CutPath*>(&path) ||
+           dynamic_cast<CMachineCutPath*>(&path) || dynamic_cast<CMachineDrillPointPath*>(&path) ||
+           dynamic_cast<CLaserCutPath*>(&path) || dynamic_cast<CLaserSweepPath*>(&path) ||
+           dynamic_cast<CLaserDrillPointPath*>(&path);
+}
+
+// The stored path takes today's result where it is its own (storedresult.h).
+bool TakeResultOf(CBasePath& stored, CBasePath& today) {
+    if (typeid(stored) != typeid(today))
+        return false;
+    if (auto* p = dynamic_cast<CMachineSweepPath*>(&stored))
+        return p->TakeTodaysResult(static_cast<CMachineSweepPath&>(today));
+    if (auto* p = dynamic_cast<CMachine25CutPath*>(&stored))
+        return p->TakeTodaysResult(static_cast<CMachine25CutPath&>(today));
+    if (auto* p = dynamic_cast<CMachineCutPath*>(&stored))
+        return p->TakeTodaysResult(static_cast<CMachineCutPath&>(today));
+    if (auto* p = dynamic_cast<CMachineDrillPointPath*>(&stored))
+        return p->TakeTodaysResult(static_cast<CMachineDrillPointPath&>(today));
+    if (auto* p = dynamic_cast<CLaserCutPath*>(&stored))
+        return p->TakeTodaysResult(static_cast<CLaserCutPath&>(today));
+    if (auto* p = dynamic_cast<CLaserSweepPath*>(&stored))
+        return p->TakeTodaysResult(static_cast<CLaserSweepPath&>(today));
+    if (auto* p = dynamic_cast<CLaserDrillPointPath*>(&stored))
+        return p->TakeTodaysResult(static_cast<CLaserDrillPointPath&>(today));
+    return false;
+}
 
 // Exchange sort as the ordering uses it: every later entry whose key is strictly smaller is swapped into
 // the current position, the ids carried along.
@@ -585,6 +667,15 @@ void CPathManager::WritePaths(CArchive& ar, const int* places, int count) {
     for (int k = 0; k < count; k++) {
         CBasePath* path = m_PathList[places[k]];
         ar << (int)path->GetDesignPathType();
+        if (path->m_KeptRecord) {
+            if (RecordOf(*path) == path->m_KeptRecord->taken) {
+                const std::vector<BYTE>& read = path->m_KeptRecord->read;
+                ar.Write(read.data(), (UINT)read.size());
+                continue;
+            }
+            // Changed since: written as it now is from here on.
+            path->m_KeptRecord.reset();
+        }
         path->WriteEle(ar);
     }
 }
@@ -605,6 +696,56 @@ void CPathManager::ReadEle(CArchive& ar, int srcEleId, int docVersion) {
         path->ReadEle(this, ar, srcEleId, docVersion);
         m_PathList.Add(path.release());
     }
+}
+
+int CPathManager::TakeTodaysResults(int srcEleId, CRingArray& rings) {
+    int taken = 0;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        CBasePath* path = m_PathList[i];
+        if (path->GetSrcEleID() != srcEleId || path->m_bDirty || !KeepsWorkedOutPlaces(*path))
+            continue;
+        // A path that cannot be worked out again here (a record that does not read back, no memory for
+        // the copy) stays as it is; one that ran out of memory while taking is read back from its record.
+        std::vector<BYTE> read;
+        bool taking = false;
+        try {
+            // Today's calculation of the same path: its own record read into a new one of its kind,
+            // worked out over the same rings.
+            read = RecordOf(*path);
+            std::unique_ptr<CBasePath> today(CreateDesignPath(path->GetDesignPathType()));
+            CBasePath* made = today.get();
+            if (!made || typeid(*made) != typeid(*path))
+                continue;
+            ReadRecord(this, *today, read, srcEleId);
+            today->SetRingCover(path->GetRingCover());
+            today->SetAreaClip(path->GetAreaClip());
+            if (!today->CalcOnCover(srcEleId, rings))
+                continue;
+            taking = true;
+            if (!TakeResultOf(*path, *today))
+                continue;
+            auto kept = std::make_shared<CBasePath::KeptRecord>();
+            kept->taken = RecordOf(*path);
+            // A path whose record the taking left as it was needs no record kept.
+            if (kept->taken != read) {
+                kept->read = std::move(read);
+                path->m_KeptRecord = std::move(kept);
+            }
+            ++taken;
+            continue;
+        } catch (CException* e) {
+            e->Delete();
+        } catch (const std::bad_alloc&) {
+        }
+        if (taking)
+            try {
+                ReadRecord(this, *path, read, srcEleId);
+            } catch (CException* e) {
+                e->Delete();
+            } catch (const std::bad_alloc&) {
+            }
+    }
+    return taken;
 }
 
 int CPathManager::OutputFile(CFile&, int) {

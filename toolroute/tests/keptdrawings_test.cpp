@@ -59,6 +59,12 @@ struct TextJob {
     int inch;
 };
 
+// The job rectangle of element e: the one far out lies within its own.
+CDRect JobRect(int e) {
+    return IsPlaceElement(e) && kPlaceCases[e - kFirstPlaceElement].x > 1000 ? CDRect(0, 0, 1300, 1000.3)
+                                                                             : CDRect(0, 0, 250, 40.3);
+}
+
 std::string RouterJob(CBasePath& path, const TextJob& j, double lift) {
     tagTEXTFILECFGTYPE cfg = pathtest::TextSettings(j.type, j.type == TEXTFILE_GCODE ? j.decimalsOrUnits : 3);
     if (j.type != TEXTFILE_GCODE)
@@ -67,20 +73,22 @@ std::string RouterJob(CBasePath& path, const TextJob& j, double lift) {
     cfg.nInch = j.inch;
     std::string all;
     for (int key = 1; key <= 2; ++key) // the regions' numbers (the drills' one key is 1)
-        all += pathtest::TextOutput(path, key, CDRect(0, 0, 250, 40.3), cfg, lift);
+        all += pathtest::TextOutput(path, key, JobRect(path.GetSrcEleID()), cfg, lift);
     return all;
 }
 
 // The settings each depth case is written in: G-code at 6 and 12 places, flipped at 12, and in inches;
-// HPGL with z at every unit count of the corpus, z as it is and flipped.
-std::vector<TextJob> TextJobs() {
-    std::vector<TextJob> jobs = {{TEXTFILE_GCODE, 6, 0, 0},
-                                 {TEXTFILE_GCODE, 12, 0, 0},
-                                 {TEXTFILE_GCODE, 12, 1, 0},
-                                 {TEXTFILE_GCODE, 6, 0, 1}};
+// HPGL with z at every unit count, z as it is and flipped. A place case's depths are written so too; its
+// places are what it adds: G-code at 12 places and HPGL at every unit count.
+std::vector<TextJob> TextJobs(bool places) {
+    std::vector<TextJob> jobs = {{TEXTFILE_GCODE, 12, 0, 0}};
+    if (!places)
+        jobs.insert(jobs.end(),
+                    {{TEXTFILE_GCODE, 6, 0, 0}, {TEXTFILE_GCODE, 12, 1, 0}, {TEXTFILE_GCODE, 6, 0, 1}});
     for (int flip : {0, 1})
-        for (int units : {40, 254, 1000, 1016, 2540})
-            jobs.push_back({TEXTFILE_HPGL_3D, units, flip, 0});
+        for (int units : {40, 127, 254, 1000, 1016, 2540, 25400})
+            if (flip == 0 || !places)
+                jobs.push_back({TEXTFILE_HPGL_3D, units, flip, 0});
     return jobs;
 }
 
@@ -112,54 +120,16 @@ std::vector<uint8_t> LaserJob(CBasePath& path) {
     return file.data;
 }
 
-// The geometry earlier versions worked out from float fields (the sweep's line places, offsets, leads,
-// drill centres) lies within this of today's, mm: well inside a plotter unit or a pulse, and no more
-// than the float fields themselves resolve.
-constexpr double kGeometrySlack = 1e-5;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at);
-        out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return out;
-}
-
-// The text of word w in a G-code line ("X" up to "Y", ...), empty where it has none.
-std::string Word(const std::string& line, char w) {
-    const size_t at = line.find(w);
-    if (at == std::string::npos)
-        return {};
-    const size_t end = line.find_first_of("XYZF\r", at + 1);
-    return line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-}
-
-// Two text jobs are the same job when they have the same lines, every z, feed and plotter unit the same
-// characters; only a G-code line's x and y may lie within kGeometrySlack of each other, and its z where
-// the kind works z out from the outline (a carve's slopes; its full depth is the field's decimal). The
-// largest such distance goes to slack.
-::testing::AssertionResult SameJob(const std::string& kept, const std::string& today, bool zWorkedOut,
-                                   double& slack) {
-    const std::vector<std::string> a = Lines(kept), b = Lines(today);
-    if (a.size() != b.size())
-        return ::testing::AssertionFailure() << a.size() << " lines against " << b.size();
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == b[i])
-            continue;
-        const bool gcode = a[i].rfind("G0", 0) == 0;
-        if (!gcode || a[i].substr(0, 3) != b[i].substr(0, 3) ||
-            (!zWorkedOut && Word(a[i], 'Z') != Word(b[i], 'Z')) || Word(a[i], 'F') != Word(b[i], 'F'))
-            return ::testing::AssertionFailure() << "line " << i << ": " << a[i] << " against " << b[i];
-        for (char w : {'X', 'Y', 'Z'}) {
-            const double d = std::fabs(std::stod(Word(a[i], w)) - std::stod(Word(b[i], w)));
-            slack = std::max(slack, d);
-            if (!(d <= kGeometrySlack))
-                return ::testing::AssertionFailure() << "line " << i << ": " << a[i] << " against " << b[i];
-        }
-    }
-    return ::testing::AssertionSuccess();
+// Two jobs are the same job when they are the same bytes; else the first line that differs.
+::testing::AssertionResult SameJob(const std::string& kept, const std::string& today) {
+    if (kept == today)
+        return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < kept.size() && at < today.size() && kept[at] == today[at])
+        ++at;
+    const size_t line = kept.rfind('\n', at) == std::string::npos ? 0 : kept.rfind('\n', at) + 1;
+    return ::testing::AssertionFailure()
+           << "at byte " << at << ": " << kept.substr(line, 60) << " against " << today.substr(line, 60);
 }
 
 class KeptDrawings : public ::testing::TestWithParam<const char*> {
@@ -168,7 +138,34 @@ protected:
         bytes = FixtureBytes(GetParam());
         ASSERT_FALSE(bytes.empty()) << "no kept drawing of " << GetParam();
         Loaded(bytes, [&](CArchive& ar) { Load(store, ar); });
+        // As the document does once its tables are read: each element's paths against its outline.
+        if (!std::getenv("KEPT_AS_STORED"))
+            for (int e = 1; e <= kElementCount; ++e) {
+                CRingArray rings;
+                Outline(rings, e);
+                store.TakeTodaysResults(e, rings);
+            }
     }
+    // Each laser path of element e writes the job of the same path calculated today.
+    void LaserJobsOf(int e) {
+        Today today(e);
+        const std::vector<CBasePath*> kept = ElementPaths(store, e);
+        ASSERT_EQ(kept.size(), today.paths.size());
+        for (size_t k = 0; k < kept.size(); ++k) {
+            // Today's path in the document's mode table as the kept one is (the job names the mode's entry).
+            CLaserBasePath* made = AsLaserPath(today.paths[k].get());
+            made->SetModeInfoDetail(const_cast<tagLASERMODEINFO&>(AsLaserPath(kept[k])->GetModeInfoDetail()));
+            made->SetModeGroupIndex(AsLaserPath(kept[k])->GetModeGroup());
+            const auto ka = LaserJob(*kept[k]), ta = LaserJob(*today.paths[k]);
+            size_t at = 0;
+            while (at < ka.size() && at < ta.size() && ka[at] == ta[at])
+                ++at;
+            EXPECT_TRUE(ka == ta) << GetParam() << " element " << e << " laser path " << k << " kind "
+                                  << kept[k]->GetDesignPathType() << ": sizes " << ka.size() << " and "
+                                  << ta.size() << ", first difference in record " << at / 16;
+        }
+    }
+
     std::vector<unsigned char> bytes;
     CPathManager store;
 };
@@ -179,37 +176,36 @@ TEST_P(KeptDrawings, StoreBackByteForByte) {
         EXPECT_EQ(ElementPaths(store, e).size(), Today(e).paths.size()) << "element " << e;
 }
 
-// The regression: a sweep or a carve stored with every z the depth's float (widened) cut a unit shallow in
-// HPGL where the float lies below the typed depth. Every router kind of every depth case, in every text
-// setting, writes what today's calculation of the same drawing writes.
+// Every router kind of every depth case and place case, in every text setting, writes what today's
+// calculation of the same drawing writes, byte for byte: the full depth on the typed decimal (a sweep
+// or a carve stored with every z the depth's float cut a unit shallow), and the sweep lines, offset rings
+// and lead ends earlier versions worked out on the float fields' binary values on today's places.
 TEST_P(KeptDrawings, RouterJobsAreTodaysJobs) {
-    for (int e = 1; e <= kDepthCaseCount; ++e) {
-        const tagDEPTHCASE& c = kDepthCases[e - 1];
+    for (int e = 1; e <= kElementCount; ++e) {
+        if (e > kDepthCaseCount && !IsPlaceElement(e))
+            continue;
+        // The lift on a half unit too: the depth per pass's decimal.
+        const double lift = DecimalValue(e <= kDepthCaseCount ? kDepthCases[e - 1].fStep
+                                                              : kPlaceCases[e - kFirstPlaceElement].fStep);
         Today today(e);
         const std::vector<CBasePath*> kept = ElementPaths(store, e);
         ASSERT_EQ(kept.size(), today.paths.size());
-        // The lift on a half unit too: the depth per pass's decimal.
-        const double lift = DecimalValue(c.fStep);
         for (size_t k = 0; k < kept.size(); ++k) {
             if (!dynamic_cast<CMachineBasePath*>(kept[k]))
                 continue;
-            double slack = 0;
-            for (const TextJob& j : TextJobs())
-                EXPECT_TRUE(SameJob(RouterJob(*kept[k], j, lift), RouterJob(*today.paths[k], j, lift),
-                                    kept[k]->GetDesignPathType() == DESIGN_PATH_MACHINE_25CUT, slack))
-                    << GetParam() << " depth " << c.fDepth << " path " << k << " kind "
+            for (const TextJob& j : TextJobs(IsPlaceElement(e)))
+                EXPECT_TRUE(SameJob(RouterJob(*kept[k], j, lift), RouterJob(*today.paths[k], j, lift)))
+                    << GetParam() << " element " << e << " path " << k << " kind "
                     << kept[k]->GetDesignPathType() << " type " << j.type << " " << j.decimalsOrUnits
                     << " flip " << j.zReverse << " inch " << j.inch;
-            if (std::getenv("KEPT_SLACK"))
-                std::printf("%s depth %g kind %d: x, y within %g\n", GetParam(), c.fDepth,
-                            kept[k]->GetDesignPathType(), slack);
         }
     }
 }
 
 // The slotting kinds' cut positions are stored as calculated (and as the user then edited them): the
 // slot lengths of the kept ones are today's, within the rounding error of the float limits they were
-// found with.
+// found with (mm). They write no job of their own and stay as stored.
+constexpr double kCutPositionSlack = 1e-5;
 TEST_P(KeptDrawings, CutPositionsAreTodays) {
     for (int e = 1; e <= kDepthCaseCount; ++e) {
         Today today(e);
@@ -226,7 +222,8 @@ TEST_P(KeptDrawings, CutPositionsAreTodays) {
             b->GetLastResult(lb, ib, cb);
             ASSERT_EQ(la.GetSize(), lb.GetSize());
             for (INT_PTR i = 0; i < la.GetSize(); ++i)
-                EXPECT_NEAR(la[i], lb[i], kGeometrySlack) << GetParam() << " element " << e << " path " << k;
+                EXPECT_NEAR(la[i], lb[i], kCutPositionSlack)
+                    << GetParam() << " element " << e << " path " << k;
             EXPECT_TRUE(ia.GetSize() == ib.GetSize() &&
                         std::equal(ia.GetData(), ia.GetData() + ia.GetSize(), ib.GetData()));
         }
@@ -251,35 +248,114 @@ TEST_P(KeptDrawings, FullDepthHpglOnTheTypedDecimal) {
     }
 }
 
+// Every laser kind, and inside and outside cuts at each compensation, writes today's job byte for byte.
 TEST_P(KeptDrawings, LaserJobsAreTodaysJobs) {
-    Today today(kLaserElement);
-    const std::vector<CBasePath*> kept = ElementPaths(store, kLaserElement);
-    ASSERT_EQ(kept.size(), today.paths.size());
-    for (size_t k = 0; k < kept.size(); ++k) {
-        // Today's path in the document's mode table as the kept one is (the job names the mode's entry).
-        CLaserBasePath* made = AsLaserPath(today.paths[k].get());
-        made->SetModeInfoDetail(const_cast<tagLASERMODEINFO&>(AsLaserPath(kept[k])->GetModeInfoDetail()));
-        made->SetModeGroupIndex(AsLaserPath(kept[k])->GetModeGroup());
-        const auto ka = LaserJob(*kept[k]), ta = LaserJob(*today.paths[k]);
-        if (std::getenv("KEPT_SLACK") && ka != ta) {
-            size_t i = 0;
-            while (i < ka.size() && i < ta.size() && ka[i] == ta[i])
-                ++i;
-            std::printf("laser %zu: sizes %zu %zu first diff at %zu (record %zu)\n", k, ka.size(), ta.size(),
-                        i, i / 16);
-            for (size_t r = i / 16 * 16; r < i / 16 * 16 + 48 && r + 16 <= std::min(ka.size(), ta.size());
-                 r += 16) {
-                for (size_t b = 0; b < 16; ++b)
-                    std::printf("%02x", ka[r + b]);
-                std::printf("  ");
-                for (size_t b = 0; b < 16; ++b)
-                    std::printf("%02x", ta[r + b]);
-                std::printf("\n");
-            }
-        }
-        EXPECT_TRUE(LaserJob(*kept[k]) == LaserJob(*today.paths[k]))
-            << GetParam() << " laser path " << k << " kind " << kept[k]->GetDesignPathType();
+    for (int e = kLaserElement; e <= kElementCount; ++e) {
+        if (e != kLaserElement && !IsCompElement(e))
+            continue;
+        LaserJobsOf(e);
     }
+}
+
+// A stored result the fields do not give, the user's own edit (a sweep point, an offset ring's corner, a
+// lead's end, a laser ring moved by 0.1 mm), is cut as stored, and such a drawing comes back byte for
+// byte; the paths beside it still take today's.
+TEST_P(KeptDrawings, EditedResultsAreCutAsStored) {
+    const int place = kFirstPlaceElement + 2; // 254 units
+    struct Edit {
+        int element;
+        size_t path;
+        const char* what;
+        void (*move)(CBasePath&);
+    } edits[] = {
+        {place, 1, "sweep point",
+         [](CBasePath& p) { dynamic_cast<CMachineSweepPath&>(p).GetPoints()[3].x += 0.1; }},
+        {place, 2, "inside ring corner",
+         [](CBasePath& p) {
+             CRingArray& rings = dynamic_cast<CMachineCutPath&>(p).GetResultRings();
+             tagFIGURE f = rings.GetFigure(0, 1);
+             f.pt[0].y += 0.1;
+             rings.SetFigure(0, 1, f);
+         }},
+        {place, 3, "lead end",
+         [](CBasePath& p) {
+             CFigureArray& leads = dynamic_cast<CMachineCutPath&>(p).GetEntryFigs();
+             tagFIGURE f = leads.GetAt(0);
+             f.pt[0].x -= 0.1;
+             leads.SetAt(f, 0);
+         }},
+        {kFirstCompElement, 0, "laser ring",
+         [](CBasePath& p) {
+             CRingArray& rings = dynamic_cast<CLaserCutPath&>(p).GetCutRings();
+             tagFIGURE f = rings.GetFigure(0, 0);
+             f.pt[3].x += 0.1;
+             rings.SetFigure(0, 0, f);
+         }},
+    };
+    for (const Edit& edit : edits) {
+        // The drawing as the user left it: opened, the place edited, saved.
+        CPathManager edited;
+        Loaded(bytes, [&](CArchive& ar) { Load(edited, ar); });
+        edit.move(*ElementPaths(edited, edit.element)[edit.path]);
+        const std::vector<unsigned char> saved = Stored([&](CArchive& ar) { Store(edited, ar); });
+        const bool laser = edit.element == kFirstCompElement;
+        CBasePath& mine = *ElementPaths(edited, edit.element)[edit.path];
+        const std::string editedJob =
+            laser ? std::string() : RouterJob(mine, {TEXTFILE_HPGL_3D, 254, 0, 0}, 2);
+        const std::vector<uint8_t> editedLaser = laser ? LaserJob(mine) : std::vector<uint8_t>();
+
+        CPathManager opened;
+        Loaded(saved, [&](CArchive& ar) { Load(opened, ar); });
+        int taken = 0;
+        for (int e = 1; e <= kElementCount; ++e) {
+            CRingArray rings;
+            Outline(rings, e);
+            taken += opened.TakeTodaysResults(e, rings);
+        }
+        EXPECT_TRUE(Stored([&](CArchive& ar) { Store(opened, ar); }) == saved) << edit.what;
+        CBasePath& path = *ElementPaths(opened, edit.element)[edit.path];
+        Today today(edit.element);
+        if (laser) {
+            CLaserBasePath* made = AsLaserPath(today.paths[edit.path].get());
+            made->SetModeInfoDetail(const_cast<tagLASERMODEINFO&>(AsLaserPath(&path)->GetModeInfoDetail()));
+            made->SetModeGroupIndex(AsLaserPath(&path)->GetModeGroup());
+            const std::vector<uint8_t> job = LaserJob(path);
+            EXPECT_TRUE(job == editedLaser) << edit.what;
+            EXPECT_FALSE(job == LaserJob(*today.paths[edit.path])) << edit.what;
+        } else {
+            const std::string job = RouterJob(path, {TEXTFILE_HPGL_3D, 254, 0, 0}, 2);
+            EXPECT_EQ(job, editedJob) << edit.what;
+            EXPECT_FALSE(SameJob(job, RouterJob(*today.paths[edit.path], {TEXTFILE_HPGL_3D, 254, 0, 0}, 2)))
+                << edit.what;
+        }
+        // The rest of the drawing took today's: every path but the edited one.
+        int paths = 0;
+        for (int e = 1; e <= kElementCount; ++e)
+            paths += (int)ElementPaths(opened, e).size();
+        EXPECT_GE(taken, 1) << edit.what;
+        EXPECT_LT(taken, paths) << edit.what;
+    }
+}
+
+// A path changed after the drawing was opened (moved with its element) is saved as it now is, and opens
+// again where it was moved to.
+TEST_P(KeptDrawings, APathChangedAfterOpeningIsSavedAsItNowIs) {
+    const int place = kFirstPlaceElement + 2;
+    auto& sweep = dynamic_cast<CMachineSweepPath&>(*ElementPaths(store, place)[0]);
+    const C3DDPoint first = sweep.GetPoints()[0];
+    store.MoveEle(place, 1.25, -0.5);
+    const std::vector<unsigned char> saved = Stored([&](CArchive& ar) { Store(store, ar); });
+    EXPECT_FALSE(saved == bytes);
+    CPathManager opened;
+    Loaded(saved, [&](CArchive& ar) { Load(opened, ar); });
+    const C3DDPoint moved = dynamic_cast<CMachineSweepPath&>(*ElementPaths(opened, place)[0]).GetPoints()[0];
+    EXPECT_EQ(moved.x, first.x + 1.25);
+    EXPECT_EQ(moved.y, first.y - 0.5);
+    // Untouched elements keep their bytes.
+    for (int e : {1, kLaserElement, kFirstCompElement})
+        EXPECT_TRUE(Stored([&](CArchive& ar) { store.WriteEle(ar, e); }) ==
+                    Stored([&](CArchive& ar) { opened.WriteEle(ar, e); }))
+            << e;
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, KeptDrawings, ::testing::ValuesIn(kKeptBuilds));

@@ -1,0 +1,86 @@
+// A path's result as a drawing stored it, against the result today's calculation of the same path over
+// the same outline gives (CPathManager::TakeTodaysResults). Earlier versions worked some places out on
+// the binary values of the float fields (a spacing of 0.35 as 0.3499999940395): a sweep line, an offset
+// ring or a lead end that today's calculation lays on a half of a plotter unit or a pulse was stored a
+// hair beside it and cut a unit off. A stored result that lies within the float fields' rounding of
+// today's, part for part, is that calculation; one that does not (the user's own edit, an outline that
+// changed) is another result and stays as stored.
+#pragma once
+
+#include "3ddpoint.h"
+#include "dpoint.h"
+#include "figurearray.h"
+#include "ringarray.h"
+#include "toolroute_api.h"
+#include "winport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace storedresult {
+
+// Nearer than this (mm) every place is the same place, whatever its size.
+inline constexpr double LEAST_SLACK = 1e-6;
+// A float field holds its decimal to within 2^-24 of it: a place worked out from it, as far from the
+// origin as the path reaches, to within that share of the reach. Four times that is still far below
+// any edit a user types (0.0007 mm at 3 m).
+inline constexpr double SLACK_SHARE = 4.0 / 16777216.0;
+
+// The slack of places of a path reaching reach mm from the origin.
+inline double Slack(double reach) {
+    return std::max(LEAST_SLACK, reach * SLACK_SHARE);
+}
+
+// The reach: the largest size of a coordinate (a place of no finite number reaches everything, so that
+// it compares with nothing).
+inline void Widen(double& reach, double v) {
+    reach = std::isfinite(v) ? std::max(reach, std::fabs(v)) : std::numeric_limits<double>::infinity();
+}
+inline void Widen(double& reach, const CDPoint& p) {
+    Widen(reach, p.x), Widen(reach, p.y);
+}
+inline void Widen(double& reach, const C3DDPoint& p) {
+    Widen(reach, p.x), Widen(reach, p.y), Widen(reach, p.z);
+}
+template <class P, class A> void Widen(double& reach, const CArray<P, A>& points) {
+    for (INT_PTR i = 0; i < points.GetSize(); i++)
+        Widen(reach, points[i]);
+}
+TOOLROUTE_API void Widen(double& reach, const CFigureArray& figures);
+TOOLROUTE_API void Widen(double& reach, const CRingArray& rings);
+
+// A place of no finite number is near nothing.
+inline bool Near(double a, double b, double slack) {
+    return std::isfinite(a) && std::isfinite(b) && std::fabs(a - b) <= slack;
+}
+inline bool Near(const CDPoint& a, const CDPoint& b, double slack) {
+    return Near(a.x, b.x, slack) && Near(a.y, b.y, slack);
+}
+inline bool Near(const C3DDPoint& a, const C3DDPoint& b, double slack) {
+    return Near(a.x, b.x, slack) && Near(a.y, b.y, slack) && Near(a.z, b.z, slack);
+}
+
+// Equal counts, each place within slack of its own.
+template <class P, class A> bool SamePoints(const CArray<P, A>& a, const CArray<P, A>& b, double slack) {
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (INT_PTR i = 0; i < a.GetSize(); i++)
+        if (!Near(a[i], b[i], slack))
+            return false;
+    return true;
+}
+// Counts, key ids: equal, value for value.
+template <class T, class A> bool SameWords(const CArray<T, A>& a, const CArray<T, A>& b) {
+    return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
+}
+// The same figures (kind, direction) in the same order, each point within slack.
+TOOLROUTE_API bool SameFigures(const CFigureArray& a, const CFigureArray& b, double slack);
+// The same rings (figure counts, attributes) of the same figures.
+TOOLROUTE_API bool SameRings(const CRingArray& a, const CRingArray& b, double slack);
+
+// to becomes a copy of from.
+TOOLROUTE_API void TakeFigures(CFigureArray& to, const CFigureArray& from);
+TOOLROUTE_API void TakeRings(CRingArray& to, CRingArray& from);
+
+} // namespace storedresult
