@@ -252,7 +252,7 @@ std::vector<Kind> Kinds() {
              b.nSmoothMode = 1, b.fSmoothValue = 0.5f;
          }),
          {With(CUT(fCloseComp), None("overcut")), With(CUT(fTrailLength), None("trailing offset")),
-          CUT(fSwivelAngle), With(CUT(fCornerRadius), {0.0f, false, "corner radius", true}),
+          With(CUT(fSwivelAngle), {0.0f}), With(CUT(fCornerRadius), {0.0f, false, "corner radius", true}),
           With(CUT(fSmoothValue), {0.0f}), CUT(fLengthWord)}});
     kinds.push_back(
         {"laser cut in dashes",
@@ -265,7 +265,7 @@ std::vector<Kind> Kinds() {
                          b.nCutPos = 3, b.fTrailLength = 1, b.fSwivelAngle = 30, b.fGapLength = 1;
                          b.bCornerRound = 1, b.fCornerRadius = 1;
                      }),
-                     {With(CUT(fTrailLength), None("trailing offset")), CUT(fSwivelAngle),
+                     {With(CUT(fTrailLength), None("trailing offset")), With(CUT(fSwivelAngle), {0.0f}),
                       With(CUT(fGapLength), None("gap length")),
                       With(CUT(fCornerRadius), {0.0f, false, "corner radius", true}),
                       With(CUT(fCurveTol), Least(CURVE_TOLERANCE_FLOOR.least, "curve tolerance"))}});
