@@ -13,6 +13,7 @@
 #include "pagelasermodeset.h" // before the mode test kit, which names the mode file
 #include "modetestkit.h"
 #include "laserreach.h"
+#include "lgpset.h"
 #include "pathfloors.h"
 #include "pathmanager.h"
 #include "pathoptionpages.h"
@@ -459,6 +460,57 @@ TEST_F(LaserFieldValues, ATypedLengthPastTheReachIsRefusedAtItsField) {
         }
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.told);
+    }
+}
+
+// The light-guide plate's settings: every size and spacing field (edge and point sources, growing sizes and
+// shrinking spacings) at every value, each field's cases in a child with a time limit: the arrangement ends
+// and either lays whole rings of finite points or lays none and says why (a limit, or the field to change).
+TEST_F(LaserFieldValues, EveryLightGuidePlateFieldEndsWithDotsOrSaysWhy) {
+    struct PlateField {
+        const char* name;
+        double tahLGPSET::*member;
+    };
+    const PlateField fields[] = {
+        {"width", &tahLGPSET::dWidth},         {"height", &tahLGPSET::dHeight},
+        {"most width", &tahLGPSET::dMaxWidth}, {"most height", &tahLGPSET::dMaxHeight},
+        {"spacing A", &tahLGPSET::dSpaceA},    {"least spacing A", &tahLGPSET::dMinSpaceA},
+        {"spacing B", &tahLGPSET::dSpaceB},    {"least spacing B", &tahLGPSET::dMinSpaceB},
+    };
+    for (const PlateField& field : fields) {
+        SCOPED_TRACE(field.name);
+        const std::string faults = InChild(
+            [&] {
+                std::string out;
+                for (int type : {LGP_SOURCE_EDGES, LGP_SOURCE_POINTS}) {
+                    for (float v : kValues) {
+                        tahLGPSET set;
+                        set.nSourceType = type;
+                        set.nEdgeSet = LGP_EDGE_LEFT | LGP_EDGE_TOP;
+                        set.nPointSet = 1 | 32;
+                        set.nShape = LGP_SHAPE_ELLIPSE;
+                        set.dWidth = set.dHeight = 0.5, set.dMaxWidth = set.dMaxHeight = 0.8;
+                        set.bSizeGrow = 1, set.nSizePercent = 103;
+                        set.bSpaceChange = 1, set.nSpacePercent = 97;
+                        set.dSpaceA = set.dSpaceB = 2, set.dMinSpaceA = set.dMinSpaceB = 1;
+                        set.*field.member = v;
+                        CRingArray rings;
+                        CDRect plate(0, 0, 30, 20);
+                        const tagLGPLAID laid = GetLastLGPRing(rings, set, plate, {20000, 200000});
+                        const CDRect box = rings.GetRingNumbers() > 0 ? rings.GetOutRect() : CDRect();
+                        const bool finite = std::isfinite(box.left) && std::isfinite(box.right) &&
+                                            std::isfinite(box.top) && std::isfinite(box.bottom);
+                        if (laid.Whole() ? rings.GetRingNumbers() == 0 || !finite
+                                         : rings.GetRingNumbers() != 0 || LGPLaidMessage(laid).IsEmpty())
+                            out += std::to_string(type) + " " + ValueText(v) + ": " +
+                                   std::to_string(rings.GetRingNumbers()) + " rings, " +
+                                   std::string(LGPLaidMessage(laid)) + "\n";
+                    }
+                }
+                return out;
+            },
+            kChildSeconds);
+        EXPECT_EQ(faults, "");
     }
 }
 
