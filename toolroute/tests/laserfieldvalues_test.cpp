@@ -16,6 +16,7 @@
 #include "lgpset.h"
 #include "pathfloors.h"
 #include "pathmanager.h"
+#include "pagelasernewcutall.h"
 #include "pathoptionpages.h"
 #include "pathpageids.h"
 #include "pathtestkit.h"
@@ -511,6 +512,50 @@ TEST_F(LaserFieldValues, EveryLightGuidePlateFieldEndsWithDotsOrSaysWhy) {
             },
             kChildSeconds);
         EXPECT_EQ(faults, "");
+    }
+}
+
+// Typed on the new laser cut page: a length past the reach refused at its field with the range, one within it
+// taken. (The lead, offset, overcut and smoothing edits are enabled only by their own choices on the page,
+// and are held the same way.)
+TEST_F(LaserFieldValues, ATypedLengthPastTheReachIsRefusedOnTheNewCutPage) {
+    const std::string range = "Please enter a number between -10000 mm and 10000 mm.";
+    const struct {
+        int id;
+        const char* typed;
+        bool refused;
+    } cases[] = {
+        {IDC_NEWCUT_PRECISION, "1e30", true},    {IDC_NEWCUT_STAMPFIRST, "3.4e38", true},
+        {IDC_NEWCUT_STAMPSECOND, "-1e30", true}, {IDC_NEWCUT_STAMPFIRST, "10001", true},
+        {IDC_NEWCUT_PRECISION, "0.01", false},   {IDC_NEWCUT_STAMPSECOND, "10000", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.typed);
+        CLaserCutPath path;
+        tagLASERCUTPARA b{};
+        path.GetParaBlock(b);
+        b.nCutPos = 1, b.bCompensate = 1, b.fCompDist = 0.1f;
+        b.nEntryStyle = b.nExitStyle = LEAD_LINE, b.fEntryLength = b.fExitLength = 1;
+        b.fCloseComp = 0.5f, b.nSmoothMode = 1, b.fSmoothValue = 0.5f;
+        b.bDashCut = 1, b.fDashLength = 2, b.fGapLength = 1;
+        b.nMaxPower = 40, b.fSpeed = 25, b.fCurveTol = 0.01f, b.nModeGroup = -1;
+        path.SetParaBlock(b);
+        CPageLaserNewCutAll page;
+        RunSheet({&page}, [&](CPropertySheet& sheet) {
+            page.SetLaserPathData(&path);
+            page.UpdateData(FALSE);
+            winport::user::ClearMessageBoxes();
+            winport::user::Type(&page, c.id, c.typed);
+            EXPECT_EQ(page.UpdateData(TRUE), !c.refused);
+            const auto boxes = winport::user::MessageBoxes();
+            if (c.refused) {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, range);
+            } else {
+                EXPECT_TRUE(boxes.empty());
+            }
+            winport::user::Click(&sheet, IDCANCEL);
+        });
     }
 }
 
