@@ -17,6 +17,7 @@
 #include "pathfloors.h"
 #include "pathmanager.h"
 #include "pagelasernewcutall.h"
+#include "pagelaserpower.h"
 #include "pathoptionpages.h"
 #include "pathpageids.h"
 #include "pathtestkit.h"
@@ -556,6 +557,48 @@ TEST_F(LaserFieldValues, ATypedLengthPastTheReachIsRefusedOnTheNewCutPage) {
             }
             winport::user::Click(&sheet, IDCANCEL);
         });
+    }
+}
+
+// Typed on the sweep's power page (the relief's slope width, with the relief on) and on the drill page (the
+// hole diameter): past the reach refused at the field, within it taken.
+TEST_F(LaserFieldValues, ATypedSlopeWidthOrHoleDiameterPastTheReachIsRefused) {
+    const struct {
+        bool drill;
+        const char* typed;
+        const char* told; // null: taken
+    } cases[] = {
+        {false, "1e30", "Please enter a number between 0 and 10000."},
+        {false, "10001", "Please enter a number between 0 and 10000."},
+        {false, "3", nullptr},
+        {true, "1e30", "Please enter a number between -10000 and 10000."},
+        {true, "-20000", "Please enter a number between -10000 and 10000."},
+        {true, "0.5", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.drill ? "drill " : "sweep ") + c.typed);
+        winport::user::ClearMessageBoxes();
+        CPageSweepLaserPower power;
+        power.m_bDepthOn = 1;
+        CPageLaserDrillBase drill;
+        CPropertyPage* page = c.drill ? static_cast<CPropertyPage*>(&drill) : &power;
+        const int id = c.drill ? IDC_LASER_HOLEDIA : IDC_LASER_DEPTH;
+        bool stayed = false;
+        RunSheet({page}, [&](CPropertySheet& sheet) {
+            winport::user::Type(page, id, c.typed);
+            winport::user::Click(&sheet, IDOK);
+            stayed = !sheet.HasEnded();
+            if (stayed)
+                winport::user::Click(&sheet, IDCANCEL);
+        });
+        const auto boxes = winport::user::MessageBoxes();
+        EXPECT_EQ(stayed, c.told != nullptr);
+        if (!c.told) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.told);
     }
 }
 
