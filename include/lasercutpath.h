@@ -130,6 +130,10 @@ public:
     int IsSweepPath() override;
     // Nothing to cut: no contour was worked out.
     CString MissingOutput() override;
+    // What the network controller `machine` lacks for the path: a rotary cut turns its tool on the rotary
+    // axis, which a record of rotary gear or rotary pulses 0 does not have; empty when it has what the
+    // path needs.
+    CString MachineMissing(const tagNETDEVICEPARA& machine) const;
 
     // ---- Output into a laser controller data file ----
     // The normal output with the USB planner; returns 0. The rotate-cut position is output like the others.

@@ -100,6 +100,9 @@ public:
     int IsSweepPath() override;
     // No hole to drill.
     CString MissingOutput() override;
+    // The hole diameter or spacing the path lays with that is past a laser path's reach, named
+    // (laserreach.h); empty when none is.
+    CString LengthsPastReach() const;
 
     // Appends the points to the drill points.
     void CopyDataFromSrc(CArray<CDPoint, CDPoint>& points);

@@ -204,8 +204,9 @@ private:
 // FieldsMissing; then its kind's MissingOutput: no contour, no line, no hole, no picture); empty when it
 // lays something, and for a kind that no job writes (the edge-extend kind). Every job writer refuses a job
 // with such a path, naming it, before anything is written; the commands that make or edit paths tell the user
-// at once.
-TOOLROUTE_API CString PathMissingOutput(CBasePath* path);
+// at once. With the network controller's record `machine`, also what that machine lacks for the path (a
+// rotary cut's rotary axis).
+TOOLROUTE_API CString PathMissingOutput(CBasePath* path, const tagNETDEVICEPARA* machine = nullptr);
 // One line per path of the list that lays nothing: "<kind>, element <id>: <why>\n"; empty when all lay
 // something.
 TOOLROUTE_API CString PathsMissingOutput(const std::vector<CBasePath*>& paths);

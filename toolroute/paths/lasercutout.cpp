@@ -251,8 +251,9 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
     };
 
     // The typed lengths on their decimals, once for the whole path.
-    // A trailing offset or an overcut that is no finite number is laid as none.
-    const double trail = DecimalValue(LaidFinite(m_fTrailLength)), swivel = DecimalValue(m_fSwivelAngle);
+    // A trailing offset, a swivel angle or an overcut that is no finite number is laid as none.
+    const double trail = DecimalValue(LaidFinite(m_fTrailLength)),
+                 swivel = DecimalValue(LaidFinite(m_fSwivelAngle));
     // A stored tolerance below the least one (or none a calculation can use) flattens at the least one; the
     // path keeps its stored value.
     const double tolerance = DecimalValue(LaidAtLeast(m_fCurveTol, CURVE_TOLERANCE_FLOOR));
@@ -481,7 +482,7 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
         WriteSpecial(file, check, toolOn);
         moves.RemoveAll();
         SplitRotateRuns(pos, moves, cut, cutCodes, periods, counts, device, speed, ToolDirection(),
-                        LaidFinite(m_fTrailLength), m_fSwivelAngle, m_fCornerRadius);
+                        LaidFinite(m_fTrailLength), LaidFinite(m_fSwivelAngle), m_fCornerRadius);
         WriteFoldedMoveLines(file, check, moves, maxSpeedIndex);
     }
     WriteSpecial(file, check, toolOff);

@@ -22,6 +22,7 @@
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "geomconst.h"
+#include "laserreach.h"
 #include "pathfloors.h"
 #include "pathmanager.h"
 #include "pointdist.h"
@@ -29,6 +30,7 @@
 #include "shapemerge.h"
 
 #include <bit>
+#include <exception>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -40,6 +42,8 @@ namespace {
 const char LASER_CUT_INIT_FILE[] = "lasercutinitpath.cfg";
 // Grow size of the level list of Calc.
 constexpr int LEVEL_LIST_GROW = 1024;
+// The cut position of the rotary cut, whose tool the rotary axis turns.
+constexpr int ROTARY_CUT_POS = 3;
 // The frame added around the contours at cut position 0 lies this many compensation distances out.
 constexpr double FRAME_MARGIN_FACTOR = 4.0;
 // Pixels of the circles that mark a flagged line.
@@ -115,17 +119,26 @@ void CLaserCutPath::Calc(int srcEleId, CRingArray& rings) {
         m_bCompensate = 0;
 
     bool ordered = false;
-    // A compensation that is no finite number is laid as none (the contours uncompensated).
-    const double dist = DecimalValue(LaidFinite(m_fCompDist));
+    // A compensation that is no finite number is laid as none (the contours uncompensated); one past the
+    // reach is not offset either (the offset cannot hold it): MissingOutput names it, and no job cuts it.
+    const double dist = PastLaserReach(m_fCompDist) ? 0.0 : DecimalValue(LaidFinite(m_fCompDist));
+    // The offset's own refusal (a coordinate it cannot hold) leaves no contour to cut, named as such.
+    const auto offset = [&](int frame) {
+        try {
+            GetBorderData(nullptr, work, source, dist, frame, 1);
+        } catch (const std::exception&) {
+            work.RemoveAll();
+        }
+    };
     if (m_bCompensate && m_nCutPos == 1 && std::fabs(dist) > GEOM_EPS) {
-        GetBorderData(nullptr, work, source, dist, 0, 1);
+        offset(0);
     } else if (m_bCompensate && m_nCutPos == 0 && std::fabs(dist) > GEOM_EPS) {
         // The frame must lie outside the contours whichever sign the distance has.
         CDRect frame = source.GetOutRect();
         const double margin = FRAME_MARGIN_FACTOR * std::fabs(dist);
         frame.InflateRect(margin, margin);
         source.Add(frame, nullptr);
-        GetBorderData(nullptr, work, source, dist, 1, 1);
+        offset(1);
     } else {
         work.Add(source);
         if (!m_bCompensate && m_nCutPos == 2) {
@@ -144,8 +157,11 @@ void CLaserCutPath::Calc(int srcEleId, CRingArray& rings) {
         SetAdvDrct(m_CutRings, levels, m_nDirection);
     }
 
-    const double cornerRadius = DecimalValue(m_fCornerRadius);
-    if (m_bCornerRound && std::fabs(cornerRadius) > GEOM_EPS) {
+    // A corner radius of no finite number, 0 or below rounds nothing: the rings are cut as with none (one
+    // past the reach neither: MissingOutput names it).
+    const double cornerRadius =
+        PastLaserReach(m_fCornerRadius) ? 0.0 : DecimalValue(LaidFinite(m_fCornerRadius));
+    if (m_bCornerRound && cornerRadius > GEOM_EPS) {
         CRingArray copy;
         copy.Add(m_CutRings);
         m_CutRings.RemoveAll();
@@ -283,7 +299,34 @@ int CLaserCutPath::IsSweepPath() {
 }
 
 CString CLaserCutPath::MissingOutput() {
+    // The lengths the path lays with, each past the reach named (laserreach.h).
+    const bool leads = m_nCutPos == 0 || m_nCutPos == 1;
+    const struct {
+        bool used;
+        const char* name;
+        float mm;
+    } lengths[] = {
+        {m_bCompensate && leads, "compensation", m_fCompDist},
+        {leads && m_nEntryStyle != LEAD_NONE, "lead-in length", m_fEntryLength},
+        {leads && m_nExitStyle != LEAD_NONE, "lead-out length", m_fExitLength},
+        {true, "overcut", m_fCloseComp},
+        {m_bTrailOffset || m_nCutPos == ROTARY_CUT_POS, "trailing offset", m_fTrailLength},
+        {m_bCornerRound != 0, "corner radius", m_fCornerRadius},
+        {m_nSmoothMode != 0, "smoothing value", m_fSmoothValue},
+        {m_bDashCut != 0, "dash length", m_fDashLength},
+        {m_bDashCut || m_nCutPos == ROTARY_CUT_POS, "gap length", m_fGapLength},
+        {true, "curve tolerance", m_fCurveTol},
+    };
+    for (const auto& l : lengths)
+        if (l.used && PastLaserReach(l.mm))
+            return LengthPastReach(l.name, l.mm);
     return m_CutRings.GetRingNumbers() > 0 ? CString() : CString("it has no contour to cut");
+}
+
+CString CLaserCutPath::MachineMissing(const tagNETDEVICEPARA& machine) const {
+    if (m_nCutPos == ROTARY_CUT_POS && (machine.wRotaryGear == 0 || machine.wRotaryPulses == 0))
+        return CString("it is a rotary cut and the machine has no rotary axis (rotary gear or pulses 0)");
+    return CString();
 }
 
 C3DDPoint CLaserCutPath::GetStartPoint(CDRect& job, tagNETDEVICEPARA&) {

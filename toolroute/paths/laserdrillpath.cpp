@@ -1,6 +1,7 @@
 // The laser drill paths: hole centres from a marked point, along contours or on a grid, their drawing,
 // parameter block, archive record and output.
 #include "laserdrillpath.h"
+#include "laserreach.h"
 #include "storedresult.h"
 #include "pathfloors.h"
 #include "decimalword.h"
@@ -21,6 +22,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -92,11 +94,20 @@ void CLaserDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
     m_DrillPoints.RemoveAll();
     m_DrillPoints.SetSize(0, 256);
     CBasePath::Calc(srcEleId, rings);
-    const tagDRILLGRIDSIZE grid = AppendRegionDrillPoints(
-        m_DrillPoints, rings, m_bInset, DecimalValue(LaidHoleDiameter(m_fHoleDiameter)),
-        LaidSpacing(m_fSpacingX, REGION_COLUMN_SPACING_FLOOR),
-        LaidSpacing(m_fSpacingY, REGION_ROW_SPACING_FLOOR), m_nGridMode);
-    m_dGridCols = grid.cols, m_dGridRows = grid.rows;
+    m_dGridCols = m_dGridRows = 0;
+    // A hole or spacing past the reach lays no grid (the inset's offset cannot hold it): MissingOutput
+    // names the field. The offset's own refusal of a coordinate leaves no hole either, named as such.
+    if (!LengthsPastReach().IsEmpty())
+        return;
+    try {
+        const tagDRILLGRIDSIZE grid = AppendRegionDrillPoints(
+            m_DrillPoints, rings, m_bInset, DecimalValue(LaidHoleDiameter(m_fHoleDiameter)),
+            LaidSpacing(m_fSpacingX, REGION_COLUMN_SPACING_FLOOR),
+            LaidSpacing(m_fSpacingY, REGION_ROW_SPACING_FLOOR), m_nGridMode);
+        m_dGridCols = grid.cols, m_dGridRows = grid.rows;
+    } catch (const std::exception&) {
+        m_DrillPoints.RemoveAll();
+    }
 }
 
 // ---- Drawing and ranges ----
@@ -146,16 +157,32 @@ int CLaserDrillPointPath::IsSweepPath() {
     return 0;
 }
 
+CString CLaserDrillPointPath::LengthsPastReach() const {
+    const CString hole = LengthPastReach("hole diameter", m_fHoleDiameter);
+    if (!hole.IsEmpty())
+        return hole;
+    if (const auto* line = dynamic_cast<const CLaserDrillLinePath*>(this); line && line->m_nMode == 0)
+        return LengthPastReach("drill spacing", line->m_fSpacing);
+    if (const auto* region = dynamic_cast<const CLaserDrillRegionPath*>(this)) {
+        const CString columns = LengthPastReach("column spacing", region->m_fSpacingX);
+        return columns.IsEmpty() ? LengthPastReach("row spacing", region->m_fSpacingY) : columns;
+    }
+    return CString();
+}
+
 CString CLaserDrillPointPath::MissingOutput() {
-    return DrillHolesMissing(m_DrillPoints.GetSize());
+    const CString past = LengthsPastReach();
+    return past.IsEmpty() ? DrillHolesMissing(m_DrillPoints.GetSize()) : past;
 }
 
 CString CLaserDrillLinePath::MissingOutput() {
-    return LineDrillMissing(m_DrillPoints.GetSize(), m_dHolesWanted);
+    const CString past = LengthsPastReach();
+    return past.IsEmpty() ? LineDrillMissing(m_DrillPoints.GetSize(), m_dHolesWanted) : past;
 }
 
 CString CLaserDrillRegionPath::MissingOutput() {
-    return RegionDrillMissing(m_DrillPoints.GetSize(), {m_dGridCols, m_dGridRows});
+    const CString past = LengthsPastReach();
+    return past.IsEmpty() ? RegionDrillMissing(m_DrillPoints.GetSize(), {m_dGridCols, m_dGridRows}) : past;
 }
 
 int CLaserDrillPointPath::GetDesignPathType() {

@@ -1,6 +1,7 @@
 // The laser image path: the picture conversion, drawing, ranges, copies, the parameter block and the
 // archive. The output lives in laserimageout.cpp.
 #include "laserimagepath.h"
+#include "laserreach.h"
 
 #include "decimalword.h"
 #include "wholesteps.h"
@@ -479,6 +480,10 @@ CString CLaserImagePath::PictureNotHeld() const {
 CString CLaserImagePath::MissingOutput() {
     if (!(m_fLineSpace > 0))
         return CString("its line spacing is not above 0");
+    if (std::isinf(m_fLineSpace))
+        return CString("its line spacing is no finite number");
+    if (CString past = LengthPastReach("line spacing", m_fLineSpace); !past.IsEmpty())
+        return past;
     if (PictureReadable(m_hDIB)) {
         const CString mismatch = PictureMismatch();
         return mismatch.IsEmpty() ? LinesUnreadable() : mismatch;

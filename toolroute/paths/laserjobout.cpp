@@ -107,8 +107,10 @@ bool Contains(const CWordArray& list, int value) {
 // A job with a path that would be written but whose output data was not made (an engraving without its
 // converted picture) is refused before anything is written, with each such path, its element and why:
 // a job never counts a path as written that sent nothing.
+// On a network controller (machine), a path the machine lacks a part for (a rotary cut without a rotary
+// axis) is refused the same way.
 bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, const CString& layerText,
-                             const CWordArray& colours) {
+                             const CWordArray& colours, const tagNETDEVICEPARA* machine) {
     CWordArray layers;
     GetLayerID(layers, layerText);
     const CString list = PathLines(manager, eleIds, [&](CLaserBasePath& path, int id) {
@@ -116,7 +118,7 @@ bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, co
         if (!Contains(layers, path.GetLayerID()) ||
             (colours.GetSize() > 0 && !Contains(colours, path.GetCalcTypeSlctColor())))
             return line;
-        const CString why = PathMissingOutput(&path);
+        const CString why = PathMissingOutput(&path, machine);
         if (!why.IsEmpty())
             line.Format("%s, element %d: %s\n", (const char*)path.GetPathName(), id, (const char*)why);
         return line;
@@ -238,7 +240,7 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     int maxSpeedIndex = 0;
 
     if (RefusedForLostModes(*this, j.eleIds) ||
-        RefusedForMissingOutput(*this, j.eleIds, j.layerText, j.colours))
+        RefusedForMissingOutput(*this, j.eleIds, j.layerText, j.colours, j.network ? &j.netDev : nullptr))
         return 0;
 
     // Survey.

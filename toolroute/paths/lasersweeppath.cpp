@@ -1,6 +1,7 @@
 // The laser sweep path: scan computation, drawing, ranges, parameter block, archive and per-speed values.
 // The output lives in lasersweepout.cpp.
 #include "lasersweeppath.h"
+#include "laserreach.h"
 #include "storedresult.h"
 #include "pathfloors.h"
 
@@ -191,6 +192,12 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
                 to[i] = C3DDPoint(from[i].x, r.top + (r.bottom - from[i].y), level);
         }
         m_Points.SetSize(n, 0);
+        return;
+    }
+    // A relief of a slope width no calculation can use (no finite number, or past the reach) lays nothing:
+    // MissingOutput names the field.
+    if (!std::isfinite(m_fSlopeWidth) || PastLaserReach(m_fSlopeWidth)) {
+        m_Points.RemoveAll();
         return;
     }
     CLaserScopeArray fill;
@@ -406,6 +413,12 @@ int CLaserSweepPath::IsSweepPath() {
 }
 
 CString CLaserSweepPath::MissingOutput() {
+    if (m_bSlope && !std::isfinite(m_fSlopeWidth))
+        return CString("its slope width is no number a relief can be laid with");
+    if (CString past = LengthPastReach("slope width", m_bSlope ? m_fSlopeWidth : 0.0f); !past.IsEmpty())
+        return past;
+    if (CString past = LengthPastReach("line spacing", m_fLineSpace); !past.IsEmpty())
+        return past;
     return m_Points.GetSize() > 0 ? CString() : CString("no sweep line lies inside its area");
 }
 double CLaserSweepPath::GetCurrAccLength() {

@@ -757,10 +757,14 @@ void CPathManager::SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode) {
     m_nTextOutMode = mode;
 }
 
-CString PathMissingOutput(CBasePath* path) {
+CString PathMissingOutput(CBasePath* path, const tagNETDEVICEPARA* machine) {
     if (CLaserBasePath* laser = AsLaserPath(path)) {
         const CString field = laser->FieldsMissing();
-        return field.IsEmpty() ? laser->MissingOutput() : field;
+        if (!field.IsEmpty())
+            return field;
+        const CString output = laser->MissingOutput();
+        auto* cut = dynamic_cast<CLaserCutPath*>(laser);
+        return output.IsEmpty() && machine && cut ? cut->MachineMissing(*machine) : output;
     }
     if (path && path->IsMachinePath())
         if (auto* router = dynamic_cast<CMachineBasePath*>(path)) {

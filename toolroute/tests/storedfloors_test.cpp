@@ -191,6 +191,12 @@ std::vector<FloorCase> FloorCases() {
         b.fTrailLength = 1;
         b.fSwivelAngle = 30;
     });
+    // A cut on the contours with its corners rounded at 1 mm.
+    const auto rounded = LaserCut([](tagLASERCUTPARA& b) {
+        b.nCutPos = 2;
+        b.bCornerRound = 1;
+        b.fCornerRadius = 1;
+    });
     const auto dashed = LaserCut([](tagLASERCUTPARA& b) {
         b.nCutPos = 2;
         b.bDashCut = 1;
@@ -311,6 +317,7 @@ std::vector<FloorCase> FloorCases() {
         {"laser cut trailing offset", overcut, FIELD(CLaserCutPath, m_fTrailLength), 0, false, true},
         {"laser cut dash", dashed, FIELD(CLaserCutPath, m_fDashLength), 0, false, true},
         {"laser cut gap", dashed, FIELD(CLaserCutPath, m_fGapLength), 0, false, true},
+        {"laser cut corner radius", rounded, FIELD(CLaserCutPath, m_fCornerRadius), 0, false, true},
         {"laser rotary cut tool offset", cut(3), FIELD(CLaserCutPath, m_fTrailLength), 0, false, true},
         {"laser sweep angle", laserSweep, FIELD(CLaserSweepPath, m_fSweepAngle), 0, false, true},
         {"router sweep angle", routerSweep, FIELD(CMachineSweepPath, m_fSweepAngle), 0, false, true},

@@ -192,4 +192,57 @@ TEST_F(SweepDialogPowerTest, APowerConfirmedOnMoreIsTheUsersOwn) {
     EXPECT_EQ(path->GetMaxPower(), 55);
 }
 
+// More opened and confirmed without typing: its power page showed the power OK would run the sweep at (the
+// path sheet's sweep power where the dialog has none), and the sweep keeps that power; on a new
+// installation it showed 0, and OK is still refused and told. A power typed on More is the user's, 0 too.
+TEST_F(SweepDialogPowerTest, MoreShowsThePowerOkUsesAndKeepsItWhenConfirmedUntouched) {
+    CString refusal;
+    refusal.LoadString(IDS_SWEEP_NO_POWER);
+    struct Case {
+        const char* what;
+        const char* sheetPower; // typed on the path sheet's sweep first; null: a new installation
+        const char* typed;      // typed on More's power page; null: confirmed untouched
+        const char* shown;      // what More's power page showed
+        int power;              // the sweep's power; -1: OK refused
+    };
+    const Case cases[] = {
+        {"new installation, untouched", nullptr, nullptr, "0", -1},
+        {"new installation, 65 typed", nullptr, "65", "0", 65},
+        {"sheet 80, untouched", "80", nullptr, "80", 80},
+        {"sheet 80, 0 typed", "80", "0", "80", 0},
+        {"sheet 37, 90 typed", "37", "90", "37", 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.sheetPower)
+            ConfirmSheetSweep([&](CSheetPathSet& s) { Type(&LaserPage(s), IDC_MODE_POWER, c.sheetPower); });
+        ClearMessageBoxes();
+        CString shown;
+        bool stayed = false;
+        std::unique_ptr<CLaserSweepPath> path = RunDialog(IDOK, stayed, [&](CDlgLaserSweep& d) {
+            OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+                SelectTab(s.GetTabControl()->m_hWnd, 2);
+                s.GetPage(2)->GetDlgItemText(IDC_POWER_MAX, shown);
+                if (c.typed)
+                    Type(s.GetPage(2), IDC_POWER_MAX, c.typed);
+                Click(&s, IDOK);
+            });
+            Click(&d, IDC_PATHDLG_MORE);
+        });
+        EXPECT_EQ(std::string((LPCTSTR)shown), c.shown);
+        if (c.power < 0) {
+            EXPECT_EQ(path, nullptr);
+            EXPECT_TRUE(stayed);
+            const auto boxes = MessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, std::string((LPCTSTR)refusal));
+            continue;
+        }
+        ASSERT_TRUE(path);
+        EXPECT_TRUE(MessageBoxes().empty());
+        EXPECT_EQ(path->GetMaxPower(), c.power);
+        EXPECT_EQ(PowerWord(PathJob().Of(*path), kSweepStart), c.power * 255 / 100);
+    }
+}
+
 } // namespace

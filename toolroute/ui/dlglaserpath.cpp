@@ -424,6 +424,10 @@ void CDlgLaserSweep::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
     SpinSpeedMember(*this, m_Para.fSpeed, pNMHDR, pResult, SweepSpeedRule);
 }
 
+int CDlgLaserSweep::PowerInUse() const {
+    return m_Para.nMaxPower > 0 || m_bPowerShown ? m_Para.nMaxPower : SweepSheetPower();
+}
+
 bool CDlgLaserSweep::SettleSweep() {
     if (m_Para.nMaxPower > 0 || m_bPowerShown)
         return true;
@@ -504,11 +508,17 @@ void CDlgLaserSweep::OnBttnmore() {
     set.m_fLineSpace = LaidSpacing(m_Para.fLineSpace, SWEEP_LINE_SPACING_FLOOR);
     set.m_nDirection = m_Para.nDirection;
     PutCompensation(comp, m_Para.fTime1, m_Para.fTime2, m_Para.fCompLength);
-    PutSweepPower(power, (float)m_Para.nMaxPower, m_Para.bDepthOn, m_Para.fDepth, m_Para.fFirstPower,
-                  m_Para.fMinPower, m_Para.curve);
+    // The power page shows the power OK would use; confirmed as shown, that power stays, and a 0 shown
+    // (no power anywhere) still leaves OK to refuse. Only a power typed there is the user's own.
+    const int inUse = PowerInUse();
+    PutSweepPower(power, (float)inUse, m_Para.bDepthOn, m_Para.fDepth, m_Para.fFirstPower, m_Para.fMinPower,
+                  m_Para.curve);
     if (RunSheet(this, {&set, &comp, &power}) != IDOK)
         return;
-    m_bPowerShown = true;
+    const int taken = (int32_t)power.m_fMaxPower;
+    if (taken != inUse)
+        m_bPowerShown = true;
+    m_Para.nMaxPower = taken;
     m_Para.bSweepFlag = set.m_bSweepFlag;
     // A spacing typed there that lays nothing was raised and told by the page.
     m_Para.fLineSpace = LaidSpacing(set.m_fLineSpace, SWEEP_LINE_SPACING_FLOOR);
@@ -516,7 +526,6 @@ void CDlgLaserSweep::OnBttnmore() {
     m_Para.fTime1 = comp.m_fTime1;
     m_Para.fTime2 = comp.m_fTime2;
     m_Para.fCompLength = comp.m_fLength;
-    m_Para.nMaxPower = (int32_t)power.m_fMaxPower;
     m_Para.bDepthOn = power.m_bDepthOn;
     m_Para.fDepth = power.m_fDepth;
     m_Para.fFirstPower = power.m_fFirstPower;

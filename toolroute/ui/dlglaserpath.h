@@ -201,13 +201,15 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     // The power rule above, on the values confirmed; false (the user told) when the dialog stays open.
     bool SettleSweep();
+    // The power OK would run the sweep at: the dialog's own, or else the path sheet's sweep power.
+    int PowerInUse() const;
     afx_msg void OnBttnmore();
     afx_msg void OnBttnReplaceSweep();
     afx_msg void OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 private:
-    bool m_bPowerShown = false; // More's sheet was confirmed: the power is one the user saw
+    bool m_bPowerShown = false; // a power was typed on More's sheet: it is the user's own, 0 too
 };
 
 class CPageLaserPower;

@@ -5,6 +5,7 @@
 #include "lasermodefile.h"
 #include "laserbasepath.h"
 #include "laserdrillpath.h"
+#include "laserreach.h"
 #include "lasersweeppath.h"
 #include "pagelasermodeset.h"
 #include "pathmanager.h"
@@ -586,6 +587,8 @@ CPageLaserDrillBase::CPageLaserDrillBase() : CPageLaserBase(IDD_PAGE_LASERDRILLB
 void CPageLaserDrillBase::DoDataExchange(CDataExchange* pDX) {
     CPageLaserBase::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_LASER_HOLEDIA, m_fHoleDiameter);
+    // Within a laser path's reach (laserreach.h); a diameter of either sign is a hole's, as stored.
+    DDV_UnitMinMax(pDX, m_fHoleDiameter, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
 }
 
 void CPageLaserDrillBase::GetPathPara(CBasePath* path) {
@@ -641,8 +644,8 @@ void CPageLaserSweepBase::DoDataExchange(CDataExchange* pDX) {
     CPageLaserBase::DoDataExchange(pDX);
     DDX_Check(pDX, IDC_LASER_DEPTHON, m_bDepthOn);
     DDX_Text(pDX, IDC_LASER_DEPTH, m_fDepth);
-    if (m_bDepthOn) // an unused depth is not looked at
-        DDV_PathValue(pDX, m_fDepth);
+    if (m_bDepthOn) // an unused depth is not looked at; a used one lies within a laser path's reach
+        DDV_PathValue(pDX, m_fDepth, LASER_LENGTH_REACH);
 }
 
 void CPageLaserSweepBase::EnableDepth() {

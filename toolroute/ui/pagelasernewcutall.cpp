@@ -3,6 +3,7 @@
 
 #include "decimalword.h"
 #include "lasercutpath.h"
+#include "laserreach.h"
 #include "pagelasermodeset.h"
 #include "pagepathbase.h"
 #include "pathkinds.h"
@@ -97,25 +98,34 @@ void CPageLaserNewCutAll::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, IDC_NEWCUT_FLAG, m_bFlag);
     DDX_CBIndex(pDX, IDC_NEWCUT_ENTRYSTYLE, m_nEntryStyle);
     DDX_TextMetric(pDX, IDC_NEWCUT_ENTRYLENGTH, m_fEntryLength);
+    // The lengths a laser path lays, within its reach (laserreach.h).
+    DDV_UnitMinMax(pDX, m_fEntryLength, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_Text(pDX, IDC_NEWCUT_ENTRYANGLE, m_nEntryAngle);
     DDX_CBIndex(pDX, IDC_NEWCUT_EXITSTYLE, m_nExitStyle);
     DDX_TextMetric(pDX, IDC_NEWCUT_EXITLENGTH, m_fExitLength);
+    DDV_UnitMinMax(pDX, m_fExitLength, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_Text(pDX, IDC_NEWCUT_EXITANGLE, m_nExitAngle);
     DDX_Radio(pDX, IDC_NEWCUT_SIDE, m_nCutSide);
     DDX_Check(pDX, IDC_NEWCUT_OFFSET, m_bOffset);
     DDX_TextMetric(pDX, IDC_NEWCUT_OFFSETDIST, m_fOffsetDist);
+    DDV_UnitMinMax(pDX, m_fOffsetDist, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_Check(pDX, IDC_NEWCUT_CLOSECOMP, m_bCloseComp);
     DDX_TextMetric(pDX, IDC_NEWCUT_CLOSEDIST, m_fCloseComp);
+    DDV_UnitMinMax(pDX, m_fCloseComp, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_CBIndex(pDX, IDC_NEWCUT_SMOOTH, m_nSmoothMode);
     DDX_TextMetric(pDX, IDC_NEWCUT_SMOOTHVALUE, m_fSmoothValue);
+    DDV_UnitMinMax(pDX, m_fSmoothValue, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_TextMetric(pDX, IDC_NEWCUT_PRECISION, m_fPrecision);
+    DDV_UnitMinMax(pDX, m_fPrecision, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_Text(pDX, IDC_NEW_LAYER, m_nLayer);
     DDX_Check(pDX, IDC_NEWCUT_LEADOPTION, m_bLeadOption);
     DDX_Check(pDX, IDC_NEWCUT_DIRECTION, m_bDirection);
     DDX_Check(pDX, IDC_NEWCUT_STAMP, m_bStamp);
     DDX_TextMetric(pDX, IDC_NEW_EXTRALENGTH, m_fExtraLength);
     DDX_TextMetric(pDX, IDC_NEWCUT_STAMPFIRST, m_fStampFirst);
+    DDV_UnitMinMax(pDX, m_fStampFirst, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_TextMetric(pDX, IDC_NEWCUT_STAMPSECOND, m_fStampSecond);
+    DDV_UnitMinMax(pDX, m_fStampSecond, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_Text(pDX, IDC_NEWCUT_VIRTUALPOWER, m_nVirtualPower);
 }
 

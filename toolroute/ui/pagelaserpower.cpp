@@ -3,6 +3,7 @@
 
 #include "dlgpowertable.h"
 #include "lasermodefile.h"
+#include "laserreach.h"
 #include "pagelaserbase.h"
 #include "lasersweeppath.h"
 #include "pagelasermodeset.h"
@@ -245,8 +246,8 @@ void CPageSweepLaserPower::DoDataExchange(CDataExchange* pDX) {
     CPagePowerBase::DoDataExchange(pDX);
     DDX_Check(pDX, IDC_LASER_DEPTHON, m_bDepthOn);
     DDX_Text(pDX, IDC_LASER_DEPTH, m_fDepth);
-    if (m_bDepthOn) // an unused depth is not looked at
-        DDV_PathValue(pDX, m_fDepth);
+    if (m_bDepthOn) // an unused depth is not looked at; a used one lies within a laser path's reach
+        DDV_PathValue(pDX, m_fDepth, LASER_LENGTH_REACH);
     // Powers are percents, in the range of every laser page's power.
     DDX_Text(pDX, IDC_POWER_FIRST, m_fFirstPower);
     DDV_MinMaxFloat(pDX, m_fFirstPower, 0.0f, (float)kPercentMax);

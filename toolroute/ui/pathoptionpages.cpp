@@ -5,6 +5,7 @@
 #include "decimalword.h"
 #include "dlgpararecord.h"
 #include "laserdrillpath.h"
+#include "laserreach.h"
 #include "pathpageids.h"
 #include "routerranges.h"
 #include "templatesettle.h"
@@ -99,16 +100,26 @@ void CPageCutPos::DoDataExchange(CDataExchange* pDX) {
     }
     DDX_Check(pDX, IDC_CUTPOS_OFFSET, m_bOffset);
     DDX_TextMetric(pDX, IDC_CUTPOS_OFFSETDIST, m_fOffsetDist);
+    if (m_bOffset) // the lengths a laser path lays, each within its reach (laserreach.h) where it is used
+        DDV_UnitMinMax(pDX, m_fOffsetDist, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_Check(pDX, IDC_CUTPOS_LEADOPTION, m_bLeadOption);
     DDX_Check(pDX, IDC_CUTPOS_DIRECTION, m_bDirection);
     DDX_Check(pDX, IDC_CUTPOS_STAMP, m_bStamp);
     DDX_Text(pDX, IDC_CUTPOS_STAMPFIRST, m_fStampFirst);
+    if (m_bStamp)
+        DDV_UnitMinMax(pDX, m_fStampFirst, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_Text(pDX, IDC_CUTPOS_STAMPSECOND, m_fStampSecond);
+    if (m_bStamp)
+        DDV_UnitMinMax(pDX, m_fStampSecond, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_Text(pDX, IDC_CUTPOS_STAMPPERCENT, m_nStampPercent);
     DDX_Check(pDX, IDC_CUTPOS_ROUNDING, m_bRounding);
     DDX_TextPlainMetric(pDX, IDC_CUTPOS_ROUNDRADIUS, m_fRoundRadius);
+    if (m_bRounding)
+        DDV_UnitMinMax(pDX, m_fRoundRadius, 0.0f, LASER_LENGTH_REACH);
     DDX_Check(pDX, IDC_CUTPOS_CORNERLOOP, m_bCornerLoop);
     DDX_TextPlainMetric(pDX, IDC_CUTPOS_LOOPLENGTH, m_fLoopLength);
+    if (m_bCornerLoop)
+        DDV_UnitMinMax(pDX, m_fLoopLength, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_Text(pDX, IDC_CUTPOS_LOOPANGLE, m_fLoopAngle);
     DDX_Check(pDX, IDC_CUTPOS_OUTCHOICE, m_bOutputChoice);
 }
@@ -710,9 +721,12 @@ void CPageRoateCut::DoDataExchange(CDataExchange* pDX) {
     DDX_TextSpeed(pDX, IDC_ROTATE_SPEED, m_fSpeed);
     DDV_PathValue(pDX, m_fSpeed);
     DDX_TextMetric(pDX, IDC_ROTATE_ROUNDRADIUS, m_fRoundRadius);
+    DDV_UnitMinMax(pDX, m_fRoundRadius, 0.0f, LASER_LENGTH_REACH);
     DDX_Text(pDX, IDC_ROTATE_LOOPANGLE, m_fLoopAngle);
     DDX_TextPlainMetric(pDX, IDC_ROTATE_LOOPLENGTH, m_fLoopLength);
+    DDV_UnitMinMax(pDX, m_fLoopLength, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_Text(pDX, IDC_ROTATE_STAMPSECOND, m_fStampSecond);
+    DDV_UnitMinMax(pDX, m_fStampSecond, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
 }
 
 BOOL CPageRoateCut::OnInitDialog() {

@@ -1,0 +1,133 @@
+// A rotary cut turns its tool on the rotary axis of a network controller. On a controller whose record has
+// no rotary axis (rotary gear or rotary pulses 0) it would travel with the tool on and cut nothing, so the
+// job is refused before anything is written, naming the path and why; a controller with the axis writes the
+// cut's moves. A USB controller cuts the path's contours without turning the tool, as it cuts any cut.
+#include "devicetestkit.h"
+#include "lasercutpath.h"
+#include "pathmanager.h"
+
+#include "winport/scripted_user.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr uint16_t kToolOn = 0x8009, kToolOff = 0x800A;
+const std::string kNoAxis = "it is a rotary cut and the machine has no rotary axis (rotary gear or pulses 0)";
+
+// A laser cut of a 20 mm square on element 3, layer 1, at cut position side.
+CLaserCutPath* Cut(int side) {
+    auto* p = new CLaserCutPath(3, 0);
+    tagLASERCUTPARA b{};
+    p->GetParaBlock(b);
+    b.nMaxPower = 80;
+    b.fSpeed = 50;
+    b.fCurveTol = 0.01f;
+    b.nCutPos = side;
+    b.fSwivelAngle = 45;
+    p->SetParaBlock(b);
+    p->SetLayerID(1);
+    CRingArray rings;
+    rings.AddRectangle(CDPoint(10, 10), CDPoint(30, 30), 0);
+    p->Calc(3, rings);
+    return p;
+}
+
+// Moves of the job: of a rotary cut, those between a tool-on record and the next tool-off; of any other cut
+// (whose moves carry the laser themselves) all of them.
+int CutMoves(const devicetest::JobWalk& walk, bool rotary) {
+    int moves = 0;
+    bool on = !rotary;
+    for (const tagNEWMOVELINE& r : walk.records) {
+        if (rotary && r.nX == kToolOn)
+            on = true;
+        else if (rotary && r.nX == kToolOff)
+            on = false;
+        else if (on && r.nX < 0x8000)
+            ++moves;
+    }
+    return moves;
+}
+
+class RotaryAxis : public devicetest::DeviceHostTest {
+protected:
+    long Write(bool network) {
+        winport::user::ClearMessageBoxes();
+        const std::string path = m_folder + "/job.dat";
+        CFile file;
+        EXPECT_TRUE(file.Open(winport::WindowsPath(path), CFile::modeCreate | CFile::modeReadWrite));
+        CWordArray eleIds, colours;
+        eleIds.Add(3);
+        CString layers("1"), header("job"), spare;
+        C3DDPoint start;
+        CDRect job(0, 0, 400, 300), used;
+        int maxPower = 0, maxCut = 0, maxSweep = 0;
+        const long result =
+            network ? manager.NetOutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
+                                                job, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0)
+                    : manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
+                                             job, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
+        file.Close();
+        bytes = devicetest::FileBytes(path);
+        told.clear();
+        for (const auto& box : winport::user::MessageBoxes())
+            told += box.text + "\n";
+        return result;
+    }
+
+    CPathManager manager;
+    std::vector<BYTE> bytes;
+    std::string told;
+};
+
+TEST_F(RotaryAxis, ARotaryCutOnANetworkControllerWithoutARotaryAxisIsRefusedAndNamed) {
+    const struct {
+        uint16_t gear, pulses;
+        int side;
+        bool refused;
+    } cases[] = {
+        {0, 0, 3, true},       {0, 1000, 3, true},   {100, 0, 3, true}, {65535, 0, 3, true},
+        {100, 1000, 3, false}, {1, 65535, 3, false}, {0, 0, 2, false},  {0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gear) + " gear, " + std::to_string(c.pulses) + " pulses, side " +
+                     std::to_string(c.side));
+        tagNETDEVICESETTINGS settings = devicetest::NetSettings();
+        settings.devPara.wRotaryGear = c.gear;
+        settings.devPara.wRotaryPulses = c.pulses;
+        OpenNetFile(settings);
+        CLaserCutPath* cut = Cut(c.side);
+        manager.AddNewPath(cut);
+        EXPECT_EQ(std::string(PathMissingOutput(cut, &settings.devPara)), c.refused ? kNoAxis : "");
+        EXPECT_EQ(std::string(PathMissingOutput(cut)), ""); // no machine named: nothing it lacks
+        const long result = Write(true);
+        if (c.refused) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(bytes.empty()) << bytes.size() << " bytes written";
+            EXPECT_NE(told.find("The job was not written"), std::string::npos) << told;
+            EXPECT_NE(told.find("element 3: " + kNoAxis), std::string::npos) << told;
+        } else {
+            EXPECT_GT(result, 0);
+            EXPECT_TRUE(told.empty()) << told;
+            const devicetest::JobWalk walk = devicetest::WalkJob(bytes, CTRL_NET_LASER_START);
+            EXPECT_TRUE(walk.checkMatches);
+            EXPECT_GT(CutMoves(walk, c.side == 3), 4);
+        }
+        manager.DeleteAllPath();
+    }
+}
+
+// The USB road: the rotary cut is written as the contours' cut, moves between tool-on and tool-off.
+TEST_F(RotaryAxis, ARotaryCutOnAUsbControllerCutsItsContours) {
+    OpenUsb();
+    manager.AddNewPath(Cut(3));
+    EXPECT_GT(Write(false), 0);
+    EXPECT_TRUE(told.empty()) << told;
+    const devicetest::JobWalk walk = devicetest::WalkJob(bytes, CTRL_USB_LASER_START);
+    EXPECT_TRUE(walk.checkMatches);
+    EXPECT_GT(CutMoves(walk, false), 4);
+}
+
+} // namespace
