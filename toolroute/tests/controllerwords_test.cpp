@@ -268,10 +268,13 @@ TEST_F(ControllerWordPages, ATypedValuePastItsWordIsRefusedAtTheField) {
         SCOPED_TRACE(std::to_string(c.edit) + " " + c.typed);
         CPathManager manager;
         std::unique_ptr<CLaserBasePath> path;
-        if (c.drill)
-            path = std::make_unique<CLaserDrillRegionPath>(1, 0);
-        else
+        if (c.drill) {
+            auto drill = std::make_unique<CLaserDrillRegionPath>(1, 0);
+            drill->OnTheFly() = 1; // the burst time counts while the drill runs on the fly
+            path = std::move(drill);
+        } else {
             path = std::make_unique<CLaserCutPath>(3, 0);
+        }
         path->SetLaserSpeed(40);
         CSheetPathSet sheet("Paths");
         sheet.m_pPathManager = &manager;

@@ -69,7 +69,8 @@ void CPageLaserNewSweepAll::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_NEW_MINPOWER, m_nMinPower);
     DDV_MinMaxInt(pDX, m_nMinPower, 0, kPercentMax);
     DDX_Text(pDX, IDC_NEW_SPEED, m_fSpeed);
-    DDV_PathValue(pDX, m_fSpeed, (float)LASER_SPEED_WORD_MOST);
+    if (m_fSpeed > (float)LASER_SPEED_WORD_MOST) // a speed of 0 or less is the page's own refusal
+        DDV_PathValue(pDX, m_fSpeed, (float)LASER_SPEED_WORD_MOST);
     DDX_TextMetric(pDX, IDC_NEWSWEEP_LINESPACE, m_fLineSpace);
     DDX_Check(pDX, IDC_NEWSWEEP_OPTION, m_bOption);
     DDX_TextMetric(pDX, IDC_NEWSWEEP_DEPTH, m_fDepth);
