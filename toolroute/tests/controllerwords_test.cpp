@@ -307,6 +307,20 @@ TEST_F(ControllerWordPages, ATypedValuePastItsWordIsRefusedAtTheField) {
             EXPECT_FLOAT_EQ(path->GetLaserSpeed(), 40.0f);
         }
     }
+
+    // A drill that does not run on the fly keeps the burst field as it is: its 0 is no refusal.
+    CPathManager manager;
+    CLaserDrillRegionPath drill(1, 0);
+    drill.SetLaserSpeed(40);
+    drill.BurstTime() = 0;
+    CSheetPathSet sheet("Paths");
+    sheet.m_pPathManager = &manager;
+    sheet.SetPathType(drill.GetDesignPathType());
+    sheet.LoadPathSet(&drill);
+    ClearMessageBoxes();
+    OnNextModal<CSheetPathSet>([](CSheetPathSet& s) { Click(&s, IDOK); });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_TRUE(MessageBoxes().empty());
 }
 
 } // namespace
