@@ -36,8 +36,11 @@ endfunction()
 # files expect, so the points inside a figure record (and the doubles of other packed records) lie at odd
 # offsets, and even constructing such a record runs the point constructor there; x86-64 reads and
 # writes unaligned doubles correctly.
-set(QD_SANITIZERS -fsanitize=address,undefined -fno-sanitize=alignment -fno-sanitize-recover=undefined
-    -fno-omit-frame-pointer)
+# A float or double converted to an integer it does not fit is undefined; the check of it is not part
+# of the undefined group, so it is asked for by name and, like the group, ends the program where it
+# fires: a speed, power or count past its word fails the test that writes it.
+set(QD_SANITIZERS -fsanitize=address,undefined,float-cast-overflow -fno-sanitize=alignment
+    -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
 
 function(qd_common target)
   target_compile_options(${target} PRIVATE ${QD_WARNINGS})

@@ -23,6 +23,11 @@ inline constexpr int LASER_DRILL_DOC_MODE = 214;         // mode group index
 inline constexpr int LASER_DRILL_DOC_LENGTH = 216;       // length word
 inline constexpr int LASER_DRILL_DOC_FLY = 218;          // on-the-fly mode and burst time
 inline constexpr float LASER_DRILL_BURST_DEFAULT = 0.2f; // ms
+// The burst times the drill pages take, ms. The stroke runs at 100 / burst mm/s in a word of whole mm/s:
+// a burst from 100 ms on would ask a speed below 1 mm/s, which the word cannot state, and every burst
+// below about 0.003 ms asks more than the word holds and runs at the machine's top speed, as 0.001 ms does.
+inline constexpr float LASER_DRILL_BURST_LEAST = 0.001f;
+inline constexpr float LASER_DRILL_BURST_MOST = 100.0f;
 // The stroke across a hole in on-the-fly mode, mm.
 inline constexpr double LASER_DRILL_STROKE = 0.1;
 // Byte 7 of the drill path's header record.

@@ -38,6 +38,24 @@ inline constexpr int LASER_TRAILER_NET_AT = 512; // network files: in the block 
 inline constexpr int LASER_TRAILER_ALIGN = 512;  // USB files: behind zero bytes up to a multiple of this
 inline constexpr int LASER_LAYER_BLOCK_USB = 1024;
 inline constexpr int LASER_LAYER_BLOCK_NET = 512;
+// A layer entry's block is a 16-bit word: a layer can end no later than record 65 536 x 1024 (USB,
+// 67 108 864 records) or 65 536 x 512 (network, 33 554 432), counted from the first record after the head.
+inline constexpr uint32_t LASER_LAYER_TABLE_BLOCKS = 65536;
+// The records from the head up to and including a layer's last one that the layer table can state with
+// `blocks` blocks of the file's kind; the job writer refuses a job whose layer ends later (nothing is kept).
+inline constexpr uint64_t LaserLayerTableReach(int network, uint32_t blocks = LASER_LAYER_TABLE_BLOCKS) {
+    return (uint64_t)blocks * (uint64_t)(network ? LASER_LAYER_BLOCK_NET : LASER_LAYER_BLOCK_USB);
+}
+// The blocks the job writer takes the layer table to hold: LASER_LAYER_TABLE_BLOCKS, or fewer where a test
+// lowers it so that a small job reaches the table's end (0 sets it back).
+TOOLROUTE_API void SetLaserLayerTableBlocks(uint32_t blocks);
+
+// The speeds a job writes in tenths of a mm/s into a 16-bit word (the cut and drill paths' head record,
+// the job header's largest cut and sweep speeds) and the length word of the cut and drill head records
+// (tenths of a mm) hold 0 to 6553.5. A laser job with a path whose stored value lies outside is refused
+// before anything is written, naming the path, the field and the range; the laser pages hold the same.
+inline constexpr double LASER_SPEED_WORD_MOST = 6553.5;  // mm/s
+inline constexpr double LASER_LENGTH_WORD_MOST = 6553.5; // mm
 
 // Records written with one file write at most: the most that a file gathers into one system call (1 MiB).
 inline constexpr INT_PTR MOVE_LINE_WRITE_CHUNK = CFile::kWriteBuffer / sizeof(tagNEWMOVELINE);

@@ -393,13 +393,14 @@ void CLaserCutPath::WriteHeader(CFile& file, char* check) {
         if (gap > 255)
             gap = 255;
     }
-    const uint16_t words[7] = {(uint16_t)beam,
-                               16,
-                               (uint16_t)(gap | ((m_nHeaderOption == 0 ? 2 : 1) << 8)),
-                               (uint16_t)(int)DecimalWord(GetLengthWord(), 1, DECIMAL_TRUNCATE),
-                               (uint16_t)m_nModeGroup,
-                               (uint16_t)(int)DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE),
-                               (uint16_t)m_nLaserPara1};
+    const uint16_t words[7] = {
+        (uint16_t)beam,
+        16,
+        (uint16_t)(gap | ((m_nHeaderOption == 0 ? 2 : 1) << 8)),
+        (uint16_t)sweepout::Whole<int32_t>(DecimalWord(GetLengthWord(), 1, DECIMAL_TRUNCATE)),
+        (uint16_t)m_nModeGroup,
+        (uint16_t)sweepout::Whole<int32_t>(DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE)),
+        (uint16_t)m_nLaserPara1};
     m_Header = Record(0x8007, words);
     CMoves records;
     records.Add(m_Header);
@@ -447,15 +448,16 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
         return 0;
     CString status;
     status.LoadString(IDS_CUT_OUTPUT_STATUS);
-    const uint16_t head[7] = {0, 0,
-                              0, (uint16_t)(int)DecimalWord(m_fGapLength, 2, DECIMAL_TRUNCATE),
-                              0, (uint16_t)(int)DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE),
-                              0};
+    const uint16_t head[7] = {
+        0, 0,
+        0, (uint16_t)sweepout::Whole<int32_t>(DecimalWord(m_fGapLength, 2, DECIMAL_TRUNCATE)),
+        0, (uint16_t)sweepout::Whole<int32_t>(DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE)),
+        0};
     const uint16_t none[7] = {};
     const tagNEWMOVELINE toolOff = Record(0x800A, none), toolOn = Record(0x8009, none);
     WriteSpecial(file, check, Record(0x8009, head));
     m_dWorkDist = 0;
-    speed.nWorkSpeed = (int16_t)m_fSpeed;
+    NetLaserForm{device, speed}.SetCutSpeed(DecimalValue(m_fSpeed));
     int lastPercent = 0;
     CMoves moves;
     CFigureArray ring;

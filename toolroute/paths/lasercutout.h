@@ -8,6 +8,7 @@
 #include "dpoint.h"
 #include "movestruct.h"
 #include "netdevicepara.h"
+#include "sweepwriter.h"
 #include "toolroute_api.h"
 #include "winport.h"
 
@@ -53,8 +54,12 @@ struct NetLaserForm {
     tagNETDEVICEPARA& device;
     tagNETSPEEDPARA& speed;
     // The speed word drops the fraction of the speed's decimal: 100 mm over a burst of 0.2 ms is 500, a hair
-    // less in binary.
-    void SetCutSpeed(double s) { speed.nWorkSpeed = (int16_t)DecimalWord(s, 0, DECIMAL_TRUNCATE); }
+    // less in binary. A speed past the word (a drill burst of 0.003 ms asks 33 333 mm/s) is laid at its
+    // largest, 32 767 mm/s: the planner runs every speed past the table's top at the top, so the path runs
+    // as fast as the machine can, as it does at any speed the word holds past the top.
+    void SetCutSpeed(double s) {
+        speed.nWorkSpeed = sweepout::Whole<int16_t>(DecimalWord(s, 0, DECIMAL_TRUNCATE));
+    }
     void Plan(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, CArray<C3DDPoint, C3DDPoint&>& pts,
               CWordArray& codes, CDWordArray& periods, CWordArray& counts, int direct = 0) {
         GetNetLaserRealNewMoveLineArray(moves, pts, codes, periods, counts, direct, device, speed, 0, 0, 0);

@@ -481,14 +481,15 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
     int beam = m_ModeInfo.byPower * 255 / 100;
     if (beam > 255)
         beam = 255;
-    const uint16_t words[8] = {0x8007,
-                               (uint16_t)beam,
-                               16,
-                               (uint16_t)(0 | (LASER_DRILL_HEADER_BYTE7 << 8)),
-                               (uint16_t)(int)DecimalWord(GetLengthWord(), 1, DECIMAL_TRUNCATE),
-                               (uint16_t)m_nModeGroup,
-                               (uint16_t)(PowerCurveEnd(m_ModeInfo) * 10),
-                               (uint16_t)m_nLaserPara1};
+    const uint16_t words[8] = {
+        0x8007,
+        (uint16_t)beam,
+        16,
+        (uint16_t)(0 | (LASER_DRILL_HEADER_BYTE7 << 8)),
+        (uint16_t)sweepout::Whole<int32_t>(DecimalWord(GetLengthWord(), 1, DECIMAL_TRUNCATE)),
+        (uint16_t)m_nModeGroup,
+        (uint16_t)(PowerCurveEnd(m_ModeInfo) * 10),
+        (uint16_t)m_nLaserPara1};
     tagNEWMOVELINE header;
     std::memcpy(&header, words, sizeof(header));
     CMoves records;

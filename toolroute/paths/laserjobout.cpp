@@ -20,9 +20,12 @@
 #include "beamrate.h"
 #include "checkfold.h"
 #include "laserbasepath.h"
+#include "lasercutpath.h"
+#include "laserdrillpath.h"
 #include "laserjobfile.h"
 #include "pathmanager.h"
 #include "pathtables.h"
+#include "sweepwriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +129,77 @@ bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, co
     return RefusedForPathsListed(list);
 }
 
+// Why a path's stored value cannot be written in the controller word it goes to (laserjobfile.h); empty
+// when every such value fits. The pages hold these ranges, so only a stored value can lie outside.
+CString WordsPastRange(CLaserBasePath& path) {
+    CString why;
+    int unit = 0;
+    const double speed = path.GetMaxSpeed(unit);
+    if (!(speed >= 0 && speed <= LASER_SPEED_WORD_MOST))
+        why.Format("its speed, %.7g mm/s, is outside what the speed word holds, 0 to %.1f mm/s", speed,
+                   LASER_SPEED_WORD_MOST);
+    else if (path.GetMaxPower() < 0)
+        why.Format("its power, %d %%, is below 0 %%", path.GetMaxPower());
+    else if (dynamic_cast<CLaserCutPath*>(&path) != nullptr ||
+             dynamic_cast<CLaserDrillPointPath*>(&path) != nullptr) {
+        const double length = DecimalValue(path.GetLaserExtraLength());
+        if (!(length >= 0 && length <= LASER_LENGTH_WORD_MOST))
+            why.Format("its extra length, %.7g mm, is outside what the length word holds, 0 to %.1f mm",
+                       length, LASER_LENGTH_WORD_MOST);
+    }
+    return why;
+}
+
+// A job with a path whose stored speed, power or length its controller word cannot hold is refused before
+// anything is written, with each such path, its element, the field and the range: written, the word would
+// wrap (a speed of -100 mm/s stored as 64 536 tenths) or the conversion would be undefined.
+bool RefusedForWordsPastRange(CPathManager& manager, const CWordArray& eleIds, const CString& layerText,
+                              const CWordArray& colours) {
+    CWordArray layers;
+    GetLayerID(layers, layerText);
+    const CString list = PathLines(manager, eleIds, [&](CLaserBasePath& path, int id) {
+        CString line;
+        if (!Contains(layers, path.GetLayerID()) ||
+            (colours.GetSize() > 0 && !Contains(colours, path.GetCalcTypeSlctColor())))
+            return line;
+        const CString why = WordsPastRange(path);
+        if (!why.IsEmpty())
+            line.Format("%s, element %d: %s\n", (const char*)path.GetPathName(), id, (const char*)why);
+        return line;
+    });
+    if (list.IsEmpty())
+        return false;
+    CString text;
+    text.Format("The job was not written: these paths hold a value their controller word cannot hold.\n%s",
+                (const char*)list);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return true;
+}
+
+uint32_t g_layerTableBlocks = LASER_LAYER_TABLE_BLOCKS;
+
+// A layer ending past the records the layer table can state is refused: the bytes written so far are
+// dropped (the file is emptied, so the caller keeps and sends nothing) and the user is told the layer,
+// its count and the limit. The records come from the planner, so the count is known only as they are
+// written; the writer asks after every path, which stops a job at most one path past the limit.
+bool LayerPastTable(CFile& file, ULONGLONG headSize, int network, int layer) {
+    const ULONGLONG records = (file.GetLength() - headSize) / CTRL_RECORD_SIZE;
+    const uint64_t reach = LaserLayerTableReach(network, g_layerTableBlocks);
+    if (records <= reach)
+        return false;
+    file.SetLength(0);
+    file.SeekToBegin();
+    CString text;
+    text.Format(
+        "The job was not written: layer %d reaches record %llu, past the %llu records (%lu blocks of %d) "
+        "that a %s job's layer table can state. Send fewer holes or lines in a layer, or spread "
+        "the paths over more layers.",
+        layer, (unsigned long long)records, (unsigned long long)reach, (unsigned long)g_layerTableBlocks,
+        network ? LASER_LAYER_BLOCK_NET : LASER_LAYER_BLOCK_USB, network ? "network" : "USB");
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return true;
+}
+
 void ShowStatus(const CString& format, int count) {
     auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
     if (frame == nullptr || format.IsEmpty())
@@ -144,6 +218,10 @@ bool WorkAreaRefused(UINT id, double a, double b) {
 }
 
 } // namespace
+
+void SetLaserLayerTableBlocks(uint32_t blocks) {
+    g_layerTableBlocks = blocks == 0 ? LASER_LAYER_TABLE_BLOCKS : std::min(blocks, LASER_LAYER_TABLE_BLOCKS);
+}
 
 ULONG WriteRealMoveLine(CFile& file, CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& lines) {
     const INT_PTR count = lines.GetSize();
@@ -240,7 +318,8 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     int maxSpeedIndex = 0;
 
     if (RefusedForLostModes(*this, j.eleIds) ||
-        RefusedForMissingOutput(*this, j.eleIds, j.layerText, j.colours, j.network ? &j.netDev : nullptr))
+        RefusedForMissingOutput(*this, j.eleIds, j.layerText, j.colours, j.network ? &j.netDev : nullptr) ||
+        RefusedForWordsPastRange(*this, j.eleIds, j.layerText, j.colours))
         return 0;
 
     // Survey.
@@ -262,7 +341,7 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
                 continue;
             j.maxPower = std::max(j.maxPower, path->GetMaxPowerOut());
             int unit = 0;
-            const int speed = (int)DecimalWord(path->GetMaxSpeed(unit), 1, DECIMAL_TRUNCATE);
+            const int speed = sweepout::Whole<int>(DecimalWord(path->GetMaxSpeed(unit), 1, DECIMAL_TRUNCATE));
             if (unit == 1)
                 j.maxCutSpeed = std::max(j.maxCutSpeed, speed);
             else if (unit == 2)
@@ -386,6 +465,8 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
                     }
                     (sweep ? sweepDist : cutDist) += path->GetWorkDist();
                     any = true;
+                    if (LayerPastTable(j.file, headSize, j.network, layer))
+                        return 0;
                 }
             }
             if (any) {
@@ -457,8 +538,8 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     Put32(header, LASER_HDR_RECORDS, (uint32_t)((j.file.GetLength() - headSize) / CTRL_RECORD_SIZE));
     Put32(header, LASER_HDR_RUN_TIME, (uint32_t)result);
     Put32(header, LASER_HDR_SPARE, 0);
-    Put32(header, LASER_HDR_CUT_DIST, (uint32_t)(int32_t)cutDist);
-    Put32(header, LASER_HDR_SWEEP_DIST, (uint32_t)(int32_t)sweepDist);
+    Put32(header, LASER_HDR_CUT_DIST, (uint32_t)sweepout::Whole<int32_t>(cutDist));
+    Put32(header, LASER_HDR_SWEEP_DIST, (uint32_t)sweepout::Whole<int32_t>(sweepDist));
     j.file.SeekToBegin();
     j.file.Write(header, CTRL_HEADER_SIZE);
     return (long)result;

@@ -397,7 +397,7 @@ TEST_F(NewCutPageTest, SaveReplacesByNameAppendsAndLeavesSweepModesAlone) {
         Type(&page, IDC_NEW_MODELIST, "b");
         Click(&page, IDC_NEWCUT_KIND);
         Type(&page, IDC_NEW_POWER, "33");
-        Type(&page, IDC_NEW_SPEED, "7000"); // x 10 overflows the field
+        Type(&page, IDC_NEW_SPEED, "6553.5"); // x 10 fills the field
         Click(&page, IDC_NEW_SAVEMODE);
         ModeList modes = ReadModes();
         ASSERT_EQ(Names(modes), (std::vector<std::string>{"a", "same", "b"}));

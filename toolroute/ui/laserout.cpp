@@ -4,6 +4,7 @@
 #include "activedevice.h"
 #include "dlgpararecord.h"
 #include "outdlgids.h"
+#include "pagepathbase.h"
 #include "progressdlg.h"
 #include "tbarusbdevslct.h"
 #include "usbdevreport.h"
@@ -88,6 +89,7 @@ void CDlgLaserOut::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_LASEROUT_FILENAME, m_strFileName);
     DDX_Text(pDX, IDC_LASEROUT_UPSPEED, m_fUpSpeed);
+    DDV_PathValue(pDX, m_fUpSpeed);
     DDX_Radio(pDX, IDC_LASEROUT_CHOICE, m_nOutChoice);
     DDX_Check(pDX, IDC_LASEROUT_CHECK1, m_nCheck1);
     DDX_Check(pDX, IDC_LASEROUT_CHECK2, m_nCheck2);

@@ -2,6 +2,7 @@
 #include "pagelaserbase.h"
 
 #include "decimalword.h"
+#include "laserjobfile.h"
 #include "lasermodefile.h"
 #include "laserbasepath.h"
 #include "laserdrillpath.h"
@@ -81,10 +82,11 @@ void CPageLaserBase::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_MODE_OPTION, m_comboOption);
     DDX_Text(pDX, IDC_LASER_NAME, m_strPathName);
     DDX_Text(pDX, IDC_LASER_SPEED, m_fSpeed);
-    DDV_PathValue(pDX, m_fSpeed);
+    DDV_PathValue(pDX, m_fSpeed, (float)LASER_SPEED_WORD_MOST);
     DDX_Text(pDX, IDC_LASER_LAYER, m_nLayer);
     DDX_Text(pDX, IDC_LASER_PRIORITY, m_nPriority);
     DDX_Text(pDX, IDC_LASER_EXTRALEN, m_fExtraLength);
+    DDV_PathValue(pDX, m_fExtraLength, (float)LASER_LENGTH_WORD_MOST);
     DDX_Radio(pDX, IDC_MODE_KIND, m_nKind);
     DDX_Text(pDX, IDC_MODE_POWER, m_nPower);
     DDV_MinMaxInt(pDX, m_nPower, 0, kPercentMax);
@@ -93,7 +95,9 @@ void CPageLaserBase::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_MODE_STARTPOWER, m_nStartPower);
     DDV_MinMaxInt(pDX, m_nStartPower, 0, kPercentMax);
     DDX_Text(pDX, IDC_MODE_STARTTIME, m_nStartTime);
+    DDV_MinMaxInt(pDX, m_nStartTime, 0, UINT16_MAX);
     DDX_Text(pDX, IDC_MODE_PULSEFREQ, m_nPulseFreq);
+    DDV_MinMaxInt(pDX, m_nPulseFreq, 0, UINT16_MAX);
     DDX_CBIndex(pDX, IDC_MODE_OPTION, m_nOption);
     DDX_Text(pDX, IDC_MODE_OPTIONNUMBER, m_nOptionNumber);
     DDX_Check(pDX, IDC_MODE_FLAG, m_bModeCheck);

@@ -3,6 +3,7 @@
 
 #include "decimalword.h"
 #include "lasercutpath.h"
+#include "laserjobfile.h"
 #include "laserreach.h"
 #include "pagelasermodeset.h"
 #include "pagepathbase.h"
@@ -88,11 +89,17 @@ void CPageLaserNewCutAll::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_NEWCUT_STAMPSECOND, m_editStampSecond);
     DDX_Radio(pDX, IDC_NEWCUT_KIND, m_nModeKind);
     DDX_Text(pDX, IDC_NEW_POWER, m_nPower);
+    DDV_MinMaxInt(pDX, m_nPower, 0, kPercentMax);
     DDX_Text(pDX, IDC_NEW_MINPOWER, m_nMinPower);
+    DDV_MinMaxInt(pDX, m_nMinPower, 0, kPercentMax);
     DDX_Text(pDX, IDC_NEWCUT_STARTPOWER, m_nStartPower);
+    DDV_MinMaxInt(pDX, m_nStartPower, 0, kPercentMax);
     DDX_Text(pDX, IDC_NEWCUT_STARTTIME, m_nStartTime);
+    DDV_MinMaxInt(pDX, m_nStartTime, 0, UINT16_MAX);
     DDX_Text(pDX, IDC_NEWCUT_PULSEFREQ, m_nPulseFreq);
+    DDV_MinMaxInt(pDX, m_nPulseFreq, 0, UINT16_MAX);
     DDX_TextSpeed(pDX, IDC_NEW_SPEED, m_fSpeed);
+    DDV_PathValue(pDX, m_fSpeed, (float)LASER_SPEED_WORD_MOST);
     DDX_CBIndex(pDX, IDC_NEWCUT_OPTION, m_nOption);
     DDX_Text(pDX, IDC_NEWCUT_OPTIONNUMBER, m_nOptionNumber);
     DDX_Check(pDX, IDC_NEWCUT_FLAG, m_bFlag);
@@ -122,11 +129,13 @@ void CPageLaserNewCutAll::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, IDC_NEWCUT_DIRECTION, m_bDirection);
     DDX_Check(pDX, IDC_NEWCUT_STAMP, m_bStamp);
     DDX_TextMetric(pDX, IDC_NEW_EXTRALENGTH, m_fExtraLength);
+    DDV_PathValue(pDX, m_fExtraLength, (float)LASER_LENGTH_WORD_MOST);
     DDX_TextMetric(pDX, IDC_NEWCUT_STAMPFIRST, m_fStampFirst);
     DDV_UnitMinMax(pDX, m_fStampFirst, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_TextMetric(pDX, IDC_NEWCUT_STAMPSECOND, m_fStampSecond);
     DDV_UnitMinMax(pDX, m_fStampSecond, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_Text(pDX, IDC_NEWCUT_VIRTUALPOWER, m_nVirtualPower);
+    DDV_MinMaxInt(pDX, m_nVirtualPower, 0, kPercentMax);
 }
 
 BOOL CPageLaserNewCutAll::OnInitDialog() {

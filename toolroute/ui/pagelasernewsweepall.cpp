@@ -2,6 +2,7 @@
 #include "pagelasernewsweepall.h"
 
 #include "decimalword.h"
+#include "laserjobfile.h"
 #include "lasersweeppath.h"
 #include "pagelaserbase.h"
 #include "pagelasermodeset.h"
@@ -64,14 +65,19 @@ void CPageLaserNewSweepAll::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_NEW_EXTRALENGTH, m_editExtra);
     DDX_Radio(pDX, IDC_NEWSWEEP_KIND, m_nSweepKind);
     DDX_Text(pDX, IDC_NEW_POWER, m_nPower);
+    DDV_MinMaxInt(pDX, m_nPower, 0, kPercentMax);
     DDX_Text(pDX, IDC_NEW_MINPOWER, m_nMinPower);
+    DDV_MinMaxInt(pDX, m_nMinPower, 0, kPercentMax);
     DDX_Text(pDX, IDC_NEW_SPEED, m_fSpeed);
+    if (m_fSpeed > (float)LASER_SPEED_WORD_MOST) // a speed of 0 or less is the page's own refusal
+        DDV_PathValue(pDX, m_fSpeed, (float)LASER_SPEED_WORD_MOST);
     DDX_TextMetric(pDX, IDC_NEWSWEEP_LINESPACE, m_fLineSpace);
     DDX_Check(pDX, IDC_NEWSWEEP_OPTION, m_bOption);
     DDX_TextMetric(pDX, IDC_NEWSWEEP_DEPTH, m_fDepth);
     DDX_Radio(pDX, IDC_NEWSWEEP_DIRECTION, m_nDirection);
     DDX_Check(pDX, IDC_NEWSWEEP_FLAG, m_bSweepFlag);
     DDX_TextMetric(pDX, IDC_NEW_EXTRALENGTH, m_fExtraLength);
+    DDV_PathValue(pDX, m_fExtraLength, (float)LASER_LENGTH_WORD_MOST);
     DDX_Text(pDX, IDC_NEW_LAYER, m_nLayer);
     DDX_TextSpeed(pDX, IDC_NEWSWEEP_ROWSPEED, m_row.fLaserSpeed);
     DDX_TextSpeed(pDX, IDC_NEWSWEEP_ROWYSPEED, m_row.fYSpeed);

@@ -472,6 +472,8 @@ void CPageLinrDrillStyle::DoDataExchange(CDataExchange* pDX) {
     DDX_FlooredSpacing(pDX, IDC_LINEDRILL_SPACING, m_fSpacing, LINE_DRILL_SPACING_FLOOR, DDX_MetricSpacing);
     DDX_Check(pDX, IDC_DRILL_SECOND, m_bSecond);
     DDX_Text(pDX, IDC_DRILL_SECONDVALUE, m_fSecondValue);
+    if (m_bSecond) // the burst time is the drill's only while it drills on the fly
+        DDV_UnitMinMax(pDX, m_fSecondValue, LASER_DRILL_BURST_LEAST, LASER_DRILL_BURST_MOST);
 }
 
 BOOL CPageLinrDrillStyle::OnInitDialog() {
@@ -513,6 +515,8 @@ void CPageRegionDrillStyle::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, IDC_REGION_FLAG2, m_bRegion2);
     DDX_Check(pDX, IDC_DRILL_SECOND, m_bSecond);
     DDX_Text(pDX, IDC_DRILL_SECONDVALUE, m_fSecondValue);
+    if (m_bSecond) // the burst time is the drill's only while it drills on the fly
+        DDV_UnitMinMax(pDX, m_fSecondValue, LASER_DRILL_BURST_LEAST, LASER_DRILL_BURST_MOST);
 }
 
 BOOL CPageRegionDrillStyle::OnInitDialog() {

@@ -12,8 +12,11 @@ inline constexpr int DRILL_GRID_SQUARE = 0;    // rows of equal columns
 inline constexpr int DRILL_GRID_STAGGERED = 1; // every second row shifted by half the x spacing
 // Grid positions examined at most; a larger grid gives no holes. The limit is a real one: every position
 // costs a test against all the area's figures, and every hole 16 bytes in the path and in the drawing and
-// a circle of move records (some hundreds of bytes) in a job, whose layer ends and record count are
-// 32-bit; 4 000 000 holes make a job of the order of a gigabyte. Callers that lay a grid tell the user
+// a circle of move records (some hundreds of bytes) in a job; 4 000 000 holes make a job of the order of a
+// gigabyte. A laser job states where each layer ends as a block of 1024 (USB) or 512 (network) records in
+// a 16-bit word, so a layer reaches at most 67 108 864 or 33 554 432 records (about two million and one
+// million holes of a small circle): the job writer refuses a job whose layer passes that, whatever the
+// count of holes, since the records a hole takes depend on its size. Callers that lay a grid tell the user
 // when it is past the limit (GetDrillMatrixSize) rather than lay nothing untold.
 inline constexpr double DRILL_GRID_MAX_POSITIONS = 4.0e6;
 
