@@ -110,7 +110,12 @@ bool SplitFileListLine(const CString& line, CString& name, CString& size, CStrin
 }
 
 bool BuildStartCommand(int option, char drive, const char* job, char (&text)[kStartCommandBufferBytes]) {
-    const int n = std::snprintf(text, sizeof text, "%d %c:/%s", option, drive, job != nullptr ? job : "");
+    // No name, or a pattern, is no job the user chose: the controller would start what it makes of it.
+    if (job == nullptr || !CncNamesOneJob(job, std::strlen(job))) {
+        text[0] = '\0';
+        return false;
+    }
+    const int n = std::snprintf(text, sizeof text, "%d %c:/%s", option, drive, job);
     if (n < 0 || n >= kStartCommandBufferBytes) {
         text[0] = '\0';
         return false;
@@ -320,11 +325,14 @@ void CRemoteJobDlg::IssueRequests() {
     SettleRequest();
     while (requestId == 0 && !queued.empty()) {
         const DriveRequest request = queued.front();
-        const int sent = m_connector->GetDeviceState() != kDeviceConnected
-                             ? CNC_BULK_REFUSED_NO_LINK
-                             : m_connector->SendBulkRequest(
-                                   request.kind, request.drive,
-                                   request.name.IsEmpty() ? nullptr : request.name.GetString(), FALSE);
+        // A list without a filter asks for every job; a delete always goes with its job's name, so that
+        // the connector refuses one that names none instead of the controller deleting every job.
+        const bool everyJob = request.kind == BLOCK_TYPE_FILE_LIST && request.name.IsEmpty();
+        const int sent =
+            m_connector->GetDeviceState() != kDeviceConnected
+                ? CNC_BULK_REFUSED_NO_LINK
+                : m_connector->SendBulkRequest(request.kind, request.drive,
+                                               everyJob ? nullptr : request.name.GetString(), FALSE);
         if (sent == CNC_BULK_REFUSED_PENDING) {
             // A request of the link that is not the page's own: the page's waits for it, a bounded time.
             if (m_queuedSince == 0) {
@@ -386,6 +394,10 @@ void CRemoteJobDlg::RequestRefused(const DriveRequest& request, int reason) {
         why.Format(english ? "the request carries at most %d characters"
                            : winport::Utf8ToAcp("请求最多能带 %d 个字符"),
                    kCncBulkNameMax);
+        break;
+    case CNC_BULK_REFUSED_NO_JOB:
+        why = english ? "the request names no single job (no name, blanks alone, \"*\" or \"?\")"
+                      : winport::Utf8ToAcp("请求没有指明单个作业（没有名称、只有空格、含有 \"*\" 或 \"?\"）");
         break;
     default:
         why =
@@ -933,57 +945,91 @@ void CRemoteJobDlg::OnTimer(UINT_PTR nIDEvent) {
 
 void CRemoteJobDlg::OnDeleteJob() {
     UpdateData(TRUE);
+    // The job is fixed now, by its drive and whole name: a list read while the question is open may move
+    // its row, take it away or drop the choice, and the answer is to this job alone.
+    const CString job = selectedJob;
+    const char jobDrive = drive;
     // Without a job name the controller would take its default pattern and delete every file.
-    if (selectedJob.IsEmpty())
+    if (job.IsEmpty())
         return;
-    if (selectedJob.GetLength() > kCncBulkNameMax) {
+    if (job.GetLength() > kCncBulkNameMax) {
         CString message;
-        message.Format(LoadText(IDS_JOB_NAME_TOO_LONG), drive, selectedJob.GetString(), kCncBulkNameMax);
+        message.Format(LoadText(IDS_JOB_NAME_TOO_LONG), jobDrive, job.GetString(), kCncBulkNameMax);
         AfxMessageBox(message, MB_OK | MB_ICONWARNING);
         return;
     }
     // The request's name is a pattern to the controller: "*" or "?" would name other jobs too, and a name
     // of blanks alone may be read as none, which names every job.
-    CString trimmed = selectedJob;
-    trimmed.Trim();
-    if (selectedJob.FindOneOf("*?") >= 0 || trimmed.IsEmpty()) {
+    if (!CncNamesOneJob(job, static_cast<size_t>(job.GetLength()))) {
         CString message;
-        message.Format(LoadText(IDS_JOB_NAME_PATTERN), drive, selectedJob.GetString());
+        message.Format(LoadText(IDS_JOB_NAME_PATTERN), jobDrive, job.GetString());
         AfxMessageBox(message, MB_OK | MB_ICONWARNING);
         return;
     }
     CString question;
-    question.Format(LoadText(IDS_CONFIRM_DELETE_JOB), drive, selectedJob.GetString());
+    question.Format(LoadText(IDS_CONFIRM_DELETE_JOB), jobDrive, job.GetString());
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    CString why;
+    if (!JobStillShown(jobDrive, job, why)) {
+        CString line;
+        line.Format(g_Language == 1 ? "Job %c:%s was not deleted: %s"
+                                    : winport::Utf8ToAcp("作业【%c:%s】没有删除：%s"),
+                    jobDrive, job.GetString(), why.GetString());
+        Tell(line, true);
+        return;
+    }
     if (m_connector->GetDeviceState() == kDeviceConnected) {
         // The list follows once the delete has ended (see Requests at the top of the file).
         DriveRequest request;
         request.kind = BLOCK_TYPE_FILE_DELETE;
-        request.drive = drive;
-        request.name = selectedJob;
+        request.drive = jobDrive;
+        request.name = job;
         request.asked = true;
         QueueRequest(request);
     }
     UpdateData(FALSE);
 }
 
+int CRemoteJobDlg::ShownRow(const CString& job) const {
+    // By its whole name: a blank more or less is another job.
+    for (int r = 0; r < list.GetItemCount(); ++r)
+        if (list.GetItemText(r, 0) == job)
+            return r;
+    return -1;
+}
+
+bool CRemoteJobDlg::JobStillShown(char jobDrive, const CString& job, CString& why) const {
+    const bool english = g_Language == 1;
+    if (drive != jobDrive) {
+        why.Format(english ? "drive %c is shown now. Choose drive %c and the job again."
+                           : winport::Utf8ToAcp("现在显示的是 %c 盘。请选择 %c 盘并重新选择作业。"),
+                   drive, jobDrive);
+        return false;
+    }
+    if (ShownRow(job) < 0) {
+        why = english ? "it is not in the list shown. Read the list and choose the job again."
+                      : winport::Utf8ToAcp("列表中没有该作业。请读取列表后重新选择作业。");
+        return false;
+    }
+    return true;
+}
+
 void CRemoteJobDlg::OnStartJob() {
     if (selectedJob.IsEmpty())
         return;
-    // The row of the selected job, by its whole name: a blank more or less is another job.
-    int row = -1;
-    for (int r = 0; r < list.GetItemCount() && row < 0; ++r)
-        if (list.GetItemText(r, 0) == selectedJob)
-            row = r;
+    // The job is fixed now, by its drive and whole name, before the start option dialog: a list read
+    // while it is open may move the job's row or take it away.
+    const CString job = selectedJob;
+    const char jobDrive = drive;
     const bool english = g_Language == 1;
-    if (row < 0) {
+    CString why;
+    if (!JobStillShown(jobDrive, job, why)) {
         // The rows were taken away for a list being read: the job is not started unseen.
         CString line;
-        line.Format(english ? "Job %c:%s was not started: it is not in the list shown. Read the list and "
-                              "choose the job again."
-                            : winport::Utf8ToAcp("作业【%c:%s】没有启动：列表中没有该作业。请读取列表后重新选择作业。"),
-                    drive, selectedJob.GetString());
+        line.Format(english ? "Job %c:%s was not started: %s"
+                            : winport::Utf8ToAcp("作业【%c:%s】没有启动：%s"),
+                    jobDrive, job.GetString(), why.GetString());
         Tell(line, true);
         return;
     }
@@ -996,14 +1042,33 @@ void CRemoteJobDlg::OnStartJob() {
                  true);
         return;
     }
+    const CString noJob = english ? "the start command would name no single job (no name, blanks alone, "
+                                    "\"*\" or \"?\")."
+                                  : winport::Utf8ToAcp("启动命令没有指明单个作业（没有名称、只有空格、含有 "
+                                                       "\"*\" 或 \"?\"）。");
+    if (!CncNamesOneJob(job, static_cast<size_t>(job.GetLength()))) {
+        CString line;
+        line.Format(english ? "Job %c:%s was not started: %s"
+                            : winport::Utf8ToAcp("作业【%c:%s】没有启动：%s"),
+                    jobDrive, job.GetString(), noJob.GetString());
+        Tell(line, true);
+        return;
+    }
     CJobStartOptionDlg dialog(this);
     if (dialog.DoModal() != IDOK)
         return;
-    char text[kStartCommandBufferBytes];
-    const CString job = list.GetItemText(row, 0);
-    if (!BuildStartCommand(dialog.option, drive, job, text)) {
+    if (!JobStillShown(jobDrive, job, why)) {
         CString line;
-        line.Format("Job name too long to start: %c:/%s", drive, job.GetString());
+        line.Format(english ? "Job %c:%s was not started: %s"
+                            : winport::Utf8ToAcp("作业【%c:%s】没有启动：%s"),
+                    jobDrive, job.GetString(), why.GetString());
+        Tell(line, true);
+        return;
+    }
+    char text[kStartCommandBufferBytes];
+    if (!BuildStartCommand(dialog.option, jobDrive, job, text)) {
+        CString line;
+        line.Format("Job name too long to start: %c:/%s", jobDrive, job.GetString());
         PostLogTextTo(0, line);
         return;
     }
@@ -1018,17 +1083,21 @@ void CRemoteJobDlg::OnStartJob() {
                                   "sent before. Try again in a moment."
                                 : winport::Utf8ToAcp(
                                       "作业【%c:%s】没有启动：控制器尚未应答上一次的启动命令，请稍后重试。"),
-                        drive, job.GetString());
+                        jobDrive, job.GetString());
+        else if (sent == CNC_COMMAND_REFUSED)
+            line.Format(english ? "Job %c:%s was not started: %s"
+                                : winport::Utf8ToAcp("作业【%c:%s】没有启动：%s"),
+                        jobDrive, job.GetString(), noJob.GetString());
         else
             line.Format(english ? "Job %c:%s was not started: the link to the controller is not open."
                                 : winport::Utf8ToAcp("作业【%c:%s】没有启动：与控制器的连接没有打开。"),
-                        drive, job.GetString());
+                        jobDrive, job.GetString());
         Tell(line, true);
         return;
     }
     PostLogTextTo(0, text);
     startId = m_connector->GetCommandId(FC_PACKET_TYPE_START);
-    startJob.Format("%c:%s", drive, job.GetString());
+    startJob.Format("%c:%s", jobDrive, job.GetString());
     InterlockedExchange(&g_JobRunning, 1);
     UpdateButtons();
 }

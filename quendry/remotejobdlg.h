@@ -44,7 +44,13 @@
 // hold " lead.dat" beside "lead.dat", and a trimmed name would delete or start the other job. The list also
 // reports a change for every cell text that a refresh writes; such reports leave the job name alone, so
 // Delete and Start never act on a row that is not the selected one. Delete refuses, with a message, a name
-// the request would read as a pattern of other jobs ("*", "?") or as no name (blanks only).
+// the request would read as a pattern of other jobs ("*", "?") or as no name (blanks only); Start likewise.
+//
+// Delete and Start fix their job (drive and whole name) when pressed, before the question or the start
+// option dialog, whose modal loop lets the page's messages in: a list read meanwhile may move the job's
+// row, take it away or drop the choice. After Yes or OK the command goes for that job while the page
+// still shows it on its drive; otherwise nothing is sent and the user is told which job and why. No
+// delete or start ever goes without a job's name (the connector refuses one too).
 #pragma once
 
 #include "common/resizablelayout.h"
@@ -131,7 +137,8 @@ CString FileListLine(const char* name, DWORD size, DWORD dateTime);
 // Splits a file-list line into name, size and date at its last two commas; false for a line with fewer.
 bool SplitFileListLine(const CString& line, CString& name, CString& size, CString& date);
 // The start text "%d %s" of option and "%c:/%s" (drive, job) into a buffer of kStartCommandBufferBytes;
-// false, with nothing usable in text, when it would not fit (a cut name would start another file).
+// false, with nothing usable in text, when it would not fit (a cut name would start another file) or the
+// job is no single job's name (none, blanks alone, "*" or "?": CncNamesOneJob).
 bool BuildStartCommand(int option, char drive, const char* job, char (&text)[kStartCommandBufferBytes]);
 
 class CJobStartOptionDlg : public CDialog {
@@ -228,6 +235,9 @@ protected:
     bool ChooseConvertedName(const CString& path, CString& stored);
     void RefuseConvertedJob(const CString& path, const CString& reason);
     int ListedLine(const CString& name) const; // the line of fileLines naming it (any case), or -1
+    int ShownRow(const CString& job) const;    // the row showing the job by its whole name, or -1
+    // Whether the page still shows the job on its drive; else why not, for the user.
+    bool JobStillShown(char jobDrive, const CString& job, CString& why) const;
     bool ListIsWhole() const;
     void OnSelection(int item);
     CString LoadText(UINT id) const;

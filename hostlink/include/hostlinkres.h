@@ -158,6 +158,7 @@
 #define IDS_FILE_LIST_COMING 53149
 #define IDS_DEV_NONE_CHOSEN 53150
 #define IDS_DEV_CHOSEN_GONE 53151
+#define IDS_FILE_DELETE_ASK_NAMED 53301
 
 // ---- device selection dialog (21005)
 #define IDC_DEV_LIST 1000

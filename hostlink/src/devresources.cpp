@@ -73,6 +73,7 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_FILE_REPORT_6, "The controller's disk has changed"},
     {IDS_FILE_FORMAT_ASK, "Format the controller's disk? Every file on it is lost."},
     {IDS_FILE_DELETE_ASK, "Delete the selected files?"},
+    {IDS_FILE_DELETE_ASK_NAMED, "Delete the selected files?\r\n\r\n%s"},
     {IDS_PORT_USB, "USB"},
     {IDS_PORT_DRIVE, "Drive"},
     {IDS_DEV_COL_PORT, "Port"},

@@ -637,7 +637,8 @@ void CPageFileman::CheckRowCommands(const std::vector<DiskJob>* list, bool whole
             }
             if (m_pUSBCnnt->StartWork(GetSafeHwnd(), 0, command.mode, job.name))
                 continue; // how it ends is told by TellNetStarts
-            reason = RefusalText(DEV_LIST_REFUSED_NO_LINK);
+            reason = CUSBDevCnnt::NamesOneJob(job.name) ? RefusalText(DEV_LIST_REFUSED_NO_LINK)
+                                                        : LoadText(IDS_FILE_WHY_START_TEXT);
         } else if (found != nullptr) {
             reason = LoadText(IDS_FILE_WHY_JOB_CHANGED);
         } else if (list != nullptr && whole) {
@@ -786,29 +787,49 @@ void CPageFileman::OnDelete() {
     m_bPending = 0;
     if (pos == nullptr)
         return;
-    std::vector<int> rows;
-    while (pos != nullptr)
-        rows.push_back(m_listFile.GetNextSelectedItem(pos));
-    auto rowName = [this](int row) { return RowJobName(m_listFile.GetItemText(row, 0)); };
+    // Each chosen row's job is fixed now, before the question: the rows are read again while it is open
+    // (the timer, the list arriving), and a row number then shows another job. A network row keeps the job
+    // of the list it came from, a USB row the number the controller's own listing gave its file, a drive's
+    // row its file name.
+    struct Chosen {
+        CString name;
+        DWORD index = 0;
+        bool listed = false;
+        DiskJob job;
+    };
+    std::vector<Chosen> chosen;
+    while (pos != nullptr) {
+        const int row = m_listFile.GetNextSelectedItem(pos);
+        Chosen one;
+        one.name = RowJobName(m_listFile.GetItemText(row, 0));
+        one.index = static_cast<DWORD>(m_listFile.GetItemData(row));
+        one.listed = IsNet() && NetRowJob(row, one.job);
+        chosen.push_back(one);
+    }
     // A name the delete request cannot carry is refused before the question and before any file of the
     // choice is deleted.
-    for (int row : rows)
-        if (!NameFitsPort(*m_pUSBCnnt, rowName(row), true))
+    CString names;
+    for (const Chosen& one : chosen) {
+        if (!NameFitsPort(*m_pUSBCnnt, one.name, true))
             return;
-    if (AfxMessageBox(IDS_FILE_DELETE_ASK, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        names += (names.IsEmpty() ? "" : "\r\n") + one.name;
+    }
+    CString question;
+    question.Format(LoadText(IDS_FILE_DELETE_ASK_NAMED), names.GetString());
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
     if (IsNet()) {
         // Each row's job, found in a list read after this, then one at a time through the queue (see the
         // top of the file); a job already waiting goes once.
-        for (int row : rows) {
-            DiskJob job;
-            if (!NetRowJob(row, job)) {
+        for (const Chosen& one : chosen) {
+            if (!one.listed) {
                 CString text;
-                text.Format(LoadText(IDS_FILE_DELETE_REFUSED), rowName(row).GetString(),
+                text.Format(LoadText(IDS_FILE_DELETE_REFUSED), one.name.GetString(),
                             LoadText(IDS_FILE_WHY_NOT_LISTED).GetString());
                 TellDelete(text);
                 continue;
             }
+            const DiskJob& job = one.job;
             bool waiting = m_dwNetDeleteId != 0 && m_strNetDeleting == job.name;
             for (const CString& queued : m_netDeletes)
                 waiting = waiting || queued == job.name;
@@ -820,17 +841,17 @@ void CPageFileman::OnDelete() {
         RunNetRequests();
         return;
     }
-    // A file the device does not delete is told with its name, and its row stays.
+    // A file the device does not delete (one that is gone since: its number names no file) is told with
+    // its name, and its row stays.
     bool any = false;
     CString told, text;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const DWORD index = static_cast<DWORD>(m_listFile.GetItemData(rows[i]));
-        const CString name = rowName(rows[i]);
-        if (m_pUSBCnnt->DelSlctFile(GetSafeHwnd(), index, i + 1 == rows.size() ? 1 : 0, name)) {
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const Chosen& one = chosen[i];
+        if (m_pUSBCnnt->DelSlctFile(GetSafeHwnd(), one.index, i + 1 == chosen.size() ? 1 : 0, one.name)) {
             any = true;
             continue;
         }
-        text.Format(LoadText(IDS_FILE_DELETE_REFUSED), name.GetString(),
+        text.Format(LoadText(IDS_FILE_DELETE_REFUSED), one.name.GetString(),
                     LoadText(IDS_FILE_WHY_REFUSED).GetString());
         told += (told.IsEmpty() ? "" : "\r\n") + text;
     }
@@ -906,8 +927,11 @@ void CPageFileman::OnStartWork() {
     const int row = m_listFile.GetSelectionMark();
     if (row >= 0 && row < m_listFile.GetItemCount() &&
         (m_listFile.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)) {
+        // The row's job is fixed now, before the dialog, whose modal loop lets the timer read the rows
+        // again: a network row's job, a USB row's file number as the controller's listing gave it.
         CDlgStartWork dlg(this);
         dlg.m_strFile = m_listFile.GetItemText(row, 0);
+        const DWORD index = static_cast<DWORD>(m_listFile.GetItemData(row));
         DiskJob job;
         const bool listed = !IsNet() || NetRowJob(row, job);
         if (dlg.DoModal() != IDOK)
@@ -920,8 +944,7 @@ void CPageFileman::OnStartWork() {
             return;
         }
         // A USB controller starts the file of the number its listing gave the row.
-        if (!listed || !m_pUSBCnnt->StartWork(GetSafeHwnd(), static_cast<DWORD>(m_listFile.GetItemData(row)),
-                                              dlg.m_nStartMode)) {
+        if (!listed || !m_pUSBCnnt->StartWork(GetSafeHwnd(), index, dlg.m_nStartMode)) {
             CString text;
             text.Format(LoadText(IDS_FILE_NOT_STARTED), RowJobName(dlg.m_strFile).GetString(),
                         LoadText(IsNet() ? IDS_FILE_WHY_NOT_LISTED : IDS_FILE_WHY_REFUSED).GetString());

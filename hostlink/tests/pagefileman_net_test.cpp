@@ -2,6 +2,7 @@
 // retry of a direct transfer (header word 255 set), a retry without its job file, and a running transfer
 // cancelled, paused, disconnected, reconnected and resumed. The device bar's part (passing the ready
 // list on to the page) is played by a small window. Datagrams travel in real time, so waits poll.
+#include "hostdialogs.h"
 #include "hostlinktest.h"
 #include "netsim.h"
 #include "pagefileman.h"
@@ -606,11 +607,19 @@ protected:
         return false;
     }
     // Yes to the question of a delete of the rows chosen.
+    // The question names the chosen rows' jobs in row order (asked keeps it).
     void DeleteChosen(const std::set<std::string>& names) {
         Choose(names);
+        asked = "Delete the selected files?\r\n";
+        for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r) {
+            const std::string text(m_page.m_listFile.GetItemText(r, 0));
+            if (names.count(text.substr(text.find(". ") + 2)))
+                asked += "\r\n" + text.substr(text.find(". ") + 2);
+        }
         winport::user::AnswerNextMessageBox(IDYES);
         winport::user::Click(&m_page, IDC_FILE_DELETE);
     }
+    std::string asked;
     std::vector<std::string> Boxes() {
         std::vector<std::string> texts;
         for (const auto& box : winport::user::MessageBoxes())
@@ -666,7 +675,7 @@ TEST_F(NetRequests, DeletesWaitForTheRequestBeforeThemAndTheListFollowsTheLast) 
             winport::PumpFor(100);
         m_net->AnswerLists(true);
         ASSERT_TRUE(Wait([&] { return Settled(); }, 10)) << Joined(Boxes());
-        EXPECT_EQ(Boxes(), std::vector<std::string>{"Delete the selected files?"});
+        EXPECT_EQ(Boxes(), std::vector<std::string>{asked});
         std::set<std::string> kept = before;
         for (const std::string& name : chosen)
             kept.erase(name);
@@ -733,7 +742,7 @@ TEST_F(NetRequests, ADeleteNotCarriedOutIsToldWithItsNameAndItsRowStays) {
             ASSERT_TRUE(Wait([&] { return m_cnnt.m_nWorkState.load() == DEV_WORK_RUNNING; }, 100));
         }
         ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
-        EXPECT_EQ(Boxes(), (std::vector<std::string>{"Delete the selected files?", Joined(c.told)}));
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{asked, Joined(c.told)}));
         // The last thing told in the status line; a tick since may have shown the device's state over it.
         std::string told;
         for (const std::string& text : status.texts)
@@ -792,7 +801,7 @@ TEST_F(NetRequests, HundredsOfRoundsOfLoadThenDeleteEndWithTheStoresList) {
         for (const std::string& name : chosen)
             kept.erase(name);
         ASSERT_EQ(StoreJobs(), kept);
-        ASSERT_EQ(Boxes(), std::vector<std::string>{"Delete the selected files?"});
+        ASSERT_EQ(Boxes(), std::vector<std::string>{asked});
         deleted += static_cast<int>(chosen.size());
     }
     EXPECT_GT(deleted, 200);
@@ -1210,9 +1219,8 @@ TEST_F(NetRequests, ACommandWhoseJobNoListCanShowIsTold) {
     winport::PumpFor(1000);
     const std::string why =
         ": the controller's list could not be read to find it (the controller did not answer).";
-    EXPECT_EQ(Boxes(),
-              (std::vector<std::string>{"Delete the selected files?", "job1.dat was not deleted" + why,
-                                        "job0.dat was not started" + why}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{asked, "job1.dat was not deleted" + why,
+                                                 "job0.dat was not started" + why}));
     EXPECT_EQ(m_net->Received(netsim::Packet::Start), starts);
     EXPECT_EQ(m_net->Received(netsim::Packet::Delete), 0);
     EXPECT_EQ(StoreJobs(), before);
@@ -1293,6 +1301,118 @@ TEST_F(NetRequests, APauseOrCancelNotCarriedOutIsTold) {
     }
     m_net->AnswerStops(true);
     m_page.m_bDirectNet = 0;
+}
+
+} // namespace
+
+namespace {
+
+// Delete and Start fix the chosen row's job when pressed. While "Delete the selected files?" or the start
+// dialog is open the page's messages come in, as the box's or dialog's own loop lets them: Load's list,
+// held by a slow controller, arrives with a job stored before the chosen one or deleted by another panel,
+// or the chosen job itself deleted; or the list is still coming at the answer. The controller is asked to
+// delete or start the chosen job, or nothing is sent and the user is told which job and why; every delete
+// on the wire names a job whole.
+TEST_F(NetRequests, ACommandActsOnTheJobChosenWhenItWasGiven) {
+    enum class Store { Same, FirstGone, AddedBefore, ChosenGone };
+    const struct {
+        const char* what;
+        Store store;     // what another panel did to the controller's jobs meanwhile
+        bool arrives;    // the list arrives while the question or dialog is open
+        std::string why; // why nothing was sent ("" when jc.dat is acted on)
+    } rounds[] = {
+        {"rows move up: another panel deleted ja.dat", Store::FirstGone, true, ""},
+        {"rows move down: a job stored before", Store::AddedBefore, true, ""},
+        {"another panel deleted jc.dat", Store::ChosenGone, true,
+         "the controller no longer holds it: it was deleted or renamed since the list was shown."},
+        {"the list is still coming at the answer", Store::FirstGone, false, ""},
+        {"nothing changes", Store::Same, true, ""},
+    };
+    for (const bool start : {false, true}) {
+        for (const auto& round : rounds) {
+            SCOPED_TRACE(std::string(start ? "Start, " : "Delete, ") + round.what);
+            ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
+            for (const std::string& name : StoreJobs())
+                if (name != "keep.dat")
+                    std::filesystem::remove(m_net->Stored(name));
+            for (const char* name : {"ja.dat", "jb.dat", "jc.dat", "jd.dat"})
+                std::ofstream(m_net->Stored(name), std::ios::binary) << name;
+            ASSERT_TRUE(Reload());
+            // Load again, the controller slow to answer; jc.dat chosen meanwhile.
+            m_net->AnswerLists(false);
+            winport::user::Click(&m_page, IDC_FILE_LOAD);
+            Choose({"jc.dat"});
+            for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r)
+                if (std::string(m_page.m_listFile.GetItemText(r, 0)) == "3. jc.dat")
+                    m_page.m_listFile.SetSelectionMark(r);
+            winport::user::ClearMessageBoxes();
+            m_net->ClearCounts();
+            const size_t startsBefore = m_net->CommandStrings().size();
+            std::set<std::string> expected = StoreJobs();
+            const auto happen = [&] {
+                switch (round.store) {
+                case Store::FirstGone:
+                    std::filesystem::remove(m_net->Stored("ja.dat"));
+                    expected.erase("ja.dat");
+                    break;
+                case Store::AddedBefore:
+                    std::ofstream(m_net->Stored("ia.dat"), std::ios::binary) << "ia";
+                    expected.insert("ia.dat");
+                    break;
+                case Store::ChosenGone:
+                    std::filesystem::remove(m_net->Stored("jc.dat"));
+                    expected.erase("jc.dat");
+                    break;
+                case Store::Same:
+                    break;
+                }
+                if (!round.arrives)
+                    return;
+                m_net->AnswerLists(true);
+                ASSERT_TRUE(
+                    Wait([&] { return !m_page.NetRequestsRunning() && RowJobs() == StoreJobs(); }, 100));
+            };
+            if (start) {
+                winport::user::OnNextModal<CDlgStartWork>([&](CDlgStartWork& d) {
+                    happen();
+                    d.EndDialog(IDOK);
+                });
+                winport::user::Click(&m_page, IDC_FILE_START);
+            } else {
+                winport::user::AnswerNextMessageBox(IDYES);
+                winport::user::WhileNextMessageBox([&](const std::string&) { happen(); });
+                winport::user::Click(&m_page, IDC_FILE_DELETE);
+            }
+            m_net->AnswerLists(true);
+            const bool acted = round.why.empty();
+            if (acted && !start)
+                expected.erase("jc.dat");
+            ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning() && StoreJobs() == expected; }, 100));
+            if (acted && start) {
+                ASSERT_TRUE(Wait([&] { return m_net->CommandStrings().size() > startsBefore; }, 100));
+            }
+            winport::PumpFor(1000);
+            EXPECT_EQ(StoreJobs(), expected);
+            const std::vector<std::string> boxes = Boxes();
+            std::vector<std::string> told;
+            if (!start)
+                told.push_back("Delete the selected files?\r\n\r\njc.dat");
+            if (!acted)
+                told.push_back("jc.dat was not " + std::string(start ? "started: " : "deleted: ") +
+                               round.why);
+            EXPECT_EQ(boxes, told);
+            if (start && acted) {
+                EXPECT_EQ(m_net->LastCommandString(), "0 S:/jc.dat");
+            } else {
+                EXPECT_EQ(m_net->CommandStrings().size(), startsBefore);
+            }
+            const std::vector<std::string> deletes = m_net->DeleteTexts();
+            EXPECT_EQ(!deletes.empty(), !start && acted);
+            for (const std::string& text : deletes)
+                EXPECT_EQ(text, "S,jc.dat");
+            winport::user::Reset();
+        }
+    }
 }
 
 } // namespace

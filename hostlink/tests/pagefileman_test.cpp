@@ -367,3 +367,112 @@ TEST_F(FilePage, PauseNamesTheJobOfTheRowShownChosenOrNone) {
 }
 
 } // namespace
+
+namespace {
+
+// Start and Delete fix the chosen row's file by the number the controller's own listing gave it, when
+// pressed. While the start dialog or "Delete the selected files?" is open the timer reads the list again
+// (the page's messages come in as the dialog's or box's loop lets them): another panel deleted the newest
+// file (the rows move up), a newer file came (they move down), or the chosen file itself went. The
+// controller is asked to start or delete the chosen file, or, where it is gone, refuses and the user is
+// told which file; no other file is ever started or deleted.
+TEST_F(FilePage, ACommandActsOnTheFileChosenWhenItWasGiven) {
+    enum class During { Nothing, NewestGone, NewerCame, ChosenGone };
+    const struct {
+        const char* what;
+        During during;
+        bool acted;
+    } rounds[] = {
+        {"nothing changes", During::Nothing, true},
+        {"rows move up: another panel deleted NEW.DAT", During::NewestGone, true},
+        {"rows move down: a newer file came", During::NewerCame, true},
+        {"another panel deleted MID.DAT", During::ChosenGone, false},
+    };
+    Open();
+    const auto remove = [&](const std::string& name) {
+        for (const usbdevsim::SimUsbFile& file : m_sim->Files())
+            if (file.name == name) {
+                USB_FILE_RECORD record{};
+                record.index = file.index;
+                m_sim->Control(USB_REQ_FILE_DELETE, &record, sizeof record, nullptr, 0);
+            }
+    };
+    const auto indexOf = [&](const std::string& name) {
+        for (const usbdevsim::SimUsbFile& file : m_sim->Files())
+            if (file.name == name)
+                return static_cast<long long>(file.index);
+        return -1LL;
+    };
+    const auto reread = [&] {
+        m_page.SetMachineType(1); // asks for a reload: one tick reads the list, the next shows it
+        winport::PumpFor(1000);
+    };
+    for (const bool start : {false, true}) {
+        for (const auto& round : rounds) {
+            SCOPED_TRACE(std::string(start ? "Start, " : "Delete, ") + round.what);
+            for (const std::string& name : SimNames())
+                remove(name);
+            m_sim->AddFile("OLD.DAT", std::vector<BYTE>(1, 0), Packed(2019, 5, 6, 7, 8));
+            m_sim->AddFile("MID.DAT", std::vector<BYTE>(1, 0), Packed(2021, 5, 6, 7, 8));
+            m_sim->AddFile("NEW.DAT", std::vector<BYTE>(1, 0), Packed(2024, 5, 6, 7, 8));
+            m_sim->SetWorkState(0);
+            reread();
+            ASSERT_EQ(List().GetItemCount(), 3);
+            ASSERT_STREQ(List().GetItemText(1, 0), "2. MID.DAT");
+            winport::user::ClickListItem(List().GetSafeHwnd(), 1);
+            const long long chosen = indexOf("MID.DAT");
+            const int startedBefore = m_sim->StartedIndex();
+            std::vector<std::string> expected = SimNames();
+            winport::user::ClearMessageBoxes();
+            const auto happen = [&] {
+                switch (round.during) {
+                case During::NewestGone:
+                    remove("NEW.DAT");
+                    break;
+                case During::NewerCame:
+                    m_sim->AddFile("NEWER.DAT", std::vector<BYTE>(1, 0), Packed(2025, 5, 6, 7, 8));
+                    break;
+                case During::ChosenGone:
+                    remove("MID.DAT");
+                    break;
+                case During::Nothing:
+                    break;
+                }
+                expected = SimNames();
+                reread();
+                ASSERT_EQ(List().GetItemCount(), static_cast<int>(expected.size()));
+            };
+            if (start) {
+                winport::user::OnNextModal<CDlgStartWork>([&](CDlgStartWork& d) {
+                    happen();
+                    d.EndDialog(IDOK);
+                });
+                winport::user::Click(&m_page, IDC_FILE_START);
+            } else {
+                winport::user::AnswerNextMessageBox(IDYES);
+                winport::user::WhileNextMessageBox([&](const std::string&) { happen(); });
+                winport::user::Click(&m_page, IDC_FILE_DELETE);
+            }
+            if (round.acted && !start)
+                expected.erase(std::find(expected.begin(), expected.end(), "MID.DAT"));
+            EXPECT_EQ(SimNames(), expected);
+            EXPECT_EQ(m_sim->StartedIndex(), round.acted && start ? chosen : startedBefore);
+            std::vector<std::string> told;
+            if (!start)
+                told.push_back("Delete the selected files?\r\n\r\nMID.DAT");
+            if (!round.acted)
+                told.push_back(std::string("MID.DAT was not ") + (start ? "started" : "deleted") +
+                               ": the controller did not take the request.");
+            std::vector<std::string> boxes;
+            for (const auto& box : winport::user::MessageBoxes())
+                boxes.push_back(box.text);
+            EXPECT_EQ(boxes, told);
+            m_sim->SetWorkState(0);
+            m_cnnt.m_nWorkState = DEV_WORK_IDLE;
+            winport::PumpFor(1000);
+            winport::user::Reset();
+        }
+    }
+}
+
+} // namespace

@@ -47,6 +47,7 @@
 #include <filesystem>
 #include <iterator>
 #include <new>
+#include <string_view>
 
 CNetCNConnector g_MainConnector;
 CNetCNConnector g_DiscoveryConnector;
@@ -773,6 +774,11 @@ int CNetCNConnector::SendCommandString(const char* text, int length, BOOL retry)
         // another file.
         if (text == nullptr || length < 0 || length > kCncCommandStringMax)
             return CNC_COMMAND_REFUSED;
+        // A start of no job, or of a pattern, would start whatever the controller makes of it.
+        if (!CncStartTextNamesJob(text, length)) {
+            FCQ_Log("SendCommandString: the start text names no single job, refused\r\n");
+            return CNC_COMMAND_REFUSED;
+        }
         std::lock_guard<std::recursive_mutex> lock(m_commandLock);
         // A second start text in place of one still waiting would leave the first's answer to the second.
         const int begun = BeginCommand(kStart);
@@ -865,6 +871,13 @@ int CNetCNConnector::SendBulkRequest(int kind, char drive, const char* pattern, 
         FCQ_Log("SendBulkRequest: pattern longer than %d characters refused\r\n", kCncBulkNameMax);
         return CNC_BULK_REFUSED_NAME;
     }
+    // The controller takes a delete's name as a pattern, and no name as "*.*": a delete goes only for a job
+    // named whole.
+    if (!retry && kind == BLOCK_TYPE_FILE_DELETE &&
+        !CncNamesOneJob(pattern, pattern != nullptr ? std::strlen(pattern) : 0)) {
+        FCQ_Log("SendBulkRequest: a delete naming no single job refused\r\n");
+        return CNC_BULK_REFUSED_NO_JOB;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_commandLock);
     if (!retry) {
         // Without the thread nothing would go out, nor would the request ever end.
@@ -910,7 +923,9 @@ int CNetCNConnector::SendBulkRequest(int kind, char drive, const char* pattern, 
     } else {
         text = "0,";
     }
-    text += m_bulkPattern.empty() ? std::string("*.*") : m_bulkPattern;
+    // A list without a pattern asks for every file; a delete always carries its job's name (see above).
+    text +=
+        m_bulkPattern.empty() && m_bulkKind != BLOCK_TYPE_FILE_DELETE ? std::string("*.*") : m_bulkPattern;
     BYTE payload[sizeof(CNC_BULK_REQUEST_HEAD) + kCncBulkPatternMax + 1] = {};
     const CNC_BULK_REQUEST_HEAD head{static_cast<WORD>(m_bulkKind), m_bulkRequestId};
     std::memcpy(payload, &head, sizeof head);
@@ -2102,6 +2117,33 @@ int CNetCNConnector::GetHostAddresses(CStringArray& addresses, CStringArray& sec
         }
     }
     return static_cast<int>(addresses.GetSize());
+}
+
+bool CncNamesOneJob(const char* name, size_t length) {
+    if (name == nullptr)
+        return false;
+    bool blanksOnly = true;
+    for (size_t i = 0; i < length; ++i) {
+        if (name[i] == '\0' || name[i] == '*' || name[i] == '?')
+            return false;
+        blanksOnly = blanksOnly && name[i] == ' ';
+    }
+    return !blanksOnly;
+}
+
+bool CncStartTextNamesJob(const char* text, int length) {
+    if (text == nullptr || length <= 0 || std::memchr(text, 0, static_cast<size_t>(length)) != nullptr)
+        return false;
+    std::string_view job(text, static_cast<size_t>(length));
+    const size_t blank = job.find(' ');
+    if (blank != std::string_view::npos)
+        job.remove_prefix(blank + 1);
+    if (job.size() >= 2 && std::isalpha(static_cast<unsigned char>(job[0])) && job[1] == ':') {
+        job.remove_prefix(2);
+        if (!job.empty() && (job[0] == '/' || job[0] == '\\'))
+            job.remove_prefix(1);
+    }
+    return CncNamesOneJob(job.data(), job.size());
 }
 
 DWORD ParseDottedAddress(const char* text) {

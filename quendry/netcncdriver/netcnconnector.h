@@ -92,6 +92,7 @@ inline constexpr int CNC_BULK_REFUSED_NAME = 0;     // the pattern is longer tha
 inline constexpr int CNC_BULK_REFUSED_BUSY = -1;    // the controller runs a job (CNC_STATUS_WORKING)
 inline constexpr int CNC_BULK_REFUSED_PENDING = -2; // another request of the link has not ended yet
 inline constexpr int CNC_BULK_REFUSED_NO_LINK = -3; // the network thread has no socket open
+inline constexpr int CNC_BULK_REFUSED_NO_JOB = -4;  // a delete that names no single job (CncNamesOneJob)
 
 // How a bulk request ended (CNC_BULK_OUTCOME::result).
 enum : int {
@@ -106,7 +107,7 @@ enum : int {
 // put the command on the link;
 // it then ends once, answered or not (GetCommandOutcome), with CNC_NOTIFY_COMMAND_ENDED.
 inline constexpr int CNC_COMMAND_SENT = 1;
-inline constexpr int CNC_COMMAND_REFUSED = 0; // no text or entry, text too long
+inline constexpr int CNC_COMMAND_REFUSED = 0; // no text or entry, text too long, a start naming no job
 inline constexpr int CNC_COMMAND_REFUSED_PENDING = CNC_BULK_REFUSED_PENDING; // the one before still waits
 inline constexpr int CNC_COMMAND_REFUSED_NO_LINK = CNC_BULK_REFUSED_NO_LINK; // no connected network thread
 
@@ -269,6 +270,7 @@ public:
     int SendCancel(BOOL retry);
     // A start text (70) and a settings record (52) each wait for their answer, one at a time: a second one
     // while the first waits is refused (CNC_COMMAND_REFUSED_PENDING), never put in place of the first.
+    // A start text that names no single job (CncStartTextNamesJob) is refused (CNC_COMMAND_REFUSED).
     // Both return CNC_COMMAND_SENT or a CNC_COMMAND_REFUSED* reason.
     int SendCommandString(const char* text, int length, BOOL retry);
     void SendKey(DWORD code, BOOL retry);
@@ -277,7 +279,10 @@ public:
     // One bulk request at a time runs on the link: a request is refused (never queued, never put in place
     // of the running one) while another has not ended, while the controller runs a job, and when its
     // pattern is longer than kCncBulkNameMax (a shortened pattern would list or delete other files than the
-    // ones named). Returns CNC_BULK_SENT or the CNC_BULK_REFUSED_* reason. Every request sent ends once,
+    // ones named). A list without a pattern asks for every file ("*.*"); a delete goes only for one job
+    // named whole (CncNamesOneJob), never for no name or a pattern, which the controller would take as
+    // every job they match (CNC_BULK_REFUSED_NO_JOB). Returns CNC_BULK_SENT or the CNC_BULK_REFUSED_*
+    // reason. Every request sent ends once,
     // with an outcome (GetBulkOutcome) and a notification: CNC_NOTIFY_FILE_LIST, CNC_NOTIFY_FILE_DELETED,
     // CNC_NOTIFY_FIRMWARE_DONE when whole, else CNC_NOTIFY_BULK_FAILED (none when the link itself ended).
     int SendBulkRequest(int kind, char drive, const char* pattern, BOOL retry);
@@ -503,6 +508,15 @@ private:
 // The station's two connectors: the main one (tray dialog and pages) and the discovery dialog's.
 extern CNetCNConnector g_MainConnector;
 extern CNetCNConnector g_DiscoveryConnector;
+
+// Whether a delete request's name, or the job of a start text, names one job of the controller's drive:
+// not empty, not blanks alone (which the controller may read as no name, and so as every job), and no "*"
+// or "?" (the controller reads them as a pattern of other jobs).
+bool CncNamesOneJob(const char* name, size_t length);
+// Whether a start text ("<option> <drive>:/<job>", length bytes) names one job: its job is the text after
+// the option's blank and the drive's ":/" (the text itself without them) and CncNamesOneJob holds for it.
+// A text holding a zero byte is refused too: the controller would read its name only up to there.
+bool CncStartTextNamesJob(const char* text, int length);
 
 // Dotted text to a host-order address: the leading number, then for each of the first three "." the
 // number so far x 256 plus the number after it; 0 with fewer than three dots.

@@ -1378,6 +1378,208 @@ TEST_F(RemoteJobs, TheChosenJobStaysWithItsRowOrIsVisiblyGone) {
     }
 }
 
+// Delete and Start fix their job when pressed. While the question or the start option dialog is open the
+// page's messages come in, as the box's or dialog's own loop lets them: the list comes again with the
+// chosen job moved up or down, deleted by another panel, incomplete with or without it, still coming at
+// the answer, or the drive is switched. After Yes or OK the controller receives the delete or the start
+// of that job, or nothing at all and the user is told which job and why. No delete ever reaches the
+// controller with another name than the job's (none empty, none a pattern), no start without it.
+TEST_F(RemoteJobs, ACommandActsOnTheJobChosenWhenItWasGiven) {
+    enum class During { Nothing, Relist, RelistIncomplete, SwitchDrive, ListComing };
+    const auto filler = [](int i) {
+        return "FILLER_" + std::to_string(10 + i) + std::string(46, '_') + ".DAT";
+    };
+    const auto names = [&](std::initializer_list<const char*> first, int fillers,
+                           std::vector<std::string> tail) {
+        std::vector<std::string> all(first.begin(), first.end());
+        for (int i = 0; i < fillers; ++i)
+            all.push_back(filler(i));
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    const std::string gone = "it is not in the list shown. Read the list and choose the job again.";
+    const std::string otherDrive = "drive U is shown now. Choose drive S and the job again.";
+    const struct {
+        const char* what;
+        std::vector<std::string> before; // the controller's jobs when B.DAT is chosen
+        During during;
+        std::vector<std::string> after; // its jobs once the page's messages came in during the question
+        std::string why;                // why nothing was sent ("" when B.DAT is acted on)
+    } rounds[] = {
+        {"nothing changes", {"A.DAT", "B.DAT", "C.DAT"}, During::Nothing, {"A.DAT", "B.DAT", "C.DAT"}, ""},
+        {"B.DAT moves up: another panel deleted A.DAT",
+         {"A.DAT", "B.DAT", "C.DAT"},
+         During::Relist,
+         {"B.DAT", "C.DAT"},
+         ""},
+        {"B.DAT moves down: jobs stored before it",
+         {"A.DAT", "B.DAT", "C.DAT"},
+         During::Relist,
+         {"N1.DAT", "N2.DAT", "A.DAT", "B.DAT", "C.DAT"},
+         ""},
+        {"another panel deleted B.DAT",
+         {"A.DAT", "B.DAT", "C.DAT"},
+         During::Relist,
+         {"A.DAT", "C.DAT"},
+         gone},
+        {"the list comes incomplete, B.DAT in what came", names({"B.DAT", "A.DAT"}, 30, {}),
+         During::RelistIncomplete, names({"B.DAT", "A.DAT"}, 30, {}), ""},
+        {"the list comes incomplete without B.DAT", names({"A.DAT"}, 20, {"B.DAT"}), During::RelistIncomplete,
+         names({"A.DAT"}, 20, {"B.DAT"}), gone},
+        {"the drive is switched",
+         {"A.DAT", "B.DAT", "C.DAT"},
+         During::SwitchDrive,
+         {"A.DAT", "B.DAT", "C.DAT"},
+         otherDrive},
+        {"the list is still coming at the answer",
+         {"A.DAT", "B.DAT", "C.DAT"},
+         During::ListComing,
+         {"A.DAT", "B.DAT", "C.DAT"},
+         gone},
+    };
+    ASSERT_TRUE(link.Connect(&sink));
+    sink.fileListPage = page; // the ends of requests reach the page as they do through the tray dialog
+    const auto setFiles = [&](const std::vector<std::string>& jobs) {
+        std::vector<SimFile> files;
+        for (const std::string& name : jobs)
+            files.push_back({name, 1, kJob1Time});
+        link.sim.SetFiles(files);
+    };
+    const auto onController = [&] {
+        std::vector<std::string> jobs;
+        for (const SimFile& file : link.sim.Files())
+            jobs.push_back(file.name);
+        return jobs;
+    };
+    const auto rowOf = [&](const std::string& name) {
+        for (int r = 0; r < page->list.GetItemCount(); ++r)
+            if (Row(r)[0] == name)
+                return r;
+        return -1;
+    };
+    // Every request of the page ended (the fake clock moved on for a list the controller holds back).
+    const auto settle = [&] {
+        return WaitFor([&] {
+            Tick();
+            return page->requestId == 0 && page->queued.empty() && connector.IsBulkActive() == 0;
+        });
+    };
+    // What happens while the question or the dialog is open.
+    const auto happen = [&](During during, const std::vector<std::string>& after) {
+        switch (during) {
+        case During::Nothing:
+            break;
+        case During::Relist:
+        case During::RelistIncomplete:
+            setFiles(after);
+            if (during == During::RelistIncomplete)
+                link.sim.SkipListBlocks({1}, kListTries);
+            // The tray dialog asks the page for the list when the controller says its list changed.
+            page->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_RETRIEVE_LIST, BN_CLICKED), 0);
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(page->listIncomplete, during == During::RelistIncomplete);
+            if (during == During::Relist) {
+                EXPECT_EQ(page->list.GetItemCount(), static_cast<int>(after.size()));
+            } else {
+                EXPECT_LT(page->list.GetItemCount(), static_cast<int>(after.size()));
+            }
+            break;
+        case During::SwitchDrive:
+            page->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_DRIVE_UFLASH, BN_CLICKED),
+                              reinterpret_cast<LPARAM>(page->GetDlgItem(IDC_REMOTE_DRIVE_UFLASH)->m_hWnd));
+            ASSERT_TRUE(settle());
+            break;
+        case During::ListComing:
+            link.sim.MuteBulk(BLOCK_TYPE_FILE_LIST);
+            page->PostMessage(WM_COMMAND, MAKEWPARAM(IDC_REMOTE_RETRIEVE_LIST, BN_CLICKED), 0);
+            ASSERT_TRUE(WaitFor(
+                [&] { return page->requestId != 0 && link.sim.ReceivedBulk(BLOCK_TYPE_FILE_LIST) > 0; }));
+            break;
+        }
+    };
+    for (const bool start : {false, true}) {
+        for (const auto& round : rounds) {
+            SCOPED_TRACE(std::string(start ? "Start, " : "Delete, ") + round.what);
+            setFiles(round.before);
+            RetrieveList();
+            ASSERT_EQ(page->list.GetItemCount(), static_cast<int>(round.before.size()));
+            winport::user::ClickListItem(page->list.GetSafeHwnd(), rowOf("B.DAT"));
+            ASSERT_EQ(page->selectedJob, CString("B.DAT"));
+            winport::user::ClearMessageBoxes();
+            winport::PumpUntilIdle();
+            log.lines.clear();
+            link.sim.ClearCounts();
+            const size_t startsBefore = link.sim.CommandStrings().size();
+            InterlockedExchange(&g_JobRunning, 0);
+
+            if (start) {
+                winport::user::OnNextModal<CJobStartOptionDlg>([&](CJobStartOptionDlg& d) {
+                    happen(round.during, round.after);
+                    d.EndDialog(IDOK);
+                });
+                winport::user::Click(page, IDC_REMOTE_START_JOB);
+            } else {
+                winport::user::AnswerNextMessageBox(IDYES);
+                winport::user::WhileNextMessageBox(
+                    [&](const std::string&) { happen(round.during, round.after); });
+                winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+            }
+            const std::string verb = start ? "started" : "deleted";
+            const auto boxes = winport::user::MessageBoxes();
+            const auto told = std::count_if(boxes.begin(), boxes.end(), [&](const auto& box) {
+                return box.text == "Job S:B.DAT was not " + verb + ": " + round.why;
+            });
+            if (!start) {
+                ASSERT_FALSE(boxes.empty());
+                EXPECT_EQ(boxes[0].text, "Job S:B.DAT will be deleted\r\n\r\nContinue?");
+            }
+            link.sim.MuteBulk(BLOCK_TYPE_FILE_LIST, false);
+            ASSERT_TRUE(settle());
+            std::vector<std::string> left = round.after;
+            if (round.why.empty()) {
+                EXPECT_EQ(told, 0);
+                if (start) {
+                    ASSERT_TRUE(WaitFor([&] { return link.sim.CommandStrings().size() > startsBefore; }));
+                    EXPECT_EQ(link.sim.LastCommandString(), "0 S:/B.DAT");
+                    EXPECT_EQ(g_JobRunning, 1);
+                    ASSERT_TRUE(WaitFor([&] {
+                        CNC_BULK_OUTCOME outcome{};
+                        return connector.GetCommandOutcome(FC_PACKET_TYPE_START, &outcome) &&
+                               outcome.requestId == connector.GetCommandId(FC_PACKET_TYPE_START);
+                    }));
+                } else {
+                    left.erase(std::find(left.begin(), left.end(), "B.DAT"));
+                }
+            } else {
+                EXPECT_EQ(told, 1) << (boxes.empty() ? std::string() : boxes.back().text);
+                EXPECT_EQ(log.Count("Job S:B.DAT was not " + verb + ": " + round.why), 1);
+                EXPECT_EQ(g_JobRunning, 0);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a request sent would have arrived
+            winport::PumpUntilIdle();
+            EXPECT_EQ(onController(), left);
+            if (!start || !round.why.empty()) {
+                EXPECT_EQ(link.sim.CommandStrings().size(), startsBefore);
+            }
+            // On the wire: a delete only ever of S:B.DAT, and only when it was acted on.
+            int deletes = 0;
+            for (const auto& [kind, text] : link.sim.BulkRequests())
+                if (kind == BLOCK_TYPE_FILE_DELETE) {
+                    ++deletes;
+                    EXPECT_EQ(text, "S,B.DAT");
+                }
+            EXPECT_EQ(deletes > 0, !start && round.why.empty());
+
+            link.sim.SkipListBlocks({}, 0);
+            if (page->drive != 'S') {
+                winport::user::Click(page, IDC_REMOTE_DRIVE_SD);
+                ASSERT_TRUE(settle());
+            }
+            winport::user::Reset(); // a driver the round did not use goes
+        }
+    }
+}
+
 TEST(RemoteJobPageSlot, TheSheetsFirstPageIsTheRemoteJobsPage) {
     g_Language = 1;
     CXPropertyPage* page = CreateStationPage(1);

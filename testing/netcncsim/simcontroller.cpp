@@ -3,6 +3,7 @@
 #include "netcncdriver/fcwhitentable.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,35 @@ std::vector<SimFile> StoredFiles(const FileStore& store, char drive) {
 }
 
 } // namespace
+
+bool DeleteNameTakes(const std::string& pattern, const std::string& name) {
+    if (pattern.find_first_not_of(' ') == std::string::npos || pattern == "*.*")
+        return true;
+    if (pattern.find_first_of("*?") == std::string::npos)
+        return pattern == name;
+    // Wildcards: the last "*" seen may take in one more character whenever the rest does not match.
+    const auto same = [](char a, char b) {
+        return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    };
+    size_t p = 0, n = 0, star = std::string::npos, from = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], name[n])))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            from = n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++from;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
 
 std::vector<std::string> FileListPieces(const std::vector<SimFile>& files, DWORD freeKb, size_t pieceBytes) {
     std::vector<std::string> items;
@@ -147,6 +177,7 @@ void SimController::ClearCounts() {
     std::lock_guard<std::mutex> lock(m_lock);
     m_received.clear();
     m_receivedBulk.clear();
+    m_bulkRequests.clear();
     m_keySequences.clear();
     m_blockAcks.clear();
 }
@@ -249,6 +280,11 @@ std::string SimController::LastNotice() const {
 std::string SimController::LastBulkText() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_lastBulkText;
+}
+
+std::vector<std::pair<WORD, std::string>> SimController::BulkRequests() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bulkRequests;
 }
 
 std::vector<WORD> SimController::KeySequences() const {
@@ -464,6 +500,7 @@ bool SimController::HandleCommand(WORD type, WORD seq, const BYTE* payload, WORD
             CNC_BULK_REQUEST_HEAD head;
             std::memcpy(&head, payload, sizeof head);
             ++m_receivedBulk[head.kind];
+            m_bulkRequests.emplace_back(head.kind, len > sizeof head ? m_lastBulkText : std::string());
             if (m_mutedBulk.count(head.kind) != 0)
                 return true;
         }
@@ -502,14 +539,19 @@ void SimController::AnswerBulk(const BYTE* payload, WORD len, WORD port) {
             pieces.push_back(bytes);
         }
     } else if (head.kind == BLOCK_TYPE_FILE_DELETE) {
+        // A name deletes that file alone; a pattern (or no name) every file it takes in, as a controller
+        // does.
         if (stored) {
-            // The name as it came, whole: no other file of the drive is touched.
-            const std::string path = m_store->PathOf(drive, name);
-            if (!path.empty())
-                std::remove(path.c_str());
+            for (const SimFile& file : StoredFiles(*m_store, drive)) {
+                if (!DeleteNameTakes(name, file.name))
+                    continue;
+                const std::string path = m_store->PathOf(drive, file.name);
+                if (!path.empty())
+                    std::remove(path.c_str());
+            }
         }
         m_files.erase(std::remove_if(m_files.begin(), m_files.end(),
-                                     [&](const SimFile& file) { return file.name == name; }),
+                                     [&](const SimFile& file) { return DeleteNameTakes(name, file.name); }),
                       m_files.end());
         pieces.emplace_back();
     } else if (head.kind == BLOCK_TYPE_FILE_FW) {

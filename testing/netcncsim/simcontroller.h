@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace netcncsim {
@@ -103,6 +104,8 @@ public:
     std::vector<std::string> CommandStrings() const; // payloads of every command 70, oldest first
     std::string LastNotice() const;               // text of the last command 77
     std::string LastBulkText() const;             // request text of the last command 80
+    // Every bulk request received (its kind and text), oldest first, resends too; ClearCounts empties it.
+    std::vector<std::pair<WORD, std::string>> BulkRequests() const;
     std::vector<WORD> KeySequences() const;       // sequence fields of the key codes received
     std::vector<WORD> BlockAcks() const;          // sequence fields of the block acknowledgements
     WORD StationPort() const { return m_stationPort.load(); }
@@ -162,10 +165,16 @@ private:
     std::vector<std::string> m_commandStrings;
     std::string m_lastNotice;
     std::string m_lastBulkText;
+    std::vector<std::pair<WORD, std::string>> m_bulkRequests;
     std::vector<WORD> m_keySequences;
     std::vector<WORD> m_blockAcks;
     WORD m_nextBlockSeq = 100;
 };
+
+// Whether a delete request's name takes in the file name as a controller reads it: a name holding "*" or
+// "?" is a pattern ("*" any run of characters, "?" any one, either case; "*.*" every file), and no name
+// or blanks alone stand for "*.*"; any other name takes in only itself.
+bool DeleteNameTakes(const std::string& pattern, const std::string& name);
 
 // The file-list text of a drive as a controller sends it: items "|[F]size:time:name" and the totals
 // "|[L]count:size:free", cut into pieces of at most `pieceBytes` at item boundaries.

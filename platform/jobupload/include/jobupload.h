@@ -265,6 +265,9 @@ public:
     // FileNameMax characters; for a send to a network controller no "[" or "]", for a delete there no "*"
     // or "?" (its request names a pattern) and not blanks alone.
     bool FitsFileName(const char* name, bool deleting) const;
+    // Whether a network controller's delete or start can name the job: not empty, not blanks alone, no
+    // "*" or "?" (the controller would read them as a pattern of other jobs, or as every job).
+    static bool NamesOneJob(const char* name);
     int FormatDisk(HWND window);
     // On a network controller a job sent with start nonzero is started once it is stored, by the start
     // road of StartWork.
@@ -274,7 +277,8 @@ public:
     // controller's start names the job: name, the job the caller's row shows (a place in a list names no
     // job for sure, since the controller's list may have changed since the caller read it); its start text
     // goes at once, or waits behind a start still waiting for its answer; 1 then, and how it ended is
-    // taken with TakeNetStartEnd. 0 without a name on a network controller, and on the other ports.
+    // taken with TakeNetStartEnd. 0 on a network controller for a name that names no single job
+    // (NamesOneJob), and on the other ports.
     int StartWork(HWND window, DWORD fileIndex, int mode, const char* name = nullptr);
     // On a network controller the pause goes as StopNetJob's, for the running job (no name): how it ended is
     // taken with TakeNetStopEnd, and IsPaused holds once the controller confirmed it.

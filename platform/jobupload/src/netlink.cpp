@@ -420,6 +420,7 @@ int NetLink::RequestDelete(char drive, const char* name) {
     case CNC_BULK_REFUSED_PENDING:
         return kListRefusedPending;
     case CNC_BULK_REFUSED_NAME:
+    case CNC_BULK_REFUSED_NO_JOB:
         return 0;
     default:
         return kListRefusedNoLink;
@@ -428,6 +429,10 @@ int NetLink::RequestDelete(char drive, const char* name) {
 
 int NetLink::DeleteNameMax() {
     return kCncBulkNameMax;
+}
+
+bool NetLink::NamesOneJob(const char* name) {
+    return name != nullptr && CncNamesOneJob(name, std::strlen(name));
 }
 
 bool NetLink::FitsSendName(const char* name) {

@@ -111,6 +111,9 @@ public:
     int RequestDelete(char drive, const char* name);
     // The longest name a delete request carries whole.
     static int DeleteNameMax();
+    // Whether a delete or a start can name the job: not empty, not blanks alone, no "*" or "?" (the
+    // controller would read them as a pattern, or as every job).
+    static bool NamesOneJob(const char* name);
     // Whether a transfer's open request carries `name` whole and unchanged as the job's name on the
     // controller's drive (at most SendNameMax characters, no "[" or "]").
     static bool FitsSendName(const char* name);

@@ -1073,7 +1073,11 @@ bool CUSBDevCnnt::FitsFileName(const char* name, bool deleting) const {
         return NetLink::FitsSendName(name);
     // A network controller's delete request names a pattern: "*" or "?" would name other jobs too, and a
     // name of blanks alone may be read as none, which names every job.
-    return std::strpbrk(name, "*?") == nullptr && std::strspn(name, " ") != std::strlen(name);
+    return NamesOneJob(name);
+}
+
+bool CUSBDevCnnt::NamesOneJob(const char* name) {
+    return NetLink::NamesOneJob(name);
 }
 
 int CUSBDevCnnt::FormatDisk(HWND window) {
@@ -1238,8 +1242,9 @@ int CUSBDevCnnt::StartWork(HWND window, DWORD fileIndex, int mode, const char* n
     }
     if (m_nPort == DEV_PORT_NET) {
         // The start text names the job; the caller's place is not looked up in the list the link last
-        // received, which need not be the list the caller's row came from.
-        if (name == nullptr || *name == '\0')
+        // received, which need not be the list the caller's row came from. No name, or a pattern, is no
+        // job of the caller's.
+        if (!NamesOneJob(name))
             return 0;
         CString text;
         text.Format("%d %c:/%s", mode, d.target.drive, name);

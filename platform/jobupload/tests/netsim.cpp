@@ -133,6 +133,10 @@ int Controllers::Received(Packet packet) const {
     }
 }
 
+void Controllers::ClearCounts() {
+    m_sim->controller.ClearCounts();
+}
+
 std::vector<BYTE> Controllers::LastSettingsRecord() const {
     return m_sim->controller.LastSettingsRecord();
 }
@@ -143,6 +147,14 @@ std::string Controllers::LastCommandString() const {
 
 std::vector<std::string> Controllers::CommandStrings() const {
     return m_sim->controller.CommandStrings();
+}
+
+std::vector<std::string> Controllers::DeleteTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& [kind, text] : m_sim->controller.BulkRequests())
+        if (kind == BLOCK_TYPE_FILE_DELETE)
+            texts.push_back(text);
+    return texts;
 }
 
 std::vector<BYTE> Controllers::ReceivedBlock() {

@@ -64,10 +64,14 @@ public:
     // The file list and the deletes of drive S become those of the store: the jobs the station sent.
     void ListTheStore();
     int Received(Packet packet) const;
+    // Forgets the counts and the requests received so far.
+    void ClearCounts();
     std::vector<BYTE> LastSettingsRecord() const;
     std::string LastCommandString() const;
     // Every start text received, oldest first (resends too).
     std::vector<std::string> CommandStrings() const;
+    // The text of every delete request received ("<drive>,<name>"), oldest first (resends too).
+    std::vector<std::string> DeleteTexts() const;
     // The next data block the first controller's session received (empty when none came in 5 s).
     std::vector<BYTE> ReceivedBlock();
     // Sends records to the station as one data block of the first controller's session.

@@ -20,6 +20,7 @@ struct State {
     bool runLoops = false;
     winport::user::DialogDriver unexpected; // for a DoModal without a driver of its own
     std::deque<int> boxAnswers;
+    std::deque<std::function<void(const std::string&)>> boxDrivers;
     std::vector<winport::user::MessageBoxRecord> boxes;
     std::deque<winport::user::FileDialogAnswer> files;
     std::deque<std::pair<int, COLORREF>> colors;
@@ -88,6 +89,7 @@ void Reset() {
     S().byClass.clear();
     S().runLoops = false;
     S().boxAnswers.clear();
+    S().boxDrivers.clear();
     S().boxes.clear();
     S().files.clear();
     S().colors.clear();
@@ -205,6 +207,11 @@ void ClickAt(HWND target, POINT pt, bool right) {
 void AnswerNextMessageBox(int answer) {
     std::lock_guard<std::mutex> g(S().m);
     S().boxAnswers.push_back(answer);
+}
+
+void WhileNextMessageBox(std::function<void(const std::string& text)> during) {
+    std::lock_guard<std::mutex> g(S().m);
+    S().boxDrivers.push_back(std::move(during));
 }
 
 std::vector<MessageBoxRecord> MessageBoxes() {
@@ -345,6 +352,8 @@ void RecordColorDialog(COLORREF startColor, DWORD flags, int answer) {
 
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
     int answer;
+    std::function<void(const std::string&)> during;
+    const std::string text = lpText ? lpText : "";
     {
         std::lock_guard<std::mutex> g(S().m);
         if (!S().boxAnswers.empty()) {
@@ -353,8 +362,15 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
         } else {
             answer = DefaultAnswer(uType);
         }
-        S().boxes.push_back({lpText ? lpText : "", lpCaption ? lpCaption : "Error", uType, hWnd, answer});
+        if (!S().boxDrivers.empty()) {
+            during = std::move(S().boxDrivers.front());
+            S().boxDrivers.pop_front();
+        }
+        // Recorded when it opens: boxes shown while it is open come after it.
+        S().boxes.push_back({text, lpCaption ? lpCaption : "Error", uType, hWnd, answer});
     }
+    if (during)
+        during(text);
     return answer;
 }
 

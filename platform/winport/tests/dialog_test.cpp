@@ -361,6 +361,47 @@ TEST_F(DialogTest, MessageBoxAnswerChangesThePathTaken) {
     }
 }
 
+// While a box is open the program's posted messages come in (the test pumps them, as the box's own loop
+// would): a box shown meanwhile is recorded after it, and each box keeps the answer scripted for it.
+TEST_F(DialogTest, WhileAMessageBoxIsOpenPostedMessagesComeIn) {
+    winport::user::Reset();
+    struct Poster : CWnd {
+        std::vector<std::string> seen;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_APP) {
+                seen.push_back("posted");
+                ::MessageBox(m_hWnd, "Inner", "T", MB_OK);
+                return 0;
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } poster;
+    ASSERT_TRUE(poster.CreateEx(0, nullptr, "poster", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
+    winport::user::AnswerNextMessageBox(IDNO);
+    std::string openText;
+    winport::user::WhileNextMessageBox([&](const std::string& text) {
+        openText = text;
+        winport::PumpUntilIdle();
+    });
+    poster.PostMessage(WM_APP, 0, 0);
+    EXPECT_EQ(::MessageBox(poster.m_hWnd, "Outer?", "T", MB_YESNO), IDNO);
+    EXPECT_EQ(openText, "Outer?");
+    EXPECT_EQ(poster.seen, std::vector<std::string>{"posted"});
+    const auto boxes = winport::user::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Outer?");
+    EXPECT_EQ(boxes[0].answer, IDNO);
+    EXPECT_EQ(boxes[1].text, "Inner");
+    EXPECT_EQ(boxes[1].answer, IDOK);
+    // Used once: the next box runs nothing.
+    poster.PostMessage(WM_APP, 0, 0);
+    ::MessageBox(poster.m_hWnd, "Again", "T", MB_OK);
+    EXPECT_EQ(poster.seen.size(), 1u);
+    winport::PumpUntilIdle();
+    poster.DestroyWindow();
+    winport::user::Reset();
+}
+
 TEST_F(DialogTest, AModalDialogHiddenByItsOwnSetUpStaysHidden) {
     struct Hidden : CDialog {
         Hidden() : CDialog(IDD_SETTINGS) {}

@@ -3,7 +3,8 @@
 // Modal dialogs: a test installs a driver for the next DoModal of a dialog class or of a template id. The
 // driver runs after OnInitDialog, with the dialog on the screen; it acts through the actions below (or any
 // call on the dialog) and may pump messages. A dialog the driver did not end ends with its default button.
-// Message boxes record what they showed and return the next scripted answer, else their default button.
+// Message boxes record what they showed and return the next scripted answer, else their default button;
+// a test may run something while one is open.
 // Common dialogs (file, colour, folder) return scripted results, else Cancel. Nothing ever waits for a
 // person.
 #pragma once
@@ -61,6 +62,10 @@ struct MessageBoxRecord {
     int answer;    // what the box returned
 };
 WINPORT_API void AnswerNextMessageBox(int answer);
+// While the next message box is on the screen, before it returns its answer (the next scripted one,
+// taken when it opens), `during` runs with the box's text: it may pump messages, as the box's own modal
+// loop lets the timers and posted messages of the program in. Used once, in the order installed.
+WINPORT_API void WhileNextMessageBox(std::function<void(const std::string& text)> during);
 WINPORT_API std::vector<MessageBoxRecord> MessageBoxes();
 WINPORT_API void ClearMessageBoxes();
 
