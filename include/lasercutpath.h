@@ -134,6 +134,9 @@ public:
     // axis, which a record of rotary gear or rotary pulses 0 does not have; empty when it has what the
     // path needs.
     CString MachineMissing(const tagNETDEVICEPARA& machine) const;
+    // The rotary cut's head record states its gap in hundredths of a mm in 16 bits (0 to 655.35 mm): a
+    // stored gap outside that is named here (empty for every other cut and for a gap the word holds).
+    CString RotaryGapPastWord() const;
 
     // ---- Output into a laser controller data file ----
     // The normal output with the USB planner; returns 0. The rotate-cut position is output like the others.

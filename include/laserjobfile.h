@@ -56,6 +56,8 @@ TOOLROUTE_API void SetLaserLayerTableBlocks(uint32_t blocks);
 // before anything is written, naming the path, the field and the range; the laser pages hold the same.
 inline constexpr double LASER_SPEED_WORD_MOST = 6553.5;  // mm/s
 inline constexpr double LASER_LENGTH_WORD_MOST = 6553.5; // mm
+// The network rotary cut's head record holds its gap in hundredths of a mm in 16 bits.
+inline constexpr double LASER_ROTARY_GAP_WORD_MOST = 655.35; // mm
 
 // Records written with one file write at most: the most that a file gathers into one system call (1 MiB).
 inline constexpr INT_PTR MOVE_LINE_WRITE_CHUNK = CFile::kWriteBuffer / sizeof(tagNEWMOVELINE);

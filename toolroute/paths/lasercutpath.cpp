@@ -16,6 +16,7 @@
 #include "lasercutpath.h"
 #include "storedresult.h"
 #include "decimalword.h"
+#include "laserjobfile.h"
 
 #include "cornerround.h"
 #include "cutringdraw.h"
@@ -327,6 +328,15 @@ CString CLaserCutPath::MachineMissing(const tagNETDEVICEPARA& machine) const {
     if (m_nCutPos == ROTARY_CUT_POS && (machine.wRotaryGear == 0 || machine.wRotaryPulses == 0))
         return CString("it is a rotary cut and the machine has no rotary axis (rotary gear or pulses 0)");
     return CString();
+}
+
+CString CLaserCutPath::RotaryGapPastWord() const {
+    CString why;
+    const double gap = DecimalValue(m_fGapLength);
+    if (m_nCutPos == ROTARY_CUT_POS && !(gap >= 0 && gap <= LASER_ROTARY_GAP_WORD_MOST))
+        why.Format("its gap, %.7g mm, is outside what the rotary cut's gap word holds, 0 to %.2f mm", gap,
+                   LASER_ROTARY_GAP_WORD_MOST);
+    return why;
 }
 
 C3DDPoint CLaserCutPath::GetStartPoint(CDRect& job, tagNETDEVICEPARA&) {

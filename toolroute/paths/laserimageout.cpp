@@ -308,6 +308,15 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
         AfxMessageBox(text, MB_OK | MB_ICONSTOP);
         return 0;
     }
+    // The line record states the pulses a pixel in 16 bits: pixels wider than that cannot be sent.
+    if (widthPulses / pic.width > (int)UINT16_MAX) {
+        CString text;
+        text.Format("The engraving of element %d was not written: its pixels are %d pulses wide, past the %u "
+                    "pulses a pixel that its line records state; choose a smaller line spacing.",
+                    GetSrcEleID(), widthPulses / pic.width, (unsigned)UINT16_MAX);
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        return 0;
+    }
     auto rowOf = [&](int i) { return (int)((long long)i * pic.height / std::max(lines, 1)); };
     auto nextLine = [&](int from) {
         int i = from;

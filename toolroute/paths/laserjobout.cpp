@@ -131,7 +131,7 @@ bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, co
 
 // Why a path's stored value cannot be written in the controller word it goes to (laserjobfile.h); empty
 // when every such value fits. The pages hold these ranges, so only a stored value can lie outside.
-CString WordsPastRange(CLaserBasePath& path) {
+CString WordsPastRange(CLaserBasePath& path, bool network) {
     CString why;
     int unit = 0;
     const double speed = path.GetMaxSpeed(unit);
@@ -146,6 +146,8 @@ CString WordsPastRange(CLaserBasePath& path) {
         if (!(length >= 0 && length <= LASER_LENGTH_WORD_MOST))
             why.Format("its extra length, %.7g mm, is outside what the length word holds, 0 to %.1f mm",
                        length, LASER_LENGTH_WORD_MOST);
+        else if (auto* cut = dynamic_cast<CLaserCutPath*>(&path); cut != nullptr && network)
+            why = cut->RotaryGapPastWord();
     }
     return why;
 }
@@ -154,7 +156,7 @@ CString WordsPastRange(CLaserBasePath& path) {
 // anything is written, with each such path, its element, the field and the range: written, the word would
 // wrap (a speed of -100 mm/s stored as 64 536 tenths) or the conversion would be undefined.
 bool RefusedForWordsPastRange(CPathManager& manager, const CWordArray& eleIds, const CString& layerText,
-                              const CWordArray& colours) {
+                              const CWordArray& colours, bool network) {
     CWordArray layers;
     GetLayerID(layers, layerText);
     const CString list = PathLines(manager, eleIds, [&](CLaserBasePath& path, int id) {
@@ -162,7 +164,7 @@ bool RefusedForWordsPastRange(CPathManager& manager, const CWordArray& eleIds, c
         if (!Contains(layers, path.GetLayerID()) ||
             (colours.GetSize() > 0 && !Contains(colours, path.GetCalcTypeSlctColor())))
             return line;
-        const CString why = WordsPastRange(path);
+        const CString why = WordsPastRange(path, network);
         if (!why.IsEmpty())
             line.Format("%s, element %d: %s\n", (const char*)path.GetPathName(), id, (const char*)why);
         return line;
@@ -319,7 +321,7 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
 
     if (RefusedForLostModes(*this, j.eleIds) ||
         RefusedForMissingOutput(*this, j.eleIds, j.layerText, j.colours, j.network ? &j.netDev : nullptr) ||
-        RefusedForWordsPastRange(*this, j.eleIds, j.layerText, j.colours))
+        RefusedForWordsPastRange(*this, j.eleIds, j.layerText, j.colours, j.network))
         return 0;
 
     // Survey.

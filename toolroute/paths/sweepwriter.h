@@ -116,11 +116,13 @@ template <typename Dev> tagSWEEPPARARECORD StartRecord(CLaserSweepPath& p, Dev& 
     r.wPower = (uint16_t)(int)(p.MaxPower() * 255 / 100.0);
     r.wTables = (uint16_t)tables;
     r.wReserved = 0;
-    r.wFactor = (uint16_t)Whole<int32_t>(DecimalWord(p.GetOutFactor(), 1, DECIMAL_TRUNCATE));
+    r.wFactor = Whole<uint16_t>(DecimalWord(p.GetOutFactor(), 1, DECIMAL_TRUNCATE));
     r.wModeGroup = (uint16_t)p.GetModeGroup();
+    // The Y speed and the backlash come from the machine's speed tables; a value past its word is laid at
+    // the word's end (the slowest Y speed, the longest backlash it states), never wrapped round.
     const int y = Pulses(1, ySpeed, dev);
-    r.wYSpeed = (uint16_t)(y > 0 ? 1000000 / y : 0);
-    r.wBacklash = (uint16_t)Pulses(0, backlash, dev);
+    r.wYSpeed = y > 0 ? Whole<uint16_t>(1000000.0 / y) : 0;
+    r.wBacklash = Whole<uint16_t>(Pulses(0, backlash, dev));
     return r;
 }
 

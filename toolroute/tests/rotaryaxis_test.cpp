@@ -3,6 +3,7 @@
 // job is refused before anything is written, naming the path and why; a controller with the axis writes the
 // cut's moves. A USB controller cuts the path's contours without turning the tool, as it cuts any cut.
 #include "devicetestkit.h"
+#include "laserjobfile.h"
 #include "lasercutpath.h"
 #include "pathmanager.h"
 
@@ -18,7 +19,7 @@ constexpr uint16_t kToolOn = 0x8009, kToolOff = 0x800A;
 const std::string kNoAxis = "it is a rotary cut and the machine has no rotary axis (rotary gear or pulses 0)";
 
 // A laser cut of a 20 mm square on element 3, layer 1, at cut position side.
-CLaserCutPath* Cut(int side) {
+CLaserCutPath* Cut(int side, float gap = 0) {
     auto* p = new CLaserCutPath(3, 0);
     tagLASERCUTPARA b{};
     p->GetParaBlock(b);
@@ -27,6 +28,7 @@ CLaserCutPath* Cut(int side) {
     b.fCurveTol = 0.01f;
     b.nCutPos = side;
     b.fSwivelAngle = 45;
+    b.fGapLength = gap;
     p->SetParaBlock(b);
     p->SetLayerID(1);
     CRingArray rings;
@@ -128,6 +130,56 @@ TEST_F(RotaryAxis, ARotaryCutOnAUsbControllerCutsItsContours) {
     const devicetest::JobWalk walk = devicetest::WalkJob(bytes, CTRL_USB_LASER_START);
     EXPECT_TRUE(walk.checkMatches);
     EXPECT_GT(CutMoves(walk, false), 4);
+}
+
+// The network rotary cut's head record holds its gap in hundredths of a mm in 16 bits: a gap of 655.35 mm
+// is written in that word whole; a stored gap past it (which wrapped round) or below 0 refuses the job with
+// nothing written, naming the gap. Other cuts, and the USB road that writes no such word, are not asked.
+TEST_F(RotaryAxis, ARotaryGapPastItsWordIsRefusedWithNothingWritten) {
+    const char* why = "its gap, ";
+    const struct {
+        float gap;
+        int side;
+        bool network, refused;
+    } cases[] = {
+        {655.35f, 3, true, false}, {655.36f, 3, true, true}, {1e30f, 3, true, true},
+        {-0.01f, 3, true, true},   {700.0f, 2, true, false}, {700.0f, 3, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gap) + " mm, side " + std::to_string(c.side) +
+                     (c.network ? ", network" : ", USB"));
+        tagNETDEVICESETTINGS settings = devicetest::NetSettings();
+        settings.devPara.wRotaryGear = 100;
+        settings.devPara.wRotaryPulses = 1000;
+        if (c.network)
+            OpenNetFile(settings);
+        else
+            OpenUsb();
+        manager.AddNewPath(Cut(c.side, c.gap));
+        const long result = Write(c.network);
+        if (c.refused) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(bytes.empty()) << bytes.size() << " bytes written";
+            EXPECT_NE(told.find("element 3: its gap, "), std::string::npos) << told;
+            EXPECT_NE(told.find("0 to 655.35 mm"), std::string::npos) << told;
+        } else {
+            EXPECT_GT(result, 0);
+            EXPECT_EQ(told.find(why), std::string::npos) << told;
+            if (c.network && c.side == 3) { // the rotary head record: the first 0x8009
+                const devicetest::JobWalk walk = devicetest::WalkJob(bytes, CTRL_NET_LASER_START);
+                bool found = false;
+                for (const tagNEWMOVELINE& r : walk.records) {
+                    if (r.nX == 0x8009 && !found) {
+                        std::vector<BYTE> rec((const BYTE*)&r, (const BYTE*)&r + sizeof r);
+                        EXPECT_EQ(devicetest::At<uint16_t>(rec, 8), 65535); // word 4: the gap
+                        found = true;
+                    }
+                }
+                EXPECT_TRUE(found);
+            }
+        }
+        manager.DeleteAllPath();
+    }
 }
 
 } // namespace
