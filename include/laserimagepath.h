@@ -113,6 +113,11 @@ public:
     // Why the output cannot read the converted picture as lines of the image mode's depth (its colour
     // table and bits a pixel disagree, or its depth is not the lines'); empty when it can.
     CString LinesUnreadable();
+    // Why the machine's line records cannot state this engraving's pixels: a line record holds the pulses
+    // a pixel in 16 bits, so pixels wider than 65 535 of the machine's X pulses cannot be sent; empty when
+    // they can.
+    CString PixelsPastWord(tagDEVICEPARA& device);
+    CString PixelsPastWord(tagNETDEVICEPARA& device);
     // Marks the held picture as not matching the path, for the reason given (empty clears it); a job with
     // it is refused with that reason until a calculation makes a new picture.
     void SetPictureMismatch(const CString& why) { m_Mismatch = why; }

@@ -240,6 +240,42 @@ CString LineRecordMismatch(const Picture& pic, long long pixels, int bits) {
 
 } // namespace
 
+namespace {
+
+// The pulses of one pixel of the line as the output counts them (see WriteImage): the line's whole X pulses
+// over its pixels, one pixel a line spacing, no more pixels than pulses and at most 65 535.
+template <typename DevRec> long long PixelPulses(const CDRect& rect, float lineSpace, DevRec& device) {
+    const double spacing = BinaryWidened(lineSpace);
+    if (!(spacing > 0))
+        return 0;
+    const int widthPulses = XPulses(rect.left, rect.right, device);
+    long long cols = (long long)RoundedSpacings(rect.Width(), spacing);
+    if (widthPulses > 0)
+        cols = std::min<long long>(cols, widthPulses);
+    cols = std::clamp<long long>(cols, 1, UINT16_MAX);
+    return widthPulses / cols;
+}
+
+template <typename DevRec> CString PixelsPastWordOf(const CDRect& rect, float lineSpace, DevRec& device) {
+    CString why;
+    const long long pulses = PixelPulses(rect, lineSpace, device);
+    if (pulses > (long long)UINT16_MAX)
+        why.Format("its line spacing, %.7g mm, makes its pixels %lld X pulses wide, past the %u a line "
+                   "record states",
+                   DecimalValue(lineSpace), pulses, (unsigned)UINT16_MAX);
+    return why;
+}
+
+} // namespace
+
+CString CLaserImagePath::PixelsPastWord(tagDEVICEPARA& device) {
+    return PixelsPastWordOf(m_ImageRect, m_fLineSpace, device);
+}
+
+CString CLaserImagePath::PixelsPastWord(tagNETDEVICEPARA& device) {
+    return PixelsPastWordOf(m_ImageRect, m_fLineSpace, device);
+}
+
 CString CLaserImagePath::LinesUnreadable() {
     const Picture pic(m_hDIB, 1);
     if (!pic.ok)
@@ -305,15 +341,6 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
     if (const CString why = LineRecordMismatch(pic, cols, LineBits()); !why.IsEmpty()) {
         CString text;
         text.Format("The engraving of element %d was not written: %s.", GetSrcEleID(), (const char*)why);
-        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-        return 0;
-    }
-    // The line record states the pulses a pixel in 16 bits: pixels wider than that cannot be sent.
-    if (widthPulses / pic.width > (int)UINT16_MAX) {
-        CString text;
-        text.Format("The engraving of element %d was not written: its pixels are %d pulses wide, past the %u "
-                    "pulses a pixel that its line records state; choose a smaller line spacing.",
-                    GetSrcEleID(), widthPulses / pic.width, (unsigned)UINT16_MAX);
         AfxMessageBox(text, MB_OK | MB_ICONSTOP);
         return 0;
     }

@@ -22,6 +22,7 @@
 #include "laserbasepath.h"
 #include "lasercutpath.h"
 #include "laserdrillpath.h"
+#include "laserimagepath.h"
 #include "laserjobfile.h"
 #include "pathmanager.h"
 #include "pathtables.h"
@@ -131,7 +132,7 @@ bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, co
 
 // Why a path's stored value cannot be written in the controller word it goes to (laserjobfile.h); empty
 // when every such value fits. The pages hold these ranges, so only a stored value can lie outside.
-CString WordsPastRange(CLaserBasePath& path, bool network) {
+CString WordsPastRange(CLaserBasePath& path, bool network, tagDEVICEPARA& dev, tagNETDEVICEPARA& netDev) {
     CString why;
     int unit = 0;
     const double speed = path.GetMaxSpeed(unit);
@@ -148,7 +149,8 @@ CString WordsPastRange(CLaserBasePath& path, bool network) {
                        length, LASER_LENGTH_WORD_MOST);
         else if (auto* cut = dynamic_cast<CLaserCutPath*>(&path); cut != nullptr && network)
             why = cut->RotaryGapPastWord();
-    }
+    } else if (auto* image = dynamic_cast<CLaserImagePath*>(&path); image != nullptr)
+        why = network ? image->PixelsPastWord(netDev) : image->PixelsPastWord(dev);
     return why;
 }
 
@@ -156,7 +158,8 @@ CString WordsPastRange(CLaserBasePath& path, bool network) {
 // anything is written, with each such path, its element, the field and the range: written, the word would
 // wrap (a speed of -100 mm/s stored as 64 536 tenths) or the conversion would be undefined.
 bool RefusedForWordsPastRange(CPathManager& manager, const CWordArray& eleIds, const CString& layerText,
-                              const CWordArray& colours, bool network) {
+                              const CWordArray& colours, bool network, tagDEVICEPARA& dev,
+                              tagNETDEVICEPARA& netDev) {
     CWordArray layers;
     GetLayerID(layers, layerText);
     const CString list = PathLines(manager, eleIds, [&](CLaserBasePath& path, int id) {
@@ -164,7 +167,7 @@ bool RefusedForWordsPastRange(CPathManager& manager, const CWordArray& eleIds, c
         if (!Contains(layers, path.GetLayerID()) ||
             (colours.GetSize() > 0 && !Contains(colours, path.GetCalcTypeSlctColor())))
             return line;
-        const CString why = WordsPastRange(path, network);
+        const CString why = WordsPastRange(path, network, dev, netDev);
         if (!why.IsEmpty())
             line.Format("%s, element %d: %s\n", (const char*)path.GetPathName(), id, (const char*)why);
         return line;
@@ -321,7 +324,7 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
 
     if (RefusedForLostModes(*this, j.eleIds) ||
         RefusedForMissingOutput(*this, j.eleIds, j.layerText, j.colours, j.network ? &j.netDev : nullptr) ||
-        RefusedForWordsPastRange(*this, j.eleIds, j.layerText, j.colours, j.network))
+        RefusedForWordsPastRange(*this, j.eleIds, j.layerText, j.colours, j.network, j.dev, j.netDev))
         return 0;
 
     // Survey.

@@ -5,6 +5,7 @@
 #include "devicetestkit.h"
 #include "lasercutpath.h"
 #include "laserdrillpath.h"
+#include "laserimagepath.h"
 #include "laserjobfile.h"
 #include "laserpageids.h"
 #include "modepageids.h"
@@ -321,6 +322,34 @@ TEST_F(ControllerWordPages, ATypedValuePastItsWordIsRefusedAtTheField) {
     OnNextModal<CSheetPathSet>([](CSheetPathSet& s) { Click(&s, IDOK); });
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_TRUE(MessageBoxes().empty());
+}
+
+// An engraving's line record states the X pulses of one pixel in 16 bits. At 100 pulses a millimetre a
+// pixel of 655.35 mm is 65 535 pulses and can be sent; one of 655.36 mm, or a line spacing that leaves one
+// pixel over a metre, cannot, and the job names the line spacing before it writes anything.
+TEST(ControllerWordImage, PixelsWiderThanTheLineRecordStatesAreNamed) {
+    tagNETDEVICESETTINGS net = devicetest::NetSettings();
+    const struct {
+        double width;
+        float spacing;
+        bool past;
+    } cases[] = {
+        {655.35, 655.35f, false}, {655.36, 655.36f, true}, {1000, 700, true},
+        {1000, 500, false},       {20, 0.1f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " mm at " + std::to_string(c.spacing));
+        CLaserImagePath image(kElement, 1);
+        image.SetImageRect(CDRect(10, 10, 10 + c.width, 20));
+        image.m_fLineSpace = c.spacing;
+        const std::string why(image.PixelsPastWord(net.devPara));
+        if (c.past) {
+            EXPECT_EQ(why.rfind("its line spacing, ", 0), 0u) << why;
+            EXPECT_NE(why.find("past the 65535 a line record states"), std::string::npos) << why;
+        } else {
+            EXPECT_EQ(why, "");
+        }
+    }
 }
 
 } // namespace
