@@ -564,7 +564,7 @@ void CPageSlotMoreSet::GetData(tagDEVICEPARA& device) {
                                   : (int32_t)DecimalWord(m_f1400, 2, DECIMAL_ROUND);
     device.nLength1 = m_f1394 == (uint16_t)kept.nLength1 / 100.0f
                           ? kept.nLength1
-                          : (int16_t)DecimalWord(m_f1394, 2, DECIMAL_ROUND);
+                          : (int16_t)(uint16_t)(int32_t)DecimalWord(m_f1394, 2, DECIMAL_ROUND);
     device.nLength2 = m_n1393 == (uint16_t)kept.nLength2 / 100 ? kept.nLength2 : (int16_t)(m_n1393 * 100);
 }
 

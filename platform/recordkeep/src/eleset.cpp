@@ -34,6 +34,11 @@
 namespace {
 
 constexpr int kWideCells = 64; // an element meeting more cells than this is kept aside
+// The cell of a place `at` cells from the grid's edge, among `cells`: clamped before it is made whole, so a
+// place far outside (or of no number) is the first or last cell.
+int GridCell(double at, int cells) {
+    return at >= cells - 1 ? cells - 1 : at > 0 ? (int)at : 0;
+}
 constexpr int kPickRun = 8;    // figures per run of a pick summary
 // A run is skipped only when its box lies farther than the nearest so far by more than this (mm), so that
 // the rounding of a measured distance can never bring a skipped figure within reach.
@@ -1678,10 +1683,10 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<GridEntry>& f
             const size_t cellCount = (size_t)g.nx * g.ny;
             g.first.assign(cellCount + 1, 0);
             auto span = [&](const CDRect& r, int& x0, int& x1, int& y0, int& y1) {
-                x0 = std::clamp((int)((r.left - g.bounds.left) / g.cw), 0, g.nx - 1);
-                x1 = std::clamp((int)((r.right - g.bounds.left) / g.cw), 0, g.nx - 1);
-                y0 = std::clamp((int)((r.top - g.bounds.top) / g.ch), 0, g.ny - 1);
-                y1 = std::clamp((int)((r.bottom - g.bounds.top) / g.ch), 0, g.ny - 1);
+                x0 = GridCell((r.left - g.bounds.left) / g.cw, g.nx);
+                x1 = GridCell((r.right - g.bounds.left) / g.cw, g.nx);
+                y0 = GridCell((r.top - g.bounds.top) / g.ch, g.ny);
+                y1 = GridCell((r.bottom - g.bounds.top) / g.ch, g.ny);
                 return (x1 - x0 + 1) * (y1 - y0 + 1) <= kWideCells;
             };
             int x0, x1, y0, y1;
@@ -1732,10 +1737,10 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<GridEntry>& f
     if (area.right < g.bounds.left || area.left > g.bounds.right || area.bottom < g.bounds.top ||
         area.top > g.bounds.bottom)
         return;
-    const int x0 = std::clamp((int)((area.left - g.bounds.left) / g.cw), 0, g.nx - 1);
-    const int x1 = std::clamp((int)((area.right - g.bounds.left) / g.cw), 0, g.nx - 1);
-    const int y0 = std::clamp((int)((area.top - g.bounds.top) / g.ch), 0, g.ny - 1);
-    const int y1 = std::clamp((int)((area.bottom - g.bounds.top) / g.ch), 0, g.ny - 1);
+    const int x0 = GridCell((area.left - g.bounds.left) / g.cw, g.nx);
+    const int x1 = GridCell((area.right - g.bounds.left) / g.cw, g.nx);
+    const int y0 = GridCell((area.top - g.bounds.top) / g.ch, g.ny);
+    const int y1 = GridCell((area.bottom - g.bounds.top) / g.ch, g.ny);
     // An element lies once in each cell it meets: within one cell no element comes twice.
     const bool oneCell = x0 == x1 && y0 == y1;
     for (int y = y0; y <= y1; ++y)

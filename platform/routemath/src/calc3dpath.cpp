@@ -133,7 +133,10 @@ void CCalc3DPath::Impl::Prepare() {
             double s0 = w * t1, s1 = L - w * t2;
             std::vector<double> params;
             if (s0 < s1) {
-                int steps = std::clamp((int)std::ceil((s1 - s0) / (w / 4)), 1, SURFACE_MAX_SAMPLES);
+                // Clamped before it is made whole: a width far below the span asks more samples than an
+                // int holds (a span of no number asks one).
+                const double asked = std::ceil((s1 - s0) / (w / 4));
+                const int steps = asked >= SURFACE_MAX_SAMPLES ? SURFACE_MAX_SAMPLES : asked > 1 ? (int)asked : 1;
                 for (int k = 0; k <= steps; k++)
                     params.push_back(s0 + (s1 - s0) * k / steps);
             } else {

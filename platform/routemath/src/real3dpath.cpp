@@ -286,7 +286,9 @@ std::vector<Probe> ContourProbes(const std::vector<Vec>& c, double w) {
         const double from = skip[i], to = length - skip[(i + 1) % n];
         if (to <= from)
             continue;
-        const int steps = std::clamp((int)std::ceil((to - from) / spacing), 1, CARVE_MAX_SAMPLES);
+        // Clamped before it is made whole: a spacing far below the edge asks more samples than an int holds.
+        const double asked = std::ceil((to - from) / spacing);
+        const int steps = asked >= CARVE_MAX_SAMPLES ? CARVE_MAX_SAMPLES : asked > 1 ? (int)asked : 1;
         for (int k = 0; k <= steps; k++)
             probes.push_back({Add(v, Mul(d2, from + (to - from) * k / steps)), n2, 1});
     }

@@ -479,7 +479,9 @@ TEST_F(EditContourTest, SendToSymbolInsertsAndReplacesInTheLibrary) {
     EXPECT_EQ(ringsOf(1), 3);
     EXPECT_EQ(ringsOf(0), 1);
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
-    EXPECT_EQ(winport::user::MessageBoxes()[0].text, std::string((const char*)lib));
+    // The library's path first, then what is done.
+    EXPECT_EQ(winport::user::MessageBoxes()[0].text,
+              std::string((const char*)lib) + "\nThe shape is inserted as symbol 2.");
 
     send("0", true); // below 1: the first
     EXPECT_EQ(count(), 3);
