@@ -360,10 +360,10 @@ TEST_F(PageFolderTest, InsertPageHoldsTheOverlapAndTheCornerValueWithinTheirReac
         const char* typed;
         bool taken;
     } cases[] = {
-        {true, 0, IDC_INSERT_DIST, "10000", true},    {true, 0, IDC_INSERT_DIST, "-10000", true},
-        {true, 0, IDC_INSERT_DIST, "10001", false},   {true, 0, IDC_INSERT_DIST, "1e30", false},
-        {true, 0, IDC_INSERT_DIST, "-1e12", false},   {true, 1, IDC_CORNER_VALUE, "1e30", false},
-        {true, 1, IDC_CORNER_VALUE, "0.5", true},     {true, 1, IDC_CORNER_VALUE, "-10001", false},
+        {true, 0, IDC_INSERT_DIST, "10000", true},  {true, 0, IDC_INSERT_DIST, "-10000", true},
+        {true, 0, IDC_INSERT_DIST, "10001", false}, {true, 0, IDC_INSERT_DIST, "1e30", false},
+        {true, 0, IDC_INSERT_DIST, "-1e12", false}, {true, 1, IDC_CORNER_VALUE, "1e30", false},
+        {true, 1, IDC_CORNER_VALUE, "0.5", true},   {true, 1, IDC_CORNER_VALUE, "-10001", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.edit) + " " + c.typed);
