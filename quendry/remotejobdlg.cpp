@@ -1024,13 +1024,17 @@ void CRemoteJobDlg::OnStartJob() {
     const char jobDrive = drive;
     const bool english = g_Language == 1;
     CString why;
-    if (!JobStillShown(jobDrive, job, why)) {
-        // The rows were taken away for a list being read: the job is not started unseen.
+    // Tells that the job was not started, and why.
+    const auto notStarted = [&](const CString& reason) {
         CString line;
         line.Format(english ? "Job %c:%s was not started: %s"
                             : winport::Utf8ToAcp("作业【%c:%s】没有启动：%s"),
-                    jobDrive, job.GetString(), why.GetString());
+                    jobDrive, job.GetString(), reason.GetString());
         Tell(line, true);
+    };
+    if (!JobStillShown(jobDrive, job, why)) {
+        // The rows were taken away for a list being read: the job is not started unseen.
+        notStarted(why);
         return;
     }
     if (g_AxesMoving != 0) {
@@ -1047,22 +1051,14 @@ void CRemoteJobDlg::OnStartJob() {
                                   : winport::Utf8ToAcp("启动命令没有指明单个作业（没有名称、只有空格、含有 "
                                                        "\"*\" 或 \"?\"）。");
     if (!CncNamesOneJob(job, static_cast<size_t>(job.GetLength()))) {
-        CString line;
-        line.Format(english ? "Job %c:%s was not started: %s"
-                            : winport::Utf8ToAcp("作业【%c:%s】没有启动：%s"),
-                    jobDrive, job.GetString(), noJob.GetString());
-        Tell(line, true);
+        notStarted(noJob);
         return;
     }
     CJobStartOptionDlg dialog(this);
     if (dialog.DoModal() != IDOK)
         return;
     if (!JobStillShown(jobDrive, job, why)) {
-        CString line;
-        line.Format(english ? "Job %c:%s was not started: %s"
-                            : winport::Utf8ToAcp("作业【%c:%s】没有启动：%s"),
-                    jobDrive, job.GetString(), why.GetString());
-        Tell(line, true);
+        notStarted(why);
         return;
     }
     char text[kStartCommandBufferBytes];
@@ -1077,22 +1073,15 @@ void CRemoteJobDlg::OnStartJob() {
     if (m_connector->GetDeviceState() == kDeviceConnected)
         sent = m_connector->SendCommandString(text, static_cast<int>(std::strlen(text)), FALSE);
     if (sent != CNC_COMMAND_SENT) {
-        CString line;
         if (sent == CNC_COMMAND_REFUSED_PENDING)
-            line.Format(english ? "Job %c:%s was not started: the controller has not yet answered the start "
-                                  "sent before. Try again in a moment."
-                                : winport::Utf8ToAcp(
-                                      "作业【%c:%s】没有启动：控制器尚未应答上一次的启动命令，请稍后重试。"),
-                        jobDrive, job.GetString());
+            notStarted(english ? "the controller has not yet answered the start sent before. Try again in a "
+                                 "moment."
+                               : winport::Utf8ToAcp("控制器尚未应答上一次的启动命令，请稍后重试。"));
         else if (sent == CNC_COMMAND_REFUSED)
-            line.Format(english ? "Job %c:%s was not started: %s"
-                                : winport::Utf8ToAcp("作业【%c:%s】没有启动：%s"),
-                        jobDrive, job.GetString(), noJob.GetString());
+            notStarted(noJob);
         else
-            line.Format(english ? "Job %c:%s was not started: the link to the controller is not open."
-                                : winport::Utf8ToAcp("作业【%c:%s】没有启动：与控制器的连接没有打开。"),
-                        jobDrive, job.GetString());
-        Tell(line, true);
+            notStarted(english ? "the link to the controller is not open."
+                               : winport::Utf8ToAcp("与控制器的连接没有打开。"));
         return;
     }
     PostLogTextTo(0, text);

@@ -600,12 +600,5 @@ int CLaserDrillPointPath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPAR
 }
 
 bool CLaserDrillPointPath::TakeTodaysResult(CLaserDrillPointPath& today) {
-    using namespace storedresult;
-    double reach = 0;
-    Widen(reach, m_DrillPoints), Widen(reach, today.m_DrillPoints);
-    if (!SameWords(m_KeyIDArray, today.m_KeyIDArray) ||
-        !SamePoints(m_DrillPoints, today.m_DrillPoints, Slack(reach)))
-        return false;
-    m_DrillPoints.Copy(today.m_DrillPoints);
-    return true;
+    return storedresult::TakeNearPoints(m_KeyIDArray, today.m_KeyIDArray, m_DrillPoints, today.m_DrillPoints);
 }

@@ -108,6 +108,25 @@ bool Contains(const CWordArray& list, int value) {
     return false;
 }
 
+// The lines "<kind>, element N: <why>" of the laser paths the job writes (its layers and, where given, its
+// colours) for which why(path) is not empty.
+template <typename Why>
+CString JobPathLines(CPathManager& manager, const CWordArray& eleIds, const CString& layerText,
+                     const CWordArray& colours, Why why) {
+    CWordArray layers;
+    GetLayerID(layers, layerText);
+    return PathLines(manager, eleIds, [&](CLaserBasePath& path, int id) {
+        CString line;
+        if (!Contains(layers, path.GetLayerID()) ||
+            (colours.GetSize() > 0 && !Contains(colours, path.GetCalcTypeSlctColor())))
+            return line;
+        const CString reason = why(path);
+        if (!reason.IsEmpty())
+            line.Format("%s, element %d: %s\n", (const char*)path.GetPathName(), id, (const char*)reason);
+        return line;
+    });
+}
+
 // A job with a path that would be written but whose output data was not made (an engraving without its
 // converted picture) is refused before anything is written, with each such path, its element and why:
 // a job never counts a path as written that sent nothing.
@@ -115,19 +134,9 @@ bool Contains(const CWordArray& list, int value) {
 // axis) is refused the same way.
 bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, const CString& layerText,
                              const CWordArray& colours, const tagNETDEVICEPARA* machine) {
-    CWordArray layers;
-    GetLayerID(layers, layerText);
-    const CString list = PathLines(manager, eleIds, [&](CLaserBasePath& path, int id) {
-        CString line;
-        if (!Contains(layers, path.GetLayerID()) ||
-            (colours.GetSize() > 0 && !Contains(colours, path.GetCalcTypeSlctColor())))
-            return line;
-        const CString why = PathMissingOutput(&path, machine);
-        if (!why.IsEmpty())
-            line.Format("%s, element %d: %s\n", (const char*)path.GetPathName(), id, (const char*)why);
-        return line;
-    });
-    return RefusedForPathsListed(list);
+    return RefusedForPathsListed(JobPathLines(manager, eleIds, layerText, colours, [&](CLaserBasePath& path) {
+        return PathMissingOutput(&path, machine);
+    }));
 }
 
 // Why a path's stored value cannot be written in the controller word it goes to (laserjobfile.h); empty
@@ -160,17 +169,8 @@ CString WordsPastRange(CLaserBasePath& path, bool network, tagDEVICEPARA& dev, t
 bool RefusedForWordsPastRange(CPathManager& manager, const CWordArray& eleIds, const CString& layerText,
                               const CWordArray& colours, bool network, tagDEVICEPARA& dev,
                               tagNETDEVICEPARA& netDev) {
-    CWordArray layers;
-    GetLayerID(layers, layerText);
-    const CString list = PathLines(manager, eleIds, [&](CLaserBasePath& path, int id) {
-        CString line;
-        if (!Contains(layers, path.GetLayerID()) ||
-            (colours.GetSize() > 0 && !Contains(colours, path.GetCalcTypeSlctColor())))
-            return line;
-        const CString why = WordsPastRange(path, network, dev, netDev);
-        if (!why.IsEmpty())
-            line.Format("%s, element %d: %s\n", (const char*)path.GetPathName(), id, (const char*)why);
-        return line;
+    const CString list = JobPathLines(manager, eleIds, layerText, colours, [&](CLaserBasePath& path) {
+        return WordsPastRange(path, network, dev, netDev);
     });
     if (list.IsEmpty())
         return false;

@@ -672,12 +672,6 @@ double CLaserSweepPath::CalcAccLength(tagNETDEVICEPARA& d, bool wholeMillimetres
 }
 
 bool CLaserSweepPath::TakeTodaysResult(CLaserSweepPath& today) {
-    using namespace storedresult;
-    double reach = 0;
-    Widen(reach, m_Points), Widen(reach, today.m_Points);
-    if (!SameWords(m_KeyIDArray, today.m_KeyIDArray) || !SameWords(m_Counts, today.m_Counts) ||
-        !SamePoints(m_Points, today.m_Points, Slack(reach)))
-        return false;
-    m_Points.Copy(today.m_Points);
-    return true;
+    return storedresult::TakeNearPoints(m_KeyIDArray, today.m_KeyIDArray, m_Points, today.m_Points, &m_Counts,
+                                        &today.m_Counts);
 }

@@ -497,12 +497,5 @@ void CMachineDrillPointPath::TakeFieldsPattern() {
 
 // The hole centres; the pattern is the fields' or the user's already (TakeFieldsPattern).
 bool CMachineDrillPointPath::TakeTodaysResult(CMachineDrillPointPath& today) {
-    using namespace storedresult;
-    double reach = 0;
-    Widen(reach, m_DrillPoints), Widen(reach, today.m_DrillPoints);
-    if (!SameWords(m_KeyIDArray, today.m_KeyIDArray) ||
-        !SamePoints(m_DrillPoints, today.m_DrillPoints, Slack(reach)))
-        return false;
-    m_DrillPoints.Copy(today.m_DrillPoints);
-    return true;
+    return storedresult::TakeNearPoints(m_KeyIDArray, today.m_KeyIDArray, m_DrillPoints, today.m_DrillPoints);
 }

@@ -74,6 +74,20 @@ template <class P, class A> bool SamePoints(const CArray<P, A>& a, const CArray<
 template <class T, class A> bool SameWords(const CArray<T, A>& a, const CArray<T, A>& b) {
     return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
 }
+// Takes today's points where the stored ones are today's: the same key ids (and counts, where the kind
+// keeps them) and each place within the slack of the reach of both. True when taken.
+template <class P, class A>
+bool TakeNearPoints(const CWordArray& keys, const CWordArray& todayKeys, CArray<P, A>& points,
+                    const CArray<P, A>& todayPoints, const CWordArray* counts = nullptr,
+                    const CWordArray* todayCounts = nullptr) {
+    double reach = 0;
+    Widen(reach, points), Widen(reach, todayPoints);
+    if (!SameWords(keys, todayKeys) || (counts != nullptr && !SameWords(*counts, *todayCounts)) ||
+        !SamePoints(points, todayPoints, Slack(reach)))
+        return false;
+    points.Copy(todayPoints);
+    return true;
+}
 // The same figures (kind, direction) in the same order, each point within slack.
 TOOLROUTE_API bool SameFigures(const CFigureArray& a, const CFigureArray& b, double slack);
 // The same rings (figure counts, attributes) of the same figures.

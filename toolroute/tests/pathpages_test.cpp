@@ -350,6 +350,48 @@ TEST_F(PageFolderTest, InsertPageShowsTheSliderAndTheSignedOverlap) {
     EXPECT_EQ(b.nSmoothMode, 1);
 }
 
+// The overlap (overcut) and the corner value hold the reach of the paths' lengths, signed, where they are
+// used: a value past it typed is refused at the field with the range message and the sheet stays open;
+// an unused field is not asked.
+TEST_F(PageFolderTest, InsertPageHoldsTheOverlapAndTheCornerValueWithinTheirReach) {
+    const struct {
+        bool insert;
+        int cornerMode, edit;
+        const char* typed;
+        bool taken;
+    } cases[] = {
+        {true, 0, IDC_INSERT_DIST, "10000", true},  {true, 0, IDC_INSERT_DIST, "-10000", true},
+        {true, 0, IDC_INSERT_DIST, "10001", false}, {true, 0, IDC_INSERT_DIST, "1e30", false},
+        {true, 0, IDC_INSERT_DIST, "-1e12", false}, {true, 1, IDC_CORNER_VALUE, "1e30", false},
+        {true, 1, IDC_CORNER_VALUE, "0.5", true},   {true, 1, IDC_CORNER_VALUE, "-10001", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.edit) + " " + c.typed);
+        CLaserCutPath path;
+        tagLASERCUTPARA b = Block(path);
+        b.fCloseComp = c.insert ? 0.5f : 0;
+        b.nSmoothMode = c.cornerMode;
+        path.SetParaBlock(b);
+        CPageCutInsertDist page;
+        page.SetPathPara(&path);
+        const INT_PTR result = RunSheet({&page}, [&](CPropertySheet& s) {
+            Type(&page, c.edit, c.typed);
+            ClearMessageBoxes();
+            Click(&s, IDOK);
+            if (c.taken) {
+                EXPECT_TRUE(MessageBoxes().empty());
+                return;
+            }
+            const auto shown = MessageBoxes();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text.rfind("Please enter a", 0), 0u) << shown[0].text;
+            EXPECT_FALSE(s.HasEnded());
+            Click(&s, IDCANCEL);
+        });
+        EXPECT_EQ(result, c.taken ? IDOK : IDCANCEL);
+    }
+}
+
 TEST_F(PageFolderTest, SpinsStepAndHoldTheirLimits) {
     CPageEntryStyle entry;
     CPageSweepCommpensive comp;

@@ -364,9 +364,15 @@ void CPageCutInsertDist::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_INSERT_DIST, m_editInsert);
     DDX_Check(pDX, IDC_INSERT_CHECK, m_bInsert);
     DDX_TextMetric(pDX, IDC_INSERT_DIST, m_fInsertDist);
+    // The overlap (router) or overcut (laser) is signed, within the reach of either kind's lengths; the
+    // corner value is a length of the same reach. Each is held only where it is used.
+    if (m_bInsert)
+        DDV_UnitMinMax(pDX, m_fInsertDist, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
     DDX_Slider(pDX, IDC_PRECISION_SLIDER, m_nPrecision);
     DDX_Radio(pDX, IDC_CORNER_MODE, m_nCornerMode);
     DDX_Text(pDX, IDC_CORNER_VALUE, m_fCornerValue);
+    if (m_nCornerMode != 0)
+        DDV_UnitMinMax(pDX, m_fCornerValue, -LASER_LENGTH_REACH, LASER_LENGTH_REACH);
 }
 
 BOOL CPageCutInsertDist::OnInitDialog() {
