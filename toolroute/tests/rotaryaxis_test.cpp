@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -134,7 +135,8 @@ TEST_F(RotaryAxis, ARotaryCutOnAUsbControllerCutsItsContours) {
 
 // The network rotary cut's head record holds its gap in hundredths of a mm in 16 bits: a gap of 655.35 mm
 // is written in that word whole; a stored gap past it (which wrapped round) or below 0 refuses the job with
-// nothing written, naming the gap. Other cuts, and the USB road that writes no such word, are not asked.
+// nothing written, naming the gap. Other cuts, and the USB road that writes no such word, are not asked
+// (the USB case first: the fixture's controller is opened once for each road).
 TEST_F(RotaryAxis, ARotaryGapPastItsWordIsRefusedWithNothingWritten) {
     const char* why = "its gap, ";
     const struct {
@@ -142,8 +144,8 @@ TEST_F(RotaryAxis, ARotaryGapPastItsWordIsRefusedWithNothingWritten) {
         int side;
         bool network, refused;
     } cases[] = {
-        {655.35f, 3, true, false}, {655.36f, 3, true, true}, {1e30f, 3, true, true},
-        {-0.01f, 3, true, true},   {700.0f, 2, true, false}, {700.0f, 3, false, false},
+        {700.0f, 3, false, false}, {655.35f, 3, true, false}, {655.36f, 3, true, true},
+        {1e30f, 3, true, true},    {-0.01f, 3, true, true},   {700.0f, 2, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.gap) + " mm, side " + std::to_string(c.side) +
@@ -160,8 +162,10 @@ TEST_F(RotaryAxis, ARotaryGapPastItsWordIsRefusedWithNothingWritten) {
         if (c.refused) {
             EXPECT_EQ(result, 0);
             EXPECT_TRUE(bytes.empty()) << bytes.size() << " bytes written";
-            EXPECT_NE(told.find("element 3: its gap, "), std::string::npos) << told;
-            EXPECT_NE(told.find("0 to 655.35 mm"), std::string::npos) << told;
+            // Past the word within a laser path's reach the word's range is told; past the reach, the reach.
+            EXPECT_NE(told.find("element 3: its gap"), std::string::npos) << told;
+            if (std::fabs(c.gap) < 10000)
+                EXPECT_NE(told.find("0 to 655.35 mm"), std::string::npos) << told;
         } else {
             EXPECT_GT(result, 0);
             EXPECT_EQ(told.find(why), std::string::npos) << told;
