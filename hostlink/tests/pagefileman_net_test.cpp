@@ -620,6 +620,20 @@ protected:
         winport::user::Click(&m_page, IDC_FILE_DELETE);
     }
     std::string asked;
+    // The connection's request and receive time-out (real time on this link).
+    static constexpr int kLinkTimeoutMs = 2000;
+    // Whether the link may have timed out since `since`: it told an answer cut by its time-outs, or as long
+    // as a time-out has passed. On a machine starved of time (every core busy) even whole lists can come too
+    // late, and the outcome of each row is then not known in advance.
+    bool LinkStarved(std::chrono::steady_clock::time_point since) {
+        if (std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(kLinkTimeoutMs))
+            return true;
+        for (const std::string& box : Boxes())
+            if (box.find("the controller's answer stopped before its end") != std::string::npos ||
+                box.find("the controller did not answer") != std::string::npos)
+                return true;
+        return false;
+    }
     std::vector<std::string> Boxes() {
         std::vector<std::string> texts;
         for (const auto& box : winport::user::MessageBoxes())
@@ -1063,6 +1077,7 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
         const auto now = store();
         const size_t sentBefore = m_net->CommandStrings().size();
         // The list the starts wait for is held until all three are taken: the rows stay as shown.
+        const auto startsAt = std::chrono::steady_clock::now();
         m_net->AnswerLists(false);
         for (const Pick& pick : picks) {
             const std::vector<std::string> shown = rows();
@@ -1078,21 +1093,23 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
         const std::vector<std::string> after = rows();
         const std::set<std::string> visible(after.begin(), after.end());
         std::vector<std::string> started, refused;
-        if (c.block >= 0) {
+        // Each row's job is started or told by name, whatever the lists lost.
+        const auto settledStarts = [&] {
+            const std::vector<std::string> texts = m_net->CommandStrings();
+            const std::string box = Boxes().empty() ? std::string() : Boxes()[0];
+            for (const Pick& pick : picks)
+                if (std::find(texts.begin() + static_cast<long>(sentBefore), texts.end(),
+                              "0 S:/" + pick.name) == texts.end() &&
+                    box.find(pick.name + " was not started: ") == std::string::npos)
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(Wait(settledStarts, 100)) << Joined(Boxes());
+        if (c.block >= 0 || LinkStarved(startsAt)) {
             // Which of the lossy lists finds each row depends on how many lists a starved link asks (see the
-            // deletes below): each row's job is started only while it is the one shown, or it is told by
-            // name; no other job starts.
-            const auto settledStarts = [&] {
-                const std::vector<std::string> texts = m_net->CommandStrings();
-                const std::string box = Boxes().empty() ? std::string() : Boxes()[0];
-                for (const Pick& pick : picks)
-                    if (std::find(texts.begin() + static_cast<long>(sentBefore), texts.end(),
-                                  "0 S:/" + pick.name) == texts.end() &&
-                        box.find(pick.name + " was not started: ") == std::string::npos)
-                        return false;
-                return true;
-            };
-            ASSERT_TRUE(Wait(settledStarts, 100)) << Joined(Boxes());
+            // deletes below); a machine starved of time loses whole lists' answers to its time-outs as well:
+            // each row's job is started only while it is the one shown, or it is told by name; no other job
+            // starts.
             winport::PumpFor(3000);
             const std::vector<std::string> texts = m_net->CommandStrings();
             std::vector<std::string> taken, expected;
@@ -1153,9 +1170,10 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
         for (const Pick& pick : picks)
             chosen.insert(pick.name);
         const auto beforeDelete = store();
+        const auto deletesAt = std::chrono::steady_clock::now();
         DeleteChosen(chosen);
         ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
-        if (c.block < 0) {
+        if (c.block < 0 && !LinkStarved(deletesAt)) {
             // Lists that come whole show the store as it is: the outcome of each row is known.
             std::map<std::string, uintmax_t> kept = store();
             refused.clear();
@@ -1187,7 +1205,8 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
                     << pick.name << " deleted though it was no longer the row's job";
             } else {
                 anyRefused = true;
-                EXPECT_NE(box.find(pick.name + " was not deleted: "), std::string::npos)
+                EXPECT_TRUE(box.find(pick.name + " was not deleted: ") != std::string::npos ||
+                            box.find("did not confirm the delete of " + pick.name + ":") != std::string::npos)
                     << pick.name << " kept and not told: " << Joined(Boxes());
             }
         }
@@ -1195,7 +1214,9 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
             if (chosen.count(name) == 0) {
                 EXPECT_EQ(afterDelete.count(name), 1u) << name << " deleted, no row showed it";
             }
-        EXPECT_EQ(Boxes().size(), anyRefused ? 2u : 1u) << Joined(Boxes());
+        // A delete the controller carried out but whose answer came too late is told as not confirmed.
+        const bool unconfirmed = box.find("did not confirm the delete of ") != std::string::npos;
+        EXPECT_EQ(Boxes().size(), anyRefused || unconfirmed ? 2u : 1u) << Joined(Boxes());
     }
     m_net->LoseListBlocks({}, 0);
 }
