@@ -553,8 +553,9 @@ TEST_F(RouterRangesTest, AnOffsetTheGeometryLibraryCannotWorkWithIsCaughtAndName
 // The router sweep's angle holds the range its spin steps in; the cut positions' lengths hold 0 up to the
 // longest length, their corner angle any finite number (its spin has no bounds).
 TEST_F(RouterRangesTest, TheSweepAngleAndTheCutPositionValuesHoldTheirRanges) {
-    for (const auto& [typed, refused] :
-         {std::pair{"400", true}, std::pair{"-1", true}, std::pair{"360", false}}) {
+    for (const auto& c : {std::pair{"400", true}, std::pair{"-1", true}, std::pair{"360", false}}) {
+        const char* typed = c.first;
+        const bool refused = c.second;
         SCOPED_TRACE(typed);
         CDlgMachineSweep dlg;
         OnNextModalOfClass(typeid(dlg), [&](CDialog& d) {
