@@ -242,18 +242,22 @@ CString LineRecordMismatch(const Picture& pic, long long pixels, int bits) {
 
 namespace {
 
-// The pulses of one pixel of the line as the output counts them (see WriteImage): the line's whole X pulses
-// over its pixels, one pixel a line spacing, no more pixels than pulses and at most 65 535.
+// The pixels of a line `width` mm long of `widthPulses` X pulses (see WriteImage): one a line spacing, no
+// more than the line has pulses, 1 to 65 535.
+long long LinePixels(double width, double spacing, int widthPulses) {
+    long long cols = (long long)RoundedSpacings(width, spacing);
+    if (widthPulses > 0)
+        cols = std::min<long long>(cols, widthPulses);
+    return std::clamp<long long>(cols, 1, UINT16_MAX);
+}
+
+// The pulses of one pixel of the line as the output counts them: the line's whole X pulses over its pixels.
 template <typename DevRec> long long PixelPulses(const CDRect& rect, float lineSpace, DevRec& device) {
     const double spacing = BinaryWidened(lineSpace);
     if (!(spacing > 0))
         return 0;
     const int widthPulses = XPulses(rect.left, rect.right, device);
-    long long cols = (long long)RoundedSpacings(rect.Width(), spacing);
-    if (widthPulses > 0)
-        cols = std::min<long long>(cols, widthPulses);
-    cols = std::clamp<long long>(cols, 1, UINT16_MAX);
-    return widthPulses / cols;
+    return widthPulses / LinePixels(rect.Width(), spacing, widthPulses);
 }
 
 template <typename DevRec> CString PixelsPastWordOf(const CDRect& rect, float lineSpace, DevRec& device) {
@@ -331,10 +335,7 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
     // the pixel count and the pulses a pixel in 16 bits: at most 65535 pixels, and no more than the line
     // has pulses, so that each pixel has at least one.
     const int lines = (int)RoundedSpacings(m_ImageRect.Height(), spacing);
-    long long cols = (long long)RoundedSpacings(m_ImageRect.Width(), spacing);
-    if (widthPulses > 0)
-        cols = std::min<long long>(cols, widthPulses);
-    cols = std::clamp<long long>(cols, 1, UINT16_MAX);
+    const long long cols = LinePixels(m_ImageRect.Width(), spacing, widthPulses);
     Picture pic(m_hDIB, (int)cols);
     if (!pic.ok)
         return 0; // no picture: nothing written, and not counted as written

@@ -76,22 +76,7 @@ protected:
         CPathManager manager;
         manager.AddNewPath(path);
         winport::user::ClearMessageBoxes();
-        const std::string name = m_folder + "/job.dat";
-        CFile file;
-        EXPECT_TRUE(file.Open(winport::WindowsPath(name), CFile::modeCreate | CFile::modeReadWrite));
-        CWordArray eleIds, colours;
-        eleIds.Add(kElement);
-        CString layers("1"), header("job"), spare;
-        C3DDPoint start;
-        CDRect job(0, 0, 400, 300), used;
-        int maxPower = 0, maxCut = 0, maxSweep = 0;
-        const long result =
-            network ? manager.NetOutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
-                                                job, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0)
-                    : manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
-                                             job, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
-        file.Close();
-        bytes = devicetest::FileBytes(name);
+        const long result = devicetest::WriteLaserJob(manager, network, m_folder + "/job.dat", bytes);
         told.clear();
         for (const auto& box : winport::user::MessageBoxes())
             told += box.text + "\n";

@@ -6,6 +6,7 @@
 #include "activedevice.h"
 #include "beamrate.h"
 #include "jobupload.h"
+#include "pathmanager.h"
 #include "qdtesttmp.h"
 #include "shareduibase.h"
 #include "usbdevsim.h"
@@ -202,6 +203,29 @@ template <typename T> T At(const std::vector<BYTE>& bytes, size_t offset) {
 inline std::vector<BYTE> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes the laser job of element `element` on layer 1 into `path` (the network controller's form or the
+// USB one), as the output sheet hands it to the manager: a 400 x 300 mm job, a jump speed of 1000 mm/s.
+// Returns what the writer returned; the file's bytes in `bytes`.
+inline long WriteLaserJob(CPathManager& manager, bool network, const std::string& path,
+                          std::vector<BYTE>& bytes, int element = 3) {
+    CFile file;
+    EXPECT_TRUE(file.Open(winport::WindowsPath(path), CFile::modeCreate | CFile::modeReadWrite));
+    CWordArray eleIds, colours;
+    eleIds.Add((WORD)element);
+    CString layers("1"), header("job"), spare;
+    C3DDPoint start;
+    CDRect job(0, 0, 400, 300), used;
+    int maxPower = 0, maxCut = 0, maxSweep = 0;
+    const long result =
+        network ? manager.NetOutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,
+                                            used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0)
+                : manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,
+                                         used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
+    file.Close();
+    bytes = FileBytes(path);
+    return result;
 }
 
 } // namespace devicetest

@@ -51,22 +51,7 @@ protected:
     // The laser job of element 3 on layer 1; its bytes in `bytes`, the messages shown in `told`.
     long WriteLaser(bool network) {
         winport::user::ClearMessageBoxes();
-        const std::string path = m_folder + "/job.dat";
-        CFile file;
-        EXPECT_TRUE(file.Open(winport::WindowsPath(path), CFile::modeCreate | CFile::modeReadWrite));
-        CWordArray eleIds, colours;
-        eleIds.Add(3);
-        CString layers("1"), header("job"), spare;
-        C3DDPoint start;
-        CDRect job(0, 0, 400, 300), used;
-        int maxPower = 0, maxCut = 0, maxSweep = 0;
-        const long result =
-            network ? manager.NetOutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
-                                                job, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0)
-                    : manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
-                                             job, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
-        file.Close();
-        bytes = devicetest::FileBytes(path);
+        const long result = devicetest::WriteLaserJob(manager, network, m_folder + "/job.dat", bytes);
         Told();
         return result;
     }

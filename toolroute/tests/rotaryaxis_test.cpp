@@ -58,22 +58,7 @@ class RotaryAxis : public devicetest::DeviceHostTest {
 protected:
     long Write(bool network) {
         winport::user::ClearMessageBoxes();
-        const std::string path = m_folder + "/job.dat";
-        CFile file;
-        EXPECT_TRUE(file.Open(winport::WindowsPath(path), CFile::modeCreate | CFile::modeReadWrite));
-        CWordArray eleIds, colours;
-        eleIds.Add(3);
-        CString layers("1"), header("job"), spare;
-        C3DDPoint start;
-        CDRect job(0, 0, 400, 300), used;
-        int maxPower = 0, maxCut = 0, maxSweep = 0;
-        const long result =
-            network ? manager.NetOutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
-                                                job, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0)
-                    : manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start,
-                                             job, used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
-        file.Close();
-        bytes = devicetest::FileBytes(path);
+        const long result = devicetest::WriteLaserJob(manager, network, m_folder + "/job.dat", bytes);
         told.clear();
         for (const auto& box : winport::user::MessageBoxes())
             told += box.text + "\n";
@@ -164,8 +149,9 @@ TEST_F(RotaryAxis, ARotaryGapPastItsWordIsRefusedWithNothingWritten) {
             EXPECT_TRUE(bytes.empty()) << bytes.size() << " bytes written";
             // Past the word within a laser path's reach the word's range is told; past the reach, the reach.
             EXPECT_NE(told.find("element 3: its gap"), std::string::npos) << told;
-            if (std::fabs(c.gap) < 10000)
+            if (std::fabs(c.gap) < 10000) {
                 EXPECT_NE(told.find("0 to 655.35 mm"), std::string::npos) << told;
+            }
         } else {
             EXPECT_GT(result, 0);
             EXPECT_EQ(told.find(why), std::string::npos) << told;
