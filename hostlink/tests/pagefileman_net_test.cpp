@@ -96,18 +96,38 @@ protected:
         HostlinkTest::TearDown();
         m_net.reset();
     }
-    // Pumps (the page's timer on the fake clock included) until done() holds or 20 s of real time pass.
+    // Pumps (the page's timer on the fake clock included) until done() holds or 20 s of real time pass;
+    // with stepMs, the clock moves that far at each turn (see Pass).
     bool Wait(const std::function<bool()>& done, DWORD stepMs = 0) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (winport::PumpUntilIdle(), !done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
             if (stepMs)
-                winport::PumpFor(stepMs);
+                Pass(stepMs);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }
+    // Moves the fake clock ms ahead, pumping the page's timers that fall due, in steps of at most 100 ms.
+    // Datagrams travel in real time: while the link has a request or a transfer under way, the clock moves
+    // at most kPace times as fast as real time, so that an answer a busy machine delivers late is late by
+    // its real delay and not by a time-out the test ran through in a moment.
+    void Pass(DWORD ms) {
+        while (ms > 0) {
+            const DWORD step = std::min<DWORD>(ms, 100);
+            if (LinkBusy())
+                std::this_thread::sleep_until(m_lastStep + std::chrono::milliseconds(step / kPace));
+            winport::PumpFor(step);
+            m_lastStep = std::chrono::steady_clock::now();
+            ms -= step;
+        }
+    }
+    bool LinkBusy() {
+        return m_page.NetRequestsRunning() || m_cnnt.m_bBusy.load() != 0 || m_cnnt.m_bTransfer.load() != 0;
+    }
+    static constexpr DWORD kPace = 10;
+    std::chrono::steady_clock::time_point m_lastStep = std::chrono::steady_clock::now();
     std::string WriteJob(const std::string& name, size_t bytes) {
         std::vector<BYTE> data(bytes);
         for (size_t i = 0; i < bytes; ++i)
@@ -186,7 +206,7 @@ TEST_F(NetFilePage, ASecondLoadWaitsForTheListComingAndARefusedOneIsTold) {
     m_net->AnswerLists(false);
     m_net->SetFiles({{"ONE.DAT", 1, Day(2020, 1, 1)}});
     winport::user::Click(&m_page, IDC_FILE_LOAD);
-    winport::PumpFor(500);
+    Pass(500);
     winport::user::Click(&m_page, IDC_FILE_LOAD);
     EXPECT_TRUE(winport::user::MessageBoxes().empty());
     EXPECT_EQ(std::string(Status()), coming);
@@ -194,7 +214,7 @@ TEST_F(NetFilePage, ASecondLoadWaitsForTheListComingAndARefusedOneIsTold) {
     m_net->AnswerLists(true);
     ASSERT_TRUE(Wait([&] { return rows() == std::vector<std::string>{"1. ONE.DAT"}; }, 100));
     ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
-    winport::PumpFor(500);
+    Pass(500);
     EXPECT_TRUE(winport::user::MessageBoxes().empty());
     EXPECT_EQ(std::string(Status()), "Network");
 
@@ -407,7 +427,7 @@ TEST_F(NetFilePage, AnUploadReplacesAJobOnlyAfterYesToAQuestionNamingBoth) {
         EXPECT_NE(question().find(") will be replaced.\r\n\r\nSend it?"), std::string::npos) << question();
         EXPECT_EQ(winport::user::MessageBoxes()[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
         EXPECT_EQ(std::string(Status()), own + " was not sent: the controller keeps its job a.dat");
-        winport::PumpFor(2000);
+        Pass(2000);
         EXPECT_EQ(stored("a.dat"), old);
         const auto drive = std::filesystem::path(m_net->Stored("a.dat")).parent_path();
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive), {}), 1) << drive;
@@ -434,7 +454,7 @@ TEST_F(NetFilePage, AnUploadReplacesAJobOnlyAfterYesToAQuestionNamingBoth) {
                         "jobs to list them all.\r\n\r\nSend it?"),
         std::string::npos)
         << question();
-    winport::PumpFor(2000);
+    Pass(2000);
     EXPECT_FALSE(std::filesystem::exists(m_net->Stored("c.dat")));
     EXPECT_EQ(stored("a.dat").size(), 3000u);
 }
@@ -470,7 +490,7 @@ TEST_F(NetFilePage, AJobToRunAtOnceAsksBeforeItReplacesAListedJob) {
         << winport::user::MessageBoxes()[0].text;
     EXPECT_EQ(m_page.m_nNetState, NET_STATE_HANDED);
     EXPECT_EQ(m_cnnt.IsJobSendFinish(), 1);
-    winport::PumpFor(2000);
+    Pass(2000);
     EXPECT_EQ(ReadNative(m_net->Stored("run.dat")).size(), 900u);
     // A name the list does not hold goes and starts without a question.
     winport::user::ClearMessageBoxes();
@@ -686,7 +706,7 @@ TEST_F(NetRequests, DeletesWaitForTheRequestBeforeThemAndTheListFollowsTheLast) 
             m_net->AnswerLists(false);
         DeleteChosen(chosen);
         for (DWORD ms = 0; ms < c.listHeldMs + c.deleteSilentMs; ms += 100)
-            winport::PumpFor(100);
+            Pass(100);
         m_net->AnswerLists(true);
         ASSERT_TRUE(Wait([&] { return Settled(); }, 10)) << Joined(Boxes());
         EXPECT_EQ(Boxes(), std::vector<std::string>{asked});
@@ -776,7 +796,7 @@ TEST_F(NetRequests, ADeleteNotCarriedOutIsToldWithItsNameAndItsRowStays) {
             m_net->SetWorking(false);
             ASSERT_TRUE(Wait([&] { return m_cnnt.m_nWorkState.load() == DEV_WORK_IDLE; }, 100));
         } else {
-            winport::PumpFor(500);
+            Pass(500);
             EXPECT_EQ(std::string(Status()), "Network (list not read again)");
         }
         m_net->AnswerLists(true);
@@ -902,7 +922,7 @@ TEST_F(NetRequests, AStartNotCarriedOutIsTold) {
                        Boxes().size() >= c.told.size();
             },
             100));
-        winport::PumpFor(5000);
+        Pass(5000);
         EXPECT_EQ(Boxes(), c.told);
         const int starts = m_net->Received(netsim::Packet::Start) - startsBefore;
         if (c.answerSecond) {
@@ -938,7 +958,7 @@ TEST_F(NetRequests, AListThatDoesNotComeWholeIsAskedAgainThenShownMarked) {
         "order; " +
         std::to_string(shown.size()) + " jobs are shown.";
     EXPECT_EQ(Boxes(), std::vector<std::string>{told});
-    winport::PumpFor(500);
+    Pass(500);
     EXPECT_EQ(std::string(Status()), "Network (incomplete list)");
 
     m_net->SkipListBlocks({});
@@ -1110,7 +1130,7 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
             // deletes below); a machine starved of time loses whole lists' answers to its time-outs as well:
             // each row's job is started only while it is the one shown, or it is told by name; no other job
             // starts.
-            winport::PumpFor(3000);
+            Pass(3000);
             const std::vector<std::string> texts = m_net->CommandStrings();
             std::vector<std::string> taken, expected;
             for (auto at = texts.begin() + static_cast<long>(sentBefore); at != texts.end(); ++at)
@@ -1146,7 +1166,7 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
                 },
                 100))
                 << Joined(Boxes());
-            winport::PumpFor(3000);
+            Pass(3000);
             // The link sends a start again, the same packet, when its answer is late (a starved machine); the
             // controller takes the commands in order, a repeat right after its own being that resend.
             const std::vector<std::string> texts = m_net->CommandStrings();
@@ -1174,12 +1194,17 @@ TEST_F(NetRequests, ACommandOnARowActsOnTheJobItShowsOrIsToldNeverAnother) {
         DeleteChosen(chosen);
         ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
         if (c.block < 0 && !LinkStarved(deletesAt)) {
-            // Lists that come whole show the store as it is: the outcome of each row is known.
+            // Lists that come whole show the store as it is: the outcome of each row is known. (The rows are
+            // this round's: a starved machine's Load may have joined a list asked before the store changed,
+            // so they need not be the starts' rows.)
             std::map<std::string, uintmax_t> kept = store();
+            std::set<std::string> listed;
+            for (const auto& entry : beforeDelete)
+                listed.insert(entry.first);
             refused.clear();
             for (const Pick& pick : picks) {
                 std::string why;
-                if (outcome(pick, now, visible, checkWhole, why))
+                if (outcome(pick, beforeDelete, listed, checkWhole, why))
                     kept.erase(pick.name);
                 else
                     refused.push_back(pick.name + " was not deleted: " + why);
@@ -1237,7 +1262,7 @@ TEST_F(NetRequests, ACommandWhoseJobNoListCanShowIsTold) {
     winport::user::Click(&m_page, IDC_FILE_START);
     DeleteChosen({"job1.dat"});
     ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
-    winport::PumpFor(1000);
+    Pass(1000);
     const std::string why =
         ": the controller's list could not be read to find it (the controller did not answer).";
     EXPECT_EQ(Boxes(), (std::vector<std::string>{asked, "job1.dat was not deleted" + why,
@@ -1315,7 +1340,7 @@ TEST_F(NetRequests, APauseOrCancelNotCarriedOutIsTold) {
                        (!c.told.empty() || m_page.m_nNetState == c.stateAfter);
             },
             100));
-        winport::PumpFor(5000);
+        Pass(5000);
         EXPECT_EQ(Boxes(), c.told) << "told once";
         EXPECT_EQ(m_net->Received(packet) - before, c.sends) << "each sent 1 + 3 times";
         EXPECT_EQ(m_page.m_nNetState, c.stateAfter);
@@ -1412,7 +1437,7 @@ TEST_F(NetRequests, ACommandActsOnTheJobChosenWhenItWasGiven) {
             if (acted && start) {
                 ASSERT_TRUE(Wait([&] { return m_net->CommandStrings().size() > startsBefore; }, 100));
             }
-            winport::PumpFor(1000);
+            Pass(1000);
             EXPECT_EQ(StoreJobs(), expected);
             const std::vector<std::string> boxes = Boxes();
             std::vector<std::string> told;

@@ -76,13 +76,18 @@ protected:
     // Moves the clock by interval and waits until the controller has received `count` packets of type.
     // The network thread takes a send's time when it gets to it; on a loaded machine that can be after the
     // clock moved, so a step that brings no resend is followed by another, a bounded number of times.
+    // Moves the clock one interval at a time until the simulator has received count packets of type. The
+    // caller first waits until every packet already sent has arrived: from there each step makes exactly
+    // one resend due, and the next step waits for it, however slowly a busy machine delivers it. (A step
+    // taken before the last resend arrived would make one more due, and the count would run ahead of the
+    // connector's resends.)
     bool StepUntil(WORD type, int count, DWORD interval) {
         for (int steps = 0; sim.Received(type) < count; ++steps) {
             if (steps > 4 * count)
                 return false;
             const int before = sim.Received(type);
             clock.Advance(interval);
-            WaitFor([&] { return sim.Received(type) > before; }, std::chrono::seconds(2));
+            WaitFor([&] { return sim.Received(type) > before; }, std::chrono::seconds(30));
         }
         return true;
     }
@@ -604,6 +609,7 @@ TEST_F(ConnectorLink, ABlockEndsOnlyTheRequestItAnswers) {
     sim.Mute(FC_PACKET_TYPE_BLOCK_GET);
     const int failures = sink.Count(CNC_NOTIFY_BULK_FAILED);
     ASSERT_EQ(connector.SendBulkRequest(BLOCK_TYPE_FILE_DELETE, 'S', "keep.dat", FALSE), CNC_BULK_SENT);
+    ASSERT_TRUE(WaitFor([&] { return sim.Received(FC_PACKET_TYPE_BLOCK_GET) == requests + 1; }));
     ASSERT_TRUE(StepUntil(FC_PACKET_TYPE_BLOCK_GET, requests + 1 + kCncBulkRetries, kCncBulkTimeoutMs + 1));
     clock.Advance(kCncBulkTimeoutMs + 1);
     ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_BULK_FAILED) > failures; }));
@@ -642,9 +648,11 @@ TEST_F(ConnectorLink, APauseResumeOrCancelEndsOnceAnsweredOrNot) {
         ASSERT_EQ(c.send(connector), CNC_COMMAND_SENT);
         const DWORD id = connector.GetCommandId(c.type);
         EXPECT_NE(id, 0u);
+        ASSERT_TRUE(WaitFor([&] { return sim.Received(c.type) == 1; }));
         ASSERT_TRUE(StepUntil(c.type, 2, kCncCommandRetryMs + 1));
         EXPECT_EQ(c.send(connector), CNC_COMMAND_SENT) << "joins the one waiting";
         EXPECT_EQ(connector.GetCommandId(c.type), id);
+        ASSERT_TRUE(WaitFor([&] { return sim.Received(c.type) == 3; }));
         ASSERT_TRUE(StepUntil(c.type, 3 + kCncCommandRetries, kCncCommandRetryMs + 1));
         Settle();
         EXPECT_EQ(sink.Count(CNC_NOTIFY_COMMAND_ENDED), 0) << "its last resend has its interval too";
@@ -725,6 +733,7 @@ TEST_F(ConnectorLink, AStartOrASettingsRecordEndsOnceAnsweredOrNotAndASecondWait
         EXPECT_NE(id, 0u);
         EXPECT_EQ(c.send(connector, false), CNC_COMMAND_REFUSED_PENDING);
         EXPECT_EQ(connector.GetCommandId(c.type), id);
+        ASSERT_TRUE(WaitFor([&] { return sim.Received(c.type) == 1; }));
         ASSERT_TRUE(StepUntil(c.type, 1 + kCncCommandRetries, kCncCommandRetryMs + 1));
         EXPECT_TRUE(c.carriesFirst()) << "the resends carry the first, not the refused second";
         Settle();

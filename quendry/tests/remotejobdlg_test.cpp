@@ -126,11 +126,18 @@ protected:
         winport::user::Reset();
     }
 
-    // One tick of the page's timer.
+    // One tick of the page's timer. Datagrams travel in real time: while a request or a transfer is under
+    // way, ticks come at most kPace times as fast as real time, so that an answer a busy machine delivers
+    // late is late by its real delay and not by a time-out the test ran through in a moment.
     void Tick() {
+        if (connector.IsBulkActive() != 0 || connector.GetFileState() > 0)
+            std::this_thread::sleep_until(lastTick + std::chrono::milliseconds(kRemoteJobTimerMs / kPace));
         clock.Advance(kRemoteJobTimerMs);
+        lastTick = std::chrono::steady_clock::now();
         winport::PumpUntilIdle();
     }
+    static constexpr UINT kPace = 10;
+    std::chrono::steady_clock::time_point lastTick = std::chrono::steady_clock::now();
     // Ticks until the page's send is over.
     bool TickUntilSent() {
         return WaitFor([&] {
@@ -746,6 +753,13 @@ TEST_F(RemoteJobs, ASendReplacesAJobOnlyAfterYesToAQuestionNamingBoth) {
         std::string::npos);
     EXPECT_EQ(page->transferRunning, 0);
     link.sim.Mute(FC_PACKET_TYPE_BLOCK_GET, false);
+    // The list request the send gave up on still runs, resent while the controller stayed silent; it
+    // ends at its next resend, answered now, or after its last, as the clock moves on.
+    for (int step = 0; step < 2 * kCncBulkRetries && connector.IsBulkActive() != 0; ++step) {
+        clock.Advance(kCncBulkTimeoutMs + 1);
+        WaitFor([&] { return connector.IsBulkActive() == 0; }, std::chrono::seconds(5));
+    }
+    ASSERT_EQ(connector.IsBulkActive(), 0);
 
     // The drive holds exactly the jobs sent, each with the bytes the user chose last for its name.
     const auto drive = [&] {
@@ -1031,15 +1045,17 @@ TEST_F(RemoteJobs, AStartTheControllerDoesNotConfirmIsToldOnceAndASecondWaitsFor
         clock.Advance(kCncCommandRetryMs);
         return log.Count(notConfirmed) > 0;
     }));
-    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_START), 1 + kCncCommandRetries)
-        << "the refused one never left";
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
     EXPECT_EQ(winport::user::MessageBoxes()[0].text, notConfirmed);
     EXPECT_EQ(g_JobRunning, 0);
+    // The last resend went before the start ended; it may still be on its way to the controller.
+    EXPECT_TRUE(WaitFor([&] { return link.sim.Received(FC_PACKET_TYPE_START) >= 1 + kCncCommandRetries; }));
     for (int i = 0; i < 20; ++i)
         Tick();
     page->SendMessage(UM_CNC_UPDATE_PARAM, 215, 0);
     EXPECT_EQ(log.Count(notConfirmed), 1) << "told once";
+    EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_START), 1 + kCncCommandRetries)
+        << "the refused one never left";
 
     // Answered: nothing told, the job runs.
     link.sim.Mute(FC_PACKET_TYPE_START, false);
@@ -1247,6 +1263,13 @@ TEST_F(RemoteJobs, AListThatDoesNotComeWholeIsAskedAgainOrShownIncompleteAndTold
     const int last = static_cast<int>(link.sim.LastBulkAnswer().size()) - 1;
     link.sim.HoldBlocks({last});
     winport::user::ClearMessageBoxes();
+    // The count starts once the last answer's last block is acknowledged (its acknowledgement may still be
+    // on its way when the list has been shown).
+    const WORD lastSeq = link.sim.LastBulkAnswer().back().seq;
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<WORD> acks = link.sim.BlockAcks();
+        return std::find(acks.begin(), acks.end(), lastSeq) != acks.end();
+    }));
     const size_t acksBefore = link.sim.BlockAcks().size();
     winport::user::Click(page, IDC_REMOTE_RETRIEVE_LIST);
     DWORD previous = 0;
