@@ -301,12 +301,16 @@ protected:
     }
     // Pumps the dialog's timer tick by tick (the server's probes follow the fake clock) until done()
     // holds; once the user has chosen BETA, after every tick BETA, while listed, is the one row chosen.
+    // The controllers answer in real time: the clock moves at most ten times as fast as real time, so that
+    // an answer a busy machine delivers late does not make the server forget a controller.
     bool Run(CDialog& dlg, const std::function<bool()>& done, DWORD stepMs = 10) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
+            std::this_thread::sleep_until(m_lastStep + std::chrono::milliseconds(stepMs / 10));
             winport::PumpFor(stepMs);
+            m_lastStep = std::chrono::steady_clock::now();
             const int beta = RowOf(dlg, "BETA");
             if (m_watchBeta && beta >= 0 && Selected(dlg) != std::vector<int>{beta}) {
                 ADD_FAILURE() << "BETA at row " << beta << " is not the row chosen";
@@ -456,6 +460,7 @@ protected:
     }
 
     winport::FakeClock m_clock;
+    std::chrono::steady_clock::time_point m_lastStep = std::chrono::steady_clock::now();
     bool m_watchBeta = false;
     std::unique_ptr<netsim::Controllers> m_net;
     std::unique_ptr<CNetServer> m_server;
