@@ -3,6 +3,7 @@
 
 #include "decimalword.h"
 #include "shapemerge.h"
+#include "decimalmove.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,11 +201,10 @@ void CBasePath::ReadEle(CPathManager*, CArchive& ar, int srcEleId, int docVersio
 }
 
 void CBasePath::MoveEle(double dx, double dy) {
-    m_FillSeedPt.x += dx;
-    m_FillSeedPt.y += dy;
-    m_RealOutRect.OffsetRect(dx, dy);
+    decimalmove::Place(m_FillSeedPt, dx, dy);
+    decimalmove::Rect(m_RealOutRect, dx, dy);
     if (CRingArray* clip = AreaClip())
-        clip->MoveGraph(dx, dy, 0);
+        decimalmove::Rings(*clip, dx, dy);
 }
 
 void CBasePath::UpdateModeInfoGroup(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>&) {}

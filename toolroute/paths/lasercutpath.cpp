@@ -29,6 +29,7 @@
 #include "pointdist.h"
 #include "ringnest.h"
 #include "shapemerge.h"
+#include "decimalmove.h"
 
 #include <bit>
 #include <exception>
@@ -353,10 +354,10 @@ C3DDPoint CLaserCutPath::GetStartPoint(CDRect& job, tagDEVICEPARA&) {
 
 void CLaserCutPath::MoveEle(double dx, double dy) {
     CLaserBasePath::MoveEle(dx, dy);
-    m_CutRings.MoveGraph(dx, dy, 0);
+    decimalmove::Rings(m_CutRings, dx, dy);
     m_bHitBoxValid = 0;
-    m_EntryFigs.MoveGraph(dx, dy);
-    m_ExitFigs.MoveGraph(dx, dy);
+    decimalmove::Figures(m_EntryFigs, dx, dy);
+    decimalmove::Figures(m_ExitFigs, dx, dy);
 }
 
 // ---- Copies ----

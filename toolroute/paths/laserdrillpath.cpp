@@ -17,6 +17,7 @@
 #include "pathposition.h"
 #include "pathtables.h"
 #include "shapemerge.h"
+#include "decimalmove.h"
 
 #include <algorithm>
 #include <bit>
@@ -244,8 +245,7 @@ C3DDPoint CLaserDrillPointPath::GetStartPoint(CDRect& job, tagDEVICEPARA&) {
 
 void CLaserDrillPointPath::MoveEle(double dx, double dy) {
     CLaserBasePath::MoveEle(dx, dy);
-    for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); ++i)
-        m_DrillPoints[i].x += dx, m_DrillPoints[i].y += dy;
+    decimalmove::Places(m_DrillPoints, dx, dy);
 }
 
 // ---- Copies ----

@@ -9,6 +9,7 @@
 #include "pathmanager.h"
 #include "rasterconvert.h"
 #include "winport/diblimits.h"
+#include "decimalmove.h"
 
 #include <algorithm>
 #include <climits>
@@ -519,11 +520,8 @@ CDRect CLaserImagePath::GetMoveRange(float extra) {
 
 void CLaserImagePath::MoveEle(double dx, double dy) {
     CBasePath::MoveEle(dx, dy);
-    m_ImageRect.left += dx;
-    m_ImageRect.right += dx;
-    m_ImageRect.top += dy;
-    m_ImageRect.bottom += dy;
-    m_Aside.rect.OffsetRect(dx, dy);
+    decimalmove::Rect(m_ImageRect, dx, dy);
+    decimalmove::Rect(m_Aside.rect, dx, dy);
 }
 
 int CLaserImagePath::OutputFile(CFile&, int) {

@@ -19,6 +19,7 @@
 #include "rasterdib.h"
 #include "ringnest.h"
 #include "shareduibase.h"
+#include "decimalmove.h"
 
 #include <algorithm>
 #include <cmath>
@@ -388,10 +389,7 @@ CDRect CLaserSweepPath::GetMoveRange(float extra) {
 
 void CLaserSweepPath::MoveEle(double dx, double dy) {
     CBasePath::MoveEle(dx, dy);
-    for (INT_PTR i = 0; i < m_Points.GetSize(); ++i) {
-        m_Points[i].x += dx;
-        m_Points[i].y += dy;
-    }
+    decimalmove::Places(m_Points, dx, dy);
 }
 
 int CLaserSweepPath::OutputFile(CFile&, int) {

@@ -21,6 +21,7 @@
 #include "ringnest.h"
 #include "routerranges.h"
 #include "shapemerge.h"
+#include "decimalmove.h"
 
 #include <algorithm>
 #include <cmath>
@@ -286,9 +287,9 @@ void CMachineCutPath::GetResultRegion(CRingArray& rings) {
 
 void CMachineCutPath::MoveEle(double dx, double dy) {
     CMachineBasePath::MoveEle(dx, dy);
-    m_ResultRings.MoveGraph(dx, dy, 0);
-    m_EntryFigs.MoveGraph(dx, dy);
-    m_ExitFigs.MoveGraph(dx, dy);
+    decimalmove::Rings(m_ResultRings, dx, dy);
+    decimalmove::Figures(m_EntryFigs, dx, dy);
+    decimalmove::Figures(m_ExitFigs, dx, dy);
 }
 
 void CMachineCutPath::GetParaBlock(tagMACHINECUTPARA& b) const {
@@ -554,8 +555,7 @@ CString CMachine25CutPath::GetPathName() {
 
 void CMachine25CutPath::MoveEle(double dx, double dy) {
     CMachineBasePath::MoveEle(dx, dy);
-    for (INT_PTR i = 0; i < m_Points.GetSize(); i++)
-        m_Points[i].x += dx, m_Points[i].y += dy;
+    decimalmove::Places(m_Points, dx, dy);
 }
 
 void CMachine25CutPath::GetParaBlock(tagMACHINE25CUTPARA& b) const {

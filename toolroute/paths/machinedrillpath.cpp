@@ -17,6 +17,7 @@
 #include "drillholes.h"
 #include "routerranges.h"
 #include "toolparafile.h"
+#include "decimalmove.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,8 +255,7 @@ CDRect CMachineDrillPointPath::GetMoveRange(float) {
 
 void CMachineDrillPointPath::MoveEle(double dx, double dy) {
     CMachineBasePath::MoveEle(dx, dy);
-    for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++)
-        m_DrillPoints[i].x += dx, m_DrillPoints[i].y += dy;
+    decimalmove::Places(m_DrillPoints, dx, dy);
 }
 
 // ---- Kinds and names ----

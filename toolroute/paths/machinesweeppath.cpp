@@ -9,6 +9,7 @@
 #include "decimalword.h"
 #include "graveringarray.h"
 #include "shapemerge.h"
+#include "decimalmove.h"
 
 #include <algorithm>
 #include <cstring>
@@ -145,8 +146,7 @@ CString CMachineSweepPath::GetPathName() {
 
 void CMachineSweepPath::MoveEle(double dx, double dy) {
     CMachineBasePath::MoveEle(dx, dy);
-    for (INT_PTR i = 0; i < m_Points.GetSize(); i++)
-        m_Points[i].x += dx, m_Points[i].y += dy;
+    decimalmove::Places(m_Points, dx, dy);
 }
 
 // ---- Copies and storage ----

@@ -21,6 +21,7 @@
 #include "figureparts.h"
 #include "ringnest.h"
 #include "routemath.h"
+#include "decimalmove.h"
 
 #include <algorithm>
 #include <cmath>
@@ -532,11 +533,8 @@ int CSetWordCutPosPath::GetRectSlctPoints(CDRect& rect, CDPointArray& out) {
 }
 
 void CSetWordCutPosPath::MoveEle(double dx, double dy) {
-    m_ResultRings.MoveGraph(dx, dy, 0);
-    for (INT_PTR i = 0; i < m_CutWordPts.GetSize(); i++) {
-        m_CutWordPts[i].x += dx;
-        m_CutWordPts[i].y += dy;
-    }
+    decimalmove::Rings(m_ResultRings, dx, dy);
+    decimalmove::Places(m_CutWordPts, dx, dy);
 }
 
 // ---- Products ----

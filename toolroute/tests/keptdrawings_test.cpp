@@ -2,6 +2,7 @@
 // HPGL and laser jobs, each job equal to the job of the same paths calculated today, and stored back byte
 // for byte.
 #include "../../beamrate/tests/memfile.h"
+#include "decimalplace.h"
 #include "devicetestkit.h"
 #include "entryexit.h"
 #include "fixtures/olddrawings/drawingset.h"
@@ -349,8 +350,8 @@ TEST_P(KeptDrawings, APathChangedAfterOpeningIsSavedAsItNowIs) {
     CPathManager opened;
     Loaded(saved, [&](CArchive& ar) { Load(opened, ar); });
     const C3DDPoint moved = dynamic_cast<CMachineSweepPath&>(*ElementPaths(opened, place)[0]).GetPoints()[0];
-    EXPECT_EQ(moved.x, first.x + 1.25);
-    EXPECT_EQ(moved.y, first.y - 0.5);
+    EXPECT_EQ(moved.x, MovedOnDecimals(first.x, 1.25));
+    EXPECT_EQ(moved.y, MovedOnDecimals(first.y, -0.5));
     // Untouched elements keep their bytes.
     for (int e : {1, kLaserElement, kFirstCompElement})
         EXPECT_TRUE(Stored([&](CArchive& ar) { store.WriteEle(ar, e); }) ==

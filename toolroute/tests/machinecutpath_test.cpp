@@ -1,5 +1,6 @@
 // The router cut and the 2.5D carve: regions and key ids, offsets and the frame, leads and overlap in the
 // text output (golden files), step and rounding rules, drawing labels, parameter blocks and archives.
+#include "decimalplace.h"
 #include "drawprobe.h"
 #include "machinecutpath.h"
 #include "routertestkit.h"
@@ -449,10 +450,10 @@ TEST(Machine25CutPath, ParameterBlockAndArchiveRoundTrip) {
     std::unique_ptr<CBasePath> copy(path.CreateNew());
     path.CopyDataToDst(copy.get());
     EXPECT_EQ(TextOutput(*copy, 1, kJob), TextOutput(path, 1, kJob));
-    // MoveEle moves every point.
+    // MoveEle moves every point, on the decimals of point and offset.
     loaded.MoveEle(1, 2);
-    EXPECT_EQ(loaded.GetPoints()[0].x, path.GetPoints()[0].x + 1);
-    EXPECT_EQ(loaded.GetPoints()[0].y, path.GetPoints()[0].y + 2);
+    EXPECT_EQ(loaded.GetPoints()[0].x, MovedOnDecimals(path.GetPoints()[0].x, 1));
+    EXPECT_EQ(loaded.GetPoints()[0].y, MovedOnDecimals(path.GetPoints()[0].y, 2));
 }
 
 namespace {

@@ -1,10 +1,14 @@
 // Path manager: ownership and the list page's messages, hit testing, order numbers and their sorting,
 // job placement, and the archive of an element's paths.
+#include "laserimagepath.h"
+#include "machinedrillpath.h"
 #include "pathfactory.h"
 #include "pathtestkit.h"
 
 #include "ringorder.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <set>
 
 using namespace pathtest;
@@ -464,4 +468,47 @@ TEST(PathManager, DrawShowsOrderNumbersWhileTheDisplayIsOn) {
     ASSERT_EQ(texts().size(), 1u);
     EXPECT_EQ(texts()[0].args[1], 160);
     dc.SelectObject(old);
+}
+
+// The blank placement moves every path's places to the work's corner on the decimals of place and corner,
+// and back bit for bit: 297 less a corner at 243.8 is 53.2 (a binary difference is 53.19999999999999, a
+// unit short once truncated to 1/40 mm), and so on for each case; the page's y offset likewise.
+TEST(PathManager, TheBlankMovesPlacesOnTheirDecimalsAndBackBitForBit) {
+    const struct {
+        double place, corner; // x of a place, left of the work
+        const char* moved;    // the decimal the place comes to
+        double y, top;        // y of the place, top of the work
+        const char* movedY;
+    } cases[] = {
+        {297, 243.8, "53.2", 0.1, 0.2, "0.3"},
+        {0.3, 0.1, "0.2", -12.35, 7.65, "-4.7"},
+        {1234.5675, 0.0125, "1234.555", 4.35, 0.01, "4.36"},
+        {-0.7, 1e-3, "-0.701", 3000.1, -2999.9, "0.2"},
+        {12.5, 0, "12.5", 8.875, 0, "8.875"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moved);
+        CPathManager m;
+        auto* drill = new CMachineDrillPointPath(1, 0);
+        drill->GetDrillPoints().Add(CDPoint(c.place, c.y));
+        m.AddNewPath(drill);
+        auto* image = new CLaserImagePath(2, 0);
+        image->SetImageRect(CDRect(c.place, c.y, c.place + 10.1, c.y + 0.7));
+        m.AddNewPath(image);
+
+        CDRect used;
+        const CDRect reference = m.MoveBlank(CDRect(c.corner, c.top, c.corner + 500, c.top + 400), 0, 0, used);
+        const CDPoint at = drill->GetDrillPoints()[0];
+        EXPECT_EQ(at.x, std::strtod(c.moved, nullptr));
+        EXPECT_EQ(at.y, std::strtod(c.movedY, nullptr));
+        EXPECT_EQ(image->GetImageRect().left, at.x);
+        EXPECT_EQ(image->GetImageRect().top, at.y);
+
+        m.RestoreBlank(reference);
+        const CDPoint back = drill->GetDrillPoints()[0];
+        EXPECT_EQ(std::memcmp(&back.x, &c.place, sizeof(double)), 0) << back.x;
+        EXPECT_EQ(std::memcmp(&back.y, &c.y, sizeof(double)), 0) << back.y;
+        const CDRect rect = image->GetImageRect();
+        EXPECT_TRUE(rect == CDRect(c.place, c.y, c.place + 10.1, c.y + 0.7));
+    }
 }
