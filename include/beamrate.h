@@ -36,6 +36,10 @@ BEAMRATE_API int NetLaserSum2PulsesOverHalf(int axis, std::initializer_list<tagH
 // written from the record carries it (the travel the pulses of the functions above are counted on).
 BEAMRATE_API double LaserAxisTravel(int axis, tagDEVICEPARA& dev);
 
+// Whether every edge of a work rectangle, rounded to whole mm as the start and end records take it, lies
+// within CTRL_RECT_EDGE_LEAST to CTRL_RECT_EDGE_MOST; a start writer given one that does not writes nothing.
+BEAMRATE_API bool LaserRectFitsHeader(const CDRect& rect);
+
 // The larger of the axis-0 and axis-1 distances per pulse, millimetres.
 BEAMRATE_API double GetLaserAdvDist(tagDEVICEPARA& dev);
 

@@ -54,6 +54,10 @@ enum CtrlHeaderWord {
     CTRL_W_END_LAST = 194,
 };
 
+// The work rectangle's words (CTRL_W_RECT, CTRL_W_END_RECT) hold signed whole millimetres.
+constexpr int CTRL_RECT_EDGE_LEAST = -32768;
+constexpr int CTRL_RECT_EDGE_MOST = 32767;
+
 // The name field: bytes 180 to 315, so at most 135 characters and the terminating zero.
 constexpr int CTRL_NAME_OFFSET = 2 * CTRL_W_NAME;
 constexpr int CTRL_NAME_MAX = 2 * CTRL_W_END_FLAG - CTRL_NAME_OFFSET - 1;

@@ -4,6 +4,7 @@
 #include "checkfold.h"
 #include "pulseconv.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace motioncore {
@@ -48,6 +49,17 @@ void CtrlHeader::SetRect(int w, double left, double right, double top, double bo
     SetRounded(w + 1, right);
     SetRounded(w + 2, top);
     SetRounded(w + 3, bottom);
+}
+
+bool CtrlRectFits(double left, double right, double top, double bottom) {
+    for (double edge : {left, right, top, bottom}) {
+        if (!std::isfinite(edge))
+            return false;
+        const double word = DecimalWord(edge, 0, DECIMAL_ROUND);
+        if (!(word >= CTRL_RECT_EDGE_LEAST && word <= CTRL_RECT_EDGE_MOST))
+            return false;
+    }
+    return true;
 }
 
 void CtrlHeader::SetTag() {

@@ -28,7 +28,8 @@ public:
     void SetRounded(int w, double value);
     // value x 100 + 50 truncated toward zero, in word w; the hundredths of the value's decimal.
     void SetHundredths(int w, double value);
-    // Words 73 to 76 (or 179 to 182): left, right, top, bottom, each rounded.
+    // Words 73 to 76 (or 179 to 182): left, right, top, bottom, each rounded. CtrlRectFits tells whether
+    // they hold it.
     void SetRect(int w, double left, double right, double top, double bottom);
     // The file tag in words 1 to 8, one character a word.
     void SetTag();
@@ -39,6 +40,11 @@ public:
     void SetCheck(const char* check);
 };
 static_assert(sizeof(CtrlHeader) == CTRL_HEADER_SIZE);
+
+// Whether every edge, rounded as SetRect rounds it, lies within CTRL_RECT_EDGE_LEAST to CTRL_RECT_EDGE_MOST:
+// past them the word would wrap (an edge at 33 000 mm would read -32 536). A NaN or infinite edge does not
+// fit.
+bool CtrlRectFits(double left, double right, double top, double bottom);
 
 // Length of the longest prefix of text that ends on a character boundary and holds at most max bytes.
 size_t CutToCharBoundary(const char* text, size_t length, size_t max);

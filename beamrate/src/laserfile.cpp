@@ -49,13 +49,19 @@ int Index(const PulseTable& t, uint32_t period) {
 
 } // namespace
 
+bool LaserRectFitsHeader(const CDRect& rect) {
+    return CtrlRectFits(rect.left, rect.right, rect.top, rect.bottom);
+}
+
+// A work rectangle whose edges its words cannot hold writes no header: nothing is written, as for tables
+// that cannot be built.
 ULONG LaserWriteStartOutFile(CFile& file, tagDEVICEPARA& dev, tagSPEEDPARA& cut, tagSPEEDPARA& sweep,
                              CDWordArray& periods1, CWordArray& counts1, CDWordArray& periods2,
                              CWordArray& counts2, double /*unused*/, CDRect rect, double value1,
                              double value2, float axis2Distance, double* /*unused*/, CString& name) {
     const double dpp = UsbDistPerPulse(dev, 0);
     PulseTable t1, t2;
-    if (!CheckRampInput(cut, RampKind::Laser, CTRL_USB_CLOCK, dpp) ||
+    if (!LaserRectFitsHeader(rect) || !CheckRampInput(cut, RampKind::Laser, CTRL_USB_CLOCK, dpp) ||
         !CheckRampInput(sweep, RampKind::Laser, CTRL_USB_CLOCK, dpp) ||
         !BuildRampTable(t1, cut, RampKind::Laser, CTRL_USB_CLOCK, dpp) ||
         !BuildRampTable(t2, sweep, RampKind::Laser, CTRL_USB_CLOCK, dpp)) {
@@ -96,7 +102,7 @@ ULONG NetLaserWriteStartOutFile(CFile& file, tagNETDEVICEPARA& dev, tagNETSPEEDP
                                 float axis2Distance, double* /*unused*/, CString& name) {
     const double dpp = NetDistPerPulse(dev, 0);
     PulseTable t1, t2;
-    if (!BuildNetTable(t1, cut, dpp) || !BuildNetTable(t2, sweep, dpp)) {
+    if (!LaserRectFitsHeader(rect) || !BuildNetTable(t1, cut, dpp) || !BuildNetTable(t2, sweep, dpp)) {
         CopyTable(PulseTable(), periods1, counts1);
         CopyTable(PulseTable(), periods2, counts2);
         return 0;

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unistd.h>
 
@@ -180,6 +182,52 @@ TEST(UsbLaserFile, WorkRectangleWordsRoundAHalfAwayFromZeroOnBothSides) {
         for (int w : {73, 74, 75, 76, 179, 180, 181, 182})
             EXPECT_EQ((int16_t)job.file.HeaderWord(w), c.word) << "word " << w;
     }
+}
+
+// The rectangle's words hold signed whole millimetres: a rectangle with an edge that rounds past -32768 or
+// 32767 mm, or that is no number, would wrap (33 000 mm read as -32 536) and makes the start writers write
+// nothing; the edges at the words' ends are written as they are.
+TEST(UsbLaserFile, AWorkRectanglePastItsWordsWritesNothing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct Case {
+        double edge;
+        bool fits;
+    } cases[] = {
+        {32767, true},       {32767.49, true},  {32767.5, false}, {33000, false}, {-32768, true},
+        {-32768.49, true},   {-32768.5, false}, {-1e9, false},    {1e300, false}, {std::nan(""), false},
+        {inf, false},        {-inf, false},     {0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        for (int side = 0; side < 4; ++side) {
+            CDRect rect(-10, -10, 10, 10);
+            (side == 0 ? rect.left : side == 1 ? rect.right : side == 2 ? rect.top : rect.bottom) = c.edge;
+            EXPECT_EQ(LaserRectFitsHeader(rect), c.fits) << side;
+            UsbJob usb;
+            EXPECT_EQ(usb.Start(rect), c.fits ? 16896u : 0u) << side;
+            EXPECT_EQ(usb.file.data.empty(), !c.fits) << side;
+
+            tagNETDEVICEPARA dev = TestNetDevice();
+            tagNETSPEEDPARA cut = NetSpeed(), sweep = NetSpeed();
+            tagNETSWEEPACCPARA acc;
+            std::memset(&acc, 0, sizeof acc);
+            CDWordArray p1, p2;
+            CWordArray c1, c2;
+            CString name;
+            MemFile f;
+            EXPECT_EQ(NetLaserWriteStartOutFile(f, dev, cut, sweep, acc, p1, c1, p2, c2, 0, rect, 0, 0, 0, nullptr,
+                                                name),
+                      c.fits ? 9216u : 0u)
+                << side;
+            EXPECT_EQ(f.data.empty(), !c.fits) << side;
+        }
+    }
+    UsbJob edge;
+    ASSERT_EQ(edge.Start(CDRect(-32768, -32768, 32767, 32767)), 16896u);
+    for (int w : {73, 75})
+        EXPECT_EQ((int16_t)edge.file.HeaderWord(w), -32768);
+    for (int w : {74, 76})
+        EXPECT_EQ((int16_t)edge.file.HeaderWord(w), 32767);
 }
 
 TEST(UsbLaserFile, LongNamesAreCutToTheirField) {

@@ -18,6 +18,9 @@ extern "C" int MachineWriteStartOutFile(CFile& file, tagDEVICEPARA& dev, tagSPEE
                                         CString& name) {
     periods.SetSize(0, 2048);
     counts.SetSize(0, 2048);
+    // A work rectangle whose edges its words cannot hold writes nothing, as a table that cannot be built.
+    if (!CtrlRectFits(rect.left, rect.right, rect.top, rect.bottom))
+        return 0;
     const double dpp = UsbDistPerPulse(dev, 0);
     PulseTable t;
     if (!BuildRampTable(t, speed, RampKind::Machine, CTRL_USB_CLOCK, dpp))

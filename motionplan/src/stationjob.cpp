@@ -297,26 +297,37 @@ bool SlowDownFitsItsWord(double mm, const tagNETAXISPARA& zAxis) {
     return pulses >= 0 && pulses <= 65535;
 }
 
-void CompleteStationHeader(CtrlHeader& h, const StationJob& job, const StationHeaderValues& v) {
-    double minX = 0, maxX = kNoPointsWidth, minY = 0, maxY = kNoPointsHeight, minZ = 0, maxZ = 0;
+StationExtent ExtentOf(const StationJob& job) {
+    StationExtent e{0, kNoPointsWidth, 0, kNoPointsHeight, 0, 0};
     if (!job.points.empty()) {
-        minX = maxX = job.points[0].x;
-        minY = maxY = job.points[0].y;
-        minZ = maxZ = job.points[0].z;
+        e.minX = e.maxX = job.points[0].x;
+        e.minY = e.maxY = job.points[0].y;
+        e.minZ = e.maxZ = job.points[0].z;
         for (const CV3DDPoint& p : job.points) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-            minZ = std::min(minZ, p.z);
-            maxZ = std::max(maxZ, p.z);
+            e.minX = std::min(e.minX, p.x);
+            e.maxX = std::max(e.maxX, p.x);
+            e.minY = std::min(e.minY, p.y);
+            e.maxY = std::max(e.maxY, p.y);
+            e.minZ = std::min(e.minZ, p.z);
+            e.maxZ = std::max(e.maxZ, p.z);
         }
     }
-    if (maxX - minX < kEps)
-        maxX = minX + 1;
-    if (maxY - minY < kEps)
-        maxY = minY + 1;
-    h.SetRect(CTRL_W_RECT, minX, maxX, minY, maxY);
+    if (e.maxX - e.minX < kEps)
+        e.maxX = e.minX + 1;
+    if (e.maxY - e.minY < kEps)
+        e.maxY = e.minY + 1;
+    return e;
+}
+
+bool StationRectFits(const StationJob& job) {
+    const StationExtent e = ExtentOf(job);
+    return CtrlRectFits(e.minX, e.maxX, e.minY, e.maxY);
+}
+
+void CompleteStationHeader(CtrlHeader& h, const StationJob& job, const StationHeaderValues& v) {
+    const StationExtent e = ExtentOf(job);
+    const double minZ = e.minZ, maxZ = e.maxZ;
+    h.SetRect(CTRL_W_RECT, e.minX, e.maxX, e.minY, e.maxY);
     // Hundredths of the lowest and highest Z, each a half away from zero on its decimal.
     h.SetRounded(CTRL_W_VALUE1, DecimalWord(minZ, 2, DECIMAL_ROUND));
     h.SetRounded(CTRL_W_VALUE2, DecimalWord(maxZ, 2, DECIMAL_ROUND));

@@ -55,6 +55,15 @@ struct StationHeaderValues {
 // takes them) from 0 to 65535.
 bool SlowDownFitsItsWord(double mm, const tagNETAXISPARA& zAxis);
 
+// The job's extent in mm: the least and most x, y and z of its points; a width or height below the
+// planner's tolerance is widened to 1 mm, and a job without points is a default sheet.
+struct StationExtent {
+    double minX, maxX, minY, maxY, minZ, maxZ;
+};
+StationExtent ExtentOf(const StationJob& job);
+// Whether the extent's x and y fit the header's rectangle words (CtrlRectFits).
+bool StationRectFits(const StationJob& job);
+
 // Sets the job's extent, lengths, record count, running time and machine values in the header.
 void CompleteStationHeader(motioncore::CtrlHeader& h, const StationJob& job, const StationHeaderValues& v);
 

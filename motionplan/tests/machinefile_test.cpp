@@ -153,6 +153,36 @@ TEST(MachineFile, RecordsThatCannotBuildATableWriteNothing) {
     EXPECT_TRUE(f.data.empty());
 }
 
+// The rectangle's words hold signed whole millimetres: a rectangle reaching past them writes nothing (an
+// edge would wrap); one at their ends is written with them.
+TEST(MachineFile, AWorkRectanglePastItsWordsWritesNothing) {
+    const struct Case {
+        CDRect rect;
+        int written;
+    } cases[] = {{CDRect(-32768, -32768.4, 32767.4, 32767), 8704},
+                 {CDRect(0, 0, 32767.5, 10), 0},
+                 {CDRect(-32768.5, 0, 10, 10), 0},
+                 {CDRect(0, 0, 10, 40000), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        tagDEVICEPARA dev = TestUsbDevice();
+        tagSPEEDPARA sp = Speed();
+        CDWordArray periods;
+        CWordArray counts;
+        CString name;
+        MemFile f;
+        EXPECT_EQ(MachineWriteStartOutFile(f, dev, sp, periods, counts, c.rect, 0, 0, 0, nullptr, name),
+                  c.written);
+        EXPECT_EQ(f.data.size(), (size_t)c.written);
+        if (c.written == 0)
+            continue;
+        EXPECT_EQ((int16_t)(f.data[146] | f.data[147] << 8), -32768); // word 73, left
+        EXPECT_EQ((int16_t)(f.data[148] | f.data[149] << 8), 32767);  // word 74, right
+        EXPECT_EQ((int16_t)(f.data[150] | f.data[151] << 8), -32768); // word 75, top
+        EXPECT_EQ((int16_t)(f.data[152] | f.data[153] << 8), 32767);  // word 76, bottom
+    }
+}
+
 // With the machine-tool library bound first, the laser start writer must still build with the laser
 // builder: the same ramp ends early with the laser's final acceleration (slow-down speed defaulted), and
 // decelerates to the start rate (16000000 ticks at 1 pulse/s) in the machine-tool file.

@@ -555,6 +555,52 @@ TEST_F(StationConversion, ALiftOrSlowDownBeyondItsWordIsRefusedNotHeldToItsEnd) 
     }
 }
 
+// The header's rectangle holds signed whole millimetres: a job that reaches past -32768 or 32767 mm in x or
+// y is refused with its extent, never written with a wrapped edge; one that reaches the words' ends is
+// written with them.
+TEST_F(StationConversion, AJobReachingPastTheRectangleWordsIsRefusedWithItsExtent) {
+    auto reasonFn = reinterpret_cast<QNTransGetErrorProc>(GetProcAddress(m_entry.library, "QNTransGetError"));
+    ASSERT_NE(reasonFn, nullptr);
+    const struct Case {
+        double x, y; // the square's corner; it is 10 mm a side
+        const char* says;
+        int16_t left, right, top, bottom;
+    } cases[] = {
+        {32757, 0, "", 32757, 32767, 0, 10},
+        {32757.5, 0,
+         "the job reaches from 32757.5 to 32767.5 mm in x and from 0 to 10 mm in y, beyond the -32768 to 32767 "
+         "mm its header's rectangle holds", 0, 0, 0, 0},
+        {-32768, -32768, "", -32768, -32758, -32768, -32758},
+        {0, -32768.5,
+         "the job reaches from 0 to 10 mm in x and from -32768.5 to -32758.5 mm in y, beyond the -32768 to "
+         "32767 mm its header's rectangle holds", 0, 0, 0, 0},
+        {0, 40000,
+         "the job reaches from 0 to 10 mm in x and from 40000 to 40010 mm in y, beyond the -32768 to 32767 mm "
+         "its header's rectangle holds", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const std::string path = WriteMoves(Moves().Square(c.x, c.y, -1));
+        CNC_CONFIG_ENTRY config = Config();
+        tagSPEEDRULER rule = Rule();
+        const JOB_INFO job = Job();
+        const uint32_t seconds = m_entry.convert(&job, nullptr, &config, path.c_str(), &rule, nullptr);
+        char reason[512] = {};
+        reasonFn(reason, sizeof reason);
+        EXPECT_EQ(std::string(reason), c.says);
+        EXPECT_EQ(seconds != 0, *c.says == 0);
+        ASSERT_EQ(fs::exists(DataFile()), *c.says == 0);
+        if (*c.says != 0)
+            continue;
+        const std::vector<uint8_t> d = ReadAll(DataFile());
+        ASSERT_GE(d.size(), (size_t)kStart);
+        EXPECT_EQ((int16_t)Word(d, 73), c.left);
+        EXPECT_EQ((int16_t)Word(d, 74), c.right);
+        EXPECT_EQ((int16_t)Word(d, 75), c.top);
+        EXPECT_EQ((int16_t)Word(d, 76), c.bottom);
+    }
+}
+
 // A long job leaves in calls of up to 1 MiB; wherever the disk fills (the file size limit standing in for
 // it), in the first gathered call, in the last one or at the end record and header, the conversion fails
 // and leaves no data file; with room it writes the file whole with its check.

@@ -214,6 +214,21 @@ void ShowStatus(const CString& format, int count) {
     frame->SetMessageText(text);
 }
 
+// A work rectangle whose edges the header's words (signed whole mm) cannot hold is refused before anything
+// is written, with the rectangle and the words' range: written, an edge would wrap.
+bool RectPastWords(CDRect rect) {
+    rect.NormalizeRect();
+    if (LaserRectFitsHeader(rect))
+        return false;
+    CString text;
+    text.Format("The job was not written: its work reaches from %.6g to %.6g mm in x and from %.6g to %.6g mm in "
+                "y, beyond the %d to %d mm that the job's rectangle words hold. Move the work nearer the "
+                "origin.",
+                rect.left, rect.right, rect.top, rect.bottom, CTRL_RECT_EDGE_LEAST, CTRL_RECT_EDGE_MOST);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return true;
+}
+
 // Yes to the work area question stops the job.
 bool WorkAreaRefused(UINT id, double a, double b) {
     CString format, text;
@@ -378,6 +393,22 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
         WorkAreaRefused(IDS_WORK_AREA_Y, j.used.top, j.used.bottom))
         return 0;
 
+    // The work of every laser path, for the end record.
+    CDRect laserRange;
+    bool anyLaser = false;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); ++i)
+        if (CLaserBasePath* path = AsLaserPath(m_PathList[i])) {
+            double z1 = 0, z2 = 0;
+            const CDRect r = path->GetOutRange(z1, z2);
+            laserRange = anyLaser ? Union(laserRange, r) : r;
+            anyLaser = true;
+        }
+    CDRect band = laserRange;
+    band.NormalizeRect();
+    FlipY(laserRange, j.job);
+    if (RectPastWords(moveRect) || RectPastWords(laserRange))
+        return 0;
+
     // Header and tables.
     CDWordArray pulses1, pulses2;
     CWordArray counts1, counts2;
@@ -393,18 +424,6 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     const ULONG headSize = j.network ? CTRL_NET_LASER_START : CTRL_USB_LASER_START;
 
     // Order.
-    CDRect laserRange;
-    bool anyLaser = false;
-    for (INT_PTR i = 0; i < m_PathList.GetSize(); ++i)
-        if (CLaserBasePath* path = AsLaserPath(m_PathList[i])) {
-            double z1 = 0, z2 = 0;
-            const CDRect r = path->GetOutRange(z1, z2);
-            laserRange = anyLaser ? Union(laserRange, r) : r;
-            anyLaser = true;
-        }
-    CDRect band = laserRange;
-    band.NormalizeRect();
-    FlipY(laserRange, j.job);
     CWordArray keys;
     for (INT_PTR e = 0; e < j.eleIds.GetSize(); ++e) {
         CWordArray ids;

@@ -219,6 +219,37 @@ TEST_F(ControllerWords, ALayerPastItsTableIsRefusedAndNothingKept) {
     }
 }
 
+// The job's rectangle words hold signed whole millimetres: a cut whose work reaches past them (40 m out, on
+// either side) is refused before anything is written, with its extent and the words' range; written, an
+// edge would wrap (40 000 read as -25 536). The same cut near the words' end is written.
+TEST_F(ControllerWords, AWorkPastTheRectangleWordsIsRefusedWithNothingWritten) {
+    const struct Case {
+        double dx, dy;
+        bool written;
+    } cases[] = {{32700, 0, true}, {40000, 0, false}, {-40000, 0, false}, {0, -40000, false}, {0, 0, true}};
+    for (bool network : {false, true}) {
+        Open(network);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(network ? "network: " : "USB: ") + std::to_string(c.dx) + ", " +
+                         std::to_string(c.dy));
+            CLaserCutPath* path = Cut();
+            path->MoveEle(c.dx, c.dy);
+            const long result = Write(network, path);
+            if (c.written) {
+                EXPECT_GT(result, 0);
+                EXPECT_TRUE(told.empty()) << told;
+                continue;
+            }
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(bytes.empty()) << bytes.size() << " bytes written";
+            EXPECT_NE(told.find("The job was not written: its work reaches from "), std::string::npos) << told;
+            EXPECT_NE(told.find("beyond the -32768 to 32767 mm that the job's rectangle words hold"),
+                      std::string::npos)
+                << told;
+        }
+    }
+}
+
 class ControllerWordPages : public PageFolderTest {};
 
 // The path set sheet refuses a typed speed, extra length, start time or burst time past the word it feeds
