@@ -64,6 +64,20 @@ struct UsbJob {
     }
 };
 
+struct NetJob {
+    tagNETDEVICEPARA dev = TestNetDevice();
+    tagNETSPEEDPARA cut = NetSpeed(), sweep = NetSpeed();
+    tagNETSWEEPACCPARA acc{};
+    CDWordArray p1, p2;
+    CWordArray c1, c2;
+    CString name;
+    MemFile file;
+    ULONG Start(CDRect rect = CDRect()) {
+        return NetLaserWriteStartOutFile(file, dev, cut, sweep, acc, p1, c1, p2, c2, 0, rect, 0, 0, 0, nullptr,
+                                         name);
+    }
+};
+
 } // namespace
 
 TEST(UsbLaserFile, HeaderWordsAndTables) {
@@ -206,20 +220,9 @@ TEST(UsbLaserFile, AWorkRectanglePastItsWordsWritesNothing) {
             UsbJob usb;
             EXPECT_EQ(usb.Start(rect), c.fits ? 16896u : 0u) << side;
             EXPECT_EQ(usb.file.data.empty(), !c.fits) << side;
-
-            tagNETDEVICEPARA dev = TestNetDevice();
-            tagNETSPEEDPARA cut = NetSpeed(), sweep = NetSpeed();
-            tagNETSWEEPACCPARA acc;
-            std::memset(&acc, 0, sizeof acc);
-            CDWordArray p1, p2;
-            CWordArray c1, c2;
-            CString name;
-            MemFile f;
-            EXPECT_EQ(NetLaserWriteStartOutFile(f, dev, cut, sweep, acc, p1, c1, p2, c2, 0, rect, 0, 0, 0, nullptr,
-                                                name),
-                      c.fits ? 9216u : 0u)
-                << side;
-            EXPECT_EQ(f.data.empty(), !c.fits) << side;
+            NetJob net;
+            EXPECT_EQ(net.Start(rect), c.fits ? 9216u : 0u) << side;
+            EXPECT_EQ(net.file.data.empty(), !c.fits) << side;
         }
     }
     UsbJob edge;
@@ -382,24 +385,13 @@ TEST(NetLaserFile, TableLongerThanItsBlockIsCutInTheFileAndTheArrays) {
 }
 
 TEST(NetLaserFile, RecordsThatCannotBuildATableWriteNothing) {
-    tagNETDEVICEPARA dev = TestNetDevice();
-    tagNETSPEEDPARA cut = NetSpeed(), sweep = NetSpeed();
-    tagNETSWEEPACCPARA acc;
-    std::memset(&acc, 0, sizeof acc);
-    CDWordArray p1, p2;
-    CWordArray c1, c2;
-    CString name;
-    MemFile f;
-    sweep.nStartSpeed = -3;
-    EXPECT_EQ(NetLaserWriteStartOutFile(f, dev, cut, sweep, acc, p1, c1, p2, c2, 0, CDRect(), 0, 0, 0,
-                                        nullptr, name),
-              0u);
-    std::memset(&dev, 0, sizeof dev);
-    sweep = NetSpeed();
-    EXPECT_EQ(NetLaserWriteStartOutFile(f, dev, cut, sweep, acc, p1, c1, p2, c2, 0, CDRect(), 0, 0, 0,
-                                        nullptr, name),
-              0u);
-    EXPECT_TRUE(f.data.empty());
+    NetJob job;
+    job.sweep.nStartSpeed = -3;
+    EXPECT_EQ(job.Start(), 0u);
+    std::memset(&job.dev, 0, sizeof job.dev);
+    job.sweep = NetSpeed();
+    EXPECT_EQ(job.Start(), 0u);
+    EXPECT_TRUE(job.file.data.empty());
 }
 
 // The same frame through the layer's file class on disk: start, records, end patch, read back.

@@ -60,15 +60,6 @@ uint32_t Convert(CFile& in, CFile& out, const CString& jobName, const JOB_INFO& 
         return 0;
     JoinVerticalJoints(job);
     const double surfaceOffset = NormaliseHeights(job, FindDepthRange(job));
-    // The header's rectangle holds signed whole millimetres: a job reaching past them is refused, never
-    // wrapped.
-    if (!StationRectFits(job)) {
-        const StationExtent e = ExtentOf(job);
-        SetTransFailure(FailureWords("the job reaches from %.6g to %.6g mm in x and from %.6g to %.6g mm in y, "
-                                     "beyond the -32768 to 32767 mm its header's rectangle holds",
-                                     e.minX, e.maxX, e.minY, e.maxY));
-        return 0;
-    }
 
     tagNETDEVICESETTINGS& settings = config.settings;
     StationHeaderValues values;
@@ -92,6 +83,16 @@ uint32_t Convert(CFile& in, CFile& out, const CString& jobName, const JOB_INFO& 
         stop, seconds);
     if (status != EngraveStatus::Ok || Stopped(stop))
         return 0;
+    // The header's rectangle holds signed whole millimetres: a job reaching past them is refused (its data
+    // file removed), never written with a wrapped edge. A point past the pulses an axis counts was told
+    // above.
+    if (!StationRectFits(job)) {
+        const StationExtent e = ExtentOf(job);
+        SetTransFailure(FailureWords("the job reaches from %.6g to %.6g mm in x and from %.6g to %.6g mm in y, "
+                                     "beyond the -32768 to 32767 mm its header's rectangle holds",
+                                     e.minX, e.maxX, e.minY, e.maxY));
+        return 0;
+    }
 
     motioncore::CtrlHeader h;
     out.SeekToBegin();
