@@ -4,6 +4,7 @@
 #pragma once
 
 #include "devcommand.h"
+#include "hostdialogs.h"
 #include "hostlinkres.h"
 #include "jobupload.h"
 #include "qdtesttmp.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -130,4 +132,20 @@ inline void KeyUpOn(HWND target, UINT vk) {
     if (!AfxPreTranslateMessage(&msg))
         DispatchMessage(&msg);
     winport::PumpUntilIdle();
+}
+
+// Start or Delete on the file page: during() runs while the start dialog or the delete question is open, and
+// the user then goes on (OK, Yes).
+inline void StartOrDeleteWhile(CWnd& page, bool start, const std::function<void()>& during) {
+    if (start) {
+        winport::user::OnNextModal<CDlgStartWork>([&](CDlgStartWork& d) {
+            during();
+            d.EndDialog(IDOK);
+        });
+        winport::user::Click(&page, IDC_FILE_START);
+    } else {
+        winport::user::AnswerNextMessageBox(IDYES);
+        winport::user::WhileNextMessageBox([&](const std::string&) { during(); });
+        winport::user::Click(&page, IDC_FILE_DELETE);
+    }
 }

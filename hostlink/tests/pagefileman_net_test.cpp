@@ -1418,17 +1418,7 @@ TEST_F(NetRequests, ACommandActsOnTheJobChosenWhenItWasGiven) {
                 ASSERT_TRUE(
                     Wait([&] { return !m_page.NetRequestsRunning() && RowJobs() == StoreJobs(); }, 100));
             };
-            if (start) {
-                winport::user::OnNextModal<CDlgStartWork>([&](CDlgStartWork& d) {
-                    happen();
-                    d.EndDialog(IDOK);
-                });
-                winport::user::Click(&m_page, IDC_FILE_START);
-            } else {
-                winport::user::AnswerNextMessageBox(IDYES);
-                winport::user::WhileNextMessageBox([&](const std::string&) { happen(); });
-                winport::user::Click(&m_page, IDC_FILE_DELETE);
-            }
+            StartOrDeleteWhile(m_page, start, happen);
             m_net->AnswerLists(true);
             const bool acted = round.why.empty();
             if (acted && !start)

@@ -442,17 +442,7 @@ TEST_F(FilePage, ACommandActsOnTheFileChosenWhenItWasGiven) {
                 reread();
                 ASSERT_EQ(List().GetItemCount(), static_cast<int>(expected.size()));
             };
-            if (start) {
-                winport::user::OnNextModal<CDlgStartWork>([&](CDlgStartWork& d) {
-                    happen();
-                    d.EndDialog(IDOK);
-                });
-                winport::user::Click(&m_page, IDC_FILE_START);
-            } else {
-                winport::user::AnswerNextMessageBox(IDYES);
-                winport::user::WhileNextMessageBox([&](const std::string&) { happen(); });
-                winport::user::Click(&m_page, IDC_FILE_DELETE);
-            }
+            StartOrDeleteWhile(m_page, start, happen);
             if (round.acted && !start)
                 expected.erase(std::find(expected.begin(), expected.end(), "MID.DAT"));
             EXPECT_EQ(SimNames(), expected);

@@ -762,18 +762,10 @@ void CLaserCutPath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, i
 }
 
 bool CLaserCutPath::TakeTodaysResult(CLaserCutPath& today) {
-    using namespace storedresult;
-    double reach = 0;
-    Widen(reach, m_CutRings), Widen(reach, today.m_CutRings), Widen(reach, m_EntryFigs);
-    Widen(reach, today.m_EntryFigs), Widen(reach, m_ExitFigs), Widen(reach, today.m_ExitFigs);
-    const double slack = Slack(reach);
-    if (!SameWords(m_KeyIDArray, today.m_KeyIDArray) || !SameRings(m_CutRings, today.m_CutRings, slack) ||
-        !SameFigures(m_EntryFigs, today.m_EntryFigs, slack) ||
-        !SameFigures(m_ExitFigs, today.m_ExitFigs, slack))
+    if (!storedresult::TakeNearCut(
+            {m_KeyIDArray, m_CutRings, m_EntryFigs, m_ExitFigs},
+            {today.m_KeyIDArray, today.m_CutRings, today.m_EntryFigs, today.m_ExitFigs}))
         return false;
-    TakeRings(m_CutRings, today.m_CutRings);
-    TakeFigures(m_EntryFigs, today.m_EntryFigs);
-    TakeFigures(m_ExitFigs, today.m_ExitFigs);
     m_bHitBoxValid = 0;
     return true;
 }

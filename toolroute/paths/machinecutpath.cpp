@@ -408,20 +408,9 @@ void CMachineCutPath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId,
 }
 
 bool CMachineCutPath::TakeTodaysResult(CMachineCutPath& today) {
-    using namespace storedresult;
-    double reach = 0;
-    Widen(reach, m_ResultRings), Widen(reach, today.m_ResultRings), Widen(reach, m_EntryFigs);
-    Widen(reach, today.m_EntryFigs), Widen(reach, m_ExitFigs), Widen(reach, today.m_ExitFigs);
-    const double slack = Slack(reach);
-    if (!SameWords(m_KeyIDArray, today.m_KeyIDArray) ||
-        !SameRings(m_ResultRings, today.m_ResultRings, slack) ||
-        !SameFigures(m_EntryFigs, today.m_EntryFigs, slack) ||
-        !SameFigures(m_ExitFigs, today.m_ExitFigs, slack))
-        return false;
-    TakeRings(m_ResultRings, today.m_ResultRings);
-    TakeFigures(m_EntryFigs, today.m_EntryFigs);
-    TakeFigures(m_ExitFigs, today.m_ExitFigs);
-    return true;
+    return storedresult::TakeNearCut(
+        {m_KeyIDArray, m_ResultRings, m_EntryFigs, m_ExitFigs},
+        {today.m_KeyIDArray, today.m_ResultRings, today.m_EntryFigs, today.m_ExitFigs});
 }
 
 // ---- 2.5D carve ----

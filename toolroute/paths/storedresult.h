@@ -97,4 +97,15 @@ TOOLROUTE_API bool SameRings(const CRingArray& a, const CRingArray& b, double sl
 TOOLROUTE_API void TakeFigures(CFigureArray& to, const CFigureArray& from);
 TOOLROUTE_API void TakeRings(CRingArray& to, CRingArray& from);
 
+// A cut's result (its rings and its lead-in and lead-out figures) as TakeNearPoints takes points: today's
+// rings and figures where the stored ones have the same key ids and figures, each place within the slack of
+// the reach of all of them. True when taken.
+struct CutResult {
+    const CWordArray& keys;
+    CRingArray& rings;
+    CFigureArray& entry;
+    CFigureArray& exit;
+};
+TOOLROUTE_API bool TakeNearCut(const CutResult& stored, const CutResult& today);
+
 } // namespace storedresult
