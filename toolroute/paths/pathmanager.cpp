@@ -8,6 +8,7 @@
 // each element are gathered once per call, so numbering many elements stays linear in the paths apart
 // from the exchange sorts themselves.
 #include "pathmanager.h"
+#include "decimalmove.h"
 
 #include "lasercutpath.h"
 #include "laserdrillpath.h"
@@ -643,7 +644,7 @@ CDRect CPathManager::MoveBlank(CDRect job, int useGiven, int corner, CDRect& use
     const double x1 = reference.left, y1 = reference.top;
     for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
         m_PathList[i]->MoveEle(-x1, y1);
-    used.OffsetRect(-x1, y1);
+    decimalmove::Rect(used, -x1, y1); // as the paths' places move
     return reference;
 }
 
