@@ -302,6 +302,10 @@ TEST_F(NetPort, ANameTheRequestCannotCarryWholeIsRefusedBeforeAnythingGoesOut) {
     }
     ASSERT_EQ(cnnt.DelSlctFile(window, 0, 1, a62.c_str()), 1);
     EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(sim.Stored(a62)); }));
+    // One request runs on the link at a time: the next delete goes once this one's answer is in.
+    const DWORD deleteId = cnnt.NetRequestId();
+    ASSERT_TRUE(WaitFor([&] { return cnnt.NetRequestOutcome(deleteId) != DEV_NET_WAITING; }));
+    EXPECT_EQ(cnnt.NetRequestOutcome(deleteId), DEV_NET_DONE);
     for (const std::string& kept : {b69, c63, n124})
         EXPECT_TRUE(std::filesystem::exists(sim.Stored(kept))) << kept;
 
