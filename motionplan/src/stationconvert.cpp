@@ -86,11 +86,12 @@ uint32_t Convert(CFile& in, CFile& out, const CString& jobName, const JOB_INFO& 
     // The header's rectangle holds signed whole millimetres: a job reaching past them is refused (its data
     // file removed), never written with a wrapped edge. A point past the pulses an axis counts was told
     // above.
-    if (!StationRectFits(job)) {
-        const StationExtent e = ExtentOf(job);
+    const StationExtent extent = ExtentOf(job);
+    if (!StationRectFits(extent)) {
         SetTransFailure(FailureWords("the job reaches from %.6g to %.6g mm in x and from %.6g to %.6g mm in y, "
-                                     "beyond the -32768 to 32767 mm its header's rectangle holds",
-                                     e.minX, e.maxX, e.minY, e.maxY));
+                                     "beyond the %d to %d mm its header's rectangle holds",
+                                     extent.minX, extent.maxX, extent.minY, extent.maxY, CTRL_RECT_EDGE_LEAST,
+                                     CTRL_RECT_EDGE_MOST));
         return 0;
     }
 
@@ -100,7 +101,7 @@ uint32_t Convert(CFile& in, CFile& out, const CString& jobName, const JOB_INFO& 
         return 0;
     values.seconds = seconds;
     values.fileLength = out.GetLength();
-    CompleteStationHeader(h, job, values);
+    CompleteStationHeader(h, job, extent, values);
     BindCheckToTag(h);
     out.SeekToBegin();
     out.Write(h.bytes, CTRL_HEADER_SIZE);

@@ -319,18 +319,16 @@ StationExtent ExtentOf(const StationJob& job) {
     return e;
 }
 
-bool StationRectFits(const StationJob& job) {
-    const StationExtent e = ExtentOf(job);
+bool StationRectFits(const StationExtent& e) {
     return CtrlRectFits(e.minX, e.maxX, e.minY, e.maxY);
 }
 
-void CompleteStationHeader(CtrlHeader& h, const StationJob& job, const StationHeaderValues& v) {
-    const StationExtent e = ExtentOf(job);
-    const double minZ = e.minZ, maxZ = e.maxZ;
+void CompleteStationHeader(CtrlHeader& h, const StationJob& job, const StationExtent& e,
+                           const StationHeaderValues& v) {
     h.SetRect(CTRL_W_RECT, e.minX, e.maxX, e.minY, e.maxY);
     // Hundredths of the lowest and highest Z, each a half away from zero on its decimal.
-    h.SetRounded(CTRL_W_VALUE1, DecimalWord(minZ, 2, DECIMAL_ROUND));
-    h.SetRounded(CTRL_W_VALUE2, DecimalWord(maxZ, 2, DECIMAL_ROUND));
+    h.SetRounded(CTRL_W_VALUE1, DecimalWord(e.minZ, 2, DECIMAL_ROUND));
+    h.SetRounded(CTRL_W_VALUE2, DecimalWord(e.maxZ, 2, DECIMAL_ROUND));
     for (int w : kZeroWords)
         h.SetWord(w, 0);
     for (int w : kOneWords)

@@ -62,9 +62,11 @@ struct StationExtent {
 };
 StationExtent ExtentOf(const StationJob& job);
 // Whether the extent's x and y fit the header's rectangle words (CtrlRectFits).
-bool StationRectFits(const StationJob& job);
+bool StationRectFits(const StationExtent& extent);
 
-// Sets the job's extent, lengths, record count, running time and machine values in the header.
-void CompleteStationHeader(motioncore::CtrlHeader& h, const StationJob& job, const StationHeaderValues& v);
+// Sets the job's extent (ExtentOf the job), lengths, record count, running time and machine values in the
+// header.
+void CompleteStationHeader(motioncore::CtrlHeader& h, const StationJob& job, const StationExtent& extent,
+                           const StationHeaderValues& v);
 
 } // namespace motionplan_detail

@@ -73,9 +73,6 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return sink.Count(CNC_NOTIFY_CONNECTED) > 0; }));
         ASSERT_EQ(connector.GetDeviceState(), FC_STATE_CONNECTED);
     }
-    // Moves the clock by interval and waits until the controller has received `count` packets of type.
-    // The network thread takes a send's time when it gets to it; on a loaded machine that can be after the
-    // clock moved, so a step that brings no resend is followed by another, a bounded number of times.
     // Moves the clock one interval at a time until the simulator has received count packets of type. The
     // caller first waits until every packet already sent has arrived: from there each step makes exactly
     // one resend due, and the next step waits for it, however slowly a busy machine delivers it. (A step

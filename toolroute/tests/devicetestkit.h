@@ -206,17 +206,18 @@ inline std::vector<BYTE> FileBytes(const std::string& path) {
 }
 
 // Writes the laser job of element `element` on layer 1 into `path` (the network controller's form or the
-// USB one), as the output sheet hands it to the manager: a 400 x 300 mm job, a jump speed of 1000 mm/s.
-// Returns what the writer returned; the file's bytes in `bytes`.
+// USB one), as the output sheet hands it to the manager: a job of `width` x `height` mm named `name`, a
+// jump speed of 1000 mm/s. Returns what the writer returned; the file's bytes in `bytes`.
 inline long WriteLaserJob(CPathManager& manager, bool network, const std::string& path,
-                          std::vector<BYTE>& bytes, int element = 3) {
+                          std::vector<BYTE>& bytes, int element = 3, double width = 400, double height = 300,
+                          const char* name = "job") {
     CFile file;
     EXPECT_TRUE(file.Open(winport::WindowsPath(path), CFile::modeCreate | CFile::modeReadWrite));
     CWordArray eleIds, colours;
     eleIds.Add((WORD)element);
-    CString layers("1"), header("job"), spare;
+    CString layers("1"), header(name), spare;
     C3DDPoint start;
-    CDRect job(0, 0, 400, 300), used;
+    CDRect job(0, 0, width, height), used;
     int maxPower = 0, maxCut = 0, maxSweep = 0;
     const long result =
         network ? manager.NetOutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,

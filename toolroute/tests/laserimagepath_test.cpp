@@ -1193,24 +1193,7 @@ protected:
     }
     // The job of element 1's paths on layer 1, its bytes in `bytes`.
     long Write(bool network) {
-        const std::string path = m_folder + "/image.dat";
-        CFile file;
-        EXPECT_TRUE(file.Open(winport::WindowsPath(path), CFile::modeCreate | CFile::modeReadWrite));
-        CWordArray eleIds;
-        eleIds.Add(1);
-        CString layers("1"), header("image"), spare;
-        CWordArray colours;
-        C3DDPoint start;
-        CDRect job(0, 0, 200, 100), used;
-        int maxPower = 0, maxCut = 0, maxSweep = 0;
-        const long result =
-            network ? manager.NetOutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,
-                                                used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0)
-                    : manager.OutputUSBLaser(file, eleIds, layers, colours, 1000.0f, header, spare, start, job,
-                                             used, 1, 0, 0.0f, maxPower, maxCut, maxSweep, 0);
-        file.Close();
-        bytes = devicetest::FileBytes(path);
-        return result;
+        return devicetest::WriteLaserJob(manager, network, m_folder + "/image.dat", bytes, 1, 200, 100, "image");
     }
     CPathManager manager;
     std::vector<BYTE> bytes;
