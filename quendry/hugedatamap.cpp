@@ -1,6 +1,7 @@
 #include "hugedatamap.h"
 
 #include "common/stationhelpers.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -238,7 +239,7 @@ BOOL CHugeDataMap::Reserve(DWORD n, DWORD extra) {
     DWORD target = 0;
     if (predicting) {
         const double predicted = double(m_count) / m_rate;
-        target = predicted >= double(kHugeDataMaxSlots) ? kHugeDataMaxSlots : DWORD(predicted);
+        target = WholeWithin<DWORD>(predicted, WHOLE_TRUNCATE, 0, kHugeDataMaxSlots, 0);
     }
     if (target <= m_capacity)
         target = DWORD(

@@ -3,6 +3,7 @@
 
 #include "dimnote.h"
 #include "flatcanvasmodule.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,8 @@ constexpr double k120 = 2.0943951;
 constexpr double k240 = 4.1887902;
 
 CPoint Polar(const CPoint& c, double rho, double phi) {
-    return CPoint((int)(c.x + rho * cos(phi)), (int)(c.y - rho * sin(phi)));
+    return CPoint(WholeWithin<int>(c.x + rho * cos(phi), WHOLE_TRUNCATE, 0),
+                  WholeWithin<int>(c.y - rho * sin(phi), WHOLE_TRUNCATE, 0));
 }
 
 CRect Circle(const CPoint& c, int r) {
@@ -50,8 +52,10 @@ void DrawArcKindButton(CDC* pDC, const DRAWITEMSTRUCT& dis, int currentKind, BOO
     const CRect square(centre.x - side / 2, centre.y - side / 2, centre.x - side / 2 + side,
                        centre.y - side / 2 + side);
     const double r = side / 2.0;
-    const CPoint from((int)(centre.x - r * kCos45), (int)(centre.y - r * kCos45));
-    const CPoint to((int)(centre.x + r * kCos45), (int)(centre.y - r * kCos45));
+    const CPoint from(WholeWithin<int>(centre.x - r * kCos45, WHOLE_TRUNCATE, 0),
+                      WholeWithin<int>(centre.y - r * kCos45, WHOLE_TRUNCATE, 0));
+    const CPoint to(WholeWithin<int>(centre.x + r * kCos45, WHOLE_TRUNCATE, 0),
+                    WholeWithin<int>(centre.y - r * kCos45, WHOLE_TRUNCATE, 0));
     SketchPen pen(pDC, PS_SOLID, RGB(0, 0, 0));
     pDC->Arc(&square, from, to);
     if (kind == ARC_KIND_PIE) {

@@ -1,6 +1,7 @@
 // The edit command dialogs (dlgeditcmd.h).
 #include "dlgeditcmd.h"
 #include "wholesteps.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <climits>
@@ -117,7 +118,7 @@ int CopiesBetween(tagHELD from, tagHELD to, tagHELD selFrom, tagHELD selTo, tagH
     const double copies = WholeSteps({{from, to}, {0, gap}}, {{selFrom, selTo}, {0, gap}});
     if (!(copies >= 0))
         return 0;
-    return copies >= (double)INT_MAX ? INT_MAX : (int)copies;
+    return WholeWithin<int>(copies, WHOLE_TRUNCATE, 0); // more than an int counts: as many as it holds
 }
 
 int CopiesToFill(tagHELD length, tagHELD size, tagHELD gap) {

@@ -3,6 +3,7 @@
 
 #include "dimnote.h"
 #include "dlgarcpara.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,10 +198,12 @@ void CDlgArcRectPara::OnPaint() {
     }
     const CPoint c = box.CenterPoint();
     const double r = side / 2;
-    CPoint a((int)(c.x + r * kSqrt3Half), (int)(c.y - r / 2));
-    CPoint b((int)(c.x - r * kSqrt3Half), (int)(c.y - r / 2));
-    CPoint m(c.x, (int)(c.y - r / 2));
-    const int far = (int)(m_bSide ? c.y + r : c.y - r);
+    CPoint a(WholeWithin<int>(c.x + r * kSqrt3Half, WHOLE_TRUNCATE, 0),
+             WholeWithin<int>(c.y - r / 2, WHOLE_TRUNCATE, 0));
+    CPoint b(WholeWithin<int>(c.x - r * kSqrt3Half, WHOLE_TRUNCATE, 0),
+             WholeWithin<int>(c.y - r / 2, WHOLE_TRUNCATE, 0));
+    CPoint m(c.x, WholeWithin<int>(c.y - r / 2, WHOLE_TRUNCATE, 0));
+    const int far = WholeWithin<int>(m_bSide ? c.y + r : c.y - r, WHOLE_TRUNCATE, 0);
     {
         SketchPen pen(&dc, PS_SOLID, RGB(0, 0, 0));
         if (m_bSide)

@@ -4,6 +4,7 @@
 #include "dlgarcpara.h"
 
 #include "decimalword.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -33,7 +34,7 @@ int PrintSheets(tagHELD length, float scale, tagHELD sheet) {
         return 0;
     // ceil(length x scale / sheet) = -floor(-length x scale / sheet), on the three decimals.
     const double sheets = -DecimalRatio(-length, scale, sheet, DECIMAL_FLOOR);
-    return sheets >= (double)INT_MAX ? INT_MAX : (int)sheets;
+    return WholeWithin<int>(sheets, WHOLE_TRUNCATE, 0); // more than an int counts: as many as it holds
 }
 
 int PrintSheets(tagHELD printed, tagHELD page) {
@@ -53,10 +54,10 @@ constexpr int kFitSteps = 8;
 // `fits`: the page fitted to the paper shows a percentage that prints on one sheet, where the ratio
 // rounded to the shown digits can lie above it. The ratio itself (in floats) if none does.
 float FitPercent(double ratio, const std::function<bool(float)>& fits) {
-    const int exponent = (int)std::floor(std::log10(ratio)) - (kShownDigits - 1);
+    const int exponent = WholeWithin<int>(std::log10(ratio), WHOLE_FLOOR, 0) - (kShownDigits - 1);
     const double unit = std::pow(10.0, exponent);
-    for (long long digits = (long long)std::ceil(ratio / unit) + 1, step = 0; step < kFitSteps && digits > 0;
-         digits--, step++) {
+    for (long long digits = WholeWithin<long long>(ratio / unit, WHOLE_CEIL, 0LL) + 1, step = 0;
+         step < kFitSteps && digits > 0; digits--, step++) {
         float percent = 0;
         if (!NearestOfDecimal(digits, exponent, percent) || !(percent > 0))
             continue;

@@ -2,6 +2,7 @@
 #include "dlgregpolygon.h"
 
 #include "dimnote.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,8 @@ void DrawOutline(CDC* pDC, CPoint c, int count, double step, const double* radii
     for (int i = 0; i <= count; ++i) {
         const double a = i * step + SKETCH_FIRST_CORNER;
         const double r = radii[i % 2];
-        points.push_back({(LONG)(c.x + r * cos(a)), (LONG)(c.y - r * sin(a))});
+        points.push_back({WholeWithin<LONG>(c.x + r * cos(a), WHOLE_TRUNCATE, 0),
+                          WholeWithin<LONG>(c.y - r * sin(a), WHOLE_TRUNCATE, 0)});
     }
     SketchPen pen(pDC, PS_SOLID, RGB(0, 0, 0));
     pDC->Polyline(points.data(), (int)points.size());
@@ -136,7 +138,8 @@ void CDlgRegpolygon::OnPaint() {
     CPoint labelX = LabelPoint(*this, IDC_LABEL_X);
     CPoint labelY = LabelPoint(*this, IDC_LABEL_Y);
     DrawPointNote(&dc, c, labelX, labelY);
-    CPoint onCircle((int)(c.x - r * kSin45), (int)(c.y + r * kSin45));
+    CPoint onCircle(WholeWithin<int>(c.x - r * kSin45, WHOLE_TRUNCATE, 0),
+                    WholeWithin<int>(c.y + r * kSin45, WHOLE_TRUNCATE, 0));
     CPoint labelRadius = LabelPoint(*this, IDC_RADIUS);
     DrawDistNote(&dc, c, onCircle, labelRadius);
     CPoint labelAngle = LabelPoint(*this, IDC_STARTANGLE);
@@ -199,8 +202,8 @@ void CDlgStar::DrawMain(CDC* pDC, CPoint c, double r) {
 }
 
 void CDlgStar::DrawMore(CDC* pDC, CPoint c, double r) {
-    DrawGreyCircle(pDC, c, (int)r);
-    CPoint inner(c.x, (int)(c.y + r));
+    DrawGreyCircle(pDC, c, WholeWithin<int>(r, WHOLE_TRUNCATE, 0));
+    CPoint inner(c.x, WholeWithin<int>(c.y + r, WHOLE_TRUNCATE, 0));
     CPoint label = LabelPoint(*this, IDC_INNERRADIUS);
     DrawDistNote(pDC, c, inner, label);
 }

@@ -3,6 +3,7 @@
 
 #include "dimnote.h"
 #include "dlgarcpara.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -281,7 +282,8 @@ void CDlgRaySplit::OnPaint() {
         for (int n = -70; n >= -370; n -= 60)
             for (int angle : {n + 40, n}) {
                 dc.MoveTo(c);
-                dc.LineTo((int)(c.x + r * cos(angle * kDegree)), (int)(c.y + r * sin(angle * kDegree)));
+                dc.LineTo(WholeWithin<int>(c.x + r * cos(angle * kDegree), WHOLE_TRUNCATE, 0),
+                          WholeWithin<int>(c.y + r * sin(angle * kDegree), WHOLE_TRUNCATE, 0));
             }
     }
     CPoint labelStart = LabelPoint(*this, IDC_RAYSPLIT_START);
@@ -774,7 +776,8 @@ void CDlgRoundAngle::OnPaint() {
         CPoint top(square.right - b, square.top), label = LabelPoint(*this, IDC_ROUND_METHOD);
         DrawDistNote(&dc, m, top, label);
     } else if (m_nMethod == 1) {
-        CPoint middle((int)(m.x + b * sqrt(2.0) / 2), (int)(m.y - b * sqrt(2.0) / 2));
+        CPoint middle(WholeWithin<int>(m.x + b * sqrt(2.0) / 2, WHOLE_TRUNCATE, 0),
+                      WholeWithin<int>(m.y - b * sqrt(2.0) / 2, WHOLE_TRUNCATE, 0));
         CPoint corner(square.right, square.top), label = LabelPoint(*this, IDC_ROUND_METHOD1);
         DrawDistNote(&dc, middle, corner, label);
     }

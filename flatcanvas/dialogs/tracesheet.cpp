@@ -3,6 +3,7 @@
 #include "decimalword.h"
 
 #include "unitedit.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,8 @@ CRect TracePreviewRect(const CRect& client, int w, int h) {
     if (w <= 0 || h <= 0)
         return CRect(0, 0, 0, 0);
     const double scale = std::min((double)client.bottom / h, (double)client.right / w);
-    const int dw = (int)(w * scale);
-    const int dh = (int)(h * scale);
+    const int dw = WholeWithin<int>(w * scale, WHOLE_TRUNCATE, 0);
+    const int dh = WholeWithin<int>(h * scale, WHOLE_TRUNCATE, 0);
     const int left = (client.right - dw) / 2;
     const int top = (client.bottom - dh) / 2;
     return CRect(left, top, left + dw, top + dh);

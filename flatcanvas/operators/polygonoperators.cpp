@@ -13,6 +13,7 @@
 #include "keyentry.h"
 #include "previewpen.h"
 #include "zoom2dview.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,7 +231,8 @@ void CStarOperator::SetParas() {
     dlg.m_nEdgeNumber = m_nEdgeNumber;
     if (busy) {
         FillDialog(dlg);
-        dlg.m_fStartAngle = (float)(int)((m_EndPt - m_StartPt).GetAngle() * kRadian + 0.5);
+        dlg.m_fStartAngle =
+            (float)WholeWithin<int>((m_EndPt - m_StartPt).GetAngle() * kRadian + 0.5, WHOLE_TRUNCATE, 0);
         dlg.m_fInnerRadius = (float)m_dInnerRadius;
     }
     if (dlg.DoModal() != IDOK)

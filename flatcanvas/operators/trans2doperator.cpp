@@ -5,6 +5,7 @@
 #include "eleset.h"
 #include "previewpen.h"
 #include "zoom2dview.h"
+#include "wholenumber.h"
 
 #include <cmath>
 
@@ -320,7 +321,7 @@ void CTrans2DOperator::FillTransDialog(CDlgTrans2D& dlg) {
     if (hundredths >= 36000)
         hundredths -= 36000;
     float shown = (float)(hundredths / 100);
-    NearestOfDecimal((int64_t)hundredths, -2, shown);
+    NearestOfDecimal(WholeWithin<int64_t>(hundredths, WHOLE_TRUNCATE, 0), -2, shown); // 0 to 35999.x
     dlg.m_fAngle = shown;
     CDPoint centre = m_centre;
     const CDPoint user = m_pView->PPtoUP(centre);

@@ -31,6 +31,7 @@
 #include "outputpanels.h"
 #include "shareduibase.h"
 #include "winport/savefile.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,7 +193,8 @@ void CCutGraphView::FillCutterParabyKey() {
     m_CutterPara = tagMACHINE2DPARA{};
     strncpy(m_CutterPara.szManufacturer, kUsbMaker, MACHINE2D_MANUFACTURER_LEN - 1);
     strncpy(m_CutterPara.szDeviceName, kUsbModel, MACHINE2D_DEVICENAME_LEN - 1);
-    const int resolution = (int)(std::trunc(kUsbDriveSteps * kUsbDriveDivision / kUsbTravelMm) * 25.4);
+    const int resolution = WholeWithin<int>(
+        std::trunc(kUsbDriveSteps * kUsbDriveDivision / kUsbTravelMm) * 25.4, WHOLE_TRUNCATE, 0);
     PutInt(m_CutterPara, 84, resolution);
     PutInt(m_CutterPara, 88, resolution);
     PutInt(m_CutterPara, 92, 630);
@@ -489,7 +491,17 @@ int CPlatGraphView::PrepareCutData(CString& fileName, CDRect& rect, CProgressCtr
             PutRawInt(m_OutPara, 176, RawInt(r, 12));
             PutRawInt(m_OutPara, 180, RawInt(r, 16));
             PutRawInt(m_OutPara, 204, RawInt(r, 8));
-            PutRawInt(m_OutPara, 208, (int32_t)r.fValue24);
+            // A value the block's word cannot hold (typed so, or a damaged record) writes no file.
+            int32_t value24 = 0;
+            if (!WholeFits<int32_t>(r.fValue24, WHOLE_TRUNCATE, value24)) {
+                CString why;
+                why.Format("The value of colour %d (%g) is past what the cut file holds.", c,
+                           BinaryWidened(r.fValue24));
+                AfxMessageBox(why, MB_ICONWARNING);
+                DropCutFile(file, name);
+                return 0;
+            }
+            PutRawInt(m_OutPara, 208, value24);
             m_OutPara.bExtentValid = 0;
             SetUpWriter(writer, CDPoint(rect.left, rect.top), 0);
             cut.SetEntryExitPara(&r);

@@ -1,5 +1,6 @@
 #include "cutpages.h"
 #include "decimalword.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <climits>
@@ -32,7 +33,7 @@ int CutTileCount(double length, double step) {
     const double need = (length - CutSheetFitTolerance(step)) / step;
     if (!(need <= CUTPAGE_MAX_PAGES))
         return 0;
-    return need <= 1 ? 1 : (int)std::ceil(need);
+    return need <= 1 ? 1 : WholeWithin<int>(need, WHOLE_CEIL, 0); // within CUTPAGE_MAX_PAGES
 }
 
 int CutAutoPageCount(const CDRect& out, const CutSheetSteps& steps) {
@@ -110,9 +111,7 @@ int CutAutoPageAt(const CDRect& out, const CutSheetSteps& steps, CDPoint p) {
     const double column = std::trunc((p.x - out.left) / steps.x);
     const double row = std::trunc((p.y - out.top) / steps.y);
     const double page = row * CutTileCount(out.Width(), steps.x) + column + 1;
-    if (!(page >= INT_MIN && page <= INT_MAX))
-        return 0;
-    return (int)page;
+    return WholeIfFits<int>(page, WHOLE_TRUNCATE).value_or(0);
 }
 
 std::vector<double> CutSplitLines(double lo, double hi, double step, double overlap) {

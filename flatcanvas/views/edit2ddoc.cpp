@@ -11,6 +11,7 @@
 #include "syspara.h"
 #include "zoom2dview.h"
 #include "winport/diblimits.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cstring>
@@ -455,7 +456,7 @@ HDIB CEdit2DDoc::ReadPrintImageData(int dpi, LPCTSTR path) {
     header.info.biCompression = BI_RGB;
     const double perMetreExact = std::clamp(double(dpi) * 1000 * INCHES_PER_MM, double(std::numeric_limits<LONG>::min()),
                                             double(std::numeric_limits<LONG>::max()));
-    const LONG perMetre = LONG(perMetreExact);
+    const LONG perMetre = WholeWithin<LONG>(perMetreExact, WHOLE_TRUNCATE, 0);
     header.info.biXPelsPerMeter = perMetre;
     header.info.biYPelsPerMeter = perMetre;
     header.palette[1] = RGBQUAD{255, 255, 255, 0};

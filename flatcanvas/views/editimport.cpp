@@ -41,6 +41,7 @@
 #include "textset.h"
 #include "winport/openfile.h"
 #include "winport/savefile.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -526,6 +527,7 @@ void DrawFilePreview(CString& path, DRAWITEMSTRUCT* item) {
     box = rings.GetOutRect();
     const double w = box.Width(), h = box.Height();
     const double s = std::min(r.Width() / w, r.Height() / h);
-    const CPoint at((int)(r.left + (r.Width() - w * s) / 2), (int)(r.top + (r.Height() - h * s) / 2));
+    const CPoint at(WholeWithin<int>(r.left + (r.Width() - w * s) / 2, WHOLE_TRUNCATE, 0),
+                    WholeWithin<int>(r.top + (r.Height() - h * s) / 2, WHOLE_TRUNCATE, 0));
     rings.Draw(dc, at, CDPoint(box.left, box.top), s, s);
 }

@@ -14,6 +14,7 @@
 #include "ringintersect.h"
 #include "rulerscrllframe.h"
 #include "shapemerge.h"
+#include "wholenumber.h"
 
 #include <cmath>
 #include <cstring>
@@ -127,7 +128,8 @@ namespace {
 double GridNode(float origin, float userOrigin, float step, double index) {
     if (!(std::fabs(index) < 1e9))
         return DecimalSum({origin, -userOrigin}) + index * DecimalValue(step);
-    return DecimalSum({origin, -userOrigin, DecimalMultiple(step, (int64_t)index)});
+    return DecimalSum(
+        {origin, -userOrigin, DecimalMultiple(step, WholeWithin<int64_t>(index, WHOLE_TRUNCATE, 0))});
 }
 
 } // namespace

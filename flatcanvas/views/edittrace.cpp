@@ -16,6 +16,7 @@
 #include "progressdlg.h"
 #include "rasterkit.h"
 #include "tracesheet.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -279,7 +280,9 @@ int CEdit2DView::TracePlanes(HDIB dib, CDRect rect, size_t cellBytes, const CStr
 
 void CEdit2DView::QuickIntersectPixels(const CDRect& outline, long long& width, long long& height) {
     // Sizes far beyond the limit are held at a value that still compares as too large.
-    auto pixels = [](double mm) { return (long long)std::floor(std::min(mm * kQuickPixelsPerMm, 1e12)); };
+    auto pixels = [](double mm) {
+        return WholeWithin<long long>(std::min(mm * kQuickPixelsPerMm, 1e12), WHOLE_FLOOR, 0LL);
+    };
     width = pixels(outline.Width());
     height = pixels(outline.Height());
 }
@@ -383,7 +386,7 @@ void CEdit2DView::OnQuickIntersect() {
     if (drawn) {
         // The spur length typed, in whole pixels on its decimal (1.27 mm is 30 pixels, not 29).
         const double pixels = DecimalRatio(second, kQuickDotsPerInch, kMmPerInch, DECIMAL_TRUNCATE);
-        const int spur = std::isfinite(pixels) ? (int)std::clamp(pixels, -1e9, 1e9) : 0;
+        const int spur = WholeWithin<int>(pixels, WHOLE_TRUNCATE, -1000000000, 1000000000, 0);
         BmpThinning(progress.get(), rings, cells, W + 2, H + 2, kQuickShortest, kQuickTolerance, 0, spur,
                     TRACE_UNIT_PIXEL);
         rings.Stretch(CDPoint(0, 0), kQuickMmPerPixel, kQuickMmPerPixel);

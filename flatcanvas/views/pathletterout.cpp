@@ -30,6 +30,7 @@
 #include "tbarusbdevslct.h"
 #include "usbconfigpages.h"
 #include "winport/savefile.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,7 @@ constexpr const char* MSG_FOLD_DEVICE =
     "Fold jobs are written for a network controller: connect and open one.";
 constexpr const char* MSG_DEVICE_RECORDS = "The settings of the controller could not be read.";
 constexpr const char* MSG_TEMP_FILE = "The temporary job file could not be made.";
+constexpr const char* MSG_END_VALUES = "A speed or length typed is past what the job's end record holds.";
 constexpr const char* MSG_FOLD_VALUES = "The fold values or the fold-set tables cannot be used for the job.";
 constexpr const char* MSG_DXF_FILE = "The file could not be created:\n";
 constexpr const char* MSG_DXF_WRITE = "The file could not be written:\n";
@@ -561,6 +563,11 @@ int CViewPathDesign::WriteFoldData(char* path, CWordArray& order, CArray<double,
         DropJob(path, MSG_TEMP_FILE);
         return 0;
     }
+    int endSpeed = 0; // the end record's whole speed
+    if (!WholeFits<int>(speed, WHOLE_TRUNCATE, endSpeed)) {
+        DropJob(path, MSG_END_VALUES);
+        return 0;
+    }
     tagNETDEVICEPARA device{};
     tagNETSPEEDPARA first{}, second{};
     tagNETSWEEPACCPARA block{};
@@ -608,7 +615,7 @@ int CViewPathDesign::WriteFoldData(char* path, CWordArray& order, CArray<double,
                     NetFoldWriteCutInfo(file, check);
             }
             if (ok)
-                NetFoldWriteEndOutFile(file, check, (int)speed);
+                NetFoldWriteEndOutFile(file, check, endSpeed);
             file.Close();
         })) {
         std::memset(path, 0, MAX_PATH);
@@ -676,6 +683,13 @@ int CViewPathDesign::WriteSlotData(char* path, CWordArray& order, CArray<double,
         DropJob(path, MSG_TEMP_FILE);
         return 0;
     }
+    int endWords[3] = {}; // the end record's two whole speeds and length
+    if (!WholeFits<int>(speed1, WHOLE_TRUNCATE, endWords[0]) ||
+        !WholeFits<int>(speed2, WHOLE_TRUNCATE, endWords[1]) ||
+        !WholeFits<int>(third, WHOLE_TRUNCATE, endWords[2])) {
+        DropJob(path, MSG_END_VALUES);
+        return 0;
+    }
     const bool net = IsNetDevice(GetOutDeviceType());
     tagNETDEVICEPARA netDevice{};
     tagNETSPEEDPARA netFirst{}, netSecond{};
@@ -729,7 +743,7 @@ int CViewPathDesign::WriteSlotData(char* path, CWordArray& order, CArray<double,
                 else
                     SlotWriteNormalNewLine(file, check, s.length, (short)s.mark, device, first);
             }
-            SlotWriteEndOutFile(file, check, (int)speed1, (int)speed2, (int)third);
+            SlotWriteEndOutFile(file, check, endWords[0], endWords[1], endWords[2]);
             file.Close();
         })) {
         std::memset(path, 0, MAX_PATH);

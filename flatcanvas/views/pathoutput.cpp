@@ -21,6 +21,7 @@
 #include "tbarusbdevslct.h"
 #include "usbconfigpages.h"
 #include "viewpathdesign.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,7 @@ void SetWord(BYTE* header, int n, WORD value) {
 // 33.87 mm extent 0.0 apart is 21.5, 22, where the edges' binary difference is a hair under the half).
 WORD Pitch(double low, double high, tagHELD distance) {
     const double rounded = DecimalSumTimes({high, -low, distance}, 1, 1, DECIMAL_ROUND_UP);
-    return (WORD)std::clamp(std::isnan(rounded) ? 0.0 : rounded, 0.0, 65535.0);
+    return WholeWithin<WORD>(rounded, WHOLE_TRUNCATE, 0);
 }
 
 bool ReadHeader(CFile& file, BYTE* header) {

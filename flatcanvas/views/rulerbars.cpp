@@ -1,5 +1,6 @@
 // The rulers and scroll bars around a 2D view (see rulerbars.h).
 #include "rulerbars.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ constexpr double kMinRulerScale = 0.00001;
 int ScrollPosOf(double value) {
     if (!std::isfinite(value))
         return 0;
-    return (int)std::trunc(std::clamp(value, -1e9, 1e9));
+    return WholeWithin<int>(value, WHOLE_TRUNCATE, -1000000000, 1000000000, 0);
 }
 
 } // namespace
@@ -27,7 +28,7 @@ int RulerScrollMax(double total, double visiblePart) {
     const double parts = total / visiblePart;
     if (total == 0.0 || visiblePart == 0.0 || !std::isfinite(parts))
         return 0;
-    return (int)std::trunc(std::clamp(parts, 0.0, (double)RULER_SCROLL_MAX));
+    return WholeWithin<int>(parts, WHOLE_TRUNCATE, 0, RULER_SCROLL_MAX, 0);
 }
 
 void SetRulerScrollBars(CScrollBar& horz, CScrollBar& vert, CDSize total, CDRect visible, int yDirection) {

@@ -4,6 +4,7 @@
 #include "lengthunit.h"
 #include "shareduibase.h"
 #include "syspara.h"
+#include "wholenumber.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ CString TickLabel(long long index, double step, double unit) {
     const double value = std::fabs((double)index * step / unit);
     CString text;
     if (std::fabs(value - std::round(value)) < 1e-9 * std::max(1.0, value))
-        text.Format("%I64d", (long long)std::llround(value));
+        text.Format("%I64d", WholeWithin<long long>(value, WHOLE_ROUND, 0LL));
     else
         text.Format("%g", value);
     return text;
@@ -83,7 +84,8 @@ long CRulerWnd::FirstTickIndex(double origin, double step) {
     const double q = std::trunc(std::fabs(origin) / step);
     if (q > kMaxTickIndex)
         return 0;
-    return origin >= 0.0 ? (long)q + 1 : -(long)q;
+    const long whole = WholeWithin<long>(q, WHOLE_TRUNCATE, 0L); // within kMaxTickIndex
+    return origin >= 0.0 ? whole + 1 : -whole;
 }
 
 void CRulerWnd::SetOrgInfo(double scale, double origin, int direction) {
@@ -159,7 +161,8 @@ void CRulerWnd::DrawPosFlag(CDC* pDC, double position) {
     pDC->SetROP2(R2_NOTXORPEN);
     const double pixels = (position - m_dOrigin) * m_dScale * pDC->GetDeviceCaps(HORZRES) /
                           std::max(1, pDC->GetDeviceCaps(HORZSIZE));
-    int at = std::isfinite(pixels) && std::fabs(pixels) < 1e9 ? (int)pixels : -1000000;
+    int at = std::isfinite(pixels) && std::fabs(pixels) < 1e9 ? WholeWithin<int>(pixels, WHOLE_TRUNCATE, 0)
+                                                              : -1000000;
     if (!m_bDirection)
         at = -at;
     if (m_nStyle != RULER_VERT) {

@@ -11,6 +11,7 @@
 #include "pointdist.h"
 #include "sharedui.h"
 #include "syspara.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,7 +296,8 @@ void CZoom2DView::ResetRulerBar() {
     if (!parent)
         return;
     parent->SendMessage(WM_SETRULERPARA, reinterpret_cast<WPARAM>(&ruler), 0);
-    parent->SendMessage(WM_ZOOMRATIOCHANGE, (WPARAM)(int)(GetScale() * 100 + 0.5), 0);
+    parent->SendMessage(WM_ZOOMRATIOCHANGE,
+                        (WPARAM)WholeWithin<int>(GetScale() * 100 + 0.5, WHOLE_TRUNCATE, 0), 0);
 }
 
 void CZoom2DView::StepHistory(bool back) {
@@ -564,7 +566,8 @@ CDPoint AxisOfLength(CDPoint axis, double length) {
 
 CPoint Rotated(CPoint v, double degrees) {
     const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
-    return CPoint((int)std::lround(v.x * c - v.y * s), (int)std::lround(v.x * s + v.y * c));
+    return CPoint(WholeWithin<int>(v.x * c - v.y * s, WHOLE_ROUND, 0),
+                  WholeWithin<int>(v.x * s + v.y * c, WHOLE_ROUND, 0));
 }
 
 void Segment(CDC* dc, int x0, int y0, int x1, int y1) {

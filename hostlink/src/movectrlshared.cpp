@@ -6,6 +6,7 @@
 #include "newpalettebar.h"
 #include "sharedui.h"
 #include "unitedit.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cctype>
@@ -118,7 +119,8 @@ BOOL TakeTypedMoveDist(CComboBox& box, float& distance) {
     }
     distance = static_cast<float>(mm);
     const int at = box.InsertString(0, DistText(unit, mm));
-    box.SetItemData(at, static_cast<DWORD_PTR>(hundredths));
+    // Checked above: whole, from 1 to the int32's end.
+    box.SetItemData(at, static_cast<DWORD_PTR>(WholeWithin<int32_t>(hundredths, WHOLE_TRUNCATE, 0)));
     box.SetCurSel(at);
     return TRUE;
 }
@@ -315,7 +317,7 @@ CRect ItemRect(CWnd* page, int id) {
 
 int32_t SpeedValue(float speed) {
     const double value = DecimalWord(speed, 2, DECIMAL_ROUND);
-    return std::isfinite(value) && value >= INT32_MIN && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
+    return WholeIfFits<int32_t>(value, WHOLE_TRUNCATE).value_or(0);
 }
 
 int PageWorkState(CUSBDevCnnt* connection) {

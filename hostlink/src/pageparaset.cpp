@@ -4,6 +4,7 @@
 #include "devcommand.h"
 #include "hostlinkres.h"
 #include "movectrlshared.h"
+#include "wholenumber.h"
 
 #include <cerrno>
 #include <cmath>
@@ -167,7 +168,7 @@ CString CPageparaSet::GetParaStr(const tagDEVPARASET* pTable, int row) {
         if (frequency > 1000)
             value.Format("%.2fkHz", frequency / 1000);
         else
-            value.Format("%dHz", (int)frequency);
+            value.Format("%dHz", WholeWithin<int>(frequency, WHOLE_TRUNCATE, 0));
     } else if (entry.nKind == PARA_KIND_SCALED) {
         value = ScaledText(entry);
     } else if (entry.nKind == PARA_KIND_CHOICE) {
@@ -390,12 +391,13 @@ BOOL CPageparaSet::PreTranslateMessage(MSG* pMsg) {
         const double raw = entry.nKind == PARA_KIND_SCALED
                                ? DecimalRatio(typed, 1.0, entry.fFactor, DECIMAL_TRUNCATE)
                                : DecimalWord(typed, 0, DECIMAL_TRUNCATE);
-        if (!std::isfinite(raw) || raw < (double)INT32_MIN || raw > (double)INT32_MAX) {
+        int32_t word = 0;
+        if (!WholeFits<int32_t>(raw, WHOLE_TRUNCATE, word)) {
             AfxMessageBox(IDS_PARA_OUT_OF_RANGE, MB_OK | MB_ICONEXCLAMATION);
             ShowSelected();
             return TRUE;
         }
-        entry.nValue = (int32_t)raw;
+        entry.nValue = word;
         ResetPara(m_nSelRow);
         ShowSelected();
         CheckDevParas();

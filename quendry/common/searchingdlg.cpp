@@ -3,6 +3,7 @@
 #include "common/pagewindowregistry.h"
 #include "netcncdriver/ratemeter.h"
 #include "traymenustate.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -439,7 +440,7 @@ bool CSearchingDlg::SelectionStep(int item) {
     CString text = m_wndList.GetItemText(item, kSearchingXidColumn);
     text.Trim();
     const double number = std::atof(text);
-    const DWORD xid = number >= 0 && number < 4294967296.0 ? static_cast<DWORD>(number) : 0;
+    const DWORD xid = WholeIfFits<DWORD>(number, WHOLE_TRUNCATE).value_or(0);
     CNC_PROFILE profile;
     if (m_connector->GetDeviceInfo(xid, &profile)) {
         m_dwSelectedXID = xid;

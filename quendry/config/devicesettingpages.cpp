@@ -3,6 +3,7 @@
 #include "config/workparameters.h"
 
 #include "traymenustate.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +16,9 @@
 #include <strings.h>
 
 namespace {
+
+// How far off the ramp graph a point is drawn at most, in pixels.
+constexpr int kRampReach = 1 << 24;
 
 // How an edit's text becomes a record value. The whole text (blanks around it allowed) must be the number.
 // The scaled kinds work on the typed digits, not on their binary double (decimalword.h).
@@ -56,7 +60,7 @@ public:
             value = DecimalWord(value, decimals, conv == Conv::Lead ? DECIMAL_ROUND_UP : DECIMAL_TRUNCATE);
         }
         if (number && std::isfinite(value) && value >= (double)lo && value <= (double)hi)
-            return (long long)value;
+            return WholeWithin<long long>(value, WHOLE_TRUNCATE, 0LL); // whole and within lo to hi
         Refuse(id, text, label, lo / scale, hi / scale);
         return 0;
     }
@@ -174,7 +178,7 @@ BOOL BuildSpeedRamp(const tagNETSPEEDPARA& profile, double p, std::vector<uint32
             return false;
         dt = p / v;
         const double micro = dt * 1000 * 1000;
-        const uint32_t period = micro >= (double)UINT32_MAX ? UINT32_MAX : (uint32_t)micro;
+        const uint32_t period = WholeWithin<uint32_t>(micro, WHOLE_TRUNCATE, UINT32_MAX); // drawn only
         if (period == r) {
             ++n;
         } else {
@@ -708,7 +712,11 @@ void CConfigSpeedPage::DrawPreview(CDC* pDC, CRect rect) {
         double along = 0;
         for (size_t i = 0; i < periods.size(); ++i) {
             along += type == 2 ? (double)counts[i] : (double)periods[i] * counts[i];
-            pDC->LineTo(l + 3 + (int)(along * scale), b - (int)(height * pref / periods[i] + 3));
+            // A point far off the graph is drawn at the far edge of what the drawing takes.
+            const int x = WholeWithin<int>(along * scale, WHOLE_TRUNCATE, -kRampReach, kRampReach, 0);
+            const int y =
+                WholeWithin<int>(height * pref / periods[i] + 3, WHOLE_TRUNCATE, -kRampReach, kRampReach, 0);
+            pDC->LineTo(l + 3 + x, b - y);
         }
         const CString texts[3] = {Number("L=%.3f", totalPulses * p), Number("T=%.3f", totalTime / 1000000),
                                   Number("V=%.3f", 1000000 / pref * p)};

@@ -1,6 +1,7 @@
 #include "netcncdriver/cnccommandrecord.h"
 
 #include "decimalword.h"
+#include "wholenumber.h"
 
 #include <cmath>
 #include <cstring>
@@ -28,11 +29,8 @@ LONG SignedAt(const CNC_COMMAND_RECORD& record, size_t offset) {
 
 DWORD CncHundredths(tagHELD value) {
     const double hundredths = DecimalWord(value, 2, DECIMAL_TRUNCATE); // 0.29 mm is 29, not 28
-    if (!(hundredths > 0)) // also NaN
-        return 0;
-    if (hundredths >= 4294967295.0)
-        return 0xFFFFFFFFu;
-    return DWORD(hundredths);
+    return WholeWithin<DWORD>(hundredths, WHOLE_TRUNCATE,
+                              0); // below 0 and NaN as 0, past the word at its end
 }
 
 bool CncHundredthsFit(double value) {

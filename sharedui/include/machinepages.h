@@ -102,6 +102,9 @@ public:
 
     CEditMetric m_editSize1, m_editSize2;
     float m_fSize1 = 0, m_fSize2 = 0; // mm
+    // The whole millimetres each size goes to the record as, loaded or typed (a float cannot hold every
+    // one the record's word can: 2147483647 is the float 2147483648).
+    int64_t m_nSize1 = 0, m_nSize2 = 0;
     UINT m_nCount1 = 0, m_nCount2 = 0;
 
 protected:
@@ -157,7 +160,11 @@ public:
     void SetInitData(const tagSPEEDPARA& speed);
     void GetLastData(tagSPEEDPARA& speed) const;
 
+    // The whole millimetres of the third value (its size, without the sign), loaded or typed.
+    int64_t m_nComp3 = 0;
+
 protected:
+    void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
 };

@@ -1,5 +1,6 @@
 // Dimension-note and corner-shape drawing helpers (dimnote.h).
 #include "dimnote.h"
+#include "wholenumber.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -61,14 +62,19 @@ void ArrowedLine(CDC* dc, CPoint a, CPoint b) {
     double u1x, u1y, u2x, u2y;
     Barb(vx, vy, kBarbAngle, u1x, u1y);
     Barb(vx, vy, -kBarbAngle, u2x, u2y);
-    Line(dc, a.x, a.y, (int)(a.x + u2x), (int)(a.y + u2y));
-    Line(dc, a.x, a.y, (int)(a.x + u1x), (int)(a.y + u1y));
-    Line(dc, b.x, b.y, (int)(b.x - u2x), (int)(b.y - u2y));
-    Line(dc, b.x, b.y, (int)(b.x - u1x), (int)(b.y - u1y));
+    Line(dc, a.x, a.y, WholeWithin<int>(a.x + u2x, WHOLE_TRUNCATE, 0),
+         WholeWithin<int>(a.y + u2y, WHOLE_TRUNCATE, 0));
+    Line(dc, a.x, a.y, WholeWithin<int>(a.x + u1x, WHOLE_TRUNCATE, 0),
+         WholeWithin<int>(a.y + u1y, WHOLE_TRUNCATE, 0));
+    Line(dc, b.x, b.y, WholeWithin<int>(b.x - u2x, WHOLE_TRUNCATE, 0),
+         WholeWithin<int>(b.y - u2y, WHOLE_TRUNCATE, 0));
+    Line(dc, b.x, b.y, WholeWithin<int>(b.x - u1x, WHOLE_TRUNCATE, 0),
+         WholeWithin<int>(b.y - u1y, WHOLE_TRUNCATE, 0));
 }
 
 CPoint OnCircle(const CPoint& c, double r, double t) {
-    return CPoint((int)(c.x + r * std::cos(t)), (int)(c.y - r * std::sin(t)));
+    return CPoint(WholeWithin<int>(c.x + r * std::cos(t), WHOLE_TRUNCATE, 0),
+                  WholeWithin<int>(c.y - r * std::sin(t), WHOLE_TRUNCATE, 0));
 }
 
 } // namespace
@@ -115,7 +121,9 @@ void DrawAngleNote(CDC* pDC, CPoint& C, double a, double b, double r, CPoint& T)
         pDC->MoveTo(C);
         pDC->LineTo(OnCircle(C, r + kArmExtra, b));
     }
-    const CRect box((int)(C.x - r), (int)(C.y - r), (int)(C.x + r), (int)(C.y + r));
+    const CRect box(
+        WholeWithin<int>(C.x - r, WHOLE_TRUNCATE, 0), WholeWithin<int>(C.y - r, WHOLE_TRUNCATE, 0),
+        WholeWithin<int>(C.x + r, WHOLE_TRUNCATE, 0), WholeWithin<int>(C.y + r, WHOLE_TRUNCATE, 0));
     const double cuts[4] = {a, (2 * a + b) / 3, (a + 2 * b) / 3, b};
     for (int part = 0; part < 3; ++part) {
         PenScope arc(pDC, PS_SOLID, part + 1, NOTE_GREEN);

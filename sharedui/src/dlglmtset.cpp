@@ -2,6 +2,7 @@
 #include "dlglmtset.h"
 
 #include "smalldialogtemplates.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +26,7 @@ CComboBox* FillChoices(CWnd& dialog, int id, UINT firstString, int count) {
 int16_t WholeInt16(float value) {
     if (!std::isfinite(value))
         return 0;
-    const double whole = std::trunc((double)std::clamp(value, (float)INT16_MIN, (float)INT16_MAX));
-    return (int16_t)whole;
+    return WholeWithin<int16_t>(value, WHOLE_TRUNCATE, 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "unitedit.h"
 
 #include "decimalword.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ tagLENGTHUNIT UnitOf(int block, HWND edit, bool reading) {
 int DecimalsOf(const FieldRule& rule, const tagLENGTHUNIT& unit) {
     if (!(rule.resolution > 0))
         return -1;
-    const int needed = (int)std::ceil(std::log10(unit.dFactor / rule.resolution) - 1e-9);
+    const int needed = WholeWithin<int>(std::log10(unit.dFactor / rule.resolution) - 1e-9, WHOLE_CEIL, 0);
     return std::clamp(std::max(needed, (int)unit.nDecimals), 0, kMaxDecimals);
 }
 
@@ -55,20 +56,23 @@ CString TextOf(CDataExchange* pDX, int nIDC) {
     return CString(text.c_str());
 }
 
-[[noreturn]] void FailRange(CDataExchange* pDX, const CString& lo, const CString& hi) {
+} // namespace
+
+void FailRange(CDataExchange* pDX, const CString& lo, const CString& hi) {
     CString text;
     text.Format("Please enter a number between %s and %s.", (const char*)lo, (const char*)hi);
     AfxMessageBox(text, MB_ICONEXCLAMATION);
     pDX->Fail();
 }
 
-} // namespace
-
 int64_t StoredCount(tagHELD value, double resolution) {
     // On the decimal the value stands for, by its kind (a float field's as the float's): 0.35 at 0.1 is 4,
     // not the 3 of 0.35 / 0.1 in binary.
     const double count = DecimalRatio(value, 1.0, resolution, DECIMAL_ROUND);
-    return std::fabs(count) < kCountLimit ? (int64_t)count : (int64_t)std::llround(value.dValue / resolution);
+    // Beyond the decimal's reach the binary quotient, rounded; past a 64-bit word at its end, NaN as 0 (the
+    // fields that store a count took it typed within their range).
+    return std::fabs(count) < kCountLimit ? WholeWithin<int64_t>(count, WHOLE_TRUNCATE, 0)
+                                          : WholeWithin<int64_t>(value.dValue / resolution, WHOLE_ROUND, 0);
 }
 
 static void ExchangeReal(CDataExchange* pDX, int nIDC, double& value, const FieldRule& rule, int digits) {

@@ -31,6 +31,10 @@ void ExchangeField(CDataExchange* pDX, int nIDC, float& value, const FieldRule& 
 // Whole numbers typed as integers within lo to hi.
 void ExchangeField(CDataExchange* pDX, int nIDC, int& value, int lo, int hi);
 
+// Refuses a typed number with the class library's range message naming lo and hi (texts as the field
+// shows numbers); the exchange fails, the page stays open.
+[[noreturn]] void FailRange(CDataExchange* pDX, const CString& lo, const CString& hi);
+
 // The stored count of a page value: value / resolution rounded half away from zero.
 int64_t StoredCount(tagHELD value, double resolution);
 

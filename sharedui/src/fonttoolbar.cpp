@@ -16,6 +16,7 @@
 #include "truetypering.h"
 #include "unitedit.h"
 #include "userfont.h"
+#include "wholenumber.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -34,7 +35,7 @@ constexpr int kSampleFontHeight = -512;
 // The item data of a size entry: the size in hundredths of a millimetre, rounded on its decimal, so that
 // an entry chosen gives back the size it was made for.
 DWORD_PTR SizeData(double mm) {
-    return (DWORD_PTR)(LONG)DecimalWord(mm, 2, DECIMAL_ROUND);
+    return (DWORD_PTR)WholeWithin<LONG>(DecimalWord(mm, 2, DECIMAL_ROUND), WHOLE_TRUNCATE, 0);
 }
 
 #ifndef CLIP_TT_ALWAYS
@@ -243,8 +244,8 @@ void CShowFontStyleWnd::DrawFontSample(CDC* dc, const CRect& rect) {
     if (rings.GetRingNumbers() == 0 || w <= 0 || h <= 0)
         return;
     const double scale = std::min(rect.Width() / w, rect.Height() / h);
-    const CPoint offset(rect.left + (int)((rect.Width() - w * scale) / 2),
-                        rect.top + (int)((rect.Height() - h * scale) / 2));
+    const CPoint offset(rect.left + WholeWithin<int>((rect.Width() - w * scale) / 2, WHOLE_TRUNCATE, 0),
+                        rect.top + WholeWithin<int>((rect.Height() - h * scale) / 2, WHOLE_TRUNCATE, 0));
     CBrush ink(kPreviewInk);
     oldBrush = dc->SelectObject(&ink);
     CPen* oldPen = (CPen*)dc->SelectStockObject(NULL_PEN);

@@ -9,6 +9,7 @@
 // Before the sprite moves, the screen it covered is put back from the background store; before it is
 // drawn, the screen under its new place is kept there.
 #include "logownd.h"
+#include "wholenumber.h"
 
 namespace {
 
@@ -140,7 +141,9 @@ void CLogoWnd::OnTimer(UINT_PTR nIDEvent) {
         const double t = 2.0 * m_nElapsed / m_nDuration;
         CClientDC dc(this);
         RestoreBackground(&dc);
-        PlaceSprite(&dc, (int)((W - SPRITE_MARGIN) * t), (int)((H - (H - 80) * t) - 16), (int)(48 * t + 16));
+        PlaceSprite(&dc, WholeWithin<int>((W - SPRITE_MARGIN) * t, WHOLE_TRUNCATE, 0),
+                    WholeWithin<int>((H - (H - 80) * t) - 16, WHOLE_TRUNCATE, 0),
+                    WholeWithin<int>(48 * t + 16, WHOLE_TRUNCATE, 0));
     } else if (!m_bLanded) {
         CClientDC dc(this);
         RestoreBackground(&dc);

@@ -5,11 +5,13 @@
 #include "devicelistfile.h"
 #include "dlglmtset.h"
 #include "fieldexchange.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -27,10 +29,12 @@ template <class Page> void LoadFromSheet(Page* page) {
     if (const CSheetCfgMachine* sheet = MachineSheet(page))
         page->SetInitData(sheet->m_machine);
 }
-template <class Page> void StoreIntoSheet(Page* page) {
-    page->UpdateData(TRUE);
+// False where the page refused a typed value (it told the user); the record is stored all the same.
+template <class Page> bool StoreIntoSheet(Page* page) {
+    const BOOL taken = page->UpdateData(TRUE);
     if (CSheetCfgMachine* sheet = MachineSheet(page))
         page->GetLastData(sheet->m_machine);
+    return taken != FALSE;
 }
 
 void PostWizardButtons(const CPropertyPage* page, LPARAM buttons) {
@@ -41,6 +45,59 @@ void PostWizardButtons(const CPropertyPage* page, LPARAM buttons) {
 // The signed stored form of a shown compensation: positive when its check is set.
 float SignedValue(float value, BOOL check) {
     return check ? std::fabs(value) : -std::fabs(value);
+}
+
+// A length typed in a unit edit for a whole-number word of the record (int32, whole millimetres, the
+// fraction dropped as the record always took it), checked before the edit's own exchange takes the float:
+// a typed number the word cannot hold is refused at the field with the range message, in the unit the
+// text is typed in. The whole millimetres are worked out on the typed number in double, not on the float.
+// magnitude: the word takes the value's size and the page's check gives its sign.
+void CheckWholeLength(CDataExchange* pDX, int nIDC, const float& value, int64_t& whole, bool magnitude) {
+    if (!pDX->m_bSaveAndValidate)
+        return;
+    HWND edit = pDX->PrepareEditCtrl(nIDC);
+    double shownFor = 0;
+    if (UntouchedValue(edit, SYSPARA_LENGTH_UNIT_BLOCK, shownFor) && shownFor == BinaryWidened(value))
+        return;
+    const tagLENGTHUNIT unit = TextUnit(edit, SYSPARA_LENGTH_UNIT_BLOCK);
+    float number = 0;
+    DDX_Text(pDX, nIDC, number); // refuses what is no number or beyond a float, as the unit exchange does
+    double typed = 0;
+    DDX_Text(pDX, nIDC, typed);
+    const auto fits = [&](double shown, int32_t& out) {
+        const double mm = shown * unit.dFactor;
+        return WholeFits<int32_t>(magnitude ? std::fabs(mm) : mm, WHOLE_TRUNCATE, magnitude ? 0 : INT32_MIN,
+                                  INT32_MAX, out);
+    };
+    int32_t taken = 0;
+    if (!fits(typed, taken)) {
+        const auto accepts = [&](const CString& limit) {
+            int32_t ignored = 0;
+            return fits(std::strtod(limit, nullptr), ignored);
+        };
+        const int decimals = unit.nDecimals;
+        sharedui::FailRange(
+            pDX, InwardLimitText(magnitude ? 0.0 : INT32_MIN / unit.dFactor, false, decimals, accepts),
+            InwardLimitText(INT32_MAX / unit.dFactor, true, decimals, accepts));
+    }
+    whole = taken;
+}
+
+// The word of a length the page holds as a float and as whole millimetres: the whole millimetres while
+// the float is still theirs (loaded or typed), else the float's, the fraction dropped; nothing where the
+// word cannot hold it (the record keeps its word).
+bool WholeLengthWord(float value, int64_t whole, BOOL positive, bool magnitude, int32_t& word) {
+    double mm = value == (float)whole ? (double)whole : BinaryWidened(value);
+    if (magnitude)
+        mm = positive ? std::fabs(mm) : -std::fabs(mm);
+    return WholeFits<int32_t>(mm, WHOLE_TRUNCATE, word);
+}
+
+// The hundredths of a value the slotting page took typed within its word's range (checked on the typed
+// number): a float near the word's end can round past it, and is laid at the end, the nearest the word
+// holds to what was typed.
+int32_t TypedHundredths(float value, int32_t kept) {
+    return WholeWithin<int32_t>(DecimalWord(value, 2, DECIMAL_ROUND), WHOLE_TRUNCATE, kept);
 }
 
 template <size_t N> int IndexOf(const int (&list)[N], int value) {
@@ -291,13 +348,15 @@ CPageSet2DSize::CPageSet2DSize() : CPageUnitSet(IDD_SET2D_SIZE) {
 void CPageSet2DSize::SetInitData(const tagMACHINE2DPARA& machine) {
     m_fSize1 = (float)machine.nSize1;
     m_fSize2 = (float)machine.nSize2;
+    m_nSize1 = machine.nSize1;
+    m_nSize2 = machine.nSize2;
     m_nCount1 = machine.nCount1;
     m_nCount2 = machine.nCount2;
 }
 
 void CPageSet2DSize::GetLastData(tagMACHINE2DPARA& machine) const {
-    machine.nSize1 = (int32_t)m_fSize1;
-    machine.nSize2 = (int32_t)m_fSize2;
+    WholeLengthWord(m_fSize1, m_nSize1, TRUE, false, machine.nSize1);
+    WholeLengthWord(m_fSize2, m_nSize2, TRUE, false, machine.nSize2);
     machine.nCount1 = m_nCount1;
     machine.nCount2 = m_nCount2;
 }
@@ -306,7 +365,9 @@ void CPageSet2DSize::DoDataExchange(CDataExchange* pDX) {
     CPageUnitSet::DoDataExchange(pDX);
     DDX_Control(pDX, 1015, m_editSize1);
     DDX_Control(pDX, 1014, m_editSize2);
+    CheckWholeLength(pDX, 1015, m_fSize1, m_nSize1, false);
     DDX_TextMetric(pDX, 1015, m_fSize1);
+    CheckWholeLength(pDX, 1014, m_fSize2, m_nSize2, false);
     DDX_TextMetric(pDX, 1014, m_fSize2);
     DDX_Text(pDX, 1264, m_nCount1);
     DDX_Text(pDX, 1262, m_nCount2);
@@ -324,7 +385,8 @@ BOOL CPageSet2DSize::OnInitDialog() {
 }
 
 LRESULT CPageSet2DSize::OnWizardNext() {
-    StoreIntoSheet(this);
+    if (!StoreIntoSheet(this))
+        return -1; // the page stays with the refused text, told once
     return CPageUnitSet::OnWizardNext();
 }
 
@@ -451,14 +513,21 @@ void CPageUSBSetCompensive::SetInitData(const tagSPEEDPARA& speed) {
     m_bCheck1 = speed.fCompensation2 > USB_COMPENSATION_TOLERANCE;
     m_fComp2 = std::fabs(speed.fCompensation1);
     m_bCheck2 = speed.fCompensation1 > USB_COMPENSATION_TOLERANCE;
-    m_fComp3 = (float)std::abs((double)speed.nCompensation3);
+    m_nComp3 = std::abs((int64_t)speed.nCompensation3);
+    m_fComp3 = (float)m_nComp3;
     m_bCheck3 = speed.nCompensation3 > USB_COMPENSATION_TOLERANCE;
 }
 
 void CPageUSBSetCompensive::GetLastData(tagSPEEDPARA& speed) const {
     speed.fCompensation2 = SignedValue(m_fComp1, m_bCheck1);
     speed.fCompensation1 = SignedValue(m_fComp2, m_bCheck2);
-    speed.nCompensation3 = (int32_t)SignedValue(m_fComp3, m_bCheck3);
+    WholeLengthWord(m_fComp3, m_nComp3, m_bCheck3, true, speed.nCompensation3);
+}
+
+void CPageUSBSetCompensive::DoDataExchange(CDataExchange* pDX) {
+    // The third value goes to a whole-number word: checked before the page's exchange takes it.
+    CheckWholeLength(pDX, 1269, m_fComp3, m_nComp3, true);
+    CPageSetCompensive::DoDataExchange(pDX);
 }
 
 BOOL CPageUSBSetCompensive::OnInitDialog() {
@@ -561,10 +630,10 @@ void CPageSlotMoreSet::GetData(tagDEVICEPARA& device) {
     device.nBaseCount = (int16_t)m_n1397;
     device.nPulseFreqChoice = m_f1400 == kept.nPulseFreqChoice / 100.0f
                                   ? kept.nPulseFreqChoice
-                                  : (int32_t)DecimalWord(m_f1400, 2, DECIMAL_ROUND);
+                                  : TypedHundredths(m_f1400, kept.nPulseFreqChoice);
     device.nLength1 = m_f1394 == (uint16_t)kept.nLength1 / 100.0f
                           ? kept.nLength1
-                          : (int16_t)(uint16_t)(int32_t)DecimalWord(m_f1394, 2, DECIMAL_ROUND);
+                          : (int16_t)(uint16_t)TypedHundredths(m_f1394, kept.nLength1);
     device.nLength2 = m_n1393 == (uint16_t)kept.nLength2 / 100 ? kept.nLength2 : (int16_t)(m_n1393 * 100);
 }
 
@@ -587,9 +656,8 @@ void CPageSlotMoreSet::GetNetLastData(tagNETSLOTPARA& slot) {
     slot.wValue1 = (uint16_t)m_n1396;
     slot.wValue2 = (uint16_t)m_n1395;
     slot.wValue3 = (uint16_t)m_n1397;
-    slot.nGap = m_f1400 == kept.nGap / 100.0f ? kept.nGap : (int32_t)DecimalWord(m_f1400, 2, DECIMAL_ROUND);
-    slot.nCutOff =
-        m_f1394 == kept.nCutOff / 100.0f ? kept.nCutOff : (int32_t)DecimalWord(m_f1394, 2, DECIMAL_ROUND);
+    slot.nGap = m_f1400 == kept.nGap / 100.0f ? kept.nGap : TypedHundredths(m_f1400, kept.nGap);
+    slot.nCutOff = m_f1394 == kept.nCutOff / 100.0f ? kept.nCutOff : TypedHundredths(m_f1394, kept.nCutOff);
     slot.nValue4 = m_n1393 == kept.nValue4 / 100 ? kept.nValue4 : m_n1393 * 100;
     slot.nCheck = (m_bCheck != 0) == (kept.nCheck != 0) ? kept.nCheck : (m_bCheck ? 1 : 0);
 }

@@ -6,6 +6,7 @@
 #include "fieldexchange.h"
 #include "netsweeptable.h"
 #include "speedgraph.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,9 +23,10 @@ using sharedui::StoredCount;
 // One stored lead count: 0.0001 mm.
 constexpr double NET_LEAD_RESOLUTION = 0.0001;
 
-// A whole 16-bit speed record value: truncated towards zero when the page changed it, else as kept.
+// A whole 16-bit speed record value: truncated towards zero when the page changed it, else as kept. The
+// page takes it typed within the word's range; the int's end and a NaN (kept) are never reached typed.
 int16_t SpeedField(float value, int16_t kept) {
-    return value != (float)kept ? (int16_t)(int)value : kept;
+    return value != (float)kept ? (int16_t)WholeWithin<int>(value, WHOLE_TRUNCATE, kept) : kept;
 }
 int16_t SpeedField(int value, int16_t kept) {
     return value != kept ? (int16_t)value : kept;
@@ -33,7 +35,7 @@ int16_t SpeedField(int value, int16_t kept) {
 // A shown value times a scale, truncated towards zero as the record keeps it, on the typed decimal: a typed
 // 1.234 is the float 1.2339999..., and keeps 1234 thousandths (decimalword.h).
 int32_t TruncateScaled(tagHELD value, double scale) {
-    return (int32_t)DecimalRatio(value, scale, 1.0, DECIMAL_TRUNCATE);
+    return WholeWithin<int32_t>(DecimalRatio(value, scale, 1.0, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0);
 }
 
 void CopyName(char (&field)[16], const CString& text) {
@@ -75,7 +77,8 @@ void NetCreatePeriodTable(tagNETSPEEDPARA& speed, double step, std::vector<uint3
         if (!(v > 0))
             return false;
         t = step / v;
-        const uint32_t period = (uint32_t)(t * 1000000);
+        // Drawn only: a period past the word's end is drawn at it.
+        const uint32_t period = WholeWithin<uint32_t>(t * 1000000, WHOLE_TRUNCATE, 0u);
         if (period == current && count < 0xFFFF) {
             ++count;
         } else {
@@ -495,10 +498,10 @@ void CPageNetLaserMore::OnDelete() {
 void CPageNetLaserMore::OnChange() {
     UpdateData(TRUE);
     RemoveNetSweepEntry(m_table, SelectedEntry());
-    const NetSweepEntry entry{(int16_t)(int)m_fScanSpeed,
-                              (int16_t)(int)m_fDistance,
+    const NetSweepEntry entry{(int16_t)WholeWithin<int>(m_fScanSpeed, WHOLE_TRUNCATE, 0),
+                              (int16_t)WholeWithin<int>(m_fDistance, WHOLE_TRUNCATE, 0),
                               (int16_t)TruncateScaled(m_fBacklash, 100),
-                              (int16_t)(int)m_fYSpeed,
+                              (int16_t)WholeWithin<int>(m_fYSpeed, WHOLE_TRUNCATE, 0),
                               (int16_t)TruncateScaled(m_fLaserOn, 100),
                               (int16_t)TruncateScaled(m_fLaserOff, 100)};
     StoreNetSweepEntry(m_table, entry);

@@ -8,6 +8,7 @@
 #include "pagetemplates.h"
 #include "syspara.h"
 #include "unitrange.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -113,7 +114,8 @@ UINT Pieces(double length, double piece) {
     const double whole = std::floor(length / piece);
     if (!(whole <= CUTPAGE_MAX_PAGES))
         return UINT_MAX;
-    return (UINT)std::max(whole, 0.0) + (length - whole * piece > CutSheetFitTolerance(piece) ? 1u : 0u);
+    return WholeWithin<UINT>(whole, WHOLE_TRUNCATE, 0u) +
+           (length - whole * piece > CutSheetFitTolerance(piece) ? 1u : 0u);
 }
 
 // A text used inside a format as plain text: every '%' doubled.

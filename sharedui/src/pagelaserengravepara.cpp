@@ -7,6 +7,7 @@
 #include "savereport.h"
 #include "shareduibase.h"
 #include "speedgraph.h"
+#include "wholenumber.h"
 
 #include <cmath>
 
@@ -18,6 +19,17 @@ CString Hundredths(float value) {
     const double hundredths = DecimalWord(value, 2, DECIMAL_ROUND);
     CString text;
     text.Format("%.2f", std::isfinite(hundredths) ? hundredths / 100 : BinaryWidened(value));
+    return text;
+}
+
+// A stored whole speed as the list shows it: the fraction dropped; a value no int holds (a damaged
+// file's) as its float.
+CString ShownWhole(float value) {
+    CString text;
+    if (const auto whole = WholeIfFits<int>(value, WHOLE_TRUNCATE))
+        text.Format("%d", *whole);
+    else
+        text.Format("%g", BinaryWidened(value));
     return text;
 }
 
@@ -131,10 +143,10 @@ void CPageLaserEngravePara::FillList() {
     for (int i = 0; i < (int)m_entries.GetSize(); ++i) {
         const tagLASERSWEEPPARASET& e = m_entries[i];
         CString text;
-        text.Format("%d", (int)e.fLaserSpeed);
+        text = ShownWhole(e.fLaserSpeed);
         const int item = m_list.InsertItem(i, text);
         m_list.SetItemState(item, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK);
-        text.Format("%d", (int)e.fYSpeed);
+        text = ShownWhole(e.fYSpeed);
         m_list.SetItemText(item, 1, text);
         m_list.SetItemText(item, 2, Hundredths(e.fBacklash));
         m_list.SetItemText(item, 3, Hundredths(e.fLeadTime));

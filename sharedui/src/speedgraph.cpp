@@ -1,5 +1,12 @@
 #include "speedgraph.h"
+#include "wholenumber.h"
 #include <algorithm>
+
+namespace {
+// How far off the graph a point is drawn at most, in pixels: far past any screen, and far from the int's
+// end for the graph's own offsets; a step without a period (NaN) at the corner.
+constexpr int kGraphReach = 1 << 24;
+} // namespace
 
 void FillCurveTypeList(CWnd& page, int id) {
     CComboBox* curve = (CComboBox*)page.GetDlgItem(id);
@@ -74,8 +81,10 @@ BOOL DrawSpeedGraphCurve(CDC& dc, CRect r, const SpeedGraphTable& table, const S
     dc.MoveTo(r.left + 3, r.bottom - 3);
     for (const SpeedGraphStep& s : table) {
         run += scale.byPulses ? (double)s.count : (double)s.count * s.period;
-        const int x = r.left + 3 + (int)(run * w / total);
-        const int y = r.bottom - 3 - (int)(g * h / s.period);
+        const int x =
+            r.left + 3 + WholeWithin<int>(run * w / total, WHOLE_TRUNCATE, -kGraphReach, kGraphReach, 0);
+        const int y =
+            r.bottom - 3 - WholeWithin<int>(g * h / s.period, WHOLE_TRUNCATE, -kGraphReach, kGraphReach, 0);
         dc.LineTo(x, y);
     }
     CString texts[3];

@@ -13,6 +13,7 @@
 
 #include "shareduibase.h"
 #include "textbarres.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -456,14 +457,19 @@ void CFontAttrBar::OnUpdateAlwaysChecked(CCmdUI* pCmdUI) {
 void CFontAttrBar::SetFontAttr(const EDITINFO* pInfo) {
     // Percent and degrees of the decimals stored (GetFontAttr's n x 0.01 and n x the radians of a degree),
     // truncated: 0.29 is 29 %, 15 degrees stored is 15 again, however often the values go round.
-    m_nRowDist = (int)DecimalWord(pInfo->dLineSpace, 2, DECIMAL_TRUNCATE);
-    m_nWordDist = (int)DecimalWord(pInfo->dWordSpace, 2, DECIMAL_TRUNCATE);
-    m_nBaseLine = (int)DecimalWord(pInfo->dBaseLine, 2, DECIMAL_TRUNCATE);
+    m_nRowDist = WholeWithin<int>(DecimalWord(pInfo->dLineSpace, 2, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0);
+    m_nWordDist = WholeWithin<int>(DecimalWord(pInfo->dWordSpace, 2, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0);
+    m_nBaseLine = WholeWithin<int>(DecimalWord(pInfo->dBaseLine, 2, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0);
     m_bBorder = pInfo->dBorder > TEXT_ATTR_TOLERANCE;
-    m_nBorder = m_bBorder ? (int)DecimalWord(pInfo->dBorder, 2, DECIMAL_TRUNCATE) : 100;
+    m_nBorder = m_bBorder
+                    ? WholeWithin<int>(DecimalWord(pInfo->dBorder, 2, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 100)
+                    : 100;
     m_bItalic = std::fabs(pInfo->dSlant) > TEXT_ATTR_TOLERANCE;
     m_nItalic =
-        m_bItalic ? (int)DecimalRatio(pInfo->dSlant, 1.0, SLANT_RADIANS_PER_DEGREE, DECIMAL_TRUNCATE) : 0;
+        m_bItalic
+            ? WholeWithin<int>(DecimalRatio(pInfo->dSlant, 1.0, SLANT_RADIANS_PER_DEGREE, DECIMAL_TRUNCATE),
+                               WHOLE_TRUNCATE, 0)
+            : 0;
     m_nCase = pInfo->nLetterCase;
     ShowValues();
 }

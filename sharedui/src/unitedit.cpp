@@ -4,6 +4,7 @@
 
 #include "decimalword.h"
 #include "syspara.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -315,8 +316,9 @@ CString InwardLimitText(double limit, bool upper, int decimals,
     const bool significant = decimals < 0;
     double step;
     if (significant) {
-        const int magnitude =
-            limit != 0 && std::isfinite(limit) ? (int)std::floor(std::log10(std::fabs(limit))) : 0;
+        const int magnitude = limit != 0 && std::isfinite(limit)
+                                  ? WholeWithin<int>(std::log10(std::fabs(limit)), WHOLE_FLOOR, 0)
+                                  : 0;
         step = std::pow(10.0, magnitude + decimals + 1);
     } else {
         decimals = std::min(decimals, kLimitMaxDecimals);

@@ -8,8 +8,10 @@
 #include "fieldexchange.h"
 #include "beamrate.h"
 #include "speedgraph.h"
+#include "wholenumber.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +45,18 @@ using sharedui::StoredCount;
 constexpr int USB_WORD_MAX = UINT16_MAX;
 constexpr double USB_TRAVEL_MAX = UINT16_MAX / 100.0; // the travel goes out in hundredths of a mm
 constexpr double USB_LENGTH_RESOLUTION = 0.01;        // the lengths are stored in hundredths of a mm
+
+// How far off the speed graph a point is drawn at most, in pixels: far past any screen, and far from
+// the int's end for the graph's own offsets.
+constexpr int kGraphReach = 1 << 24;
+
+// A whole-number field of the speed record kept as a float (the slow-down speed, the final acceleration,
+// the acceleration length) as its edit shows it: the fraction dropped. A value the page's int cannot hold
+// (another program's file, a damaged one) shows at the int's end and NaN as 0, both outside the range the
+// field takes typed; the record keeps the loaded float while the edit still shows that.
+int ShownWhole(float stored) {
+    return WholeWithin<int>(stored, WHOLE_TRUNCATE, 0);
+}
 
 } // namespace
 
@@ -361,10 +375,10 @@ void CPageUSBDevSpeedPara::SetInitData(tagDEVICEPARA& device, tagSPEEDPARA& spee
     }
     m_dUpSpeed = speed.dJumpSpeed;
     m_dDownSpeed = std::min(speed.dWorkSpeed, speed.dJumpSpeed);
-    m_nWorkSpeed = (int)speed.fSlowDownSpeed;
-    m_nWorkAcc = (int)speed.fFinalAcc;
+    m_nWorkSpeed = ShownWhole(speed.fSlowDownSpeed);
+    m_nWorkAcc = ShownWhole(speed.fFinalAcc);
     m_nStartFreq = speed.nStartRate;
-    m_nAccLength = (int)speed.fAccLength;
+    m_nAccLength = ShownWhole(speed.fAccLength);
     m_nFlexible = speed.nCornerSpeed;
     m_nStable = speed.nSweepRampPulses;
     m_dInToolSpeed = speed.dLiftSpeed;
@@ -399,13 +413,13 @@ tagSPEEDPARA CPageUSBDevSpeedPara::StoredRecord() const {
     if (m_dUpSpeed != kept.dJumpSpeed)
         s.dSpeed = s.dJumpSpeed = s.dWorkSpeed = s.dSpeedCopy = m_dUpSpeed;
     s.dLiftSpeed = m_dInToolSpeed;
-    if (m_nWorkSpeed != (int)kept.fSlowDownSpeed)
+    if (m_nWorkSpeed != ShownWhole(kept.fSlowDownSpeed))
         s.fSlowDownSpeed = (float)m_nWorkSpeed;
-    if (m_nWorkAcc != (int)kept.fFinalAcc)
+    if (m_nWorkAcc != ShownWhole(kept.fFinalAcc))
         s.fFinalAcc = (float)m_nWorkAcc;
     if (m_nStartFreq != kept.nStartRate)
         s.nStartRate = (int16_t)std::clamp(m_nStartFreq, 1, USB_START_FREQ_MAX);
-    if (m_nAccLength != (int)kept.fAccLength)
+    if (m_nAccLength != ShownWhole(kept.fAccLength))
         s.fAccLength = (float)m_nAccLength;
     s.nCornerSpeed = (uint16_t)m_nFlexible;
     s.nSweepRampPulses = (int16_t)m_nStable;
@@ -560,7 +574,8 @@ void CPageUSBDevSpeedPara::OnDeltaposSpin(UINT nID, NMHDR* pNMHDR, LRESULT* pRes
         if (!(*level > 0))
             *level = 0;
     } else if (whole) {
-        *whole = std::max(*whole - delta, 1);
+        // A value shown at the int's end (a damaged record's) steps without passing it.
+        *whole = (int)std::clamp<int64_t>((int64_t)*whole - delta, 1, INT_MAX);
     } else {
         m_dUpSpeed -= delta;
         if (!(m_dUpSpeed > m_dDownSpeed))
@@ -616,8 +631,11 @@ void CPageUSBDevSpeedPara::DrawLevels(CDC& dc, CRect r) {
         return;
     const double w = r.Width() - 12, h = r.Height() - 12;
     const double sx = w / m_dStop[used - 1], sy = h / m_dAcc[0];
+    // A point off the graph (a value far past the last level's, a loaded NaN) is drawn at the far edge
+    // of what the drawing takes, NaN at the corner.
+    auto pixels = [](double v) { return WholeWithin<int>(v, WHOLE_TRUNCATE, -kGraphReach, kGraphReach, 0); };
     auto at = [&](double v, double a) {
-        return CPoint(r.left + 3 + (int)(v * sx), r.bottom - 3 - (int)(a * sy));
+        return CPoint(r.left + 3 + pixels(v * sx), r.bottom - 3 - pixels(a * sy));
     };
     dc.MoveTo(r.left + 3, r.bottom - 3);
     CPoint p = at(m_nWorkSpeed, m_nWorkAcc);

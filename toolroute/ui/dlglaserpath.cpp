@@ -11,6 +11,7 @@
 #include "pathoptionpages.h"
 #include "pathpageids.h"
 #include "sheetpathset.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,11 +71,11 @@ void KeepPowerInMode(CLaserBasePath& path, int power, float minPower, int consta
     const uint8_t kind = constant ? 1 : 0;
     const bool none = std::memcmp(&mode, &blank, sizeof mode) == 0;
     if (none) {
-        mode.byMinPower = (uint8_t)std::clamp((int)minPower, 0, kPercentMax);
+        mode.byMinPower = (uint8_t)WholeWithin<int>(minPower, WHOLE_TRUNCATE, 0, kPercentMax, 0);
         mode.nPowerPoints = LASERMODE_POWER_POINTS;
         for (int i = 0; i < LASERMODE_POWER_POINTS; ++i) {
             mode.nPowerX[i] = (int16_t)std::clamp((int)curve.nLevel[i], 0, kLevelMax);
-            mode.nPowerY[i] = (int16_t)std::clamp((int)curve.fPercent[i], 0, kPercentMax);
+            mode.nPowerY[i] = (int16_t)WholeWithin<int>(curve.fPercent[i], WHOLE_TRUNCATE, 0, kPercentMax, 0);
         }
         mode.nSpeed = mode.nPowerX[LASERMODE_POWER_POINTS - 1];
         mode.nScale = kPercentMax;
@@ -312,7 +313,8 @@ void CDlgLaserImageSweep::SetLastPara(CLaserImagePath* path) {
     tagLASERIMAGEPARA b{};
     path->GetParaBlock(b);
     b.fLineSpace = m_Para.fLineSpace;
-    b.nMaxPower = (int32_t)m_Para.fMaxPower;
+    // A power past the word at its end; NaN leaves the path's.
+    b.nMaxPower = WholeWithin<int32_t>(m_Para.fMaxPower, WHOLE_TRUNCATE, b.nMaxPower);
     b.fLeadTime = m_Para.fTime2;
     b.fSpeed = m_Para.fSpeed;
     b.fAccLength = m_Para.fAccLength;
@@ -330,7 +332,7 @@ void CDlgLaserImageSweep::SetLastPara(CLaserImagePath* path) {
     b.fSlopePower1 = m_Para.fFirstPower;
     b.fSlopePower2 = m_Para.fMinPower;
     b.bBorder = m_Para.bBorder;
-    b.nBorderValue = (int32_t)std::lround(m_Para.fBorderWidth);
+    b.nBorderValue = WholeWithin<int32_t>(m_Para.fBorderWidth, WHOLE_ROUND, b.nBorderValue);
     b.nBorderOption = m_Para.nBorderChoice;
     b.fBacklash = m_Para.fCompLength;
     b.nPriority = m_nPriority;
@@ -515,7 +517,7 @@ void CDlgLaserSweep::OnBttnmore() {
                   m_Para.curve);
     if (RunSheet(this, {&set, &comp, &power}) != IDOK)
         return;
-    const int taken = (int32_t)power.m_fMaxPower;
+    const int taken = WholeWithin<int32_t>(power.m_fMaxPower, WHOLE_TRUNCATE, inUse);
     if (taken != inUse)
         m_bPowerShown = true;
     m_Para.nMaxPower = taken;
@@ -598,7 +600,7 @@ void CDlgPointDrill::LoadInitPara(CLaserDrillPointPath* path) {
     m_Para.fHoleDiameter = path->HoleDiameter();
     m_Para.curve = path->GetPowerCurve();
     m_Para.bConstant = path->GetConstantPower();
-    m_Para.nMinPower = (int32_t)path->GetMinPower();
+    m_Para.nMinPower = WholeWithin<int32_t>(path->GetMinPower(), WHOLE_TRUNCATE, 0);
     m_nPriority = m_Para.nPriority = path->GetPriority();
     m_nLayer = path->GetLayerID();
 }
@@ -624,7 +626,7 @@ void CDlgPointDrill::PutPower(CPageLaserPower& page) const {
 
 void CDlgPointDrill::TakePower(const CPageLaserPower& page) {
     m_Para.nPower = page.m_nPower;
-    m_Para.nMinPower = (int32_t)page.m_fMinPower;
+    m_Para.nMinPower = WholeWithin<int32_t>(page.m_fMinPower, WHOLE_TRUNCATE, m_Para.nMinPower);
     m_Para.bConstant = page.m_bConstant;
     m_Para.curve = page.m_PowerCurve;
 }

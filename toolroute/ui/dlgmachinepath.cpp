@@ -9,6 +9,7 @@
 #include "pathoptionpages.h"
 #include "routerranges.h"
 #include "toolparafile.h"
+#include "wholenumber.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ void CDlgMachineCut::SetLastPara(CMachineCutPath* path) {
     path->GetParaBlock(b);
     b.bCompensate = m_Para.bOffset;
     b.exit = {m_Para.nExitStyle, m_Para.fExitAngle, m_Para.fExitLength};
-    b.nPosMode = (int32_t)m_Para.fOffsetDist;
+    b.nPosMode = WholeWithin<int32_t>(m_Para.fOffsetDist, WHOLE_TRUNCATE, b.nPosMode);
     b.fStep = m_Para.fPrecision;
     b.fSpeed = m_Para.fSpeed;
     b.entry = {m_Para.nEntryStyle, m_Para.fEntryAngle, m_Para.fEntryLength};

@@ -6,6 +6,7 @@
 #include "dlgpararecord.h"
 #include "recfile.h"
 #include "savereport.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cstring>
@@ -321,7 +322,8 @@ void CDlgPowerTable::DrawCurve(CDC& dc, const CRect& area) {
     dc.SelectObject(&blue);
     dc.MoveTo(a, d);
     auto point = [&](int i) {
-        return CPoint(a + m_Curve.nLevel[i] * w / 256, d - (int)((float)h * m_Curve.fPercent[i] / 100.0f));
+        return CPoint(a + m_Curve.nLevel[i] * w / 256,
+                      d - WholeWithin<int>((float)h * m_Curve.fPercent[i] / 100.0f, WHOLE_TRUNCATE, 0));
     };
     for (int i = 0; i < LASER_CURVE_POINTS; ++i) {
         const CPoint p = point(i);

@@ -5,6 +5,7 @@
 #include "dlgpararecord.h"
 #include "outdlgids.h"
 #include "winport/savefile.h"
+#include "wholenumber.h"
 
 #include <cmath>
 #include <cstdio>
@@ -277,6 +278,12 @@ ON_BN_CLICKED(IDC_REBOUND_MODE1, &CDlgReboundTest::OnMode)
 ON_NOTIFY(NM_CLICK, IDC_REBOUND_LIST, &CDlgReboundTest::OnClickList)
 END_MESSAGE_MAP()
 
+namespace {
+// The largest bend and arc the test command's words hold (the bend in hundredths, the arc times 628.31853).
+constexpr double kBendMost = 21474836.47;
+constexpr double kArcMost = 3417811;
+} // namespace
+
 CDlgReboundTest::CDlgReboundTest(CWnd* pParent) : CDialog(IDD_DLGREBOUNDTEST, pParent) {}
 
 void CDlgReboundTest::DoDataExchange(CDataExchange* pDX) {
@@ -284,9 +291,12 @@ void CDlgReboundTest::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_REBOUND_LIST, m_list);
     DDX_Text(pDX, IDC_REBOUND_PATH, m_strPath);
     DDX_Text(pDX, IDC_REBOUND_BEND, m_dBend);
+    // The bend goes to the test command in hundredths, the arc times 628.31853, each in a 32-bit word.
+    DDV_MinMaxDouble(pDX, m_dBend, -kBendMost, kBendMost);
     DDX_Text(pDX, IDC_REBOUND_VALUE, m_dRebound);
     DDX_Radio(pDX, IDC_REBOUND_MODE, m_nMode);
     DDX_Text(pDX, IDC_REBOUND_ARC, m_dArc);
+    DDV_MinMaxDouble(pDX, m_dArc, -kArcMost, kArcMost);
     DDX_Text(pDX, IDC_REBOUND_COUNT, m_nCount);
 }
 
@@ -383,9 +393,11 @@ tagCMDPARA CDlgReboundTest::MakeTestCommand() const {
     cmd.bSubCmd = 6;
     cmd.bAxis = m_dBend >= 0 ? 1 : 0;
     cmd.nStyle = (uint8_t)m_nMode;
-    cmd.lX = (int32_t)DecimalWord(std::fabs(m_dBend), 2, DECIMAL_TRUNCATE); // hundredths of the typed angle
+    // Hundredths of the typed angle; the dialog takes only what the word holds (NaN is never typed).
+    cmd.lX = WholeWithin<int32_t>(DecimalWord(std::fabs(m_dBend), 2, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0);
     if (m_nMode == 1) {
-        cmd.lY = (int32_t)DecimalTimes(std::fabs(m_dArc), 628.31853, DECIMAL_TRUNCATE);
+        cmd.lY = WholeWithin<int32_t>(DecimalTimes(std::fabs(m_dArc), 628.31853, DECIMAL_TRUNCATE),
+                                      WHOLE_TRUNCATE, 0);
         cmd.lZ = m_nCount;
     }
     return cmd;

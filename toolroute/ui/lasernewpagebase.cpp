@@ -7,6 +7,7 @@
 #include "pagelasermodeset.h"
 #include "savereport.h"
 #include "shownfields.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ constexpr double kWordMax = 0xFFFF;
 int16_t ModeWord(double value) {
     if (!(value > 0))
         return 0;
-    return (int16_t)(uint16_t)std::min(std::floor(value), kWordMax);
+    return (int16_t)WholeWithin<uint16_t>(value, WHOLE_FLOOR, 0, (uint16_t)kWordMax, 0);
 }
 
 void SetModeRamp(tagLASERMODEINFO& mode) {

@@ -12,6 +12,7 @@
 #include "decimalword.h"
 #include "drawoutput.h"
 #include "pathmanager.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cstring>
@@ -119,10 +120,11 @@ void CPageCopyAdjustDist::DrawPreview(CDC* dc) {
     const CPoint centre = area.CenterPoint();
     const double cx = DPtoLP(centre.x);
     const double cy = DPtoLP(centre.y);
-    const int ox1 = (int)-(cx - extent.Width() / s);
-    const int oy1 = (int)-(cy - (height - extent.Height()) / s);
-    const int ox2 = (int)-(cx + DecimalValue(m_fXSpacing) / s);
-    const int oy3 = (int)-(cy - height / s - DecimalValue(m_fYSpacing) / s);
+    const auto whole = [](double v) { return WholeWithin<int>(v, WHOLE_TRUNCATE, 0); }; // drawn only
+    const int ox1 = whole(-(cx - extent.Width() / s));
+    const int oy1 = whole(-(cy - (height - extent.Height()) / s));
+    const int ox2 = whole(-(cx + DecimalValue(m_fXSpacing) / s));
+    const int oy3 = whole(-(cy - height / s - DecimalValue(m_fYSpacing) / s));
     const int origins[4][2] = {{ox1, oy1}, {ox2, oy1}, {ox1, oy3}, {ox2, oy3}};
     for (const auto& o : origins) {
         output.SetClientOrg(CDPoint(s * o[0], s * o[1]));

@@ -10,6 +10,7 @@
 #include "pathkinds.h"
 #include "pathmanager.h"
 #include "shareduibase.h"
+#include "wholenumber.h"
 
 #include <climits>
 #include <cmath>
@@ -216,10 +217,10 @@ void CPageLaserNewCutAll::SetModeInfo(int index) {
     m_bFlag = mode.byOnOff;
     m_nEntryStyle = mode.nLeadInStyle;
     m_fEntryLength = (float)mode.dLeadInLength;
-    m_nEntryAngle = (int)mode.dLeadInAngle;
+    m_nEntryAngle = WholeWithin<int>(mode.dLeadInAngle, WHOLE_TRUNCATE, 0);
     m_nExitStyle = mode.nLeadOutStyle;
     m_fExitLength = (float)mode.dLeadOutLength;
-    m_nExitAngle = (int)mode.dLeadOutAngle;
+    m_nExitAngle = WholeWithin<int>(mode.dLeadOutAngle, WHOLE_TRUNCATE, 0);
     if (!GetSafeHwnd())
         return;
     m_comboEntry.SetCurSel(m_nEntryStyle);
@@ -296,9 +297,9 @@ void CPageLaserNewCutAll::SetLaserPathData(CLaserBasePath* path) {
     m_fCloseComp = b.fCloseComp;
     m_fOffsetDist = b.fCompDist;
     m_fSmoothValue = b.fSmoothValue;
-    m_nEntryAngle = (int)b.fEntryAngle;
+    m_nEntryAngle = WholeWithin<int>(b.fEntryAngle, WHOLE_TRUNCATE, 0);
     m_fEntryLength = b.fEntryLength;
-    m_nExitAngle = (int)b.fExitAngle;
+    m_nExitAngle = WholeWithin<int>(b.fExitAngle, WHOLE_TRUNCATE, 0);
     m_fExitLength = b.fExitLength;
     m_fPrecision = b.fCurveTol;
     m_nLayer = b.nLayer;

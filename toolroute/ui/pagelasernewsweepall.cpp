@@ -10,6 +10,7 @@
 #include "pathmanager.h"
 #include "savereport.h"
 #include "shareduibase.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <climits>
@@ -147,11 +148,24 @@ void CPageLaserNewSweepAll::SetColumns() {
     }
 }
 
+namespace {
+// A stored whole speed as the list shows it: the fraction dropped; a value no int holds (a damaged
+// file's) as its float.
+CString ShownWhole(float value) {
+    CString text;
+    if (const auto whole = WholeIfFits<int>(value, WHOLE_TRUNCATE))
+        text.Format("%d", *whole);
+    else
+        text.Format("%g", BinaryWidened(value));
+    return text;
+}
+} // namespace
+
 void CPageLaserNewSweepAll::FormatInsert(int index, const tagLASERSWEEPPARASET& row) {
     CString text;
-    text.Format("%d", (int)row.fLaserSpeed);
+    text = ShownWhole(row.fLaserSpeed);
     m_list.InsertItem(index, text);
-    text.Format("%d", (int)row.fYSpeed);
+    text = ShownWhole(row.fYSpeed);
     m_list.SetItemText(index, 1, text);
     text.Format("%.2f", DecimalValue(row.fBacklash));
     m_list.SetItemText(index, 2, text);
@@ -290,7 +304,7 @@ void CPageLaserNewSweepAll::SetLaserSweepData(CBasePath* path) {
     m_row.fLaserSpeed = sweep->Speed();
     m_fSpeed = sweep->Speed();
     m_nLayer = sweep->GetLayerID();
-    m_nMinPower = (int)sweep->GetMinPower();
+    m_nMinPower = WholeWithin<int>(sweep->GetMinPower(), WHOLE_TRUNCATE, 0);
     m_fExtraLength = sweep->GetLaserExtraLength();
     m_nPower = sweep->MaxPower();
     m_fDepth = sweep->m_fSlopeWidth;

@@ -7,6 +7,7 @@
 #include "pagelaserbase.h"
 #include "lasersweeppath.h"
 #include "pagelasermodeset.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cstring>
@@ -283,7 +284,7 @@ void CPageSweepLaserPower::GetPathPara(CBasePath* path) {
         sweep->m_bSlope = LaidSlope(m_bDepthOn, m_fDepth);
         sweep->m_fSlopeWidth = m_fDepth;
     }
-    laser->SetMaxPower((int)m_fMaxPower);
+    laser->SetMaxPower(WholeWithin<int>(m_fMaxPower, WHOLE_TRUNCATE, 0)); // past the int at its end
     laser->SetFirstPower(m_fFirstPower);
     laser->SetMinPower(m_fMinPower);
     laser->SetPowerCurve(m_PowerCurve);

@@ -12,6 +12,7 @@
 #include "lasercutpath.h"
 #include "laserimagepath.h"
 #include "lasersweeppath.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -454,7 +455,7 @@ void CPageImageAddBorder::OnBorder() {
 void CPageImageAddBorder::GetPathPara(CBasePath* path) {
     auto* image = static_cast<CLaserImagePath*>(path);
     image->m_bBorder = m_bBorder;
-    image->m_nBorderValue = (int)std::lround(m_fBorderWidth);
+    image->m_nBorderValue = WholeWithin<int>(m_fBorderWidth, WHOLE_ROUND, image->m_nBorderValue);
     image->m_nBorderOption = m_nBorderChoice;
 }
 

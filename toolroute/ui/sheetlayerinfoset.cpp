@@ -6,6 +6,7 @@
 #include "pagelasermodeset.h"
 #include "savereport.h"
 #include "shareduibase.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <climits>
@@ -65,7 +66,7 @@ CString GetFreqText(int period) {
     if (shown > kKiloFloor)
         text.Format("%.2fKHz", shown / 1000);
     else
-        text.Format("%dHz", (int)(f + 0.5f));
+        text.Format("%dHz", WholeWithin<int>(f + 0.5f, WHOLE_TRUNCATE, 0));
     return text;
 }
 
