@@ -17,14 +17,14 @@ namespace {
 
 constexpr int kRampStep = 20; // abscissa step of the power ramp
 constexpr int kPercentMax = 100;
-constexpr double kWordMax = 0xFFFF;
+constexpr uint16_t kWordMax = 0xFFFF;
 
 } // namespace
 
 int16_t ModeWord(double value) {
     if (!(value > 0))
         return 0;
-    return (int16_t)WholeWithin<uint16_t>(value, WHOLE_FLOOR, 0, (uint16_t)kWordMax, 0);
+    return (int16_t)WholeWithin<uint16_t>(value, WHOLE_FLOOR, 0, kWordMax, 0);
 }
 
 void SetModeRamp(tagLASERMODEINFO& mode) {
