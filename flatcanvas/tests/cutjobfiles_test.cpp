@@ -38,6 +38,9 @@
 #include <string>
 #include <thread>
 #include <tuple>
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -347,6 +350,41 @@ TEST_F(CutJobTest, ThePlatformFileHoldsOneBlockPerColourPointingAtItsTable) {
     EXPECT_EQ(IntAt(bytes, 244 + 8), 0);
     EXPECT_EQ(IntAt(bytes, 244 + 240 + 8), 1);
     EXPECT_EQ(IntAt(bytes, 244 + 208), 7);
+}
+
+// A colour's value past the block's 32-bit word (typed so, or a damaged record), NaN and the infinities
+// too: no platform file, and the user told why. Each in a child process, as the conversion once ended it.
+TEST_F(CutJobTest, AColoursValuePastItsWordWritesNoPlatformFile) {
+    WriteBlock(0, "");
+    AddSquare(*m_doc, 10, 10, 20, 0);
+    CPlatGraphView& view = Make<CPlatGraphView>();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float value : {3e9f, -3e9f, 1e30f, std::nanf(""), inf, -inf}) {
+        SCOPED_TRACE(value);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(60);
+            tagPlatPara record{};
+            record.nKind = 1;
+            record.nCount = 1;
+            record.fValue24 = value;
+            view.SetColorRecords(&record, 1);
+            winport::user::ClearMessageBoxes();
+            CString name;
+            CDRect out = view.GetRealOutputRect();
+            const int written = view.PrepareCutData(name, out, nullptr);
+            const auto boxes = winport::user::MessageBoxes();
+            const bool told =
+                boxes.size() == 1 && boxes[0].text.find("past what the cut file holds") != std::string::npos;
+            _exit(written != 0 ? 1 : !told ? 2 : !name.IsEmpty() ? 3 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "1 written, 2 not told, 3 a name given";
+    }
 }
 
 // ---- what the cutter cuts: each edge once, on the machine the user chose, or nothing with a message
