@@ -368,13 +368,13 @@ TEST_P(KeptDrawings, APathChangedAfterOpeningIsSavedAsItNowIs) {
 INSTANTIATE_TEST_SUITE_P(Builds, KeptDrawings, ::testing::ValuesIn(kKeptBuilds));
 
 // Laser cuts compensated on half steps of the offset library's grid, of one to four significant digits
-// (fixtures/olddrawings/fdeff646-halfsteps.drw). fdeff646 offset by the compensation's float and laid each
-// place a grid step beside today's where half the compensation lies on a half step: such a cut, the same
-// figures in the same order, takes today's result and writes today's job byte for byte. Where fdeff646's
-// offset has another figure count (the round joins' steps of another distance), another start on a ring (a
-// split at another place, as the user's choice of a start makes) or places further than a step from today's
-// (arc points moved along the arc), it is another result and is cut as stored. The drawing is stored back
-// byte for byte.
+// (fixtures/olddrawings/fdeff646-halfsteps.drw), their sides' offsets on the grid's half step below a half
+// pulse. fdeff646 offset by the compensation's float and laid each such place a grid step beside today's,
+// the same figures in the same order, so that each of its jobs is a pulse off today's job. Opened, such a
+// cut takes today's result and writes today's job byte for byte. Where fdeff646's offset has another
+// figure count (a corner's round join of another distance) or another start on a ring (a split at another
+// place, as the user's choice of a start makes), it is another result and is cut as stored. The drawing is
+// stored back byte for byte.
 TEST(KeptHalfSteps, LaserCutsCompensatedOnTheOffsetGridsHalfStepsAreTodaysJobs) {
     const std::vector<unsigned char> bytes = FixtureBytes("fdeff646-halfsteps");
     ASSERT_FALSE(bytes.empty());
@@ -383,17 +383,10 @@ TEST(KeptHalfSteps, LaserCutsCompensatedOnTheOffsetGridsHalfStepsAreTodaysJobs) 
         float comp;
         bool inside, outside;
     } const cases[] = {
-        {0.0001f, false, false}, // another start on the square; other counts outside
-        {0.0007f, false, true},  // another start on the square
-        {0.0035f, false, false}, // other counts (the round joins)
-        {0.0095f, false, false}, //
-        {0.0125f, false, false}, // arc points 0.0006 mm along; other counts outside
-        {0.0375f, false, false}, // another start; other counts outside
-        {0.0635f, false, true},  // another start inside
-        {0.1375f, false, true},  //
-        {0.3175f, false, true},  //
-        {0.5555f, false, true},  //
-        {0.9999f, false, true},  //
+        {0.0001f, false, false}, // another start inside; round joins outside
+        {0.0007f, true, true},   {0.0035f, true, true}, {0.0095f, false, true}, // another start inside
+        {0.0125f, true, true},   {0.0375f, true, true}, {0.0635f, true, true},  {0.1375f, true, true},
+        {0.3175f, true, true},   {0.5555f, true, true}, {0.9999f, true, true},
     };
     ASSERT_EQ(sizeof cases / sizeof cases[0], (size_t)kHalfStepCount);
     CPathManager asStored, store;
@@ -416,6 +409,7 @@ TEST(KeptHalfSteps, LaserCutsCompensatedOnTheOffsetGridsHalfStepsAreTodaysJobs) 
                          << "compensation " << c.comp << (k == 0 ? " inside" : " outside"));
             const auto job = TodaysLaserJob(*kept[k], *today.paths[k]), was = LaserJob(*stored[k]);
             EXPECT_TRUE(LaserJob(*kept[k]) == (takes[k] ? job : was));
+            EXPECT_FALSE(was == job); // as stored, a pulse off (or another order)
             // What is taken lies a step beside today's: beyond the float slack alone, within the step.
             CRingArray& a = dynamic_cast<CLaserCutPath&>(*stored[k]).GetCutRings();
             CRingArray& b = dynamic_cast<CLaserCutPath&>(*today.paths[k]).GetCutRings();
