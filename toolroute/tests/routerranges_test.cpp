@@ -404,7 +404,7 @@ TEST_F(RouterRangesTest, ADepthOfWholePassesInItsDecimalsIsCutInThatMany) {
         EXPECT_EQ(LayeredPassCount(depth, pass), 10000) << depth << " at " << pass;
         binaryPast += std::ceil(DecimalValue(depth) / DecimalValue(pass)) > 10000;
     }
-    EXPECT_GT(binaryPast, 0); // the pairs the doubles' quotient counts a pass more
+    EXPECT_EQ(binaryPast, 89); // the pairs the doubles' quotient counts a pass more (169 at 0.0169 first)
     struct Case {
         float depth, pass;
         double passes;
@@ -493,8 +493,9 @@ TEST_F(RouterRangesTest, TheToolPageTakesADepthOfWholePassesInItsDecimals) {
         dlg.DoModal();
         EXPECT_EQ(ended, c.refusal == nullptr);
         ASSERT_EQ(shown.size(), c.refusal ? 1u : 0u);
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_NE(shown[0].find(c.refusal), std::string::npos) << shown[0];
+        }
     }
 }
 

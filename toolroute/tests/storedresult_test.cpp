@@ -81,8 +81,9 @@ TEST(StoredResult, AnOffsetResultIsTodaysWithinAStepOfTheOffsetGrid) {
         EXPECT_EQ(TakeNearCut({keys, stored, entry, exit}, {keys, today, todayEntry, todayExit}, c.offset),
                   c.same)
             << c.at << " moved " << c.moved << (c.offset ? " offset" : "");
-        if (c.same) // taken: today's places
+        if (c.same) { // taken: today's places
             EXPECT_TRUE(SameRings(stored, today, 0));
+        }
     }
     // A lead end a step beside today's is today's in an offset result too; another figure count is not.
     CRingArray stored, today;
