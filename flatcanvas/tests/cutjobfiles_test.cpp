@@ -2092,6 +2092,11 @@ TEST_F(CutEdgesTest, AnEditOfOneDrawingLeavesThePageEveryOtherIsOutputOn) {
         EXPECT_EQ(m_doc->m_PageSet.fSize[1], (float)1234.5678); // the stored page is not changed
 
         if (!e.reaches) {
+            // A page the user sets is the page from then on.
+            m_doc->m_PageSet.fSize[1] = 1500;
+            ASSERT_EQ(edit->SendMessage(WM_GETPAGEINFO, 0, (LPARAM)&page), 1);
+            EXPECT_EQ(page.bottom, 1500);
+            edit.reset();
             m_doc.reset();
             continue;
         }
