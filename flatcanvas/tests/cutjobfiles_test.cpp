@@ -10,6 +10,7 @@
 #include "editcommands.h"
 #include "editimport.h"
 #include "filesizelimit.h"
+#include "matric.h"
 #include "flatcanvasres_ids.h"
 #include "outputpanels.h"
 #include "plotimport.h"
@@ -1995,6 +1996,164 @@ TEST_F(CutEdgesTest, ADrawingImportedIntoOneAnEarlierImportSavedComesBackOnItsOw
         EXPECT_EQ(reopened.eps, after.eps);
         EXPECT_EQ(reopened.jobs[0], after.jobs[0]);
         EXPECT_EQ(reopened.jobs[1], after.jobs[1]);
+        edit.reset();
+        ASSERT_TRUE(save(again));
+        EXPECT_EQ(ReadNative(Native(again)), ReadNative(Native(drawing)));
+        m_doc.reset();
+    }
+}
+
+// The page of a drawing is one number from its opening on: in a drawing an earlier import saved (a line
+// reaching 1234.5678 down, its page stored as 1234.5677), a DXF drawing imported afterwards is laid against
+// 1234.5678, and when the earlier drawing is then deleted, moved 10 mm up or to the right, or turned, the
+// new drawing still exports on its own digits through plot, DXF, EPS and the cutter, and the page the host
+// places on stays 1234.5678. Saved and opened again where the drawing still reaches its edge (the page is
+// settled again from the file at opening), the outputs and the file come back byte for byte.
+TEST_F(CutEdgesTest, AnEditOfOneDrawingLeavesThePageEveryOtherIsOutputOn) {
+    InstallProgram("Drelling2D");
+    WriteSheets(10000, 10000);
+    // The new drawing, 0.0001 mm: its lowest place 10 mm up, so that nothing of it reaches the page's edge.
+    const std::vector<std::pair<long long, long long>> walk = {
+        {200000, 100000}, {300000, 251234}, {1205000, 10000125}, {500000, 100001}, {1999999, 12000000}};
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (size_t i = 1; i < walk.size(); i++)
+        text += "0\nLINE\n8\n0\n10\n" + Fixed(walk[i - 1].first, 6) + "\n20\n" +
+                Fixed(walk[i - 1].second, 6) + "\n11\n" + Fixed(walk[i].first, 6) + "\n21\n" +
+                Fixed(walk[i].second, 6) + "\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    const std::string source = m_native + "/new.dxf";
+    std::ofstream(source, std::ios::binary) << text;
+    // Where the new drawing's places come back, y up from the page's lower edge, in hundred-millionths of a
+    // millimetre, and the cutter's dots on upright sheets of 10 m (row, x, y) counted from the sheet's top.
+    constexpr long long kHeight = 12345678LL * 10000, kRow = 10000 * kPerMm;
+    std::set<std::pair<long long, long long>> wantPlot;
+    std::set<std::pair<std::string, std::string>> wantDxf, wantEps;
+    std::set<std::tuple<long long, long long, long long>> wantDots;
+    for (const auto& [fx, fy] : walk) {
+        const long long x = fx * 10000, y = fy * 10000, down = kHeight - y, row = down / kRow;
+        wantPlot.insert({x * 40 / kPerMm, y * 40 / kPerMm});
+        wantDxf.insert({FixedMm(x), FixedMm(y)});
+        wantEps.insert({PointsOf(x), PointsOf(y)});
+        wantDots.insert(
+            {row, RoundedQuotient(x * 40, kPerMm), RoundedQuotient((down - row * kRow) * 40, kPerMm)});
+    }
+    const auto contains = [](const auto& all, const auto& part) {
+        return std::includes(all.begin(), all.end(), part.begin(), part.end());
+    };
+    std::unique_ptr<CEdit2DView> edit;
+    const auto attach = [&]() {
+        edit.reset(static_cast<CEdit2DView*>(RUNTIME_CLASS(CEdit2DView)->CreateObject()));
+        m_doc->AddView(edit.get());
+        ASSERT_TRUE(edit->Create(nullptr, "edit", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_main,
+                                 AFX_IDW_PANE_FIRST + 1));
+    };
+    struct Output {
+        std::string plt, dxf, eps;
+        std::vector<std::vector<uint8_t>> jobs;
+    };
+    const auto output = [&]() {
+        Output out;
+        const auto exported = [&](const char* file) {
+            const std::string path = m_native + "/" + file;
+            EXPECT_EQ(edit->ExportDrawingFile(winport::WindowsPath(path)), 1);
+            return ReadText(path);
+        };
+        out.plt = exported("out.plt"), out.dxf = exported("out.dxf"), out.eps = exported("out.eps");
+        tagNEW2DCUTOUTPARA para{};
+        para.fMaterialWidth = para.fMaterialHeight = 10000;
+        para.nColorIndex = -1;
+        para.bOutputAll = 1;
+        CString file;
+        GetSystemParaFileName(file);
+        EXPECT_TRUE(WriteSystemPara(file, CUTVIEW_PARA_BLOCK, &para));
+        std::filesystem::remove(JobList("CutterJob.txt"));
+        CCutGraphView& view = Make<CCutGraphView>();
+        view.GetCutterPara().nCount1 = view.GetCutterPara().nCount2 = 1016;
+        EXPECT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 1);
+        for (const std::string& job : ListedFiles(JobList("CutterJob.txt")))
+            out.jobs.push_back(ReadNative(job));
+        m_view.reset();
+        return out;
+    };
+    const auto dots = [](const std::vector<std::vector<uint8_t>>& files) {
+        std::set<std::tuple<long long, long long, long long>> got;
+        for (size_t row = 0; row < files.size(); row++)
+            for (const std::vector<POINT>& path : ReadPaths(files[row]))
+                for (const POINT& p : path)
+                    got.insert({(long long)row, p.x, p.y});
+        return got;
+    };
+    struct Edit {
+        const char* what;
+        void (*apply)(CEleSet&, int id);
+        bool reaches; // the drawings still reach the page's settled edge
+    } edits[] = {
+        {"nothing", [](CEleSet&, int) {}, true},
+        {"the earlier drawing deleted", [](CEleSet& set, int id) { EXPECT_TRUE(set.RemoveEle(id)); }, false},
+        {"the earlier drawing moved 10 mm up",
+         [](CEleSet& set, int id) { EXPECT_TRUE(set.MoveEleOnDecimals(id, CDPoint(0, -10))); }, false},
+        {"the earlier drawing moved 10 mm right",
+         [](CEleSet& set, int id) { EXPECT_TRUE(set.MoveEleOnDecimals(id, CDPoint(10, 0))); }, true},
+        {"the earlier drawing turned",
+         [](CEleSet& set, int id) {
+             CMatric turn = GetRotateMatric(50, 617.2839, std::acos(-1.0) / 2);
+             EXPECT_TRUE(set.Trans2DimEle(&turn, id));
+         },
+         false},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        m_view.reset();
+        edit.reset();
+        const std::string earlier = m_native + "/earlier.dsn";
+        std::filesystem::copy_file(std::string(EARLIER_IMPORT_FIXTURES) + "/tallline.dsn", earlier,
+                                   std::filesystem::copy_options::overwrite_existing);
+        m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        ASSERT_TRUE(m_doc->OnOpenDocument(winport::WindowsPath(earlier)));
+        attach();
+        CDWordArray before;
+        m_doc->m_EleSet.GetAllEleID(before, 0);
+        ASSERT_EQ(before.GetSize(), 1);
+        ASSERT_EQ(edit->ImportDrawingFile(winport::WindowsPath(source), IMPORT_DXF), 1);
+        const Output imported = output();
+        EXPECT_TRUE(contains(DxfPlaces(imported.dxf), wantDxf));
+
+        e.apply(m_doc->m_EleSet, (int)before[0]);
+        const Output after = output();
+        EXPECT_TRUE(contains(PlotPlaceSet(after.plt), wantPlot));
+        EXPECT_TRUE(contains(DxfPlaces(after.dxf), wantDxf));
+        EXPECT_TRUE(contains(EpsPlaces(after.eps), wantEps));
+        EXPECT_TRUE(contains(dots(after.jobs), wantDots));
+        CDRect page;
+        ASSERT_EQ(edit->SendMessage(WM_GETPAGEINFO, 0, (LPARAM)&page), 1);
+        EXPECT_EQ(page.bottom, 1234.5678);
+        EXPECT_EQ(m_doc->m_PageSet.fSize[1], (float)1234.5678); // the stored page is not changed
+
+        if (!e.reaches) {
+            // A page the user sets is the page from then on.
+            m_doc->m_PageSet.fSize[1] = 1500;
+            ASSERT_EQ(edit->SendMessage(WM_GETPAGEINFO, 0, (LPARAM)&page), 1);
+            EXPECT_EQ(page.bottom, 1500);
+            edit.reset();
+            m_doc.reset();
+            continue;
+        }
+        edit.reset();
+        const CString drawing = winport::WindowsPath(m_native + "/drawing.dsn"),
+                      again = winport::WindowsPath(m_native + "/again.dsn");
+        const auto save = [&](const CString& path) {
+            winport::FakeClock clock(0x1000);
+            return m_doc->OnSaveDocument(path);
+        };
+        ASSERT_TRUE(save(drawing));
+        m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        ASSERT_TRUE(m_doc->OnOpenDocument(drawing));
+        attach();
+        const Output reopened = output();
+        EXPECT_EQ(reopened.plt, after.plt);
+        EXPECT_EQ(reopened.dxf, after.dxf);
+        EXPECT_EQ(reopened.eps, after.eps);
+        EXPECT_EQ(reopened.jobs, after.jobs);
         edit.reset();
         ASSERT_TRUE(save(again));
         EXPECT_EQ(ReadNative(Native(again)), ReadNative(Native(drawing)));

@@ -55,6 +55,7 @@ BOOL CEdit2DDoc::OnNewDocument() {
     GetSystemParaFileName(file);
     ReadSystemPara(file, SYSPARA_DEFSIZE_BLOCK, &m_PageSet);
     ReadSystemPara(file, SYSPARA_DEFSIZE2_BLOCK, &m_UserOrigin);
+    SettlePage();
     return TRUE;
 }
 
@@ -81,6 +82,8 @@ void CEdit2DDoc::Serialize(CArchive& ar) {
             AfxThrowArchiveException(CArchiveException::badSchema, GetPathName());
         }
         LoadBody(ar, m_nFileDocVersion);
+        // The page is settled as the drawing is opened, before anything else is laid on it.
+        SettlePage();
     }
     // Engravings calculated again are drawn as they now are.
     const CString mismatched = headRead ? RenewMismatchedPictures() : CString();
@@ -352,15 +355,32 @@ CDRect CEdit2DDoc::PageRect() const {
     return PageOrDefault(DecimalValue(m_PageSet.fSize[0]), DecimalValue(m_PageSet.fSize[1]));
 }
 
-CDRect CEdit2DDoc::OutputPageRect(int page) {
+bool CEdit2DDoc::PageSettledForStored() const {
+    uint32_t now[2];
+    std::memcpy(now, m_PageSet.fSize, sizeof now);
+    return m_bPageSettled && now[0] == m_nSettledFor[0] && now[1] == m_nSettledFor[1];
+}
+
+void CEdit2DDoc::SettlePage() {
     CDRect rect = PageRect();
     const float width = m_PageSet.fSize[0], height = m_PageSet.fSize[1];
-    if (!IsStoredPage(DecimalValue(width), DecimalValue(height)))
-        return rect;
-    const CDRect drawn = m_EleSet.GetAllExtent(page);
-    rect.right = PageSideReached(width, drawn.right);
-    rect.bottom = PageSideReached(height, drawn.bottom);
-    return rect;
+    if (IsStoredPage(DecimalValue(width), DecimalValue(height))) {
+        // The drawing's one page (the views show page 0).
+        const CDRect drawn = m_EleSet.GetAllExtent(0);
+        rect.right = PageSideReached(width, drawn.right);
+        rect.bottom = PageSideReached(height, drawn.bottom);
+    }
+    m_SettledPage = rect;
+    std::memcpy(m_nSettledFor, m_PageSet.fSize, sizeof m_nSettledFor);
+    m_bPageSettled = true;
+}
+
+CDRect CEdit2DDoc::OutputPageRect(int) {
+    // Settled once for the stored sizes: what the drawing holds afterwards does not move it, so an edit
+    // of one drawing never moves where another is output.
+    if (!PageSettledForStored())
+        SettlePage();
+    return m_SettledPage;
 }
 
 CDRect CEdit2DDoc::GrowPage(const CDRect& current, double right, double bottom) {
@@ -383,6 +403,11 @@ CDRect CEdit2DDoc::GrowPage(const CDRect& current, double right, double bottom) 
         m_PageSet.fSize[1] = FloatHoldingAtLeast(height);
         held.bottom = held.top + DecimalValue(m_PageSet.fSize[1]);
     }
+    // The page as it is now held is the one every reader takes: a side that did not grow keeps the side
+    // settled for it (a drawing's own edge where an earlier import left it past its stored float).
+    m_SettledPage = held;
+    std::memcpy(m_nSettledFor, m_PageSet.fSize, sizeof m_nSettledFor);
+    m_bPageSettled = true;
     return held;
 }
 

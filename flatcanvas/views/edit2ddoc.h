@@ -172,15 +172,22 @@ public:
     // defaultpage.h when none is stored. What lays a drawing on the page or turns it over reads
     // OutputPageRect instead.
     CDRect PageRect() const;
-    // The page an output lays the drawing of a page on (the index as the element set's): the stored page,
-    // its right and lower sides moved out to the drawing's edges where the drawing reaches past them by no
-    // more than the float rounding of the stored sizes (PageSideReached), as drawings an earlier import
-    // grew the page for may. It is the one page of the drawing: the imports lay a new drawing against it
-    // and grow it (GrowPage), the views' commands and the host place on it (CEdit2DView::GetPageOutRect),
-    // the exports, the cut outlines' DXF and the laser and machine outputs turn the drawing over on its
-    // height and the cutter cuts within it, so such a drawing and every drawing added to it come out on
-    // their own units and whole; the stored page is not changed.
+    // The page an output lays the drawing on (the page index as the element set's; the drawing has one
+    // page size for all): the page settled (SettlePage) when the drawing was opened or made, or when the
+    // page was read first after its stored sizes were set, for the stored sizes as they are then. It is
+    // the one page of the drawing: the imports lay a new drawing against it and grow it (GrowPage), the
+    // views' commands and the host place on it (CEdit2DView::GetPageOutRect), the exports, the cut
+    // outlines' DXF and the laser and machine outputs turn the drawing over on its height and the cutter
+    // cuts within it, so such a drawing and every drawing added to it come out on their own units and
+    // whole. An edit of the drawing (a drawing deleted, moved, turned) leaves it as it is: only a change of
+    // the stored sizes (a page grown, the page set by the user) settles it again. The stored page is not
+    // changed.
     CDRect OutputPageRect(int page);
+    // Settles the page every reader takes (OutputPageRect) for the stored sizes as they are: the stored
+    // page, its right and lower sides moved out to the drawing's edges where the drawing reaches past them
+    // by no more than the float rounding of the stored sizes (PageSideReached), as drawings an earlier
+    // import grew the page for may. Called when a drawing is opened or made.
+    void SettlePage();
     // Grows the page an import lays its drawing on, current (OutputPageRect of the page before the drawing
     // was added), to hold a drawing reaching right and bottom (GrowImportPage); a page not stored grows from
     // the default page, which it then becomes. A page that needs no growth is left as it is and current is
@@ -226,4 +233,10 @@ private:
     CString RenewMismatchedPictures();
 
     int32_t m_nFileDocVersion = 0; // document version of the head read last
+    // The page settled (SettlePage) and the stored sizes it was settled for, compared bit for bit.
+    CDRect m_SettledPage;
+    uint32_t m_nSettledFor[2] = {};
+    bool m_bPageSettled = false;
+    // Whether the page settled is the one for the stored sizes as they now are.
+    bool PageSettledForStored() const;
 };

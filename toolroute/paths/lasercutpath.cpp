@@ -762,9 +762,13 @@ void CLaserCutPath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, i
 }
 
 bool CLaserCutPath::TakeTodaysResult(CLaserCutPath& today) {
+    // Today's rings are the offset library's where Calc compensates them (the same fields as Calc reads).
+    const bool offset = today.m_bCompensate && (today.m_nCutPos == 0 || today.m_nCutPos == 1) &&
+                        !PastLaserReach(today.m_fCompDist) &&
+                        std::fabs(DecimalValue(LaidFinite(today.m_fCompDist))) > GEOM_EPS;
     if (!storedresult::TakeNearCut(
             {m_KeyIDArray, m_CutRings, m_EntryFigs, m_ExitFigs},
-            {today.m_KeyIDArray, today.m_CutRings, today.m_EntryFigs, today.m_ExitFigs}))
+            {today.m_KeyIDArray, today.m_CutRings, today.m_EntryFigs, today.m_ExitFigs}, offset))
         return false;
     m_bHitBoxValid = 0;
     return true;

@@ -3,6 +3,7 @@
 #include "machinebasepath.h"
 
 #include "decimalword.h"
+#include "layeredpasses.h"
 #include "pathfloors.h"
 #include "ringnest.h"
 #include "routerranges.h"
@@ -165,12 +166,10 @@ void FormatLine(TextLine& line, const tagTEXTFILECFGTYPE& cfg, const C3DDPoint& 
     }
 }
 
-// The passes a depth is cut in (see LayeredPasses), the total depth and depth per pass given as their
-// decimals.
-double PassesOf(int layered, float layerDepth, double total, double step) {
-    if (!layered || LaysNothing(layerDepth) || !std::isfinite(total) || step >= total)
-        return 1;
-    return std::ceil(total / step);
+// The passes a depth is cut in (see LayeredPasses): one unless layered, else counted on the fields'
+// decimals (LayeredPassCount).
+double PassesOf(int layered, float totalDepth, float layerDepth) {
+    return layered ? LayeredPassCount(totalDepth, layerDepth) : 1;
 }
 
 } // namespace
@@ -225,7 +224,7 @@ CString CMachineBasePath::StoredRangesMissing() const {
 }
 
 double CMachineBasePath::LayeredPasses() const {
-    return PassesOf(m_bLayered, m_fLayerDepth, DecimalValue(m_fTotalDepth), DecimalValue(m_fLayerDepth));
+    return PassesOf(m_bLayered, m_fTotalDepth, m_fLayerDepth);
 }
 
 double CMachineBasePath::GetMaxSpeed(int& unit) {
@@ -306,7 +305,7 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     // pass. A total depth of no finite number is refused before a job is written (MissingOutput).
     // The passes are counted before any is written: more than a depth is cut in (a path the job writers
     // refuse, StoredRangesMissing) are cut in one pass, and the last pass counted cuts at the total depth.
-    const double passes = PassesOf(m_bLayered, m_fLayerDepth, total, step);
+    const double passes = PassesOf(m_bLayered, m_fTotalDepth, m_fLayerDepth);
     const bool layered =
         m_bLayered && !LaysNothing(m_fLayerDepth) && std::isfinite(total) && passes <= ROUTER_PASSES_MOST;
     double depth;

@@ -408,9 +408,12 @@ void CMachineCutPath::ReadEle(CPathManager* manager, CArchive& ar, int srcEleId,
 }
 
 bool CMachineCutPath::TakeTodaysResult(CMachineCutPath& today) {
+    // Today's rings are the offset library's where CalcBlock offsets them: a side and a tool with width.
+    const bool offset = (today.m_nSide == MACHINE_SIDE_INSIDE || today.m_nSide == MACHINE_SIDE_OUTSIDE) &&
+                        2 * today.GetCutHalfWidth() > EPS;
     return storedresult::TakeNearCut(
         {m_KeyIDArray, m_ResultRings, m_EntryFigs, m_ExitFigs},
-        {today.m_KeyIDArray, today.m_ResultRings, today.m_EntryFigs, today.m_ExitFigs});
+        {today.m_KeyIDArray, today.m_ResultRings, today.m_EntryFigs, today.m_ExitFigs}, offset);
 }
 
 // ---- 2.5D carve ----

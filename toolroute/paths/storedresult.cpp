@@ -73,11 +73,11 @@ void TakeRings(CRingArray& to, CRingArray& from) {
     to.Add(from);
 }
 
-bool TakeNearCut(const CutResult& stored, const CutResult& today) {
+bool TakeNearCut(const CutResult& stored, const CutResult& today, bool offset) {
     double reach = 0;
     Widen(reach, stored.rings), Widen(reach, today.rings), Widen(reach, stored.entry);
     Widen(reach, today.entry), Widen(reach, stored.exit), Widen(reach, today.exit);
-    const double slack = Slack(reach);
+    const double slack = offset ? OffsetSlack(reach) : Slack(reach);
     if (!SameWords(stored.keys, today.keys) || !SameRings(stored.rings, today.rings, slack) ||
         !SameFigures(stored.entry, today.entry, slack) || !SameFigures(stored.exit, today.exit, slack))
         return false;

@@ -4,13 +4,16 @@
 // ring or a lead end that today's calculation lays on a half of a plotter unit or a pulse was stored a
 // hair beside it and cut a unit off. A stored result that lies within the float fields' rounding of
 // today's, part for part, is that calculation; one that does not (the user's own edit, an outline that
-// changed) is another result and stays as stored.
+// changed) is another result and stays as stored. An offset result (a compensated cut's rings and the
+// leads laid on them) lies on the offset library's grid, so a float distance a hair beside its decimal
+// moved a place on a half step by a whole step: such a result is today's within that step (OFFSET_GRID_STEP).
 #pragma once
 
 #include "3ddpoint.h"
 #include "dpoint.h"
 #include "figurearray.h"
 #include "ringarray.h"
+#include "shapemerge.h"
 #include "toolroute_api.h"
 #include "winport.h"
 
@@ -30,6 +33,26 @@ inline constexpr double SLACK_SHARE = 4.0 / 16777216.0;
 // The slack of places of a path reaching reach mm from the origin.
 inline double Slack(double reach) {
     return std::max(LEAST_SLACK, reach * SLACK_SHARE);
+}
+
+// The step of the grid the offset library lays every place of an offset on (platform/shapemerge). Earlier
+// versions offset by the compensation's float, a hair beside its decimal (0.0635f is 0.06350000202655792):
+// half of it on a half step of the grid (0.03175) went to the step above or below it, where today's
+// decimal goes to the other, so each place of their offset result lies one step (0.0001 mm) beside
+// today's, with the same figures in the same order. A place of an offset result is today's within this step
+// and the float slack beside it (OffsetSlack).
+// No edit of a stored result comes within it. The commands that change a stored cut change what it is made
+// of, not where a place lies by a hair: a start chosen on a ring splits the figure under it (one figure
+// more) and turns the ring's order, a ring reversed turns its figures' directions, a ring moved before or
+// after another changes the rings' order, a cut flag changes a ring's attribute; each is another result
+// (SameRings, SameFigures), whatever its places. A start chosen within a step of the ring's own start is
+// that start. An outline edited is not a stored result: today's result is worked out over the outline as
+// it now stands.
+inline constexpr double OFFSET_GRID_STEP = SHAPEMERGE_UNIT;
+
+// The slack of places of an offset result reaching reach mm from the origin.
+inline double OffsetSlack(double reach) {
+    return Slack(reach) + OFFSET_GRID_STEP;
 }
 
 // The reach: the largest size of a coordinate (a place of no finite number reaches everything, so that
@@ -99,13 +122,14 @@ TOOLROUTE_API void TakeRings(CRingArray& to, CRingArray& from);
 
 // A cut's result (its rings and its lead-in and lead-out figures) as TakeNearPoints takes points: today's
 // rings and figures where the stored ones have the same key ids and figures, each place within the slack of
-// the reach of all of them. True when taken.
+// the reach of all of them: Slack, or OffsetSlack where today's rings are the offset library's result
+// (offset true: a compensated cut). True when taken.
 struct CutResult {
     const CWordArray& keys;
     CRingArray& rings;
     CFigureArray& entry;
     CFigureArray& exit;
 };
-TOOLROUTE_API bool TakeNearCut(const CutResult& stored, const CutResult& today);
+TOOLROUTE_API bool TakeNearCut(const CutResult& stored, const CutResult& today, bool offset);
 
 } // namespace storedresult

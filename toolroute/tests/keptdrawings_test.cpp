@@ -7,6 +7,7 @@
 #include "entryexit.h"
 #include "fixtures/olddrawings/drawingset.h"
 #include "routertestkit.h"
+#include "storedresult.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,15 @@ std::vector<uint8_t> LaserJob(CBasePath& path) {
     return file.data;
 }
 
+// The job of today's laser path made, in the document's mode table as the kept one is (the job names the
+// mode's entry).
+std::vector<uint8_t> TodaysLaserJob(CBasePath& kept, CBasePath& made) {
+    CLaserBasePath* laser = AsLaserPath(&made);
+    laser->SetModeInfoDetail(const_cast<tagLASERMODEINFO&>(AsLaserPath(&kept)->GetModeInfoDetail()));
+    laser->SetModeGroupIndex(AsLaserPath(&kept)->GetModeGroup());
+    return LaserJob(made);
+}
+
 // Two jobs are the same job when they are the same bytes; else the first line that differs.
 ::testing::AssertionResult SameJob(const std::string& kept, const std::string& today) {
     if (kept == today)
@@ -153,11 +163,7 @@ protected:
         const std::vector<CBasePath*> kept = ElementPaths(store, e);
         ASSERT_EQ(kept.size(), today.paths.size());
         for (size_t k = 0; k < kept.size(); ++k) {
-            // Today's path in the document's mode table as the kept one is (the job names the mode's entry).
-            CLaserBasePath* made = AsLaserPath(today.paths[k].get());
-            made->SetModeInfoDetail(const_cast<tagLASERMODEINFO&>(AsLaserPath(kept[k])->GetModeInfoDetail()));
-            made->SetModeGroupIndex(AsLaserPath(kept[k])->GetModeGroup());
-            const auto ka = LaserJob(*kept[k]), ta = LaserJob(*today.paths[k]);
+            const auto ka = LaserJob(*kept[k]), ta = TodaysLaserJob(*kept[k], *today.paths[k]);
             size_t at = 0;
             while (at < ka.size() && at < ta.size() && ka[at] == ta[at])
                 ++at;
@@ -360,5 +366,62 @@ TEST_P(KeptDrawings, APathChangedAfterOpeningIsSavedAsItNowIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, KeptDrawings, ::testing::ValuesIn(kKeptBuilds));
+
+// Laser cuts compensated on half steps of the offset library's grid, of one to four significant digits
+// (fixtures/olddrawings/fdeff646-halfsteps.drw), their sides' offsets on the grid's half step below a half
+// pulse. fdeff646 offset by the compensation's float and laid each such place a grid step beside today's,
+// the same figures in the same order, so that each of its jobs is a pulse off today's job. Opened, such a
+// cut takes today's result and writes today's job byte for byte. Where fdeff646's offset has another
+// figure count (a corner's round join of another distance) or another start on a ring (a split at another
+// place, as the user's choice of a start makes), it is another result and is cut as stored. The drawing is
+// stored back byte for byte.
+TEST(KeptHalfSteps, LaserCutsCompensatedOnTheOffsetGridsHalfStepsAreTodaysJobs) {
+    const std::vector<unsigned char> bytes = FixtureBytes("fdeff646-halfsteps");
+    ASSERT_FALSE(bytes.empty());
+    // Per compensation: whether fdeff646's inside and outside cuts are today's within a step of the grid.
+    struct Case {
+        float comp;
+        bool inside, outside;
+    } const cases[] = {
+        {0.0001f, false, false}, // another start inside; round joins outside
+        {0.0007f, true, true},   {0.0035f, true, true}, {0.0095f, false, true}, // another start inside
+        {0.0125f, true, true},   {0.0375f, true, true}, {0.0635f, true, true},  {0.1375f, true, true},
+        {0.3175f, true, true},   {0.5555f, true, true}, {0.9999f, true, true},
+    };
+    ASSERT_EQ(sizeof cases / sizeof cases[0], (size_t)kHalfStepCount);
+    CPathManager asStored, store;
+    Loaded(bytes, [&](CArchive& ar) { Load(asStored, ar, kHalfSteps); });
+    Loaded(bytes, [&](CArchive& ar) { Load(store, ar, kHalfSteps); });
+    for (int e = kFirstHalfStepElement; e <= kLastHalfStepElement; ++e) {
+        const Case& c = cases[e - kFirstHalfStepElement];
+        ASSERT_EQ(c.comp, CompensationOf(e));
+        CRingArray rings;
+        Outline(rings, e);
+        Today today(e);
+        const std::vector<CBasePath*> kept = ElementPaths(store, e), stored = ElementPaths(asStored, e);
+        ASSERT_EQ(kept.size(), 2u);
+        ASSERT_EQ(today.paths.size(), 2u);
+        const bool takes[2] = {c.inside, c.outside}; // the element's inside cut first
+        EXPECT_EQ(store.TakeTodaysResults(e, rings), (int)takes[0] + (int)takes[1])
+            << "compensation " << c.comp;
+        for (size_t k = 0; k < kept.size(); ++k) {
+            SCOPED_TRACE(::testing::Message()
+                         << "compensation " << c.comp << (k == 0 ? " inside" : " outside"));
+            const auto job = TodaysLaserJob(*kept[k], *today.paths[k]), was = LaserJob(*stored[k]);
+            EXPECT_TRUE(LaserJob(*kept[k]) == (takes[k] ? job : was));
+            EXPECT_FALSE(was == job); // as stored, a pulse off (or another order)
+            // What is taken lies a step beside today's: beyond the float slack alone, within the step.
+            CRingArray& a = dynamic_cast<CLaserCutPath&>(*stored[k]).GetCutRings();
+            CRingArray& b = dynamic_cast<CLaserCutPath&>(*today.paths[k]).GetCutRings();
+            double reach = 0;
+            storedresult::Widen(reach, a), storedresult::Widen(reach, b);
+            if (takes[k]) {
+                EXPECT_FALSE(storedresult::SameRings(a, b, storedresult::Slack(reach)));
+                EXPECT_TRUE(storedresult::SameRings(a, b, storedresult::OffsetSlack(reach)));
+            }
+        }
+    }
+    EXPECT_TRUE(Stored([&](CArchive& ar) { Store(store, ar, kHalfSteps); }) == bytes);
+}
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "dlgcutsetwordpos.h"
 #include "dlgmachinepath.h"
 #include "dlgtooledit.h"
+#include "layeredpasses.h"
 #include "machinecutpath.h"
 #include "machinedrillpath.h"
 #include "machinesweeppath.h"
@@ -22,6 +23,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -385,6 +387,115 @@ TEST_F(RouterRangesTest, ALayeredDepthIsCutInCountedPasses) {
         const std::string text(bytes.begin(), bytes.end());
         EXPECT_EQ(pathtest::CountLines(text, "G01"), 2 * 8000);
         EXPECT_NE(text.find("G01X1.000Y0.000Z2.000\r\n"), std::string::npos);
+    }
+}
+
+// A depth that is a whole number of passes in its typed decimals is cut in that many: 169 mm at 0.0169 mm
+// a pass is 10 000 passes, where the doubles' quotient (10000.000000000002) rounds up to 10 001, past the
+// passes a depth is cut in. So is every depth of 10 000 passes of 0.0001 to 0.9999 mm; a depth a typed
+// digit past takes a pass more.
+TEST_F(RouterRangesTest, ADepthOfWholePassesInItsDecimalsIsCutInThatMany) {
+    int binaryPast = 0;
+    for (int ten = 1; ten <= 9999; ++ten) { // the depth per pass in ten-thousandths of a mm
+        char typed[16];
+        std::snprintf(typed, sizeof typed, "0.%04d", ten);
+        const float pass = std::strtof(typed, nullptr), depth = (float)ten;
+        ASSERT_EQ(DecimalValue(pass), std::strtod(typed, nullptr)) << typed; // the typed digits
+        EXPECT_EQ(LayeredPassCount(depth, pass), 10000) << depth << " at " << pass;
+        binaryPast += std::ceil(DecimalValue(depth) / DecimalValue(pass)) > 10000;
+    }
+    EXPECT_EQ(binaryPast, 89); // the pairs the doubles' quotient counts a pass more (169 at 0.0169 first)
+    struct Case {
+        float depth, pass;
+        double passes;
+    } cases[] = {
+        {169.0f, 0.0169f, 10000},
+        {169.0001f, 0.0169f, 10001},
+        {168.9999f, 0.0169f, 10000},
+        {0.3f, 0.1f, 3},
+        {0.30001f, 0.1f, 4},
+        {0.1f, 0.1f, 1},
+        {0.1f, 0.3f, 1},
+        {2.0f, 0.0f, 1},
+        {2.0f, std::nanf(""), 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LayeredPassCount(c.depth, c.pass), c.passes) << c.depth << " at " << c.pass;
+
+    // Written: 10 000 passes, the last at the depth; nothing named missing.
+    std::unique_ptr<CBasePath> path(LayeredCut());
+    auto& keyed = As<pathtest::Keyed<CMachineCutPath>>(*path);
+    keyed.Depth() = 169.0f;
+    keyed.LayerDepth() = 0.0169f;
+    CalcOnShape(*path);
+    EXPECT_EQ(keyed.LayeredPasses(), 10000);
+    EXPECT_EQ(std::string(PathMissingOutput(path.get())), "");
+    C3DPointArray run;
+    AddPoint3D(run, 0, 0, 200);
+    AddPoint3D(run, 1, 0, 200);
+    pathtest::ScratchFile file("wholepasses.out");
+    {
+        CFile out(file.Path(), CFile::modeCreate | CFile::modeWrite);
+        tagTEXTFILECFGTYPE cfg = pathtest::TextSettings();
+        path->SetStandardTextPara(cfg, 1);
+        C3DDPoint pos;
+        keyed.MachineOutputText(out, pos, run, 0);
+    }
+    const auto bytes = file.Bytes();
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(pathtest::CountLines(text, "G01"), 2 * 10000);
+    EXPECT_NE(text.find("Z169.000\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Z0.017\r\n"), std::string::npos);
+}
+
+// The tool page counts the passes of the depth and depth per pass typed as the job writer does: 169 mm at
+// 0.0169 mm a pass is taken, a depth per pass or a depth a digit finer or deeper is refused with its count.
+TEST_F(RouterRangesTest, TheToolPageTakesADepthOfWholePassesInItsDecimals) {
+    tagTOOLPARA flat{};
+    flat.nID = -1;
+    strcpy(flat.szName, "Flat 6");
+    flat.nToolType = TOOL_SHAPE_FLAT;
+    flat.dTopWidth = 6;
+    ASSERT_EQ(AddToolPara(flat), 0);
+    SetActiveToolPara(flat);
+    struct Case {
+        const char *depth, *pass;
+        const char* refusal; // the count named, or none
+    } cases[] = {{"169", "0.0169", nullptr},
+                 {"169.0001", "0.0169", "10001 passes"},
+                 {"169", "0.0168", "10060 passes"},
+                 {"1", "0.0001", nullptr},
+                 {"9999", "0.9999", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.depth) + " at " + c.pass);
+        CDlgMachineCut dlg;
+        dlg.m_Para.depth.fCutDepth = 2;
+        dlg.m_Para.depth.bLayered = 1;
+        dlg.m_Para.depth.fPassDepth = 1;
+        std::vector<std::string> shown;
+        bool ended = false;
+        OnNextModalOfClass(typeid(dlg), [&](CDialog& d) {
+            OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+                s.SetActivePage(1);
+                Type(s.GetPage(1), IDC_TOOL_CUTDEPTH, c.depth);
+                Type(s.GetPage(1), IDC_TOOL_PASSDEPTH, c.pass);
+                ClearMessageBoxes();
+                Click(&s, IDOK);
+                for (const auto& m : MessageBoxes())
+                    shown.push_back(m.text);
+                ended = s.HasEnded();
+                if (!ended)
+                    Click(&s, IDCANCEL);
+            });
+            Click(&d, IDC_PATHDLG_MORE);
+            Click(&d, IDCANCEL);
+        });
+        dlg.DoModal();
+        EXPECT_EQ(ended, c.refusal == nullptr);
+        ASSERT_EQ(shown.size(), c.refusal ? 1u : 0u);
+        if (c.refusal) {
+            EXPECT_NE(shown[0].find(c.refusal), std::string::npos) << shown[0];
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // Stored results against today's: a place within the float fields' rounding of today's, at the path's
-// reach, is the same place; anything further, a place of no finite number, another count, kind, direction
-// or ring attribute is another result.
+// reach, is the same place (in an offset result, within a step of the offset grid besides); anything
+// further, a place of no finite number, another count, kind, direction or ring attribute is another result.
 #include "storedresult.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +48,55 @@ TEST(StoredResult, APlaceIsTodaysWithinTheFloatRoundingAtThePathsReach) {
         p.Add(CDPoint(a.GetAt(0).pt[0])), q.Add(CDPoint(b.GetAt(0).pt[0]));
         EXPECT_EQ(SamePoints(p, q, Slack(reach)), c.same) << c.at << " moved " << c.moved;
     }
+}
+
+// An offset result lies on the offset library's grid: a place one step of it beside today's (an earlier
+// build's offset by the compensation's float) is today's, with the float slack beside the step; two steps,
+// or a step and more than the slack, are another result, and a result not offset takes no step.
+TEST(StoredResult, AnOffsetResultIsTodaysWithinAStepOfTheOffsetGrid) {
+    EXPECT_EQ(OFFSET_GRID_STEP, SHAPEMERGE_UNIT);
+    struct Case {
+        double at, moved;
+        bool offset, same;
+    } cases[] = {
+        {5.25, 1e-4, true, true},         // a step at 15 mm
+        {5.25, -1e-4, true, true},        // either way
+        {5.25, 1e-4 + 3e-6, true, true},  // and the float slack beside it (3.6e-6 mm)
+        {5.25, 1e-4 + 5e-6, true, false}, // past both
+        {5.25, 2e-4, true, false},        // two steps
+        {5.25, 1e-4, false, false},       // a result not offset: the float slack alone
+        {2990, 1e-4 + 6e-4, true, true},  // 3 m: a step and 7.2e-4 mm
+        {2990, 1e-4 + 1e-3, true, false}, //
+        {5.25, std::numeric_limits<double>::quiet_NaN(), true, false},
+    };
+    for (const Case& c : cases) {
+        CRingArray stored, today;
+        Square(stored, c.at, c.moved);
+        Square(today, c.at);
+        CFigureArray entry, exit, todayEntry, todayExit;
+        entry.Add(LineFigure(CDPoint(c.at, c.at), CDPoint(c.at + 1, c.at)));
+        todayEntry.Add(LineFigure(CDPoint(c.at, c.at), CDPoint(c.at + 1, c.at)));
+        CWordArray keys;
+        keys.Add(1);
+        EXPECT_EQ(TakeNearCut({keys, stored, entry, exit}, {keys, today, todayEntry, todayExit}, c.offset),
+                  c.same)
+            << c.at << " moved " << c.moved << (c.offset ? " offset" : "");
+        if (c.same) { // taken: today's places
+            EXPECT_TRUE(SameRings(stored, today, 0));
+        }
+    }
+    // A lead end a step beside today's is today's in an offset result too; another figure count is not.
+    CRingArray stored, today;
+    Square(stored, 5.25), Square(today, 5.25);
+    CFigureArray entry, exit, todayEntry, todayExit;
+    entry.Add(LineFigure(CDPoint(5.25, 5.25), CDPoint(6.25 + 1e-4, 5.25)));
+    todayEntry.Add(LineFigure(CDPoint(5.25, 5.25), CDPoint(6.25, 5.25)));
+    CWordArray keys;
+    keys.Add(1);
+    EXPECT_TRUE(TakeNearCut({keys, stored, entry, exit}, {keys, today, todayEntry, todayExit}, true));
+    EXPECT_EQ(entry.GetAt(0).pt[3].x, 6.25);
+    stored.AddRectangle(CDPoint(0, 0), CDPoint(1, 1), 0);
+    EXPECT_FALSE(TakeNearCut({keys, stored, entry, exit}, {keys, today, todayEntry, todayExit}, true));
 }
 
 TEST(StoredResult, AnotherCountKindDirectionOrAttributeIsAnotherResult) {

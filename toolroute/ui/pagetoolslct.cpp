@@ -2,6 +2,7 @@
 #include "pagetoolslct.h"
 
 #include "dlgtooledit.h"
+#include "layeredpasses.h"
 #include "pagepathbase.h"
 #include "routerranges.h"
 #include "toolparafile.h"
@@ -41,8 +42,9 @@ void CPageToolSlct::DoDataExchange(CDataExchange* pDX) {
 void CPageToolSlct::DDV_PassCount(CDataExchange* pDX) {
     if (!pDX->m_bSaveAndValidate || LaysNothing(m_fPassDepth))
         return;
-    const double depth = DecimalValue(m_fCutDepth), pass = DecimalValue(m_fPassDepth);
-    const double passes = pass >= depth ? 1 : std::ceil(depth / pass);
+    // Counted on the typed decimals, as the job writer counts them (169 mm at 0.0169 mm is 10 000 passes).
+    const double depth = DecimalValue(m_fCutDepth);
+    const double passes = LayeredPassCount(m_fCutDepth, m_fPassDepth);
     if (passes <= ROUTER_PASSES_MOST)
         return;
     CString text;
