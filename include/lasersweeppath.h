@@ -141,8 +141,9 @@ public:
 
     // The slope relief's 3D lines of rings into fill.
     void CalcScope(CRingArray& rings, CLaserScopeArray& fill);
-    // The per-speed values of the first level of lasersweepprepara.cfg whose threshold reaches the speed.
-    void LoadDefaultSet();
+    // The per-speed values of the first level of lasersweepprepara.cfg whose threshold reaches the speed (or
+    // of the last one read); the index of that entry, -1 where none was read (no file: the fields stay).
+    int LoadDefaultSet();
     // Replaces the points and counts by copies.
     void CopyDataFromSrc(CSweepPointArray& points, CWordArray& counts);
     // Takes today's result (today: the same path worked out again) where the stored one is it within the
