@@ -128,6 +128,10 @@ public:
     BOOL CopyDataToDst(CBasePath* dst) override;
     double GetCurrAccLength() override;
     int GetMaxPowerOut() override;
+    // Why the start record cannot hold the path's own fields, whatever the machine (MissingOutput): an output
+    // factor past its word (0 to 6553.5), a backlash of no finite number, below 0 or past the laser reach;
+    // empty when it can. The words of the machine's per-speed values are asked by the job (its level named).
+    CString StartFieldsPast() const;
     double GetMaxSpeed(int& unit) override;
     void WriteEle(CArchive& ar) override;
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;

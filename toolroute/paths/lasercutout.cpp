@@ -396,7 +396,8 @@ void CLaserCutPath::WriteHeader(CFile& file, char* check) {
         beam = 255;
     int gap = 0;
     if (m_bDashCut) {
-        gap = m_nGapPower * 256 / 100;
+        // A power below 0 refuses the job (GapPowerPastWord); one past 100 % is the byte's most.
+        gap = (int)std::min<int64_t>((int64_t)m_nGapPower * 256 / 100, 255);
         if (gap > 255)
             gap = 255;
     }
@@ -458,12 +459,12 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
     CString status;
     status.LoadString(IDS_CUT_OUTPUT_STATUS);
     // The gap in hundredths and the speed in tenths, each within its word (the job refuses a value past it
-    // before it writes: WordsPastRange, RotaryGapPastWord).
-    const uint16_t head[7] = {
-        0, 0,
-        0, WholeWithin<uint16_t>(DecimalWord(m_fGapLength, 2, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0),
-        0, WholeWithin<uint16_t>(DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0),
-        0};
+    // before it writes: WordsPastRange, RotaryGapPastWord); a gap of no finite number is laid as none.
+    const uint16_t gapWord =
+        WholeWithin<uint16_t>(DecimalWord(LaidFinite(m_fGapLength), 2, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0);
+    const uint16_t speedWord =
+        WholeWithin<uint16_t>(DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0);
+    const uint16_t head[7] = {0, 0, 0, gapWord, 0, speedWord, 0};
     const uint16_t none[7] = {};
     const tagNEWMOVELINE toolOff = Record(0x800A, none), toolOn = Record(0x8009, none);
     WriteSpecial(file, check, Record(0x8009, head));

@@ -488,6 +488,8 @@ CString CLaserImagePath::PictureNotHeld() const {
 }
 
 CString CLaserImagePath::MissingOutput() {
+    if (CString past = StartFieldsPast(); !past.IsEmpty())
+        return past;
     if (!(m_fLineSpace > 0))
         return CString("its line spacing is not above 0");
     if (std::isinf(m_fLineSpace))

@@ -193,8 +193,11 @@ CString WordsPastRange(CLaserBasePath& path, bool network, tagDEVICEPARA& dev, t
         if (!(length >= 0 && length <= LASER_LENGTH_WORD_MOST))
             why.Format("its extra length, %.7g mm, is outside what the length word holds, 0 to %.1f mm",
                        length, LASER_LENGTH_WORD_MOST);
-        else if (auto* cut = dynamic_cast<CLaserCutPath*>(&path); cut != nullptr && network)
-            why = cut->RotaryGapPastWord();
+        else if (auto* cut = dynamic_cast<CLaserCutPath*>(&path); cut != nullptr) {
+            why = cut->GapPowerPastWord();
+            if (why.IsEmpty() && network)
+                why = cut->RotaryGapPastWord();
+        }
     } else if (auto* image = dynamic_cast<CLaserImagePath*>(&path); image != nullptr)
         why = network ? image->PixelsPastWord(netDev) : image->PixelsPastWord(dev);
     if (auto* sweep = dynamic_cast<CLaserSweepPath*>(&path); sweep != nullptr && why.IsEmpty())

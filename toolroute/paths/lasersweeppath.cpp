@@ -413,7 +413,25 @@ int CLaserSweepPath::IsSweepPath() {
     return 1;
 }
 
+CString CLaserSweepPath::StartFieldsPast() const {
+    CString why;
+    const float factor = GetOutFactor();
+    uint16_t word = 0;
+    if (!WholeFits(DecimalWord(factor, 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, word))
+        why.Format("its output factor, %.7g, is outside what the factor word holds, 0 to 6553.5",
+                   DecimalValue(factor));
+    else if (!std::isfinite(m_fBacklash))
+        why = "its backlash is no number of millimetres";
+    else if (m_fBacklash < 0)
+        why.Format("its backlash, %.7g mm, is below 0", DecimalValue(m_fBacklash));
+    else
+        why = LengthPastReach("backlash", m_fBacklash);
+    return why;
+}
+
 CString CLaserSweepPath::MissingOutput() {
+    if (CString past = StartFieldsPast(); !past.IsEmpty())
+        return past;
     if (m_bSlope && !std::isfinite(m_fSlopeWidth))
         return CString("its slope width is no number a relief can be laid with");
     if (CString past = LengthPastReach("slope width", m_bSlope ? m_fSlopeWidth : 0.0f); !past.IsEmpty())

@@ -143,6 +143,15 @@ TEST_F(ControllerWords, AStoredValuePastItsWordIsRefusedWithNothingWritten) {
     const auto speed = [](float v) { return [v](CLaserBasePath& p) { p.SetLaserSpeed(v); }; };
     const auto length = [](float v) { return [v](CLaserBasePath& p) { p.SetLaserExtraLength(v); }; };
     const auto power = [](int v) { return [v](CLaserBasePath& p) { p.SetMaxPower(v); }; };
+    const auto gapPower = [](int v) {
+        return [v](CLaserBasePath& p) {
+            auto& cut = dynamic_cast<CLaserCutPath&>(p);
+            tagLASERCUTPARA b;
+            cut.GetParaBlock(b);
+            b.bDashCut = 1, b.fDashLength = 2, b.fGapLength = 1, b.nGapPower = v;
+            cut.SetParaBlock(b);
+        };
+    };
     const struct Case {
         const char* name;
         bool drill;
@@ -159,6 +168,8 @@ TEST_F(ControllerWords, AStoredValuePastItsWordIsRefusedWithNothingWritten) {
         {"drill speed far past", true, speed(1e30f), speedWhy, -1, 0},
         {"power 0", false, power(0), nullptr, -1, 0},
         {"power -1", false, power(-1), "its power, -1 %, is below 0 %", -1, 0},
+        {"dash gap power -10", false, gapPower(-10), "its gap power, -10 %, is below 0 %", -1, 0},
+        {"dash gap power 0", false, gapPower(0), nullptr, 3, 0x0200},
         {"length at the limit", false, length(6553.5f), nullptr, 4, 65535},
         {"length just past", false, length(6553.6f), lengthWhy, -1, 0},
         {"length -0.1", false, length(-0.1f), lengthWhy, -1, 0},
