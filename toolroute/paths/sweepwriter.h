@@ -110,10 +110,10 @@ struct StartWords {
 };
 
 // The start words of the per-speed values the path holds now (after LoadDefaultSet or SetSweepAccPara),
-// into `words`; or why one of them, or a beam lead or lag time the walk reads, cannot be written (empty when
-// all can). `level` names where the per-speed values came from (empty: the path's own fields). Each value
-// past its 16-bit word is refused, not laid at the word's end: a Y speed word laid at 65 535 steps Y faster
-// than the table says, a backlash or factor laid there is another backlash or factor.
+// into `words`; or why one of them cannot be written (empty when all can), naming the field. `level` names
+// where the per-speed values came from (empty: the path's own fields). Each value past its 16-bit word is
+// refused, not laid at the word's end: a Y speed word laid at 65 535 steps Y faster than the table says, a
+// backlash or factor laid there is another backlash or factor.
 template <typename Dev>
 CString StartWordsPast(CLaserSweepPath& p, Dev& dev, const CString& level, StartWords& words) {
     CString why;
