@@ -6,6 +6,11 @@
 
 #include "winport/scripted_user.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <set>
 
 using namespace pathtest;
@@ -60,6 +65,19 @@ struct Job {
         return std::string(bytes.begin(), bytes.end());
     }
 };
+
+// Runs body in a child process that must end within a minute; true when it ended normally and body gave true.
+bool EndsInChild(const std::function<bool()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 } // namespace
 
@@ -209,32 +227,29 @@ TEST(MachineJob, AnHpglPlacePastItsNumberIsRefusedNamingThePlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " at " + std::to_string(c.x));
-        Job job;
-        auto* a = new CountingPath(1, 0, {1}, FlatTool(2));
-        a->x = c.x;
-        job.manager.AddNewPath(a);
-        job.tools.Add(a->GetToolPara());
-        job.eleIds.Add(1);
-        tagTEXTFILECFGTYPE cfg = TextSettings(c.type);
-        cfg.nHPGLUnits = c.units;
-        std::strcpy(cfg.szStart, "START");
-        winport::user::ClearMessageBoxes();
-        const std::string text = job.Run(1, "", cfg);
-        const auto shown = winport::user::MessageBoxes();
-        if (!c.refused) {
-            EXPECT_GT(job.result, 0);
-            EXPECT_TRUE(shown.empty());
-            EXPECT_EQ(text.substr(0, 5), "START");
-            continue;
-        }
-        EXPECT_EQ(job.result, 0);
-        EXPECT_TRUE(text.empty()) << text.size() << " bytes kept";
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_NE(shown[0].text.find("The job was not written"), std::string::npos) << shown[0].text;
-        EXPECT_NE(shown[0].text.find("element 1: its place ("), std::string::npos) << shown[0].text;
-        EXPECT_NE(shown[0].text.find("past the 2147483647 plotter units (at 25400 an inch)"),
-                  std::string::npos)
-            << shown[0].text;
+        // In a child with a time limit: a place past the int was an undefined conversion, which the
+        // sanitizers' build ends the program on.
+        EXPECT_TRUE(EndsInChild([&] {
+            Job job;
+            auto* a = new CountingPath(1, 0, {1}, FlatTool(2));
+            a->x = c.x;
+            job.manager.AddNewPath(a);
+            job.tools.Add(a->GetToolPara());
+            job.eleIds.Add(1);
+            tagTEXTFILECFGTYPE cfg = TextSettings(c.type);
+            cfg.nHPGLUnits = c.units;
+            std::strcpy(cfg.szStart, "START");
+            winport::user::ClearMessageBoxes();
+            const std::string text = job.Run(1, "", cfg);
+            const auto shown = winport::user::MessageBoxes();
+            if (!c.refused)
+                return job.result > 0 && shown.empty() && text.substr(0, 5) == "START";
+            return job.result == 0 && text.empty() && shown.size() == 1 &&
+                   shown[0].text.find("The job was not written") != std::string::npos &&
+                   shown[0].text.find("element 1: its place (") != std::string::npos &&
+                   shown[0].text.find("past the 2147483647 plotter units (at 25400 an inch)") !=
+                       std::string::npos;
+        }));
     }
     // The far line's ends in plotter units, just inside and just past.
     Job job;
