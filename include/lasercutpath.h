@@ -137,6 +137,9 @@ public:
     // The rotary cut's head record states its gap in hundredths of a mm in 16 bits (0 to 655.35 mm): a
     // stored gap outside that is named here (empty for every other cut and for a gap the word holds).
     CString RotaryGapPastWord() const;
+    // Why a dash cut's stored gap power cannot be written in the head record's gap byte (a power below 0
+    // would turn the byte beside it); empty when it can. A power past 100 % is written as the byte's most.
+    CString GapPowerPastWord() const;
 
     // ---- Output into a laser controller data file ----
     // The normal output with the USB planner; returns 0. The rotate-cut position is output like the others.

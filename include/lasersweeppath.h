@@ -128,6 +128,10 @@ public:
     BOOL CopyDataToDst(CBasePath* dst) override;
     double GetCurrAccLength() override;
     int GetMaxPowerOut() override;
+    // Why the start record cannot hold the path's own fields, whatever the machine (MissingOutput): an output
+    // factor past its word (0 to 6553.5), a backlash of no finite number, below 0 or past the laser reach;
+    // empty when it can. The words of the machine's per-speed values are asked by the job (its level named).
+    CString StartFieldsPast() const;
     double GetMaxSpeed(int& unit) override;
     void WriteEle(CArchive& ar) override;
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;
@@ -141,8 +145,9 @@ public:
 
     // The slope relief's 3D lines of rings into fill.
     void CalcScope(CRingArray& rings, CLaserScopeArray& fill);
-    // The per-speed values of the first level of lasersweepprepara.cfg whose threshold reaches the speed.
-    void LoadDefaultSet();
+    // The per-speed values of the first level of lasersweepprepara.cfg whose threshold reaches the speed (or
+    // of the last one read); the index of that entry, -1 where none was read (no file: the fields stay).
+    int LoadDefaultSet();
     // Replaces the points and counts by copies.
     void CopyDataFromSrc(CSweepPointArray& points, CWordArray& counts);
     // Takes today's result (today: the same path worked out again) where the stored one is it within the

@@ -77,6 +77,10 @@ public:
     // Why the path cannot go into a job: it lays nothing (no contour, no line, no hole); empty when it
     // can. A job with such a path is refused before anything is written.
     virtual CString MissingOutput();
+    // Why the last output call left its lines out from the first one its text cannot state (an HPGL place
+    // past the 32-bit number of plotter units), naming the place; empty when every line was written. The
+    // job is then refused and nothing of it kept.
+    const CString& OutputFault() const { return m_strOutputFault; }
     // Why no job can cut the path: a stored total depth or feed of no finite number (written by another
     // program), a stored field no calculation can take (StoredRangesMissing), or the failure of its last
     // calculation; empty when it can. Asked of every router kind beside MissingOutput.
@@ -160,6 +164,8 @@ protected:
     }
     // The reason the last calculation failed (GuardedCalc); empty when it did not.
     CString m_strCalcFault;
+    // The reason the last output call stopped writing (OutputFault); empty when it did not.
+    CString m_strOutputFault;
 
     tagTOOLPARA m_ToolPara{};    // the tool
     float m_fTotalDepth = 0;     // mm, positive downwards

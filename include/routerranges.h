@@ -31,6 +31,9 @@ inline constexpr double ROUTER_LENGTH_MOST = 10000.0;
 inline constexpr double TOOL_SIZE_MOST = 1000.0;
 // The largest angle of a cone tool's flank to its axis, degrees.
 inline constexpr double TOOL_ANGLE_MOST = 90.0;
+// The fastest feed a router path takes, mm/s (600 m/min): far past any machine's, far inside what the text
+// output states (an F word of a few digits) and the working time it sums.
+inline constexpr double ROUTER_FEED_MOST = 10000.0;
 // The most passes a layered depth is cut in: past it the depth per pass is refused, named with the count.
 inline constexpr double ROUTER_PASSES_MOST = 10000.0;
 // The most points one hole's pattern of a router drill holds (a few hundred for ordinary holes): a larger
@@ -38,6 +41,7 @@ inline constexpr double ROUTER_PASSES_MOST = 10000.0;
 inline constexpr double MACHINE_DRILL_PATTERN_MOST = 1000000.0;
 
 inline constexpr tagROUTERRANGE ROUTER_DEPTH_RANGE{"depth", "mm", ROUTER_LENGTH_MOST};
+inline constexpr tagROUTERRANGE ROUTER_FEED_RANGE{"feed speed", "mm/s", ROUTER_FEED_MOST};
 inline constexpr tagROUTERRANGE ROUTER_DEPTH_PARA_RANGE{"depth parameter", "mm", ROUTER_LENGTH_MOST};
 inline constexpr tagROUTERRANGE ROUTER_PASS_DEPTH_RANGE{"depth per pass", "mm", ROUTER_LENGTH_MOST};
 inline constexpr tagROUTERRANGE ROUTER_LEAD_IN_RANGE{"lead-in length", "mm", ROUTER_LENGTH_MOST};

@@ -2,6 +2,7 @@
 
 #include "figuregeom.h"
 #include "figureparts.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +110,8 @@ public:
             return;
         m_y0 = lo - w;
         m_band = std::max(w, (hi - lo + 2 * w) / 4096);
-        m_buckets.resize((size_t)((hi - lo + 2 * w) / m_band) + 1);
+        // At most 4096 bands (the band is at least a 4096th of the extent); no number gives one.
+        m_buckets.resize(WholeWithin<size_t>((hi - lo + 2 * w) / m_band, WHOLE_TRUNCATE, 0, 4096, 0) + 1);
         for (int i = 0; i < (int)m_segments.size(); i++) {
             const Segment& s = m_segments[i];
             const size_t b0 = Bucket(std::min(s.a.y, s.b.y) - w), b1 = Bucket(std::max(s.a.y, s.b.y) + w);
@@ -152,8 +154,9 @@ public:
 
 private:
     size_t Bucket(double y) const {
-        const double k = std::floor((y - m_y0) / m_band);
-        return k < 0 ? 0 : std::min((size_t)k, m_buckets.empty() ? 0 : m_buckets.size() - 1);
+        // Held within the buckets; a place of no number in the first.
+        return WholeWithin<size_t>((y - m_y0) / m_band, WHOLE_FLOOR, 0,
+                                   m_buckets.empty() ? 0 : m_buckets.size() - 1, 0);
     }
     double m_w;
     double m_y0 = 0, m_band = 1;
@@ -276,7 +279,9 @@ void RefineSlopeRelief(CArray<C3DDPoint, C3DDPoint&>& points, CWordArray& counts
                 const double a = std::max(r.from, lo), b = std::min(r.to, hi);
                 if (a > b)
                     continue;
-                const int parts = (int)std::ceil((b - a) / step);
+                // Samples of a line within the sweep's reach (its lengths are refused past it) at a step of
+                // 0.005 mm at least: a count within the int; no number gives none.
+                const int parts = WholeWithin<int>((b - a) / step, WHOLE_CEIL, 0);
                 for (int k = 0; k <= parts; k++) {
                     const double x = parts > 0 ? a + (b - a) * k / parts : a;
                     if (x > lo + kSameX && x < hi - kSameX)

@@ -10,6 +10,7 @@
 // derived on decoding).
 #include "activedevice.h"
 #include "decimalword.h"
+#include "wholenumber.h"
 
 #include <climits>
 #include <cmath>
@@ -24,13 +25,7 @@ constexpr int kDecodedMarkOffset = 114;
 constexpr double kWholeHundredthEps = 1e-6;
 
 long ToLong(double v) {
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= (double)INT_MAX)
-        return INT_MAX;
-    if (v <= (double)INT_MIN)
-        return INT_MIN;
-    return (long)v;
+    return std::isfinite(v) ? WholeWithin<long>(v, WHOLE_TRUNCATE, INT_MIN, INT_MAX, 0) : 0;
 }
 WORD Trunc(double v) {
     return (WORD)ToLong(v);

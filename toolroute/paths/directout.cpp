@@ -12,6 +12,7 @@
 #include "beamrate.h"
 #include "jobupload.h"
 #include "laserjobfile.h"
+#include "wholenumber.h"
 
 #include <cmath>
 #include <cstring>
@@ -61,11 +62,8 @@ private:
 using MoveLines = CArray<tagNEWMOVELINE, tagNEWMOVELINE&>;
 
 // The opening or closing path record: mark, 200, 16, 0, 0, 0, power x 10, 1.
-tagNEWMOVELINE PathRecord(WORD mark, float power) {
-    const double tenths = std::isfinite(power)
-                              ? std::fmin(std::fmax(DecimalWord(power, 1, DECIMAL_TRUNCATE), 0.0), 65535.0)
-                              : 0.0;
-    const WORD words[8] = {mark, kPathWord1, kPathWord2, 0, 0, 0, (WORD)tenths, 1};
+tagNEWMOVELINE PathRecord(WORD mark, uint16_t tenths) {
+    const WORD words[8] = {mark, kPathWord1, kPathWord2, 0, 0, 0, tenths, 1};
     tagNEWMOVELINE record;
     std::memcpy(&record, words, sizeof record);
     return record;
@@ -78,7 +76,7 @@ void WriteRecords(CFile& file, char* check, MoveLines& records, int& maxSpeedInd
 
 // The job file; false when it cannot be written.
 bool WriteDirectJob(CFile& file, tagDEVICEPARA& dev, tagSPEEDPARA& first, tagSPEEDPARA& second,
-                    CArray<CDPoint, CDPoint>& points, CWordArray& counts, float power) {
+                    CArray<CDPoint, CDPoint>& points, CWordArray& counts, uint16_t power) {
     const CDPoint origin = points[0];
     CDRect job(0, 0, 0, 0);
     for (INT_PTR i = 0; i < points.GetSize(); ++i) {
@@ -167,6 +165,17 @@ bool WriteDirectJob(CFile& file, tagDEVICEPARA& dev, tagSPEEDPARA& first, tagSPE
 
 long LaserDrctOutPath(CUSBDevCnnt* cnnt, HWND window, CArray<CDPoint, CDPoint>& points, CWordArray& counts,
                       float speedLimit, float power) {
+    // The power in tenths of a percent goes to a 16-bit word: one it cannot hold (below 0, past 6553.5 %,
+    // no number) sends no job, and the user is told, instead of a job at another power.
+    uint16_t tenths = 0;
+    if (!WholeFits(DecimalWord(power, 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, tenths)) {
+        CString text;
+        text.Format("The job was not sent: its power, %.7g %%, is outside what the power word holds, 0 to "
+                    "6553.5 %%.",
+                    DecimalValue(power));
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        return 0;
+    }
     // A network controller's settings are no USB parameter block: decoding them would make a nonsense job.
     if (cnnt == nullptr || cnnt->m_nPort == DEV_PORT_NET || cnnt->m_nPort == DEV_PORT_NET_DRIVE)
         return 0;
@@ -201,7 +210,7 @@ long LaserDrctOutPath(CUSBDevCnnt* cnnt, HWND window, CArray<CDPoint, CDPoint>& 
                 s->dJumpSpeed = limit;
         // A job that cannot be written whole (a full disk) is not sent: the caller learns it from the 0.
         try {
-            if (!WriteDirectJob(file, dev, first, second, points, counts, power))
+            if (!WriteDirectJob(file, dev, first, second, points, counts, tenths))
                 return 0;
             file.Close();
         } catch (CException* e) {

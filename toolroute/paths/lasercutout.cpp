@@ -14,6 +14,7 @@
 #include "pathfloors.h"
 #include "pathtables.h"
 #include "routemath.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +98,9 @@ void CorrectCutVectors(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, float pul
         }
         const double wx = BinaryWidened(lx), wy = BinaryWidened(ly);
         const double l = std::sqrt(wx * wx + wy * wy);
-        m.nZ = (uint16_t)(int)((l / d - 1.0) * 256.0);
+        // The correction in 1/256: l / d lies between 1 and the hypotenuse over the longer side, which
+        // passes the word only where one axis' pulse is 256 times the other's; at its end there.
+        m.nZ = WholeWithin<uint16_t>((l / d - 1.0) * 256.0, WHOLE_TRUNCATE, 0);
     }
 }
 
@@ -112,9 +115,13 @@ double MakeRotateDevicePara(tagNETDEVICEPARA& out, tagNETDEVICEPARA& device, dou
     out = device;
     const double gear = device.wRotaryGear;
     // The turn's length over the gear and in whole mm, dropping the fraction of the exact product.
-    out.axis[2].nLead = gear != 0 ? (int32_t)DecimalRatio(r, 6283185.3, gear, DECIMAL_TRUNCATE) : 0;
+    // r is the output's fixed radius (20 mm): 125 663 706 / gear and 125 mm, within both words.
+    out.axis[2].nLead = gear != 0 ? WholeWithin<int32_t>(DecimalRatio(r, 6283185.3, gear, DECIMAL_TRUNCATE),
+                                                         WHOLE_TRUNCATE, 0)
+                                  : 0;
     out.axis[2].wPulses = device.wRotaryPulses;
-    out.axis[2].wTravel = (uint16_t)(int)DecimalRatio(r, 6.2831853, 1.0, DECIMAL_TRUNCATE);
+    out.axis[2].wTravel =
+        WholeWithin<uint16_t>(DecimalRatio(r, 6.2831853, 1.0, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0);
     return 1.0;
 }
 
@@ -389,17 +396,20 @@ void CLaserCutPath::WriteHeader(CFile& file, char* check) {
         beam = 255;
     int gap = 0;
     if (m_bDashCut) {
-        gap = m_nGapPower * 256 / 100;
+        // A power below 0 refuses the job (GapPowerPastWord); one past 100 % is the byte's most.
+        gap = (int)std::min<int64_t>((int64_t)m_nGapPower * 256 / 100, 255);
         if (gap > 255)
             gap = 255;
     }
+    // The length and the speed in tenths: the job refuses a value past its word before it writes
+    // (WordsPastRange), so each lies within it here.
     const uint16_t words[7] = {
         (uint16_t)beam,
         16,
         (uint16_t)(gap | ((m_nHeaderOption == 0 ? 2 : 1) << 8)),
-        (uint16_t)sweepout::Whole<int32_t>(DecimalWord(GetLengthWord(), 1, DECIMAL_TRUNCATE)),
+        WholeWithin<uint16_t>(DecimalWord(GetLengthWord(), 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0),
         (uint16_t)m_nModeGroup,
-        (uint16_t)sweepout::Whole<int32_t>(DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE)),
+        WholeWithin<uint16_t>(DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0),
         (uint16_t)m_nLaserPara1};
     m_Header = Record(0x8007, words);
     CMoves records;
@@ -448,11 +458,13 @@ int CLaserCutPath::NetRotateOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA
         return 0;
     CString status;
     status.LoadString(IDS_CUT_OUTPUT_STATUS);
-    const uint16_t head[7] = {
-        0, 0,
-        0, (uint16_t)sweepout::Whole<int32_t>(DecimalWord(m_fGapLength, 2, DECIMAL_TRUNCATE)),
-        0, (uint16_t)sweepout::Whole<int32_t>(DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE)),
-        0};
+    // The gap in hundredths and the speed in tenths, each within its word (the job refuses a value past it
+    // before it writes: WordsPastRange, RotaryGapPastWord); a gap of no finite number is laid as none.
+    const uint16_t gapWord =
+        WholeWithin<uint16_t>(DecimalWord(LaidFinite(m_fGapLength), 2, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0);
+    const uint16_t speedWord =
+        WholeWithin<uint16_t>(DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0);
+    const uint16_t head[7] = {0, 0, 0, gapWord, 0, speedWord, 0};
     const uint16_t none[7] = {};
     const tagNEWMOVELINE toolOff = Record(0x800A, none), toolOn = Record(0x8009, none);
     WriteSpecial(file, check, Record(0x8009, head));

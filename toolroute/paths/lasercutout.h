@@ -11,6 +11,7 @@
 #include "sweepwriter.h"
 #include "toolroute_api.h"
 #include "winport.h"
+#include "wholenumber.h"
 
 #include <cmath>
 
@@ -58,7 +59,7 @@ struct NetLaserForm {
     // largest, 32 767 mm/s: the planner runs every speed past the table's top at the top, so the path runs
     // as fast as the machine can, as it does at any speed the word holds past the top.
     void SetCutSpeed(double s) {
-        speed.nWorkSpeed = sweepout::Whole<int16_t>(DecimalWord(s, 0, DECIMAL_TRUNCATE));
+        speed.nWorkSpeed = WholeWithin<int16_t>(DecimalWord(s, 0, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0);
     }
     void Plan(CArray<tagNEWMOVELINE, tagNEWMOVELINE&>& moves, CArray<C3DDPoint, C3DDPoint&>& pts,
               CWordArray& codes, CDWordArray& periods, CWordArray& counts, int direct = 0) {

@@ -340,6 +340,13 @@ CString CLaserCutPath::RotaryGapPastWord() const {
     return why;
 }
 
+CString CLaserCutPath::GapPowerPastWord() const {
+    CString why;
+    if (m_bDashCut && m_nGapPower < 0)
+        why.Format("its gap power, %d %%, is below 0 %%", m_nGapPower);
+    return why;
+}
+
 C3DDPoint CLaserCutPath::GetStartPoint(CDRect& job, tagNETDEVICEPARA&) {
     if (m_CutRings.GetRingNumbers() <= 0 || m_CutRings.GetRingFigureNumber(0) <= 0)
         return C3DDPoint(0, 0, 0);

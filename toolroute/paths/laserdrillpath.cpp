@@ -18,6 +18,7 @@
 #include "pathtables.h"
 #include "shapemerge.h"
 #include "decimalmove.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <bit>
@@ -481,12 +482,14 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
     int beam = m_ModeInfo.byPower * 255 / 100;
     if (beam > 255)
         beam = 255;
+    // The length in tenths, within the word (the job refuses a length past it before it writes,
+    // WordsPastRange).
     const uint16_t words[8] = {
         0x8007,
         (uint16_t)beam,
         16,
         (uint16_t)(0 | (LASER_DRILL_HEADER_BYTE7 << 8)),
-        (uint16_t)sweepout::Whole<int32_t>(DecimalWord(GetLengthWord(), 1, DECIMAL_TRUNCATE)),
+        WholeWithin<uint16_t>(DecimalWord(GetLengthWord(), 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0),
         (uint16_t)m_nModeGroup,
         (uint16_t)(PowerCurveEnd(m_ModeInfo) * 10),
         (uint16_t)m_nLaserPara1};

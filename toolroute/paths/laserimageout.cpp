@@ -21,6 +21,7 @@
 #include "sweepwriter.h"
 #include "wholesteps.h"
 #include "winport/diblimits.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,8 @@ void SetUpSpeed(tagSPEEDPARA& speed, float mmps) {
     speed.dJumpSpeed = DecimalValue(mmps);
 }
 void SetUpSpeed(tagNETSPEEDPARA& speed, float mmps) {
-    speed.nJumpSpeed = Whole<int16_t>(DecimalValue(mmps));
+    // The typed speed's whole mm/s (the speed word holds its tenths: the job refuses a speed past it).
+    speed.nJumpSpeed = WholeWithin<int16_t>(DecimalValue(mmps), WHOLE_TRUNCATE, 0);
 }
 
 // The converted picture, locked while the output reads it, as lines of `cols` pixels: the picture's own
@@ -245,7 +247,8 @@ namespace {
 // The pixels of a line `width` mm long of `widthPulses` X pulses (see WriteImage): one a line spacing, no
 // more than the line has pulses, 1 to 65 535.
 long long LinePixels(double width, double spacing, int widthPulses) {
-    long long cols = (long long)RoundedSpacings(width, spacing);
+    // A count past the range (or no number of spacings) is laid within 1 to 65 535 below, as any count is.
+    long long cols = WholeWithin<long long>(RoundedSpacings(width, spacing), WHOLE_TRUNCATE, 0);
     if (widthPulses > 0)
         cols = std::min<long long>(cols, widthPulses);
     return std::clamp<long long>(cols, 1, UINT16_MAX);
@@ -316,6 +319,10 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
     if (m_SegmentRegion.Height() > kEps && (base <= m_SegmentRegion.top || base >= m_SegmentRegion.bottom - kEps))
         return 0;
     const double acc = AccLength(*this, device);
+    // A start word past its word writes nothing: the job refuses such a path before it writes anything
+    // (WordsPastRange), naming the field.
+    if (StartWords words; !StartWordsPast(*this, device, CString(), words).IsEmpty())
+        return 0;
     // Lines and pixels are counted on the stored spacing's binary value, as Calc counted the converted
     // picture's (RoundedSpacings); the lines lie on the spacing's decimal.
     const double spacing = BinaryWidened(m_fLineSpace);
@@ -334,7 +341,8 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
     // (an engraving that follows the shape it was combined with) is sampled to them. The line record holds
     // the pixel count and the pulses a pixel in 16 bits: at most 65535 pixels, and no more than the line
     // has pulses, so that each pixel has at least one.
-    const int lines = (int)RoundedSpacings(m_ImageRect.Height(), spacing);
+    // The picture's rows are fewer than 2^31 (Calc makes no larger one): a count, laid within the int.
+    const int lines = WholeWithin<int>(RoundedSpacings(m_ImageRect.Height(), spacing), WHOLE_TRUNCATE, 0);
     const long long cols = LinePixels(m_ImageRect.Width(), spacing, widthPulses);
     Picture pic(m_hDIB, (int)cols);
     if (!pic.ok)
@@ -375,7 +383,7 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
         BYTE table[POWER_TABLE_SIZE];
         BuildPowerTable(table, ModeInfo());
         BYTE records[(1 + SWEEP_POWER_TABLE_RECORDS) * sizeof(tagSWEEPPARARECORD)];
-        w.record = StartRecord(*this, device, IMAGE_REC_START, SWEEP_POWER_TABLE_RECORDS, m_fYSpeed, m_fBacklash);
+        w.record = StartRecord(*this, device, IMAGE_REC_START, SWEEP_POWER_TABLE_RECORDS);
         std::memcpy(records, &w.record, sizeof w.record);
         std::memcpy(records + sizeof w.record, table, sizeof table);
         w.WriteRecords(records, 1 + SWEEP_POWER_TABLE_RECORDS);
@@ -433,7 +441,7 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
         if (std::abs(skipped) > kGapLines) {
             w.Write(IMAGE_REC_END);
             w.Flush(false, 1, 0, 0, 0);
-            w.record = StartRecord(*this, device, IMAGE_REC_START, 0, m_fYSpeed, m_fBacklash);
+            w.record = StartRecord(*this, device, IMAGE_REC_START, 0);
             w.WriteRecords(&w.record, 1);
         } else {
             w.Flush(true, 1, 0, 0, 1);

@@ -10,6 +10,7 @@
 #include "rasterconvert.h"
 #include "winport/diblimits.h"
 #include "decimalmove.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <climits>
@@ -59,7 +60,8 @@ void ResultForm(int mode, int& bits, int& colours) {
 bool PictureFits(double widthMm, double heightMm, double spacing, int bits, int colours) {
     const double w = RoundedSpacings(widthMm, spacing), h = RoundedSpacings(heightMm, spacing);
     return w < (double)INT32_MAX && h < (double)INT32_MAX &&
-           DibWithinLimits((long long)w, (long long)h, bits,
+           DibWithinLimits(WholeWithin<long long>(w, WHOLE_TRUNCATE, 0),
+                           WholeWithin<long long>(h, WHOLE_TRUNCATE, 0), bits,
                            sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD));
 }
 
@@ -367,8 +369,9 @@ CString CLaserImagePath::PictureMismatch(const CDRect* elementRect) {
                     "its converted picture of %lld x %lld pixels was not made at its line spacing of %g "
                     "mm, which gives %lld x %lld",
                     size.width, size.height, DecimalValue(m_fLineSpace),
-                    (long long)RoundedSpacings(m_ImageRect.Width(), spacing),
-                    (long long)RoundedSpacings(m_ImageRect.Height(), spacing));
+                    WholeWithin<long long>(RoundedSpacings(m_ImageRect.Width(), spacing), WHOLE_TRUNCATE, 0),
+                    WholeWithin<long long>(RoundedSpacings(m_ImageRect.Height(), spacing), WHOLE_TRUNCATE,
+                                           0));
                 return text;
             }
         }
@@ -411,8 +414,9 @@ CString CLaserImagePath::Convert(int srcEleId, HDIB source, const CDRect& rect, 
         m_NoPicture = TooLargeText(rect.Width(), rect.Height(), spacing, bits, tableEntries);
         return m_NoPicture;
     }
-    const int width = (int)columns;
-    const int height = (int)rows;
+    // At least 1 and below 2^31 each (PictureFits).
+    const int width = WholeWithin<int>(columns, WHOLE_TRUNCATE, 0);
+    const int height = WholeWithin<int>(rows, WHOLE_TRUNCATE, 0);
     switch (m_nImageMode) {
     case IMAGE_MODE_GREY:
         made = StretchDIB(source, width, height, m_nStretchOption, 0, 0, m_nBorderOption);
@@ -422,9 +426,14 @@ CString CLaserImagePath::Convert(int srcEleId, HDIB source, const CDRect& rect, 
             // Lines of the slope: the typed width over the typed spacing on their decimals (1.3 mm at 0.1 mm
             // is 13 lines, where the two floats' binary quotient is 12.99...).
             const double lines = DecimalRatio(m_fSlopeWidth, 1.0, m_fLineSpace, DECIMAL_TRUNCATE);
-            const int edge = lines >= (double)INT_MAX ? INT_MAX : lines >= 1 ? (int)lines : 0;
-            if (edge >= 1 && !ChangeDIBSlop(made, width, height, edge, (int)(SlopePower1() * 255 / 100),
-                                            (int)(GetSlopePower2() * 255 / 100))) {
+            // A count of lines: past the int, at its end; no number of lines, none.
+            const int edge = WholeWithin<int>(lines, WHOLE_TRUNCATE, 0, INT_MAX, 0);
+            // The slope powers' levels as the float products always gave them; a power of no number is
+            // level 0, one past the int at its end.
+            if (edge >= 1 &&
+                !ChangeDIBSlop(made, width, height, edge,
+                               WholeWithin<int>(SlopePower1() * 255 / 100, WHOLE_TRUNCATE, 0),
+                               WholeWithin<int>(GetSlopePower2() * 255 / 100, WHOLE_TRUNCATE, 0))) {
                 GlobalFree(made);
                 made = nullptr;
             }
@@ -479,6 +488,8 @@ CString CLaserImagePath::PictureNotHeld() const {
 }
 
 CString CLaserImagePath::MissingOutput() {
+    if (CString past = StartFieldsPast(); !past.IsEmpty())
+        return past;
     if (!(m_fLineSpace > 0))
         return CString("its line spacing is not above 0");
     if (std::isinf(m_fLineSpace))

@@ -27,6 +27,7 @@
 #include "pathmanager.h"
 #include "pathtables.h"
 #include "sweepwriter.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,9 +140,45 @@ bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, co
     }));
 }
 
+// The level of the network machine's sweep table that SetSweepAccPara takes for a speed: the first whose
+// scan speed reaches it, else the last.
+int NetSweepLevel(const tagNETSWEEPACCPARA& table, double speed) {
+    for (int i = 0; i < NET_SWEEP_LEVELS; ++i)
+        if (table.nSpeed[i] > speed - 0.00001)
+            return i;
+    return NET_SWEEP_LEVELS - 1;
+}
+
+// Why a sweep's or an engraving's start record, with the per-speed values its output takes (the USB
+// preparation table, the network machine's sweep table, else the path's own), cannot be written, naming
+// the field and the table's level; and a beam time the plain sweep's walk cannot take. The path's fields
+// are left as they were: its output takes the values again.
+CString SweepWordsPast(CLaserSweepPath& path, bool network, tagDEVICEPARA& dev, tagNETDEVICEPARA& netDev,
+                       tagNETSWEEPACCPARA& table) {
+    const float kept[4] = {path.m_fYSpeed, path.m_fBacklash, path.m_fLeadTime, path.m_fLagTime};
+    CString level;
+    if (network) {
+        const int i = NetSweepLevel(table, DecimalValue(path.Speed()));
+        path.SetSweepAccPara(table);
+        level.Format(" (level %d of the machine's sweep table, %d mm/s)", i + 1, (int)table.nSpeed[i]);
+    } else if (const int i = path.LoadDefaultSet(); i >= 0) {
+        level.Format(" (entry %d of the sweep preparation table)", i + 1);
+    }
+    sweepout::StartWords words;
+    CString why = network ? sweepout::StartWordsPast(path, netDev, level, words)
+                          : sweepout::StartWordsPast(path, dev, level, words);
+    if (why.IsEmpty() && !path.m_bSlope && dynamic_cast<CLaserImagePath*>(&path) == nullptr)
+        why = sweepout::BeamTimesPast(path, level);
+    path.m_fYSpeed = kept[0], path.m_fBacklash = kept[1], path.m_fLeadTime = kept[2],
+    path.m_fLagTime = kept[3];
+    return why;
+}
+
 // Why a path's stored value cannot be written in the controller word it goes to (laserjobfile.h); empty
-// when every such value fits. The pages hold these ranges, so only a stored value can lie outside.
-CString WordsPastRange(CLaserBasePath& path, bool network, tagDEVICEPARA& dev, tagNETDEVICEPARA& netDev) {
+// when every such value fits. The pages hold these ranges, so only a stored value, or a level of the
+// machine's per-speed table, can lie outside.
+CString WordsPastRange(CLaserBasePath& path, bool network, tagDEVICEPARA& dev, tagNETDEVICEPARA& netDev,
+                       tagNETSWEEPACCPARA& table) {
     CString why;
     int unit = 0;
     const double speed = path.GetMaxSpeed(unit);
@@ -156,21 +193,28 @@ CString WordsPastRange(CLaserBasePath& path, bool network, tagDEVICEPARA& dev, t
         if (!(length >= 0 && length <= LASER_LENGTH_WORD_MOST))
             why.Format("its extra length, %.7g mm, is outside what the length word holds, 0 to %.1f mm",
                        length, LASER_LENGTH_WORD_MOST);
-        else if (auto* cut = dynamic_cast<CLaserCutPath*>(&path); cut != nullptr && network)
-            why = cut->RotaryGapPastWord();
+        else if (auto* cut = dynamic_cast<CLaserCutPath*>(&path); cut != nullptr) {
+            why = cut->GapPowerPastWord();
+            if (why.IsEmpty() && network)
+                why = cut->RotaryGapPastWord();
+        }
     } else if (auto* image = dynamic_cast<CLaserImagePath*>(&path); image != nullptr)
         why = network ? image->PixelsPastWord(netDev) : image->PixelsPastWord(dev);
+    if (auto* sweep = dynamic_cast<CLaserSweepPath*>(&path); sweep != nullptr && why.IsEmpty())
+        why = SweepWordsPast(*sweep, network, dev, netDev, table);
     return why;
 }
 
-// A job with a path whose stored speed, power or length its controller word cannot hold is refused before
-// anything is written, with each such path, its element, the field and the range: written, the word would
-// wrap (a speed of -100 mm/s stored as 64 536 tenths) or the conversion would be undefined.
+// A job with a path whose stored speed, power or length, or whose sweep start words (output factor, Y
+// speed, backlash), its controller word cannot hold is refused before anything is written, with each such
+// path, its element, the field (and the table level it came from) and the range: written, the word would
+// wrap (a speed of -100 mm/s stored as 64 536 tenths), be laid at its end (a Y speed word at 65 535 steps Y
+// faster than the table says) or the conversion would be undefined.
 bool RefusedForWordsPastRange(CPathManager& manager, const CWordArray& eleIds, const CString& layerText,
                               const CWordArray& colours, bool network, tagDEVICEPARA& dev,
-                              tagNETDEVICEPARA& netDev) {
+                              tagNETDEVICEPARA& netDev, tagNETSWEEPACCPARA& table) {
     const CString list = JobPathLines(manager, eleIds, layerText, colours, [&](CLaserBasePath& path) {
-        return WordsPastRange(path, network, dev, netDev);
+        return WordsPastRange(path, network, dev, netDev, table);
     });
     if (list.IsEmpty())
         return false;
@@ -318,9 +362,10 @@ long CPathManager::NetOutputUSBLaser(CFile& file, CWordArray& eleIds, CString& l
     // Zeroed records would only make a nonsense file: no records, no job.
     if (!GetActiveNetDeviceParas(j.netDev, j.netCut, j.netSweep, j.netSweepAcc))
         return 0;
-    const double limit =
-        std::isfinite(speedLimit) ? std::clamp(DecimalValue(speedLimit), -32768.0, 32767.0) : 0.0;
-    j.netCut.nJumpSpeed = j.netSweep.nJumpSpeed = (int16_t)limit;
+    // The job's speed limit in whole mm/s, at the word's end past it: the planner runs every speed past the
+    // tables' top at the top, so a larger limit limits nothing either way; a limit of no finite number is 0.
+    j.netCut.nJumpSpeed = j.netSweep.nJumpSpeed =
+        std::isfinite(speedLimit) ? WholeWithin<int16_t>(DecimalValue(speedLimit), WHOLE_TRUNCATE, 0) : 0;
     tagNETSWEEPACCPARA& acc = j.netSweepAcc;
     for (int k = 0; k < NET_SWEEP_LEVELS; ++k)
         if (acc.nSpeed[k] <= 0)
@@ -339,7 +384,8 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
 
     if (RefusedForLostModes(*this, j.eleIds) ||
         RefusedForMissingOutput(*this, j.eleIds, j.layerText, j.colours, j.network ? &j.netDev : nullptr) ||
-        RefusedForWordsPastRange(*this, j.eleIds, j.layerText, j.colours, j.network, j.dev, j.netDev))
+        RefusedForWordsPastRange(*this, j.eleIds, j.layerText, j.colours, j.network, j.dev, j.netDev,
+                                 j.netSweepAcc))
         return 0;
 
     // Survey.
@@ -361,7 +407,9 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
                 continue;
             j.maxPower = std::max(j.maxPower, path->GetMaxPowerOut());
             int unit = 0;
-            const int speed = sweepout::Whole<int>(DecimalWord(path->GetMaxSpeed(unit), 1, DECIMAL_TRUNCATE));
+            // In tenths, within the speed word (WordsPastRange refused a speed past it).
+            const int speed = WholeWithin<int>(DecimalWord(path->GetMaxSpeed(unit), 1, DECIMAL_TRUNCATE),
+                                               WHOLE_TRUNCATE, 0);
             if (unit == 1)
                 j.maxCutSpeed = std::max(j.maxCutSpeed, speed);
             else if (unit == 2)
@@ -562,8 +610,9 @@ long CPathManager::WriteLaserJob(LaserJob& j) {
     Put32(header, LASER_HDR_RECORDS, (uint32_t)((j.file.GetLength() - headSize) / CTRL_RECORD_SIZE));
     Put32(header, LASER_HDR_RUN_TIME, (uint32_t)result);
     Put32(header, LASER_HDR_SPARE, 0);
-    Put32(header, LASER_HDR_CUT_DIST, (uint32_t)sweepout::Whole<int32_t>(cutDist));
-    Put32(header, LASER_HDR_SWEEP_DIST, (uint32_t)sweepout::Whole<int32_t>(sweepDist));
+    // The distances (mm) are the job's figures, not read by the motion: past the word, at its end.
+    Put32(header, LASER_HDR_CUT_DIST, (uint32_t)WholeWithin<int32_t>(cutDist, WHOLE_TRUNCATE, 0));
+    Put32(header, LASER_HDR_SWEEP_DIST, (uint32_t)WholeWithin<int32_t>(sweepDist, WHOLE_TRUNCATE, 0));
     j.file.SeekToBegin();
     j.file.Write(header, CTRL_HEADER_SIZE);
     return (long)result;

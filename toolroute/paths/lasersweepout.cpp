@@ -7,6 +7,7 @@
 #include "pathfloors.h"
 #include "pathtables.h"
 #include "sweepwriter.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,8 @@ void SetSweepSpeed(tagSPEEDPARA& speed, float mmps) {
     speed.dJumpSpeed = speed.dWorkSpeed = DecimalValue(mmps);
 }
 void SetSweepSpeed(tagNETSPEEDPARA& speed, float mmps) {
-    speed.nWorkSpeed = speed.nJumpSpeed = Whole<int16_t>(DecimalValue(mmps));
+    // The typed speed's whole mm/s (the speed word holds its tenths: the job refuses a speed past it).
+    speed.nWorkSpeed = speed.nJumpSpeed = WholeWithin<int16_t>(DecimalValue(mmps), WHOLE_TRUNCATE, 0);
 }
 
 } // namespace
@@ -81,7 +83,9 @@ int CLaserSweepPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device
             return 0;
     }
     LoadDefaultSet();
-    device.nZSpeedLimit = Whole<int32_t>(DecimalValue(m_fYSpeed));
+    // The planner's copy of the record carries the Y speed's whole mm/s (the job refuses a Y speed of no
+    // number, StartWordsPast).
+    device.nZSpeedLimit = WholeWithin<int32_t>(DecimalValue(m_fYSpeed), WHOLE_TRUNCATE, 0);
     if (m_bSlope)
         OutputUSBSlop(file, pos, device, speed, pulses, counts, check, maxSpeedIndex, job);
     else
@@ -122,7 +126,7 @@ void SweepPlain(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
     }
     if (p.MaxPower() > 100)
         p.MaxPower() = 100;
-    w.record = StartRecord(p, w.dev, SWEEP_REC_START, 0, p.m_fYSpeed, p.m_fBacklash);
+    w.record = StartRecord(p, w.dev, SWEEP_REC_START, 0);
     w.WriteRecords(&w.record, 1);
     SetSweepSpeed(w.speed, p.Speed());
 
@@ -227,8 +231,7 @@ void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
     BuildPowerTable(table, p.ModeInfo());
     auto writeStart = [&]() {
         BYTE records[(1 + SWEEP_POWER_TABLE_RECORDS) * sizeof(tagSWEEPPARARECORD)];
-        w.record = StartRecord(p, w.dev, SWEEP_REC_SLOPE_START, SWEEP_POWER_TABLE_RECORDS, p.m_fYSpeed,
-                               p.m_fBacklash);
+        w.record = StartRecord(p, w.dev, SWEEP_REC_SLOPE_START, SWEEP_POWER_TABLE_RECORDS);
         std::memcpy(records, &w.record, sizeof w.record);
         std::memcpy(records + sizeof w.record, table, sizeof table);
         w.WriteRecords(records, 1 + SWEEP_POWER_TABLE_RECORDS);
@@ -239,7 +242,8 @@ void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
     if (p.SlopePower1() > 100)
         p.SlopePower1() = 100;
     if (p.MaxPower() < p.SlopePower1())
-        p.MaxPower() = (int)p.SlopePower1();
+        p.MaxPower() =
+            WholeWithin<int>(p.SlopePower1(), WHOLE_TRUNCATE, 0, 100, p.MaxPower()); // above it, 100 at most
     SetSweepSpeed(w.speed, p.Speed());
 
     auto clearFlatFlags = [&]() {
@@ -306,6 +310,12 @@ void RunSweep(CLaserSweepPath& p, bool slope, CSweepPointArray& pts, CWordArray&
               Dev& device, Speed& speed, CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex,
               CDRect& job) {
     if (pts.GetSize() == 0)
+        return;
+    // A start word past its word, or a beam time the plain walk cannot take, writes nothing: the job refuses
+    // such a path before it writes anything (WordsPastRange), naming the field.
+    StartWords words;
+    if (!StartWordsPast(p, device, CString(), words).IsEmpty() ||
+        (!slope && !BeamTimesPast(p, CString()).IsEmpty()))
         return;
     CSweepWriter<Dev, Speed> w(file, device, speed, pulses, counts, sweepPeriods, sweepCounts, check,
                                maxSpeedIndex);

@@ -20,6 +20,7 @@
 #include "ringnest.h"
 #include "shareduibase.h"
 #include "decimalmove.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,8 @@ void SetOldSweepCurve(tagLASERPOWERCURVE& curve) {
 
 // The pulse counts of the table entries whose period (unsigned) is at least the target's whole part.
 int64_t SweepCountsFrom(const CDWordArray& periods, const CWordArray& counts, double target) {
-    const DWORD period = (DWORD)std::min(target, 4294967295.0);
+    // A target past the word's range is at its end; no number counts no entry (the callers pass none).
+    const DWORD period = WholeWithin<DWORD>(target, WHOLE_TRUNCATE, 0, UINT32_MAX, UINT32_MAX);
     int64_t sum = 0;
     for (INT_PTR i = 0; i < periods.GetSize() && i < counts.GetSize(); ++i)
         if ((DWORD)periods[i] >= period)
@@ -314,8 +316,9 @@ void CLaserSweepPath::DrawDIB(CDC* dc, CDrawOutput* output, CDRect view, CColorM
     std::memset(bits, 255, (size_t)stride * (size_t)height);
     // A flat relief (greatest level 0) shows as level 0 everywhere it is engraved.
     auto grey = [&](double z) {
-        const int level = zMax > 0 ? (int)(z * 255.0 / zMax) : 0;
-        return (BYTE)(255 - std::clamp(level, 0, 255));
+        // Levels are 0 to 255; a depth of no number is drawn as none.
+        const int level = zMax > 0 ? WholeWithin<int>(z * 255.0 / zMax, WHOLE_TRUNCATE, 0, 255, 0) : 0;
+        return (BYTE)(255 - level);
     };
     INT_PTR at = 0;
     for (INT_PTR g = 0; g < m_Counts.GetSize(); ++g) {
@@ -410,7 +413,25 @@ int CLaserSweepPath::IsSweepPath() {
     return 1;
 }
 
+CString CLaserSweepPath::StartFieldsPast() const {
+    CString why;
+    const float factor = GetOutFactor();
+    uint16_t word = 0;
+    if (!WholeFits(DecimalWord(factor, 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, word))
+        why.Format("its output factor, %.7g, is outside what the factor word holds, 0 to 6553.5",
+                   DecimalValue(factor));
+    else if (!std::isfinite(m_fBacklash))
+        why = "its backlash is no number of millimetres";
+    else if (m_fBacklash < 0)
+        why.Format("its backlash, %.7g mm, is below 0", DecimalValue(m_fBacklash));
+    else
+        why = LengthPastReach("backlash", m_fBacklash);
+    return why;
+}
+
 CString CLaserSweepPath::MissingOutput() {
+    if (CString past = StartFieldsPast(); !past.IsEmpty())
+        return past;
     if (m_bSlope && !std::isfinite(m_fSlopeWidth))
         return CString("its slope width is no number a relief can be laid with");
     if (CString past = LengthPastReach("slope width", m_bSlope ? m_fSlopeWidth : 0.0f); !past.IsEmpty())
@@ -425,11 +446,14 @@ double CLaserSweepPath::GetCurrAccLength() {
 int CLaserSweepPath::GetMaxPowerOut() {
     // The power the output runs at: the maximum power limited to 100 percent, raised to the first slope
     // power (itself limited to 100) in a sloped sweep. The job's survey asks before the path's output
-    // limits its fields, and every output of the path must report the same.
+    // limits its fields, and every output of the path must report the same. A first slope power of no
+    // number or of minus infinity raises nothing, as in the output (which compares it and finds it no
+    // larger); one past the int's range lies below 100 no more than it does.
     int power = std::min(m_nMaxPower, 100);
     if (m_bSlope)
-        power = std::max(power, (int)std::min(m_fLaserPara2, 100.0f));
-    return (int)(power * 255.0 / 100.0);
+        power = std::max(power, WholeWithin<int>(std::min(m_fLaserPara2, 100.0f), WHOLE_TRUNCATE, power));
+    // A power of minus 2^31 / 255 or below (refused by the job, WordsPastRange) is at the int's end.
+    return WholeWithin<int>(power * 255.0 / 100.0, WHOLE_TRUNCATE, 0);
 }
 double CLaserSweepPath::GetMaxSpeed(int& unit) {
     unit = 2;
@@ -594,28 +618,31 @@ void CLaserSweepPath::ReadModeGroupAndFactor(CPathManager* manager, CArchive& ar
 
 // ---- Per-speed values ----
 
-void CLaserSweepPath::LoadDefaultSet() {
+int CLaserSweepPath::LoadDefaultSet() {
     CString name;
     name = LASER_SWEEP_PREPARA_FILE;
     GetDlgParaFileName(name);
     CFile file;
     if (!file.Open(name, CFile::modeRead | CFile::typeBinary))
-        return;
+        return -1;
     int32_t count = 0;
     if (file.Read(&count, sizeof count) != sizeof count)
-        return;
+        return -1;
     const double speed = DecimalValue(m_fSpeed);
+    int taken = -1;
     for (int32_t i = 0; i < count; ++i) {
         tagLASERSWEEPPARASET set;
         if (file.Read(&set, sizeof set) != sizeof set)
-            return;
+            return taken;
         m_fYSpeed = set.fYSpeed;
         m_fBacklash = set.fBacklash;
         m_fLeadTime = set.fLeadTime;
         m_fLagTime = set.fLagTime;
+        taken = i;
         if (DecimalValue(set.fLaserSpeed) > speed - 0.00001)
-            return;
+            return taken;
     }
+    return taken;
 }
 
 void CLaserSweepPath::SetSweepAccPara(tagNETSWEEPACCPARA& t) {

@@ -8,9 +8,11 @@
 #include "ringnest.h"
 #include "routerranges.h"
 #include "toolparafile.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -26,9 +28,10 @@ constexpr double kDepthEps = GEOM_EPS;
 constexpr double kFloatLargest = 0x1.fffffep127;
 
 // A length in plotter units: the length's decimal times the units per inch / 25.4, a half away from zero,
-// so that a depth of -12.7 mm at 1016 units an inch is -508 as 12.7 mm is 508.
-int PlotterUnits(double mm, int unitsPerInch) {
-    return (int)DecimalRatio(mm, unitsPerInch, MM_PER_INCH, DECIMAL_ROUND);
+// so that a depth of -12.7 mm at 1016 units an inch is -508 as 12.7 mm is 508. False (refused) past the
+// 32-bit number a line states (2^31 units: 2.1 km from the origin at 25 400 units an inch) or for no number.
+bool PlotterUnits(double mm, int unitsPerInch, int& units) {
+    return WholeFits(DecimalRatio(mm, unitsPerInch, MM_PER_INCH, DECIMAL_ROUND), WHOLE_TRUNCATE, units);
 }
 
 // One output line, formatted once: into a buffer on the stack, or onto the heap when a line is longer
@@ -123,8 +126,9 @@ void QuickHpgl(TextLine& line, const char* word, int x, int y, const int* z) {
     line.Finish();
 }
 
-// The line for a point (see machinebasepath.h for the forms); empty for a dialect without lines.
-void FormatLine(TextLine& line, const tagTEXTFILECFGTYPE& cfg, const C3DDPoint& point, int cutting,
+// The line for a point (see machinebasepath.h for the forms); empty for a dialect without lines. False,
+// the line empty, where an HPGL place is past what its number states.
+bool FormatLine(TextLine& line, const tagTEXTFILECFGTYPE& cfg, const C3DDPoint& point, int cutting,
                 double feed) {
     double x = point.x, y = point.y, z = point.z;
     if (cfg.nZReverse == 1)
@@ -149,21 +153,23 @@ void FormatLine(TextLine& line, const tagTEXTFILECFGTYPE& cfg, const C3DDPoint& 
         }
         break;
     }
-    case TEXTFILE_HPGL_3D: {
-        const int u = cfg.nHPGLUnits;
-        const int pz = PlotterUnits(z, u);
-        QuickHpgl(line, cutting ? "PD" : "PU", PlotterUnits(x, u), PlotterUnits(y, u), &pz);
-        break;
-    }
+    case TEXTFILE_HPGL_3D:
     case TEXTFILE_HPGL_2D: {
         const int u = cfg.nHPGLUnits;
-        QuickHpgl(line, cutting ? "PD" : "PU", PlotterUnits(x, u), PlotterUnits(y, u), nullptr);
+        int px = 0, py = 0, pz = 0;
+        if (!PlotterUnits(x, u, px) || !PlotterUnits(y, u, py) ||
+            (cfg.nType == TEXTFILE_HPGL_3D && !PlotterUnits(z, u, pz))) {
+            line.Clear();
+            return false;
+        }
+        QuickHpgl(line, cutting ? "PD" : "PU", px, py, cfg.nType == TEXTFILE_HPGL_3D ? &pz : nullptr);
         break;
     }
     default:
         line.Clear();
         break;
     }
+    return true;
 }
 
 // The passes a depth is cut in (see LayeredPasses): one unless layered, else counted on the fields'
@@ -189,6 +195,10 @@ CString CMachineBasePath::FieldsMissing() const {
         return "its depth is no number a tool can cut at";
     if (!std::isfinite(m_fFeedSpeed))
         return "its speed is no number a tool can move at";
+    // A stored feed past the field's most (the page takes 0 to it) would be written as an F word of tens of
+    // digits; one below 0 is kept as stored (no F word), as earlier pages took it.
+    if (CString why = StoredRangeMissing(DecimalValue(m_fFeedSpeed), ROUTER_FEED_RANGE); !why.IsEmpty())
+        return why;
     const CString range = StoredRangesMissing();
     return range.IsEmpty() ? m_strCalcFault : range;
 }
@@ -248,6 +258,7 @@ int CMachineBasePath::CalcSrcRegionID(CRingArray& rings, CWordArray& regionIds, 
 }
 
 void CMachineBasePath::BeginOutput() {
+    m_strOutputFault.Empty();
     m_dWorkDist = 0;
     m_dFeedWritten = 0;
 }
@@ -278,8 +289,16 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
         used = 0;
     };
     auto write = [&](const C3DDPoint& p, int cutting) {
+        if (!m_strOutputFault.IsEmpty())
+            return; // the job is refused: nothing past the first line left out
         const bool stateFeed = cutting && feed > 0 && feed != m_dFeedWritten;
-        FormatLine(line, m_TextCfg, p, cutting, stateFeed ? feed : 0);
+        if (!FormatLine(line, m_TextCfg, p, cutting, stateFeed ? feed : 0)) {
+            m_strOutputFault.Format(
+                "its place (%.6g, %.6g, %.6g) mm is past the %d plotter units (at %d an inch) "
+                "that an HPGL number states",
+                p.x, p.y, p.z, INT_MAX, (int)m_TextCfg.nHPGLUnits);
+            return;
+        }
         if (line.Size() == 0)
             return;
         if (stateFeed && m_TextCfg.nType == TEXTFILE_GCODE)

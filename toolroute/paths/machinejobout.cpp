@@ -17,6 +17,7 @@
 #include "pathmanager.h"
 #include "pathtables.h"
 #include "toolparafile.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,6 +136,20 @@ long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& la
                 path->SetSafeHeight(safe);
                 const ULONGLONG before = file.GetPosition();
                 path->OutputUSB(file, pos, device, speed, pulses, counts, check, maxSpeedIndex, job);
+                if (!path->OutputFault().IsEmpty()) {
+                    // A line its text cannot state: the job is refused and nothing of it kept.
+                    file.SetLength(0);
+                    file.SeekToBegin();
+                    CString line;
+                    line.Format("%s, element %d: %s\n", (const char*)path->GetPathName(), (int)eleIds[e],
+                                (const char*)path->OutputFault());
+                    CString text;
+                    text.Format(
+                        "The job was not written: these paths hold a place their text cannot state.\n%s",
+                        (const char*)line);
+                    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+                    return 0;
+                }
                 if (file.GetPosition() != before)
                     written = true;
                 int unit = 0;
@@ -148,5 +163,6 @@ long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& la
     WriteSettingText(file, m_TextCfg.szEnd, sizeof(m_TextCfg.szEnd));
     if (!written)
         return 0;
-    return std::max(1L, (long)std::lround(seconds));
+    // Whole seconds, a half away from zero; a time past the result's range is at its end.
+    return std::max(1L, WholeWithin<long>(seconds, WHOLE_ROUND, 0));
 }

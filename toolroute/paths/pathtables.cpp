@@ -17,6 +17,7 @@
 #include "pathtables.h"
 
 #include "toolparafile.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,7 @@ template <typename T> int CopyTable(CArray<T, T&>& to, CArray<T, T&>& from) {
 
 // A percentage of the curve as a table entry; stored curves outside 0..100 are held at its ends.
 BYTE Percent(double v) {
-    return (BYTE)std::clamp((int)v, 0, 100);
+    return (BYTE)WholeWithin<int>(v, WHOLE_TRUNCATE, 0, 100, 0);
 }
 
 } // namespace
@@ -202,10 +203,11 @@ void BuildPowerTable(BYTE table[POWER_TABLE_SIZE], const tagLASERMODEINFO& mode)
         if (flat) {
             table[0] = Percent(yk);
         } else if (std::fabs(xk - x) < POWER_CURVE_EPS) {
-            const int p = (int)std::floor(x * 255.0 / a + 0.5);
-            table[std::clamp(p, 0, POWER_TABLE_SIZE - 1)] = Percent(yk);
+            // The nearest table entry, a half up, held within the table.
+            table[WholeWithin<int>(x * 255.0 / a + 0.5, WHOLE_FLOOR, 0, POWER_TABLE_SIZE - 1, 0)] =
+                Percent(yk);
         } else {
-            int p = std::clamp((int)std::floor(x * 255.0 / a + 0.5), 0, POWER_TABLE_SIZE - 1);
+            int p = WholeWithin<int>(x * 255.0 / a + 0.5, WHOLE_FLOOR, 0, POWER_TABLE_SIZE - 1, 0);
             for (; p < POWER_TABLE_SIZE; p++) {
                 double v = p * a / 255.0;
                 if (v < x + POWER_CURVE_EPS)

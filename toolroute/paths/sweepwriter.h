@@ -7,11 +7,13 @@
 #include "decimalword.h"
 #include "laserjobfile.h"
 #include "lasersweeppath.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace sweepout {
 
@@ -35,13 +37,6 @@ inline int Pulses(int axis, tagHELD mm, tagDEVICEPARA& dev) {
 inline int Pulses(int axis, tagHELD mm, tagNETDEVICEPARA& dev) {
     return NetLaserMM2PulseNumber(axis, mm, dev);
 }
-// A stored value as a whole number within the range of T (values that are not finite give 0).
-template <typename T> T Whole(double v) {
-    if (!std::isfinite(v))
-        return 0;
-    return (T)std::clamp(v, (double)std::numeric_limits<T>::min(), (double)std::numeric_limits<T>::max());
-}
-
 // The writing state of one output: the file, the records and tables handed in, and the block being built.
 template <typename Dev, typename Speed> struct CSweepWriter {
     CSweepWriter(CFile& f, Dev& d, Speed& sp, CDWordArray& jp, CWordArray& jc, CDWordArray& sp2, CWordArray& sc,
@@ -107,22 +102,85 @@ template <typename Dev, typename Speed> struct CSweepWriter {
     }
 };
 
-// A start record: beam level of the maximum power, table records that follow, output factor x 10, mode
-// group index, 1000000 / Y pulses of the Y-axis speed, X pulses of the backlash.
-template <typename Dev> tagSWEEPPARARECORD StartRecord(CLaserSweepPath& p, Dev& dev, uint16_t code, int tables,
-                                                       float ySpeed, float backlash) {
+// The start record's words that come from the path and the machine's per-speed table: the output factor x
+// 10 (truncated), 1000000 / the Y pulses of the Y-axis speed (integer division; 0 where that pulse count is 0
+// or below) and the X pulses of the backlash.
+struct StartWords {
+    uint16_t factor = 0, ySpeed = 0, backlash = 0;
+};
+
+// The start words of the per-speed values the path holds now (after LoadDefaultSet or SetSweepAccPara),
+// into `words`; or why one of them cannot be written (empty when all can), naming the field. `level` names
+// where the per-speed values came from (empty: the path's own fields). Each value past its 16-bit word is
+// refused, not laid at the word's end: a Y speed word laid at 65 535 steps Y faster than the table says, a
+// backlash or factor laid there is another backlash or factor.
+template <typename Dev>
+CString StartWordsPast(CLaserSweepPath& p, Dev& dev, const CString& level, StartWords& words) {
+    CString why;
+    const float factor = p.GetOutFactor();
+    if (!WholeFits<uint16_t>(DecimalWord(factor, 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, words.factor)) {
+        why.Format("its output factor, %.7g, is outside what the factor word holds, 0 to 6553.5",
+                   DecimalValue(factor));
+        return why;
+    }
+    if (!std::isfinite(p.m_fYSpeed)) {
+        why.Format("its Y speed%s is no number the Y axis can move at", (const char*)level);
+        return why;
+    }
+    const int y = Pulses(1, p.m_fYSpeed, dev);
+    words.ySpeed = 0;
+    if (y > 0 && !(WholeFits<uint16_t>(1000000.0 / y, WHOLE_TRUNCATE, words.ySpeed) && words.ySpeed > 0)) {
+        why.Format("its Y speed, %.7g mm/s%s, is %d Y pulses a second, outside what the Y speed word holds "
+                   "(1000000 / pulses, 1 to 65535): 16 to 1000000 pulses a second",
+                   DecimalValue(p.m_fYSpeed), (const char*)level, y);
+        return why;
+    }
+    const float backlash = p.m_fBacklash;
+    if (!std::isfinite(backlash)) {
+        why.Format("its backlash%s is no number of millimetres", (const char*)level);
+        return why;
+    }
+    const int x = Pulses(0, backlash, dev);
+    if (x < 0 || x > UINT16_MAX) {
+        why.Format(
+            "its backlash, %.7g mm%s, is %d X pulses, outside what the backlash word holds, 0 to 65535 "
+            "pulses",
+            DecimalValue(backlash), (const char*)level, x);
+        return why;
+    }
+    words.backlash = (uint16_t)x;
+    return why;
+}
+
+// Why the plain sweep's walk cannot take the beam lead or lag time the path holds now (empty when it can):
+// a time of no number or an infinity would put no number into every segment's start.
+inline CString BeamTimesPast(CLaserSweepPath& p, const CString& level) {
+    CString why;
+    for (const auto& [name, time] :
+         {std::pair{"lead time", p.m_fLeadTime}, std::pair{"lag time", p.m_fLagTime}})
+        if (!std::isfinite(time)) {
+            why.Format("its beam %s%s is no number of milliseconds", name, (const char*)level);
+            break;
+        }
+    return why;
+}
+
+// A start record: beam level of the maximum power (limited to 100 before), table records that follow, the
+// start words (StartWordsPast, asked before the output writes anything), mode group index.
+template <typename Dev>
+tagSWEEPPARARECORD StartRecord(CLaserSweepPath& p, Dev& dev, uint16_t code, int tables) {
     tagSWEEPPARARECORD r{};
     r.wCode = code;
-    r.wPower = (uint16_t)(int)(p.MaxPower() * 255 / 100.0);
+    // The power is limited to 0..100 percent before (a stored power below 0 refuses the job): 0..255.
+    r.wPower = WholeWithin<uint16_t>(p.MaxPower() * 255 / 100.0, WHOLE_TRUNCATE, 0, 255, 0);
     r.wTables = (uint16_t)tables;
     r.wReserved = 0;
-    r.wFactor = Whole<uint16_t>(DecimalWord(p.GetOutFactor(), 1, DECIMAL_TRUNCATE));
+    StartWords words;
+    StartWordsPast(p, dev, CString(), words);
+    r.wFactor = words.factor;
     r.wModeGroup = (uint16_t)p.GetModeGroup();
-    // The Y speed and the backlash come from the machine's speed tables; a value past its word is laid at
-    // the word's end (the slowest Y speed, the longest backlash it states), never wrapped round.
-    const int y = Pulses(1, ySpeed, dev);
-    r.wYSpeed = y > 0 ? Whole<uint16_t>(1000000.0 / y) : 0;
-    r.wBacklash = Whole<uint16_t>(Pulses(0, backlash, dev));
+    r.wYSpeed = words.ySpeed;
+    r.wBacklash = words.backlash;
     return r;
 }
 

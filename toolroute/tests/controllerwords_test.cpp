@@ -8,17 +8,28 @@
 #include "laserimagepath.h"
 #include "laserjobfile.h"
 #include "laserpageids.h"
+#include "lasersweepprepara.h"
+#include "lasersweeppath.h"
 #include "modepageids.h"
 #include "pagetestkit.h"
 #include "pathmanager.h"
 #include "pathpageids.h"
+#include "pathtestkit.h"
 #include "sheetpathset.h"
 
 #include "winport/scripted_user.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -132,6 +143,15 @@ TEST_F(ControllerWords, AStoredValuePastItsWordIsRefusedWithNothingWritten) {
     const auto speed = [](float v) { return [v](CLaserBasePath& p) { p.SetLaserSpeed(v); }; };
     const auto length = [](float v) { return [v](CLaserBasePath& p) { p.SetLaserExtraLength(v); }; };
     const auto power = [](int v) { return [v](CLaserBasePath& p) { p.SetMaxPower(v); }; };
+    const auto gapPower = [](int v) {
+        return [v](CLaserBasePath& p) {
+            auto& cut = dynamic_cast<CLaserCutPath&>(p);
+            tagLASERCUTPARA b;
+            cut.GetParaBlock(b);
+            b.bDashCut = 1, b.fDashLength = 2, b.fGapLength = 1, b.nGapPower = v;
+            cut.SetParaBlock(b);
+        };
+    };
     const struct Case {
         const char* name;
         bool drill;
@@ -148,6 +168,8 @@ TEST_F(ControllerWords, AStoredValuePastItsWordIsRefusedWithNothingWritten) {
         {"drill speed far past", true, speed(1e30f), speedWhy, -1, 0},
         {"power 0", false, power(0), nullptr, -1, 0},
         {"power -1", false, power(-1), "its power, -1 %, is below 0 %", -1, 0},
+        {"dash gap power -10", false, gapPower(-10), "its gap power, -10 %, is below 0 %", -1, 0},
+        {"dash gap power 0", false, gapPower(0), nullptr, 3, 0x0200},
         {"length at the limit", false, length(6553.5f), nullptr, 4, 65535},
         {"length just past", false, length(6553.6f), lengthWhy, -1, 0},
         {"length -0.1", false, length(-0.1f), lengthWhy, -1, 0},
@@ -364,6 +386,271 @@ TEST(ControllerWordImage, PixelsWiderThanTheLineRecordStatesAreNamed) {
             EXPECT_NE(why.find("past the 65535 a line record states"), std::string::npos) << why;
         } else {
             EXPECT_EQ(why, "");
+        }
+    }
+}
+
+// ---- Sweep and engraving start records ----
+
+// A sweep of element 3 on layer 1 over a 20 mm square at 200 mm/s (the test machine's sweep level 1),
+// plain or sloped.
+CLaserSweepPath* Sweep(bool slope) {
+    auto* p = new CLaserSweepPath(kElement, 0);
+    p->SetLayerID(1);
+    p->Speed() = 200;
+    p->MaxPower() = 50;
+    p->m_fLineSpace = 0.5f;
+    p->m_nLineMode = 1;
+    p->m_bSlope = slope;
+    p->m_fSlopeWidth = 1.5f;
+    p->SlopePower1() = 80;
+    CRingArray rings;
+    AddSquare(rings, 20);
+    p->Calc(kElement, rings);
+    return p;
+}
+
+// An engraving of element 3 on layer 1: a one-bit picture of 16 x 16 at 0.5 mm, every other line marked.
+CLaserImagePath* Image() {
+    auto* p = new CLaserImagePath(kElement, 0);
+    p->SetLayerID(1);
+    p->Speed() = 200;
+    p->MaxPower() = 50;
+    p->m_fLineSpace = 0.5f;
+    p->m_nImageMode = 2;
+    HDIB pic = pathtest::Picture(16, 16, 1, [](int, int r) { return r % 2; });
+    CDRect rect(10, 10, 18, 18);
+    p->CopyDataFromSrc(pic, rect);
+    GlobalFree(pic);
+    return p;
+}
+
+// The sweep parameter records (a sweep's or an engraving's start) with this code in the job.
+std::vector<tagSWEEPPARARECORD> StartRecords(const std::vector<BYTE>& bytes, bool network, uint16_t code) {
+    std::vector<tagSWEEPPARARECORD> found;
+    const devicetest::JobWalk walk =
+        devicetest::WalkJob(bytes, network ? CTRL_NET_LASER_START : CTRL_USB_LASER_START);
+    for (const tagNEWMOVELINE& m : walk.records) {
+        tagSWEEPPARARECORD r;
+        std::memcpy(&r, &m, sizeof r);
+        if (r.wCode == code)
+            found.push_back(r);
+    }
+    return found;
+}
+
+class SweepStartWords : public ControllerWords {
+protected:
+    void TearDown() override {
+        std::filesystem::remove(PreparaFile());
+        ControllerWords::TearDown();
+    }
+    static std::string PreparaFile() {
+        CString name(LASER_SWEEP_PREPARA_FILE);
+        GetDlgParaFileName(name);
+        return winport::NativePath(name);
+    }
+    // The USB preparation table of one entry at 200 mm/s.
+    static void WritePrepara(float ySpeed, float backlash, float lead = 0.2f) {
+        const int32_t n = 1;
+        const tagLASERSWEEPPARASET set{200, ySpeed, backlash, lead, 0.3f};
+        std::ofstream out(PreparaFile(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&n), sizeof n);
+        out.write(reinterpret_cast<const char*>(&set), sizeof set);
+    }
+};
+
+// The start record's output factor (x 10), Y speed word (1000000 / the Y pulses of the Y speed) and backlash
+// (X pulses) are 16-bit words. Values past them were laid at 65 535: a Y speed of 1 mm/s on a network Y axis
+// of 10 pulses a mm (word 100 000), or of 0.15 or 0.01 mm/s on USB (100 pulses a mm), stepped Y 1.5 to 15
+// times faster than the table says; a backlash of 65.54 mm on a 1 000-pulse axis and an output factor of
+// 6553.6 were other values too. Each now refuses the job before a byte is written, naming the path, the field
+// and the table's level it came from; the values at the words' ends are written as those ends, for the sweep
+// (plain and sloped) and the engraving alike.
+TEST_F(SweepStartWords, AStartWordPastItsWordIsRefusedNamingTheFieldAndLevel) {
+    struct Case {
+        const char* name;
+        bool network;
+        std::function<void(tagNETDEVICESETTINGS&)> machine; // network: the machine's settings
+        std::function<void()> prepara;                      // USB: the preparation table
+        float factor;
+        const char* why; // null: written
+        int word;        // written: the start record's word (0-based, 4 factor, 6 Y speed, 7 backlash)
+        uint16_t value;
+    };
+    const auto yAxis10 = [](int16_t ySpeed) {
+        return [ySpeed](tagNETDEVICESETTINGS& s) {
+            s.devPara.axis[1] = {100000, 100, 400}; // 10 mm a turn of 100 pulses: 10 pulses a mm
+            s.sweepAccPara.nYSpeed[0] = ySpeed;
+        };
+    };
+    const auto xAxis1000 = [](int16_t backlash) {
+        return [backlash](tagNETDEVICESETTINGS& s) {
+            s.devPara.axis[0] = {10000, 1000, 600}; // 1 mm a turn of 1000 pulses: 1000 pulses a mm
+            s.sweepAccPara.nYSpeed[0] = 20;
+            s.sweepAccPara.nBacklash[0] = backlash;
+        };
+    };
+    const auto usb = [](float ySpeed, float backlash) { return [=] { WritePrepara(ySpeed, backlash); }; };
+    const auto plainNet = [](tagNETDEVICESETTINGS& s) { s.sweepAccPara.nYSpeed[0] = 20; };
+    const Case cases[] = {
+        {"USB Y speed 0.15 mm/s", false, nullptr, usb(0.15f, 0.1f), 0,
+         "its Y speed, 0.15 mm/s (entry 1 of the sweep preparation table), is 15 Y pulses a second", 0, 0},
+        {"USB Y speed 0.01 mm/s", false, nullptr, usb(0.01f, 0.1f), 0,
+         "its Y speed, 0.01 mm/s (entry 1 of the sweep preparation table), is 1 Y pulses a second", 0, 0},
+        {"USB Y speed 0.16 mm/s", false, nullptr, usb(0.16f, 0.1f), 0, nullptr, 6, 62500},
+        {"USB Y speed 20 mm/s", false, nullptr, usb(20, 0.1f), 1.5f, nullptr, 6, 500},
+        {"USB Y speed 20 mm/s, factor", false, nullptr, usb(20, 0.1f), 1.5f, nullptr, 4, 15},
+        {"USB Y speed 20 mm/s, backlash", false, nullptr, usb(20, 0.1f), 1.5f, nullptr, 7, 10},
+        {"USB Y speed of no number", false, nullptr, usb(std::nanf(""), 0.1f), 0,
+         "its Y speed (entry 1 of the sweep preparation table) is no number", 0, 0},
+        {"USB backlash 655.36 mm", false, nullptr, usb(20, 655.36f), 0,
+         "its backlash, 655.36 mm (entry 1 of the sweep preparation table), is 65536 X pulses", 0, 0},
+        {"USB backlash 655.35 mm", false, nullptr, usb(20, 655.35f), 0, nullptr, 7, 65535},
+        {"USB factor 6553.6", false, nullptr, usb(20, 0.1f), 6553.6f,
+         "its output factor, 6553.6, is outside what the factor word holds", 0, 0},
+        {"network Y speed 1 mm/s at 10 pulses a mm", true, yAxis10(1), nullptr, 0,
+         "its Y speed, 1 mm/s (level 1 of the machine's sweep table, 200 mm/s), is 10 Y pulses a second, "
+         "outside what the Y speed word holds",
+         0, 0},
+        {"network Y speed 2 mm/s at 10 pulses a mm", true, yAxis10(2), nullptr, 0, nullptr, 6, 50000},
+        {"network backlash 65.54 mm at 1000 pulses a mm", true, xAxis1000(6554), nullptr, 0,
+         "its backlash, 65.54 mm (level 1 of the machine's sweep table, 200 mm/s), is 65540 X pulses, "
+         "outside "
+         "what the backlash word holds, 0 to 65535 pulses",
+         0, 0},
+        {"network backlash 65.53 mm at 1000 pulses a mm", true, xAxis1000(6553), nullptr, 0, nullptr, 7,
+         65530},
+        {"network backlash below 0", true, xAxis1000(-1), nullptr, 0,
+         "its backlash, -0.01 mm (level 1 of the machine's sweep table, 200 mm/s), is -10 X pulses", 0, 0},
+        {"network factor 6553.6", true, plainNet, nullptr, 6553.6f,
+         "its output factor, 6553.6, is outside what the factor word holds, 0 to 6553.5", 0, 0},
+        {"network factor 6553.5", true, plainNet, nullptr, 6553.5f, nullptr, 4, 65535},
+        {"network factor of no number", true, plainNet, nullptr, std::nanf(""), "its output factor, nan", 0,
+         0},
+    };
+    // The USB cases first: the connection goes over to the network controller's file for the others.
+    for (const Case& c : cases)
+        for (int kind : {0, 1, 2}) { // plain sweep, slope sweep, engraving
+            SCOPED_TRACE(std::string(c.name) + (kind == 0   ? ", plain"
+                                                : kind == 1 ? ", slope"
+                                                            : ", engraving"));
+            std::filesystem::remove(PreparaFile());
+            if (c.network) {
+                tagNETDEVICESETTINGS s = devicetest::NetSettings();
+                c.machine(s);
+                OpenNetFile(s);
+            } else {
+                OpenUsb();
+                c.prepara();
+            }
+            CLaserSweepPath* path = kind == 2 ? Image() : Sweep(kind == 1);
+            path->SetOutFactor(c.factor);
+            const long result = Write(c.network, path);
+            if (c.why != nullptr) {
+                EXPECT_EQ(result, 0);
+                EXPECT_TRUE(bytes.empty()) << bytes.size() << " bytes written";
+                EXPECT_NE(told.find("The job was not written"), std::string::npos) << told;
+                EXPECT_NE(told.find("element 3: "), std::string::npos) << told;
+                EXPECT_NE(told.find(c.why), std::string::npos) << told;
+                continue;
+            }
+            ASSERT_GT(result, 0);
+            EXPECT_TRUE(told.empty()) << told;
+            const auto starts =
+                StartRecords(bytes, c.network, kind == 1 ? SWEEP_REC_SLOPE_START : SWEEP_REC_START);
+            ASSERT_FALSE(starts.empty());
+            for (const tagSWEEPPARARECORD& r : starts) {
+                uint16_t words[8];
+                std::memcpy(words, &r, sizeof words);
+                EXPECT_EQ(words[c.word], c.value);
+            }
+        }
+}
+
+// A plain sweep's walk starts every segment the beam lead time ahead: a stored lead time of no number, with
+// no preparation table to give another (a new USB installation), put no number into every segment's start
+// and the job was told written with its head alone. The job is now refused, naming the field; where the
+// table gives the lead time the job is written, as it is for a sloped sweep, whose walk has no lead.
+TEST_F(SweepStartWords, ALeadTimeOfNoNumberIsRefusedOrTakenFromTheTable) {
+    OpenUsb();
+    for (float lead : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(lead);
+        std::filesystem::remove(PreparaFile());
+        CLaserSweepPath* plain = Sweep(false);
+        plain->m_fYSpeed = 20;
+        plain->m_fLeadTime = lead;
+        EXPECT_EQ(Write(false, plain), 0);
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_NE(told.find("element 3: its beam lead time is no number"), std::string::npos) << told;
+        // The table's lead time replaces it: written, with a sweep record.
+        WritePrepara(20, 0.1f, 0.2f);
+        plain = Sweep(false);
+        plain->m_fLeadTime = lead;
+        EXPECT_GT(Write(false, plain), 0);
+        EXPECT_TRUE(told.empty()) << told;
+        EXPECT_FALSE(StartRecords(bytes, false, SWEEP_REC_START).empty());
+        // A sloped sweep does not read it.
+        std::filesystem::remove(PreparaFile());
+        CLaserSweepPath* slope = Sweep(true);
+        slope->m_fYSpeed = 20;
+        slope->m_fLeadTime = lead;
+        EXPECT_GT(Write(false, slope), 0);
+        EXPECT_TRUE(told.empty()) << told;
+        EXPECT_FALSE(StartRecords(bytes, false, SWEEP_REC_SLOPE_START).empty());
+    }
+}
+
+// Runs body in a child process that must end within a minute; true when it ended normally with 0 (a
+// conversion the sanitizers' build checks ends it otherwise).
+bool EndsInChild(const std::function<bool()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A slope sweep's stored first slope power of no number or of minus infinity made the power the job
+// reports an undefined conversion on every job road. It raises nothing now, as in the output (which finds
+// it no larger than the maximum power): the job is written as with a first slope power of 0.
+TEST_F(SweepStartWords, ASlopePowerOfNoNumberRaisesNothing) {
+    for (bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network" : "USB");
+        Open(network);
+        const auto job = [&](float power) {
+            CLaserSweepPath* p = Sweep(true);
+            p->SlopePower1() = power;
+            p->m_fYSpeed = 20;
+            const long result = Write(network, p);
+            return result > 0 && told.empty() ? bytes : std::vector<BYTE>();
+        };
+        const std::vector<BYTE> atZero = job(0);
+        ASSERT_FALSE(atZero.empty());
+        for (float power : {std::nanf(""), -std::numeric_limits<float>::infinity(), -1e30f}) {
+            SCOPED_TRACE(power);
+            // The conversion first, in a child (the USB simulator's threads stay with the parent: the job is
+            // written here once the child has shown the power defined).
+            ASSERT_TRUE(EndsInChild([&] {
+                CLaserSweepPath p;
+                p.m_bSlope = 1;
+                p.MaxPower() = 50;
+                p.SlopePower1() = power;
+                return p.GetMaxPowerOut() == 127;
+            }));
+            EXPECT_EQ(job(power), atZero);
+        }
+        CLaserSweepPath p;
+        p.m_bSlope = 1;
+        p.MaxPower() = 50;
+        for (const auto& [power, out] : {std::pair{80.0f, 204}, std::pair{1e30f, 255},
+                                         std::pair{std::numeric_limits<float>::infinity(), 255}}) {
+            p.SlopePower1() = power;
+            EXPECT_EQ(p.GetMaxPowerOut(), out) << power;
         }
     }
 }

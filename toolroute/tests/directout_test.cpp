@@ -3,6 +3,7 @@
 #include "devicetestkit.h"
 #include "laserjobfile.h"
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace devicetest;
@@ -106,6 +107,32 @@ TEST_F(DirectOut, SendsTheJobAsTest1AndReturnsOnceItHasEnded) {
     std::ofstream(copy, std::ios::binary).write((const char*)job.data(), (std::streamsize)job.size());
     CFile file(winport::WindowsPath(copy), CFile::modeRead);
     EXPECT_GT(LaserStimulateOut(file), 0u);
+}
+
+// The power goes to a 16-bit word in tenths of a percent: a power it cannot hold was laid at its end (or
+// at 0) and the job sent at another power. It is refused now, the user told, nothing sent; the word's most
+// is sent as it.
+TEST_F(DirectOut, APowerPastItsWordIsRefusedWithNothingSent) {
+    OpenUsb();
+    for (float power : {6553.6f, -0.1f, std::nanf(""), 1e30f}) {
+        SCOPED_TRACE(power);
+        winport::user::ClearMessageBoxes();
+        EXPECT_EQ(LaserDrctOutPath(&cnnt, host.GetSafeHwnd(), points, counts, 50.0f, power), 0);
+        const auto shown = winport::user::MessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("is outside what the power word holds, 0 to 6553.5 %"),
+                  std::string::npos)
+            << shown[0].text;
+        EXPECT_TRUE(controller->Files().empty());
+        EXPECT_TRUE(TempFolderEmpty());
+    }
+    ASSERT_EQ(LaserDrctOutPath(&cnnt, host.GetSafeHwnd(), points, counts, 50.0f, 6553.5f), 1);
+    const auto files = controller->Files();
+    ASSERT_EQ(files.size(), 1u);
+    const JobWalk walk = WalkJob(files[0].data, CTRL_USB_LASER_START);
+    ASSERT_FALSE(walk.records.empty());
+    const WORD opening[8] = {0x8007, 200, 16, 0, 0, 0, 65535, 1};
+    EXPECT_EQ(0, std::memcmp(&walk.records[0], opening, 16));
 }
 
 TEST_F(DirectOut, GivesUpWhenTheControllerNeverDeliversItsParameters) {

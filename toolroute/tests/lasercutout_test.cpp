@@ -102,7 +102,12 @@ TEST_F(CutJob, HeaderWords) {
     struct Case {
         int power, dash, gapPower, option;
         uint16_t beam, bytes6and7;
-    } cases[] = {{80, 0, 50, 0, 204, 0x0200}, {100, 1, 50, 0, 255, 0x0280}, {100, 1, 100, 3, 255, 0x01ff}};
+    } cases[] = {{80, 0, 50, 0, 204, 0x0200},
+                 {100, 1, 50, 0, 255, 0x0280},
+                 {100, 1, 100, 3, 255, 0x01ff},
+                 {100, 1, 150, 0, 255, 0x02ff},
+                 // Past what 256 times the power holds in an int: the byte's most, no undefined product.
+                 {100, 1, 1000000000, 0, 255, 0x02ff}};
     for (const Case& c : cases) {
         SetUp();
         CutOut path;

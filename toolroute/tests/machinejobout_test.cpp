@@ -6,6 +6,11 @@
 
 #include "winport/scripted_user.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <set>
 
 using namespace pathtest;
@@ -32,13 +37,14 @@ public:
         BeginOutput();
         if (m_nActiveKeyID == 1) {
             C3DPointArray line;
-            AddPoint3D(line, 10, 0, 1);
-            AddPoint3D(line, 20, 0, 1);
+            AddPoint3D(line, x, 0, 1);
+            AddPoint3D(line, x + 10, 0, 1);
             MachineOutputText(file, pos, line, 1);
         }
         return 0;
     }
     std::vector<int> offered;
+    double x = 10; // where the line of key id 1 starts, mm
 };
 
 struct Job {
@@ -59,6 +65,19 @@ struct Job {
         return std::string(bytes.begin(), bytes.end());
     }
 };
+
+// Runs body in a child process that must end within a minute; true when it ended normally and body gave true.
+bool EndsInChild(const std::function<bool()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 } // namespace
 
@@ -189,4 +208,85 @@ TEST(MachineJob, ControllerJobRefused) {
     EXPECT_EQ(job.result, 0);
     EXPECT_TRUE(a->offered.empty());
     ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+}
+
+// An HPGL place is a 32-bit number of plotter units: 2^31 units lie 2.1 km from the origin at 25 400 units
+// an inch, and a place past them was an undefined conversion. Such a job is refused, naming the path and
+// the place, and nothing of it is kept; the same place at 1 016 units an inch, and a place just inside the
+// range, are written. G-code states any place.
+TEST(MachineJob, AnHpglPlacePastItsNumberIsRefusedNamingThePlace) {
+    struct Case {
+        int type, units;
+        double x;
+        bool refused;
+    };
+    const Case cases[] = {
+        {TEXTFILE_HPGL_3D, 25400, 2147000, false}, {TEXTFILE_HPGL_3D, 25400, 2147474, true},
+        {TEXTFILE_HPGL_2D, 25400, 2200000, true},  {TEXTFILE_HPGL_2D, 25400, -2200000, true},
+        {TEXTFILE_HPGL_3D, 1016, 2200000, false},  {TEXTFILE_GCODE, 25400, 2200000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " at " + std::to_string(c.x));
+        // In a child with a time limit: a place past the int was an undefined conversion, which the
+        // sanitizers' build ends the program on.
+        EXPECT_TRUE(EndsInChild([&] {
+            Job job;
+            auto* a = new CountingPath(1, 0, {1}, FlatTool(2));
+            a->x = c.x;
+            job.manager.AddNewPath(a);
+            job.tools.Add(a->GetToolPara());
+            job.eleIds.Add(1);
+            tagTEXTFILECFGTYPE cfg = TextSettings(c.type);
+            cfg.nHPGLUnits = c.units;
+            std::strcpy(cfg.szStart, "START");
+            winport::user::ClearMessageBoxes();
+            const std::string text = job.Run(1, "", cfg);
+            const auto shown = winport::user::MessageBoxes();
+            if (!c.refused)
+                return job.result > 0 && shown.empty() && text.substr(0, 5) == "START";
+            return job.result == 0 && text.empty() && shown.size() == 1 &&
+                   shown[0].text.find("The job was not written") != std::string::npos &&
+                   shown[0].text.find("element 1: its place (") != std::string::npos &&
+                   shown[0].text.find("past the 2147483647 plotter units (at 25400 an inch)") !=
+                       std::string::npos;
+        }));
+    }
+    // The far line's ends in plotter units, just inside and just past.
+    Job job;
+    auto* a = new CountingPath(1, 0, {1}, FlatTool(2));
+    a->x = 2147000;
+    job.manager.AddNewPath(a);
+    job.tools.Add(a->GetToolPara());
+    job.eleIds.Add(1);
+    tagTEXTFILECFGTYPE cfg = TextSettings(TEXTFILE_HPGL_2D);
+    cfg.nHPGLUnits = 25400;
+    const std::string text = job.Run(1, "", cfg);
+    EXPECT_NE(text.find("PD2147010000,0;"), std::string::npos) << text;
+}
+
+// A stored feed past what the page takes (1e30 mm/s was written as an F word of 41 digits) refuses the job
+// before anything is written, naming the field; the page's most is written.
+TEST(MachineJob, AStoredFeedPastItsRangeIsRefused) {
+    for (float feed : {1e30f, 10000.5f, 10000.0f}) {
+        SCOPED_TRACE(feed);
+        Job job;
+        auto* a = new CountingPath(1, 0, {1}, FlatTool(2), feed);
+        job.manager.AddNewPath(a);
+        job.tools.Add(a->GetToolPara());
+        job.eleIds.Add(1);
+        winport::user::ClearMessageBoxes();
+        const std::string text = job.Run(1);
+        const auto shown = winport::user::MessageBoxes();
+        if (feed <= 10000) {
+            EXPECT_GT(job.result, 0);
+            EXPECT_NE(text.find("F600000.000"), std::string::npos) << text;
+            continue;
+        }
+        EXPECT_EQ(job.result, 0);
+        EXPECT_TRUE(text.empty());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find("element 1: its feed speed of "), std::string::npos) << shown[0].text;
+        EXPECT_NE(shown[0].text.find("past the 10000 mm/s the field takes"), std::string::npos)
+            << shown[0].text;
+    }
 }

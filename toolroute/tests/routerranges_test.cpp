@@ -259,6 +259,9 @@ template <class Path> auto DepthPara() {
 template <class Path> auto PassDepth() {
     return [](CBasePath& p, double v) { As<pathtest::Keyed<Path>>(p).LayerDepth() = (float)v; };
 }
+template <class Path> auto Feed() {
+    return [](CBasePath& p, double v) { As<pathtest::Keyed<Path>>(p).Speed() = (float)v; };
+}
 template <class Path, class T> auto Member(T Path::*member) {
     return [member](CBasePath& p, double v) { As<Path>(p).*member = (T)v; };
 }
@@ -280,6 +283,11 @@ std::vector<RangeField> Fields() {
         {"outside cut", OutsideCut, "tool width", Tool<Cut>(&tagTOOLPARA::dTopWidth), Rule::Refused, tool,
          true},
         {"outside cut", OutsideCut, "depth", Total<Cut>(), Rule::Refused, len},
+        {"outside cut", OutsideCut, "speed", Feed<Cut>(), Rule::Refused, ROUTER_FEED_MOST},
+        {"2.5D carve", Carve, "speed", Feed<Cut25>(), Rule::Refused, ROUTER_FEED_MOST},
+        {"sweep", Sweep, "speed", Feed<SweepPath>(), Rule::Refused, ROUTER_FEED_MOST},
+        {"point drill", Drill<Point>, "speed", Feed<Point>(), Rule::Refused, ROUTER_FEED_MOST},
+        {"region drill", RegionDrill, "speed", Feed<Region>(), Rule::Refused, ROUTER_FEED_MOST},
         {"outside cut", OutsideCut, "lead-in length", lead(&Cut::m_EntryPara, true), Rule::None, len},
         {"outside cut", OutsideCut, "lead-out length", lead(&Cut::m_ExitPara, true), Rule::None, len},
         {"outside cut", OutsideCut, "lead-in angle", lead(&Cut::m_EntryPara, false), Rule::None, DBL_MAX},
@@ -527,11 +535,23 @@ TEST_F(RouterRangesTest, TypedRouterValuesPastTheirRangeAreRefusedAtTheField) {
     const auto region = [] {
         return std::unique_ptr<CDlgBaseRoutemath>(std::make_unique<CDlgMachineRegionDrill>());
     };
+    const auto cut = [] { return std::unique_ptr<CDlgBaseRoutemath>(std::make_unique<CDlgMachineCut>()); };
+    const auto carve = [] {
+        return std::unique_ptr<CDlgBaseRoutemath>(std::make_unique<CDlgMachine25CutPath>());
+    };
+    const auto sweep = [] {
+        return std::unique_ptr<CDlgBaseRoutemath>(std::make_unique<CDlgMachineSweep>());
+    };
     ExpectTypedValuesRefused({
         {"hole diameter", drill, IDC_PATHDLG_HOLEDIA, "1e30"},
         {"hole diameter", drill, IDC_PATHDLG_HOLEDIA, "1e12"},
         {"hole diameter", region, IDC_PATHDLG_HOLEDIA, "nan"},
         {"hole diameter", region, IDC_PATHDLG_HOLEDIA, "-1"},
+        {"feed speed", drill, IDC_PATHDLG_SPEED, "1e30"},
+        {"feed speed", drill, IDC_PATHDLG_SPEED, "10001"},
+        {"feed speed", cut, IDC_PATHDLG_ADVSPEED, "1e30"},
+        {"feed speed", carve, IDC_PATHDLG_ADVSPEED, "3.4e38"},
+        {"feed speed", sweep, IDC_PATHDLG_SWEEPSPEED, "1e30"},
     });
 
     tagTOOLPARA flat{};

@@ -108,7 +108,7 @@ int CDlgMachine25CutPath::ReadPara(CFile& file) {
 void CDlgMachine25CutPath::DoDataExchange(CDataExchange* pDX) {
     CDlgBaseRoutemath::DoDataExchange(pDX);
     DDX_TextSpeed(pDX, IDC_PATHDLG_ADVSPEED, m_Para.fSpeed);
-    DDV_PathValue(pDX, m_Para.fSpeed);
+    DDV_PathValue(pDX, m_Para.fSpeed, (float)ROUTER_FEED_MOST);
 }
 
 void CDlgMachine25CutPath::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -188,7 +188,7 @@ int CDlgMachineCut::ReadPara(CFile& file) {
 void CDlgMachineCut::DoDataExchange(CDataExchange* pDX) {
     CDlgBaseRoutemath::DoDataExchange(pDX);
     DDX_TextSpeed(pDX, IDC_PATHDLG_ADVSPEED, m_Para.fSpeed);
-    DDV_PathValue(pDX, m_Para.fSpeed);
+    DDV_PathValue(pDX, m_Para.fSpeed, (float)ROUTER_FEED_MOST);
 }
 
 void CDlgMachineCut::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -286,7 +286,7 @@ int CDlgMachineSweep::ReadPara(CFile& file) {
 void CDlgMachineSweep::DoDataExchange(CDataExchange* pDX) {
     CDlgBaseRoutemath::DoDataExchange(pDX);
     DDX_TextSpeed(pDX, IDC_PATHDLG_SWEEPSPEED, m_Para.fSpeed);
-    DDV_PathValue(pDX, m_Para.fSpeed);
+    DDV_PathValue(pDX, m_Para.fSpeed, (float)ROUTER_FEED_MOST);
 }
 
 void CDlgMachineSweep::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -391,7 +391,7 @@ void CDlgMachinePointDrill::DoDataExchange(CDataExchange* pDX) {
     CDlgBaseRoutemath::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_PATHDLG_HOLEDIA, m_editHole);
     DDX_TextSpeed(pDX, IDC_PATHDLG_SPEED, m_Para.fSpeed);
-    DDV_PathValue(pDX, m_Para.fSpeed);
+    DDV_PathValue(pDX, m_Para.fSpeed, (float)ROUTER_FEED_MOST);
     DDX_TextMetric(pDX, IDC_PATHDLG_HOLEDIA, m_Para.fHoleDiameter);
     DDV_PathValue(pDX, m_Para.fHoleDiameter, (float)ROUTER_HOLE_DIAMETER_RANGE.most);
 }
