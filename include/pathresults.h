@@ -13,7 +13,9 @@
 // - any calculation of a path (Calc, CalcOnCover, a new outline, an edit of its settings) ends its wait: it
 //   holds today's result of its outline then;
 // - a copy of a waiting path (CopyDataToDst) waits with it, and takes before it is stored, as a copy is
-//   stored as it is; a waiting path itself is stored as it was read, which is what taking it would store.
+//   stored as it is; a waiting path itself is stored as it was read, which is what taking it would store;
+// - a path that writes its output itself (OutputUSB, NetOutput of the kinds that keep worked-out places)
+//   takes first, so that a job written path by path is the job its manager writes.
 // Drawing and hit tests read the stored result, which differs from today's by the float fields' rounding at
 // most. A path whose calculation fails while it takes (any exception, any refusal) stays as stored.
 #pragma once
@@ -28,8 +30,8 @@
 inline constexpr double PATH_PLACE_REACH = 4503599627370496.0 * 0.0001;
 
 // Why the path's places cannot be worked out: its result, the outline it was worked out from or its area
-// clip reaching past PATH_PLACE_REACH, or holding no finite number; empty when they lie within. Every job
-// writer names such a path and refuses the job (PathMissingOutput); the drawing keeps it.
+// clip reaching past PATH_PLACE_REACH; empty when they lie within. Every job writer names such a path and
+// refuses the job (PathMissingOutput, after what its kind names); the drawing keeps it.
 TOOLROUTE_API CString PathPlacesPastReach(CBasePath& path);
 
 // After a drawing is read: the manager's paths of the kinds that keep worked-out places wait for today's

@@ -285,19 +285,17 @@ bool CBasePath::CalcOnCover(int srcEleId, CRingArray& rings) {
 namespace {
 
 // "its <what> reaches <mm> mm from the origin, ..." for the first edge of rect past the reach; empty when
-// none.
+// none. An edge of no finite number comes from a field of no finite number, which its kind lays by its own
+// rule and names itself.
 CString RectPastReach(const char* what, const CDRect& rect) {
     const double edges[4] = {rect.left, rect.top, rect.right, rect.bottom};
     CString text;
     for (double edge : edges) {
-        if (std::isfinite(edge) && std::fabs(edge) <= PATH_PLACE_REACH)
+        if (!std::isfinite(edge) || std::fabs(edge) <= PATH_PLACE_REACH)
             continue;
-        if (std::isfinite(edge))
-            text.Format("its %s reaches %.6g mm from the origin, past the %.6g mm within which a path is "
-                        "worked out",
-                        what, edge, PATH_PLACE_REACH);
-        else
-            text.Format("its %s holds a place of no finite number", what);
+        text.Format(
+            "its %s reaches %.6g mm from the origin, past the %.6g mm within which a path is worked out",
+            what, edge, PATH_PLACE_REACH);
         break;
     }
     return text;

@@ -177,6 +177,7 @@ int CPathManager::AddNewPath(CBasePath* path) {
         return -1;
     m_bShowSort = 0;
     const int index = (int)m_PathList.Add(path);
+    pendingstate::MovedTo(path, this);
     Notify(WM_PATHADDNEW, (WPARAM)path->GetSrcEleID(), (LPARAM)path);
     return index;
 }
@@ -858,10 +859,22 @@ int KeepTodaysResultsPending(CPathManager& manager,
         }
         if (!it->second)
             continue;
-        pendingstate::Keep(path, {it->second, false});
+        pendingstate::Keep(path, {it->second, false, &manager});
         ++marked;
     }
     return marked;
+}
+
+void pendingstate::TakeBeforeOutput(CBasePath* path) {
+    Pending pending;
+    if (!Find(path, pending) || !pending.manager)
+        return;
+    CPathManager& manager = *pending.manager;
+    for (int i = 0; i < manager.GetAllPathNumber(); i++)
+        if (manager.GetPath(i) == path) {
+            TakeWaitingAt(manager, i);
+            return;
+        }
 }
 
 int TakePendingResults(CPathManager& manager) {
@@ -894,11 +907,10 @@ void CPathManager::SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode) {
     m_nTextOutMode = mode;
 }
 
-CString PathMissingOutput(CBasePath* path, const tagNETDEVICEPARA* machine) {
-    // A place no calculation holds is named first: whatever the path holds there is not what its fields ask.
-    if (path && path->GetDesignPathType() != DESIGN_PATH_EDGE_EXTEND)
-        if (CString past = PathPlacesPastReach(*path); !past.IsEmpty())
-            return past;
+namespace {
+
+// What the path's kind says it lacks (PathMissingOutput, before its places).
+CString KindMissingOutput(CBasePath* path, const tagNETDEVICEPARA* machine) {
     if (CLaserBasePath* laser = AsLaserPath(path)) {
         const CString field = laser->FieldsMissing();
         if (!field.IsEmpty())
@@ -915,6 +927,16 @@ CString PathMissingOutput(CBasePath* path, const tagNETDEVICEPARA* machine) {
     if (auto* cutWord = dynamic_cast<CSetWordCutPosPath*>(path))
         return cutWord->MissingOutput();
     return CString();
+}
+
+} // namespace
+
+CString PathMissingOutput(CBasePath* path, const tagNETDEVICEPARA* machine) {
+    CString why = KindMissingOutput(path, machine);
+    // Where its kind lays something: a place no calculation holds is not what its fields ask for.
+    if (why.IsEmpty() && path && path->GetDesignPathType() != DESIGN_PATH_EDGE_EXTEND)
+        why = PathPlacesPastReach(*path);
+    return why;
 }
 
 bool RefusedForPathsListed(const CString& list) {

@@ -61,7 +61,18 @@ void CopyTo(const CBasePath* from, const CBasePath* to) {
         return;
     }
     pending.copy = true;
+    pending.manager = nullptr;
     Keep(to, std::move(pending));
+}
+
+void MovedTo(const CBasePath* path, CPathManager* manager) {
+    Store& s = TheStore();
+    if (s.count == 0)
+        return;
+    std::lock_guard<std::mutex> held(s.lock);
+    const auto it = s.paths.find(path);
+    if (it != s.paths.end())
+        it->second.manager = manager;
 }
 
 } // namespace pendingstate

@@ -150,15 +150,22 @@ std::string OpenedAndWorkedOut(Drawing& d) {
     return text.str();
 }
 
-// Every path listed after "opened" and after "worked out" is refused, naming `words`.
+// Every path listed after "opened" is refused naming its place (`words`); every one listed after "worked
+// out" is refused, by its place or by what its kind could not lay there.
 void ExpectAllRefused(const std::string& text, const std::string& words, const std::string& where) {
     std::istringstream in(text);
     std::string line;
     int refused = 0;
+    bool workedOut = false;
     while (std::getline(in, line)) {
-        if (line.find(": ") == std::string::npos)
+        workedOut = workedOut || line == "worked out";
+        const size_t colon = line.find(": ");
+        if (colon == std::string::npos)
             continue;
-        EXPECT_NE(line.find(words), std::string::npos) << where << ": " << line << "\n" << text;
+        if (workedOut)
+            EXPECT_GT(line.size(), colon + 2) << where << ": " << line << "\n" << text;
+        else
+            EXPECT_NE(line.find(words), std::string::npos) << where << ": " << line << "\n" << text;
         ++refused;
     }
     EXPECT_GT(refused, 20) << where << "\n" << text;
