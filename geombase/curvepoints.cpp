@@ -7,7 +7,8 @@
 // the ellipse likewise in its own frame), and is kept when it lies the step or more from the chord QP.
 // The first half is refined before the second, so points come out in order along the curve; the
 // refinement ends on every sub-arc whose middle lies closer to its chord than the step, or whose chord is
-// no longer than the tolerance.
+// no longer than the tolerance, and where the coordinates' own rounding can no longer tell (Refine): a
+// curve lying far out is held as closely as its coordinates allow.
 //
 // The arrays grow with their size once they are large (a fine step on a large curve makes hundreds of
 // thousands of points), and a step so fine for the radius that a full turn would need more than
@@ -16,6 +17,7 @@
 #include "rectclip.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -55,14 +57,50 @@ double ChordDeviation(const CDPoint& q, const CDPoint& p, const CDPoint& m, doub
     return std::fabs((p.y - q.y) * m.x + (q.x - p.x) * m.y + (p.x * q.y - p.y * q.x)) / len;
 }
 
+// The chord test as it is worked out above carries the rounding of products as large as the coordinates'
+// squares, divided by the chord; far from the origin that outgrows any step. There the middle's distance
+// is taken from q instead, whose rounding is that of the places themselves; where even that reaches half
+// the step, the coordinates cannot tell a sub-arc to refine from one to leave, and it is left: the curve is
+// held as closely as its coordinates can be, and no closer. The answer is 1 (refine), 0 (leave), or -1 (the
+// coordinates cannot tell).
+int ChordTestFarOut(const CDPoint& q, const CDPoint& p, const CDPoint& m, double len, double step) {
+    constexpr double kEps = std::numeric_limits<double>::epsilon();
+    const double dx = p.x - q.x, dy = p.y - q.y;
+    const double products =
+        std::fabs(dy * m.x) + std::fabs(dx * m.y) + std::fabs(p.x * q.y) + std::fabs(p.y * q.x);
+    const double place = std::fmax(
+        std::fmax(std::fmax(std::fabs(m.x), std::fabs(m.y)), std::fmax(std::fabs(q.x), std::fabs(q.y))),
+        std::fmax(std::fabs(p.x), std::fabs(p.y)));
+    if (2 * kEps * products / len + 4 * kEps * place < step / 2)
+        return ChordDeviation(q, p, m, step) >= step ? 1 : 0;
+    if (8 * kEps * place >= step / 2)
+        return -1;
+    const double mx = m.x - q.x, my = m.y - q.y;
+    return std::fabs(dx * my - dy * mx) / len >= step ? 1 : 0;
+}
+
+// Halving the sub-arc halves the chord: in exact numbers the depth stays below about 60 levels. The
+// coordinates' rounding ends it sooner where they lie far out (ChordTestFarOut); this bound holds whatever
+// the numbers do.
+constexpr int kMaxRefineDepth = 64;
+
 // Appends the refined points strictly after q up to and including p; middle(q, p) gives the sub-arc's
-// middle. Halving the sub-arc halves the chord, so the depth stays below about 60 levels.
+// middle. A sub-arc is refined while its middle lies the step or more from its chord, as far as the
+// coordinates can tell that, while the middle is a place of its own (not one of the ends, as it becomes
+// where the coordinates have no room between them), and to kMaxRefineDepth levels at most.
 template <typename Middle>
-void Refine(CDPointArray& out, const CDPoint& q, const CDPoint& p, double step, const Middle& middle) {
+void Refine(CDPointArray& out, const CDPoint& q, const CDPoint& p, double step, const Middle& middle,
+            int depth = 0) {
     CDPoint m = middle(q, p);
-    if (ChordDeviation(q, p, m, step) >= step) {
-        Refine(out, q, m, step, middle);
-        Refine(out, m, p, step, middle);
+    bool refine = ChordDeviation(q, p, m, step) >= step;
+    if (refine) {
+        const double len = std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+        const bool between = !(m.x == q.x && m.y == q.y) && !(m.x == p.x && m.y == p.y);
+        refine = depth < kMaxRefineDepth && between && ChordTestFarOut(q, p, m, len, step) == 1;
+    }
+    if (refine) {
+        Refine(out, q, m, step, middle, depth + 1);
+        Refine(out, m, p, step, middle, depth + 1);
     } else {
         Append(out, p);
     }

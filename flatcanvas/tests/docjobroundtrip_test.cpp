@@ -9,6 +9,7 @@
 #include "../../toolroute/tests/routertestkit.h"
 
 #include "edit2ddoc.h"
+#include "inchild.h"
 #include "hintlineset.h"
 #include "lasercutpath.h"
 #include "laserdrillpath.h"
@@ -451,6 +452,52 @@ TEST_F(DocJobRoundTrip, EveryPathKindWritesTheSameJobAfterSavingAndOpening) {
         EXPECT_EQ(FileBytes(Native("again.dsn")), saved);
     }
     EXPECT_TRUE(winport::user::MessageBoxes().empty());
+}
+
+// Every kind's drawing with its element and path moved to 4e14, 1e15 and 1e20 mm (where no calculation
+// holds a place: the region work's grid ends near 4.6e14 mm, and a curve cannot be refined to its tolerance
+// from about 1e12 mm on) and saved: it opens, in a child with a time limit as a crash or an endless
+// refinement would end the program, stores back byte for byte, and its job is refused naming the place.
+TEST_F(DocJobRoundTrip, ADrawingMovedFarOutOpensStoresBackAndItsJobIsRefusedByPlace) {
+    winport::FakeClock clock(0x1000);
+    for (const Kind& kind : kKinds) {
+        if (kind.job == Job::LetterCut) // the slotting kinds lay no place of their own in a job
+            continue;
+        for (double place : {4e14, 1e15, 1e20}) {
+            SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(place));
+            auto doc = Drawing(kind);
+            const int id = doc->m_EleSet.GetPathManager()->GetPath(0)->GetSrcEleID();
+            ASSERT_EQ(doc->m_EleSet.MoveEle(id, CDPoint(place, place / 2)), 1);
+            ASSERT_TRUE(doc->OnSaveDocument(Path("far.dsn")));
+            const std::vector<BYTE> saved = FileBytes(Native("far.dsn"));
+            const inchild::Outcome o = inchild::Run(
+                [&] {
+                    // The controller's link runs a thread: opened in the child, so that no lock of a thread of
+                    // the parent is held in the child's copy of the memory.
+                    OpenUsb();
+                    winport::user::ClearMessageBoxes();
+                    auto opened = MakeDoc();
+                    if (!opened->OnOpenDocument(Path("far.dsn")))
+                        return std::string("not opened");
+                    std::string text = "opened\n";
+                    if (!opened->OnSaveDocument(Path("far2.dsn")) || FileBytes(Native("far2.dsn")) != saved)
+                        text += "stored back otherwise\n";
+                    long result = -1;
+                    const std::vector<BYTE> job = WriteJob(*opened, kind.job, &result);
+                    text += "job " + std::to_string(result) + " " + std::to_string(job.size()) + "\n";
+                    for (const auto& box : winport::user::MessageBoxes())
+                        text += box.text + "\n";
+                    return text;
+                },
+                180);
+            ASSERT_TRUE(o.ended) << o.why;
+            EXPECT_EQ(o.text.find("opened\njob 0 0\n"), 0u) << o.text;
+            EXPECT_NE(o.text.find("The job was not written"), std::string::npos) << o.text;
+            EXPECT_NE(o.text.find("element " + std::to_string(id) + ": its result reaches"),
+                      std::string::npos)
+                << o.text;
+        }
+    }
 }
 
 // A drawing made on a machine with more memory, opened on one whose picture limit is one pixel below its

@@ -7,6 +7,7 @@
 #include "operator.h"
 #include "laserimagepath.h"
 #include "pathmanager.h"
+#include "pathresults.h"
 #include "printdata.h"
 #include "syspara.h"
 #include "zoom2dview.h"
@@ -290,15 +291,11 @@ void CEdit2DDoc::ReadPathTables(CArchive& ar) {
     }
     paths->RestoreLaserModes();
     // A stored path result that today's calculation of the same path over the element's outline gives
-    // is cut as today's; the drawing keeps its bytes (CPathManager::TakeTodaysResults).
-    std::vector<int> ids;
-    for (int i = 0; i < paths->GetAllPathNumber(); ++i)
-        ids.push_back(paths->GetPath(i)->GetSrcEleID());
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    CRingArray scratch;
-    for (int id : ids)
-        paths->TakeTodaysResults(id, *m_EleSet.ReadPureGraphRing(id, scratch));
+    // is cut as today's; the drawing keeps its bytes (CPathManager::TakeTodaysResults). The paths take it
+    // when it is first needed (a job, a move, an edit of their rings), each over its element's outline as
+    // it is read here: opening costs reading, and nothing a calculation may refuse is worked out now.
+    KeepTodaysResultsPending(*paths,
+                             [&](int id, CRingArray& scratch) { return m_EleSet.ReadPureGraphRing(id, scratch); });
 }
 
 int CEdit2DDoc::WriteFileHead(CArchive& ar) {

@@ -1,10 +1,13 @@
 // Writing a job file. A write that fails (a full disk, a drive taken away) ends in a class-library
-// exception from Write, Seek or Close; the job outputs catch it here. The unfinished file is closed and
+// exception from Write, Seek or Close, a calculation the job needs that fails in a standard exception; the
+// job outputs catch both here. The unfinished file is closed and
 // removed, so no part of a job is left to be sent, copied or taken for a whole one, and the user is told
 // what failed.
 #pragma once
 
 #include "winport.h"
+
+#include <exception>
 
 namespace jobwrite {
 
@@ -30,6 +33,9 @@ template <class Make, class Result> Result Attempt(Make make, Result failed, CSt
         cause = FailureText("", e);
         e->Delete();
         return failed;
+    } catch (const std::exception& e) {
+        cause = CString("\n") + e.what();
+        return failed;
     }
 }
 
@@ -42,6 +48,10 @@ template <class Write> bool Guarded(const char* what, Write write) {
         const CString text = FailureText(what, e);
         e->Delete();
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    } catch (const std::exception& e) {
+        // A calculation the job needed failed (a place the region work cannot hold): told, with its reason.
+        AfxMessageBox(CString(what) + "\n" + e.what(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
 }

@@ -1,5 +1,7 @@
 // CBasePath: the base behaviours of every path kind and the base archive record.
 #include "basepath.h"
+#include "pathresults.h"
+#include "pendingstate.h"
 
 #include "decimalword.h"
 #include "shapemerge.h"
@@ -14,16 +16,20 @@ CBasePath::CBasePath(int srcEleId, int priority) : m_nSrcEleID(srcEleId), m_nPri
 
 CBasePath::~CBasePath() {
     m_KeyIDArray.RemoveAll();
+    pendingstate::Forget(this);
 }
 
 void CBasePath::Calc(int srcEleId, CRingArray& rings) {
     m_nSrcEleID = srcEleId;
     m_RealOutRect = rings.GetOutRect();
+    // It holds today's result of its outline now: nothing waits (pathresults.h).
+    pendingstate::Forget(this);
 }
 
 void CBasePath::Calc(int srcEleId, HDIB, CDRect rect) {
     m_nSrcEleID = srcEleId;
     m_RealOutRect = rect;
+    pendingstate::Forget(this);
 }
 
 void CBasePath::Draw(CDC* dc, CDrawOutput* output, CDRect, CColorManage&, DWORD, int showOrder) {
@@ -107,8 +113,11 @@ C3DDPoint CBasePath::GetStartPoint(CDRect&, tagDEVICEPARA&) {
 }
 
 BOOL CBasePath::CopyDataToDst(CBasePath* dst) {
-    if (dst)
+    if (dst) {
         dst->CopyDataToDst(m_KeyIDArray);
+        // The copy holds this path's stored result: it takes today's when this one would.
+        pendingstate::CopyTo(this, dst);
+    }
     return TRUE;
 }
 
@@ -260,11 +269,48 @@ bool CBasePath::CalcOnCover(int srcEleId, CRingArray& rings) {
         Calc(srcEleId, covered);
         return true;
     }
-    // An area path works the part of the covered region that lies within its clip.
+    // An area path works the part of the covered region that lies within its clip. A clip the region work
+    // cannot hold (a place past its reach) leaves the path as it was, as a cover beyond the outline does;
+    // such a path is named at its job (PathPlacesPastReach).
     CRingArray clipped;
-    CombineRegions(clipped, m_RingCover.empty() ? rings : covered, *m_AreaClip, SM_INTERSECT);
+    try {
+        CombineRegions(clipped, m_RingCover.empty() ? rings : covered, *m_AreaClip, SM_INTERSECT);
+    } catch (const std::exception&) {
+        return false;
+    }
     Calc(srcEleId, clipped);
     return true;
+}
+
+namespace {
+
+// "its <what> reaches <mm> mm from the origin, ..." for the first edge of rect past the reach; empty when
+// none. An edge of no finite number comes from a field of no finite number, which its kind lays by its own
+// rule and names itself.
+CString RectPastReach(const char* what, const CDRect& rect) {
+    const double edges[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    CString text;
+    for (double edge : edges) {
+        if (!std::isfinite(edge) || std::fabs(edge) <= PATH_PLACE_REACH)
+            continue;
+        text.Format(
+            "its %s reaches %.6g mm from the origin, past the %.6g mm within which a path is worked out",
+            what, edge, PATH_PLACE_REACH);
+        break;
+    }
+    return text;
+}
+
+} // namespace
+
+CString PathPlacesPastReach(CBasePath& path) {
+    double zMin = 0, zMax = 0;
+    CString why = RectPastReach("result", path.GetOutRange(zMin, zMax));
+    if (why.IsEmpty())
+        why = RectPastReach("outline", path.GetRealOutRect());
+    if (why.IsEmpty() && path.GetAreaClip())
+        why = RectPastReach("area clip", path.GetAreaClip()->GetOutRect());
+    return why;
 }
 
 double CBasePath::FlippedY(const CDRect& job, double y, double dy) {

@@ -2,6 +2,7 @@
 // a travel block and a cut block per ring, the end record; the dash split, the trailing-tool offset and
 // the rotate cut.
 #include "lasercutout.h"
+#include "pendingstate.h"
 #include "decimalword.h"
 
 #include "beamrate.h"
@@ -425,6 +426,7 @@ void CLaserCutPath::WriteHeader(CFile& file, char* check) {
 int CLaserCutPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed,
                              CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
                              CDRect& job) {
+    pendingstate::TakeBeforeOutput(this); // a drawing just opened: today's result (pathresults.h)
     LaserOutArgs<UsbLaserForm> out{file,          pos, UsbLaserForm{device, speed}, periods, counts, check,
                                    maxSpeedIndex, job};
     return NormalOutput(out);
@@ -433,6 +435,7 @@ int CLaserCutPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, 
 int CLaserCutPath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
                              CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
                              CDRect& job) {
+    pendingstate::TakeBeforeOutput(this); // a drawing just opened: today's result (pathresults.h)
     if (m_nCutPos == 3)
         return NetRotateOutput(file, pos, device, speed, periods, counts, check, maxSpeedIndex, job);
     return NetNormalOutput(file, pos, device, speed, periods, counts, check, maxSpeedIndex, job);

@@ -1,6 +1,7 @@
 // The laser drill paths: hole centres from a marked point, along contours or on a grid, their drawing,
 // parameter block, archive record and output.
 #include "laserdrillpath.h"
+#include "pendingstate.h"
 #include "laserreach.h"
 #include "storedresult.h"
 #include "pathfloors.h"
@@ -589,6 +590,7 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
 int CLaserDrillPointPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed,
                                     CDWordArray& periods, CWordArray& counts, char* check, int& maxSpeedIndex,
                                     CDRect& job) {
+    pendingstate::TakeBeforeOutput(this); // a drawing just opened: today's result (pathresults.h)
     LaserOutArgs<UsbLaserForm> args{file,          pos, UsbLaserForm{device, speed}, periods, counts, check,
                                     maxSpeedIndex, job};
     return Output(args);
@@ -597,6 +599,7 @@ int CLaserDrillPointPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA d
 int CLaserDrillPointPath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device,
                                     tagNETSPEEDPARA speed, CDWordArray& periods, CWordArray& counts,
                                     char* check, int& maxSpeedIndex, CDRect& job) {
+    pendingstate::TakeBeforeOutput(this); // a drawing just opened: today's result (pathresults.h)
     LaserOutArgs<NetLaserForm> args{file,          pos, NetLaserForm{device, speed}, periods, counts, check,
                                     maxSpeedIndex, job};
     return Output(args);

@@ -25,6 +25,7 @@
 #include "laserimagepath.h"
 #include "laserjobfile.h"
 #include "pathmanager.h"
+#include "pathresults.h"
 #include "pathtables.h"
 #include "sweepwriter.h"
 #include "wholenumber.h"
@@ -375,6 +376,8 @@ long CPathManager::NetOutputUSBLaser(CFile& file, CWordArray& eleIds, CString& l
 }
 
 long CPathManager::WriteLaserJob(LaserJob& j) {
+    // The job is written from today's results (the paths of a drawing just opened take them now).
+    TakePendingResults(*this);
     CString statusFormat;
     statusFormat.LoadString(IDS_OUTPUT_PATH_STATUS);
     double leastAcc = kLeastAccLength;

@@ -1,6 +1,7 @@
 // The laser sweep output: start points, the plain and the slope sweep as planned blocks between sweep
 // parameter records, for USB and network controllers alike.
 #include "beamrate.h"
+#include "pendingstate.h"
 #include "decimalword.h"
 #include "laserjobfile.h"
 #include "lasersweeppath.h"
@@ -75,6 +76,7 @@ C3DDPoint CLaserSweepPath::GetStartPoint(CDRect& job, tagNETDEVICEPARA& device) 
 int CLaserSweepPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device, tagSPEEDPARA speed,
                                CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex,
                                CDRect& job) {
+    pendingstate::TakeBeforeOutput(this); // a drawing just opened: today's result (pathresults.h)
     CalcAccLength(device);
     if (m_SegmentRegion.Height() > kEps) {
         double a = 0, b = 0;
@@ -96,6 +98,7 @@ int CLaserSweepPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA device
 int CLaserSweepPath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA device, tagNETSPEEDPARA speed,
                                CDWordArray& pulses, CWordArray& counts, char* check, int& maxSpeedIndex,
                                CDRect& job) {
+    pendingstate::TakeBeforeOutput(this); // a drawing just opened: today's result (pathresults.h)
     CalcAccLength(device);
     if (m_bSlope)
         OutputNETSlop(file, pos, device, speed, pulses, counts, check, maxSpeedIndex, job);

@@ -204,7 +204,15 @@ void CLaserSweepPath::Calc(int srcEleId, CRingArray& rings) {
         return;
     }
     CLaserScopeArray fill;
-    CalcScope(mirrored, fill);
+    // The relief's border work refuses a place it cannot hold (past the region work's reach): the path then
+    // lays nothing, and its job names the place (PathPlacesPastReach).
+    try {
+        CalcScope(mirrored, fill);
+    } catch (const std::exception&) {
+        m_Points.RemoveAll();
+        m_Counts.RemoveAll();
+        return;
+    }
     fill.SetFillStyle(0, 1.0);
     fill.SetMinKnifeWidth(DecimalValue(spacing));
     fill.GetLaserFillPath(m_Points, m_Counts, m_nLineMode);

@@ -9,6 +9,7 @@
 //      appends its result contours with key id r; the first region without contours ends the loop;
 //   4. the cut kind then builds the lead figures, unless its closed contours are run past their start.
 #include "machinecutpath.h"
+#include "pendingstate.h"
 #include "storedresult.h"
 
 #include "colormanage.h"
@@ -215,6 +216,7 @@ void CMachineCutPath::BuildContourRun(int r, C3DPointArray& run) {
 
 int CMachineCutPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&,
                                CWordArray&, char*, int&, CDRect& job) {
+    pendingstate::TakeBeforeOutput(this); // a drawing just opened: today's result (pathresults.h)
     BeginOutput();
     C3DPointArray run;
     for (int r = 0; r < m_ResultRings.GetRingNumbers(); r++) {
@@ -512,6 +514,7 @@ void CMachine25CutPath::CalcBlock(CRingArray& group, int region, int outerFlag) 
 
 int CMachine25CutPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&,
                                  CWordArray&, char*, int&, CDRect& job) {
+    pendingstate::TakeBeforeOutput(this); // a drawing just opened: today's result (pathresults.h)
     OutputKeyRuns(file, pos, m_Points, m_Counts, job, 1);
     return 0;
 }

@@ -7,6 +7,7 @@
 // c - q (c > q) or c (c <= q) so that neighbouring circles overlap by q; the last circle is held at R - c,
 // where the tool's edge reaches the hole's edge, and ends the pattern.
 #include "machinedrillpath.h"
+#include "pendingstate.h"
 #include "storedresult.h"
 #include "pathfloors.h"
 
@@ -190,6 +191,7 @@ void CMachineDrillRegionPath::Calc(int srcEleId, CRingArray& rings) {
 
 int CMachineDrillPointPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&,
                                       CWordArray&, char*, int&, CDRect& job) {
+    pendingstate::TakeBeforeOutput(this); // a drawing just opened: today's result (pathresults.h)
     BeginOutput();
     C3DPointArray hole;
     for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++) {

@@ -15,6 +15,7 @@
 #include "devicelistfile.h"
 #include "machinebasepath.h"
 #include "pathmanager.h"
+#include "pathresults.h"
 #include "pathtables.h"
 #include "toolparafile.h"
 #include "wholenumber.h"
@@ -95,6 +96,8 @@ long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& la
         AfxMessageBox(CONTROLLER_JOB_REFUSED, MB_OK | MB_ICONWARNING);
         return 0;
     }
+    // The job is written from today's results (the paths of a drawing just opened take them now).
+    TakePendingResults(*this);
     CWordArray layers;
     GetLayerID(layers, layerText);
     if (RefusedForMissingOutput(*this, eleIds, layers, tools))

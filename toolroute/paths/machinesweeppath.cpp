@@ -1,6 +1,7 @@
 // CMachineSweepPath: the shrunk areas and hatch runs of every region, the swept band, drawing, the text
 // output of the active region, the parameter block and the archive.
 #include "machinesweeppath.h"
+#include "pendingstate.h"
 #include "storedresult.h"
 #include "pathfloors.h"
 #include "routerranges.h"
@@ -107,6 +108,7 @@ void CMachineSweepPath::GetResultRegion(CRingArray& rings) {
 
 int CMachineSweepPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA, tagSPEEDPARA, CDWordArray&,
                                  CWordArray&, char*, int&, CDRect& job) {
+    pendingstate::TakeBeforeOutput(this); // a drawing just opened: today's result (pathresults.h)
     OutputKeyRuns(file, pos, m_Points, m_Counts, job, 1);
     return 0;
 }

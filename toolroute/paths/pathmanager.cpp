@@ -8,6 +8,8 @@
 // each element are gathered once per call, so numbering many elements stays linear in the paths apart
 // from the exchange sorts themselves.
 #include "pathmanager.h"
+#include "pathresults.h"
+#include "pendingstate.h"
 #include "decimalmove.h"
 
 #include "lasercutpath.h"
@@ -33,6 +35,9 @@
 namespace {
 
 PathKindFactory g_extraFactory = nullptr;
+
+// The path at index of the manager takes today's result when it waits (pathresults.h); true when it took.
+bool TakeWaitingAt(CPathManager& manager, INT_PTR index);
 
 // A path's archive record in memory.
 class RecordBuffer : public CFile {
@@ -172,6 +177,7 @@ int CPathManager::AddNewPath(CBasePath* path) {
         return -1;
     m_bShowSort = 0;
     const int index = (int)m_PathList.Add(path);
+    pendingstate::MovedTo(path, this);
     Notify(WM_PATHADDNEW, (WPARAM)path->GetSrcEleID(), (LPARAM)path);
     return index;
 }
@@ -262,8 +268,10 @@ CBasePath* CPathManager::CreateDesignPath(int kind) {
 
 void CPathManager::MoveEle(int srcEleId, double dx, double dy) {
     for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
-        if (m_PathList[i]->GetSrcEleID() == srcEleId)
+        if (m_PathList[i]->GetSrcEleID() == srcEleId) {
+            TakeWaitingAt(*this, i);
             m_PathList[i]->MoveEle(dx, dy);
+        }
 }
 
 void CPathManager::SetEleDirty(int srcEleId) {
@@ -364,8 +372,11 @@ void CPathManager::GetPathIDArray(CWordArray& out, int srcEleId) {
 CBasePath* CPathManager::GetExtendPath(int srcEleId, int styleBits) {
     for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
         CBasePath* path = m_PathList[i];
-        if (path->GetSrcEleID() == srcEleId && (path->GetExtendStyle() & styleBits))
+        if (path->GetSrcEleID() == srcEleId && (path->GetExtendStyle() & styleBits)) {
+            // Its result is read: today's, as the path holds it from here on.
+            TakeWaitingAt(*this, i);
             return path;
+        }
     }
     return nullptr;
 }
@@ -407,6 +418,7 @@ int CPathManager::ChangeLaserCutFlag(CDC* dc, CDrawOutput* output, CDRect view, 
         CBasePath* path = m_PathList[i];
         if (path->GetSrcEleID() != srcEleId)
             continue;
+        TakeWaitingAt(*this, i);
         if (const int answer = path->ChangeLaserCutFlag(dc, output, view, srcEleId, pt, tolerance))
             return answer;
     }
@@ -414,41 +426,49 @@ int CPathManager::ChangeLaserCutFlag(CDC* dc, CDrawOutput* output, CDRect view, 
 }
 
 int CPathManager::SetPathStart(int index, int ring, CDPoint pt) {
+    TakeWaitingAt(*this, index);
     CBasePath* path = GetPath(index);
     return path ? path->SetPathStart(ring, pt) : 0;
 }
 
 int CPathManager::ReversePathRing(int index, int ring) {
+    TakeWaitingAt(*this, index);
     CBasePath* path = GetPath(index);
     return path ? path->ReversePathRing(ring) : 0;
 }
 
 int CPathManager::MovePathRingPrev(int index, int ring) {
+    TakeWaitingAt(*this, index);
     CBasePath* path = GetPath(index);
     return path ? path->MovePathRingPrev(ring) : -1;
 }
 
 int CPathManager::MovePathRingNext(int index, int ring) {
+    TakeWaitingAt(*this, index);
     CBasePath* path = GetPath(index);
     return path ? path->MovePathRingNext(ring) : -1;
 }
 
 int CPathManager::ReverseNewCutWordInner(int index, int ring, CDPoint pt, double tolerance) {
+    TakeWaitingAt(*this, index);
     CBasePath* path = GetPath(index);
     return path ? path->ReverseNewCutWordInner(ring, pt, tolerance) : -1;
 }
 
 int CPathManager::RemoveNewCutWordPt(int index, int ring, CDPoint pt, double tolerance) {
+    TakeWaitingAt(*this, index);
     CBasePath* path = GetPath(index);
     return path ? path->RemoveNewCutWordPt(ring, pt, tolerance) : -1;
 }
 
 int CPathManager::AddNewCutWordPt(int index, int ring, CDPoint pt, double tolerance) {
+    TakeWaitingAt(*this, index);
     CBasePath* path = GetPath(index);
     return path ? path->AddNewCutWordPt(ring, pt, tolerance) : -1;
 }
 
 int CPathManager::RemoveNewCutWordPt(int index, CDPointArray& points) {
+    TakeWaitingAt(*this, index);
     CBasePath* path = GetPath(index);
     return path ? path->RemoveNewCutWordPt(points) : -1;
 }
@@ -469,6 +489,8 @@ int CPathManager::ResetShowSort(CDRect& job) {
     m_bShowSort = m_bShowSort ? 0 : 1;
     if (!m_bShowSort)
         return 0;
+    // The order follows the paths' places: today's.
+    TakePendingResults(*this);
     CWordArray eleIds, keys;
     ElementPaths paths;
     for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
@@ -524,6 +546,7 @@ CDRect CPathManager::FlippedRange(CBasePath* path, const CDRect& job) {
 }
 
 void CPathManager::SortOutEle(CWordArray& eleIds, CWordArray& keys, CDRect& job) {
+    TakePendingResults(*this);
     const INT_PTR n = eleIds.GetSize();
     std::vector<int> sortKeys(n);
     for (INT_PTR i = 0; i < n; i++)
@@ -600,6 +623,7 @@ void CPathManager::SortByUserDefSeq(CWordArray& eleIds) {
 // ---- Job placement ----
 
 CDRect CPathManager::GetAllOutRect(CDRect job) {
+    TakePendingResults(*this);
     CDRect united;
     for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
         united.UnionRect(united, FlippedRange(m_PathList[i], job));
@@ -607,6 +631,8 @@ CDRect CPathManager::GetAllOutRect(CDRect job) {
 }
 
 CDRect CPathManager::MoveBlank(CDRect job, int useGiven, int corner, CDRect& used) {
+    // A job is placed and written from today's results.
+    TakePendingResults(*this);
     CDRect united;
     bool first = true;
     for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
@@ -668,6 +694,11 @@ void CPathManager::WritePaths(CArchive& ar, const int* places, int count) {
     for (int k = 0; k < count; k++) {
         CBasePath* path = m_PathList[places[k]];
         ar << (int)path->GetDesignPathType();
+        // A waiting path is stored as it was read, which is what taking would store; a copy of one is
+        // stored as it now is, today's result.
+        pendingstate::Pending pending;
+        if (pendingstate::Find(path, pending) && pending.copy)
+            TakeWaitingAt(*this, places[k]);
         if (path->m_KeptRecord) {
             if (RecordOf(*path) == path->m_KeptRecord->taken) {
                 const std::vector<BYTE>& read = path->m_KeptRecord->read;
@@ -699,54 +730,172 @@ void CPathManager::ReadEle(CArchive& ar, int srcEleId, int docVersion) {
     }
 }
 
+namespace {
+
+// When set, TakeTodaysResults takes this one path alone (at this place of the list), over the rings given,
+// whatever its element and state: the taking of a waiting path (pathresults.h) goes through it, as the
+// record kept of a taken path is the path manager's own.
+struct OnlyPath {
+    INT_PTR index;
+    CBasePath* path;
+};
+thread_local const OnlyPath* t_onlyPath = nullptr;
+
+bool TakeWaitingAt(CPathManager& manager, INT_PTR index) {
+    CBasePath* path = manager.GetPath((int)index);
+    pendingstate::Pending pending;
+    if (!path || !pendingstate::Find(path, pending))
+        return false;
+    const OnlyPath only{index, path};
+    const OnlyPath* const outer = t_onlyPath;
+    t_onlyPath = &only;
+    int taken = 0;
+    try {
+        // The calculation reads the outline only.
+        taken = manager.TakeTodaysResults(path->GetSrcEleID(), const_cast<CRingArray&>(*pending.outline));
+    } catch (...) {
+        t_onlyPath = outer;
+        throw;
+    }
+    t_onlyPath = outer;
+    return taken > 0;
+}
+
+// The outline exactly as it is, ring by ring with its attributes, empty rings included.
+std::shared_ptr<const CRingArray> OutlineCopy(CRingArray& rings) {
+    auto copy = std::make_shared<CRingArray>();
+    CFigureArray figures;
+    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
+        rings.GetRing(figures, r);
+        if (figures.GetSizes() > 0)
+            copy->AddNewRing(figures);
+        else
+            copy->AddNewPureRing(figures);
+        if (copy->GetRingNumbers() == r + 1)
+            copy->SetRingAttr(r, rings.GetRingAttr(r));
+    }
+    return copy;
+}
+
+} // namespace
+
 int CPathManager::TakeTodaysResults(int srcEleId, CRingArray& rings) {
     int taken = 0;
-    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+    const INT_PTR first = t_onlyPath ? t_onlyPath->index : 0;
+    const INT_PTR end = t_onlyPath ? first + 1 : m_PathList.GetSize();
+    for (INT_PTR i = first; i < end && i < m_PathList.GetSize(); i++) {
         CBasePath* path = m_PathList[i];
-        if (path->GetSrcEleID() != srcEleId || path->m_bDirty || !KeepsWorkedOutPlaces(*path))
+        if (t_onlyPath ? path != t_onlyPath->path : (path->GetSrcEleID() != srcEleId || path->m_bDirty))
             continue;
-        // A path that cannot be worked out again here (a record that does not read back, no memory for
-        // the copy) stays as it is; one that ran out of memory while taking is read back from its record.
+        // Whatever the outcome, the path waits no longer; a copy is stored as it now is, without the record
+        // of the stored result it was copied with.
+        pendingstate::Pending pending;
+        const bool copy = pendingstate::Find(path, pending) && pending.copy;
+        pendingstate::Forget(path);
+        const int id = path->GetSrcEleID();
+        if (!KeepsWorkedOutPlaces(*path))
+            continue;
+        // A path that cannot be worked out again here (a record that does not read back, no memory for the
+        // copy, a place the calculation cannot hold, any failure of the libraries it calls) stays as it is;
+        // one that failed while taking is read back from its record.
         std::vector<BYTE> read;
-        bool taking = false;
+        bool taking = false, took = false;
         try {
-            // Today's calculation of the same path: its own record read into a new one of its kind,
-            // worked out over the same rings.
+            // Today's calculation of the same path: its own record read into a new one of its kind, worked
+            // out over the same rings.
             read = RecordOf(*path);
             std::unique_ptr<CBasePath> today(CreateDesignPath(path->GetDesignPathType()));
             CBasePath* made = today.get();
-            if (!made || typeid(*made) != typeid(*path))
-                continue;
-            ReadRecord(this, *today, read, srcEleId);
-            today->SetRingCover(path->GetRingCover());
-            today->SetAreaClip(path->GetAreaClip());
-            if (!today->CalcOnCover(srcEleId, rings))
-                continue;
-            taking = true;
-            if (!TakeResultOf(*path, *today))
-                continue;
-            auto kept = std::make_shared<CBasePath::KeptRecord>();
-            kept->taken = RecordOf(*path);
-            // A path whose record the taking left as it was needs no record kept.
-            if (kept->taken != read) {
-                kept->read = std::move(read);
-                path->m_KeptRecord = std::move(kept);
+            if (made && typeid(*made) == typeid(*path)) {
+                ReadRecord(this, *today, read, id);
+                today->SetRingCover(path->GetRingCover());
+                today->SetAreaClip(path->GetAreaClip());
+                if (today->CalcOnCover(id, rings)) {
+                    taking = true;
+                    if (TakeResultOf(*path, *today)) {
+                        auto kept = std::make_shared<CBasePath::KeptRecord>();
+                        kept->taken = RecordOf(*path);
+                        // A path whose record the taking left as it was needs no record kept.
+                        if (kept->taken != read) {
+                            kept->read = std::move(read);
+                            path->m_KeptRecord = std::move(kept);
+                        }
+                        took = true;
+                    }
+                }
             }
-            ++taken;
-            continue;
         } catch (CException* e) {
             e->Delete();
-        } catch (const std::bad_alloc&) {
+        } catch (...) {
         }
-        if (taking)
+        if (taking && !took)
             try {
-                ReadRecord(this, *path, read, srcEleId);
+                ReadRecord(this, *path, read, id);
             } catch (CException* e) {
                 e->Delete();
-            } catch (const std::bad_alloc&) {
+            } catch (...) {
             }
+        if (copy)
+            path->m_KeptRecord.reset();
+        taken += took ? 1 : 0;
     }
     return taken;
+}
+
+int KeepTodaysResultsPending(CPathManager& manager,
+                             const std::function<CRingArray*(int srcEleId, CRingArray& scratch)>& outlineOf) {
+    std::unordered_map<int, std::shared_ptr<const CRingArray>> outlines;
+    int marked = 0;
+    for (int i = 0; i < manager.GetAllPathNumber(); i++) {
+        CBasePath* path = manager.GetPath(i);
+        if (!KeepsWorkedOutPlaces(*path))
+            continue;
+        auto [it, added] = outlines.try_emplace(path->GetSrcEleID());
+        if (added) {
+            // Kept as made where it is made in the scratch; the element's own rings are copied.
+            auto scratch = std::make_shared<CRingArray>();
+            if (CRingArray* rings = outlineOf(path->GetSrcEleID(), *scratch))
+                it->second = rings == scratch.get() ? std::move(scratch) : OutlineCopy(*rings);
+        }
+        if (!it->second)
+            continue;
+        pendingstate::Keep(path, {it->second, false, &manager});
+        ++marked;
+    }
+    return marked;
+}
+
+void pendingstate::TakeBeforeOutput(CBasePath* path) {
+    Pending pending;
+    if (!Find(path, pending) || !pending.manager)
+        return;
+    CPathManager& manager = *pending.manager;
+    for (int i = 0; i < manager.GetAllPathNumber(); i++)
+        if (manager.GetPath(i) == path) {
+            TakeWaitingAt(manager, i);
+            return;
+        }
+}
+
+int TakePendingResults(CPathManager& manager) {
+    int taken = 0;
+    for (int i = 0; i < manager.GetAllPathNumber(); i++)
+        taken += TakeWaitingAt(manager, i) ? 1 : 0;
+    return taken;
+}
+
+bool TakePendingResult(CPathManager& manager, CBasePath* path) {
+    for (int i = 0; i < manager.GetAllPathNumber(); i++)
+        if (manager.GetPath(i) == path)
+            return TakeWaitingAt(manager, i);
+    return false;
+}
+
+int PendingResults(CPathManager& manager) {
+    int pending = 0;
+    for (int i = 0; i < manager.GetAllPathNumber(); i++)
+        pending += pendingstate::Waits(manager.GetPath(i)) ? 1 : 0;
+    return pending;
 }
 
 int CPathManager::OutputFile(CFile&, int) {
@@ -758,7 +907,10 @@ void CPathManager::SetStandardTextPara(tagTEXTFILECFGTYPE& cfg, int mode) {
     m_nTextOutMode = mode;
 }
 
-CString PathMissingOutput(CBasePath* path, const tagNETDEVICEPARA* machine) {
+namespace {
+
+// What the path's kind says it lacks (PathMissingOutput, before its places).
+CString KindMissingOutput(CBasePath* path, const tagNETDEVICEPARA* machine) {
     if (CLaserBasePath* laser = AsLaserPath(path)) {
         const CString field = laser->FieldsMissing();
         if (!field.IsEmpty())
@@ -775,6 +927,16 @@ CString PathMissingOutput(CBasePath* path, const tagNETDEVICEPARA* machine) {
     if (auto* cutWord = dynamic_cast<CSetWordCutPosPath*>(path))
         return cutWord->MissingOutput();
     return CString();
+}
+
+} // namespace
+
+CString PathMissingOutput(CBasePath* path, const tagNETDEVICEPARA* machine) {
+    CString why = KindMissingOutput(path, machine);
+    // Where its kind lays something: a place no calculation holds is not what its fields ask for.
+    if (why.IsEmpty() && path && path->GetDesignPathType() != DESIGN_PATH_EDGE_EXTEND)
+        why = PathPlacesPastReach(*path);
+    return why;
 }
 
 bool RefusedForPathsListed(const CString& list) {

@@ -6,6 +6,7 @@
 #include "devicetestkit.h"
 #include "entryexit.h"
 #include "fixtures/olddrawings/drawingset.h"
+#include "pathresults.h"
 #include "routertestkit.h"
 #include "storedresult.h"
 
@@ -363,6 +364,75 @@ TEST_P(KeptDrawings, APathChangedAfterOpeningIsSavedAsItNowIs) {
         EXPECT_TRUE(Stored([&](CArchive& ar) { store.WriteEle(ar, e); }) ==
                     Stored([&](CArchive& ar) { opened.WriteEle(ar, e); }))
             << e;
+}
+
+// Opening reads: the paths wait for today's results (each with its element's outline as read) and the
+// drawing stores back as read. The first road that needs them takes them (here the job placement), and
+// then every path writes the jobs of the drawing taken at opening, byte for byte; a move after opening, a
+// copy, and the store back give what they give after taking at opening.
+TEST_P(KeptDrawings, TodaysResultsTakenWhenNeededAreThoseTakenAtOpening) {
+    const auto outlineOf = [](int e, CRingArray& scratch) {
+        Outline(scratch, e);
+        return &scratch;
+    };
+    CPathManager waiting;
+    Loaded(bytes, [&](CArchive& ar) { Load(waiting, ar); });
+    int paths = 0;
+    for (int e = 1; e <= kElementCount; ++e)
+        paths += (int)ElementPaths(waiting, e).size();
+    const int marked = KeepTodaysResultsPending(waiting, outlineOf);
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(marked, paths); // the slotting kinds keep what they store
+    EXPECT_EQ(PendingResults(waiting), marked);
+    EXPECT_TRUE(Stored([&](CArchive& ar) { Store(waiting, ar); }) == bytes);
+
+    // A copy made while its source waits is stored with today's result, as one made after taking is.
+    const int place = kFirstPlaceElement + 2, copyId = kElementCount + 1;
+    CPathManager copiesEager, copiesWaiting;
+    ASSERT_TRUE(store.CopyPathtoDest(&copiesEager, place, copyId));
+    ASSERT_TRUE(waiting.CopyPathtoDest(&copiesWaiting, place, copyId));
+    EXPECT_EQ(PendingResults(copiesWaiting), (int)ElementPaths(waiting, place).size());
+    const auto copyBytes = [&](CPathManager& m) {
+        return Stored([&](CArchive& ar) { m.WriteEle(ar, copyId); });
+    };
+    EXPECT_TRUE(copyBytes(copiesWaiting) == copyBytes(copiesEager));
+    EXPECT_EQ(PendingResults(copiesWaiting), 0);
+
+    // A move takes the moved element's paths first.
+    CPathManager movedEager, movedWaiting;
+    Loaded(bytes, [&](CArchive& ar) { Load(movedEager, ar); });
+    Loaded(bytes, [&](CArchive& ar) { Load(movedWaiting, ar); });
+    for (int e = 1; e <= kElementCount; ++e) {
+        CRingArray rings;
+        Outline(rings, e);
+        movedEager.TakeTodaysResults(e, rings);
+    }
+    KeepTodaysResultsPending(movedWaiting, outlineOf);
+    movedEager.MoveEle(place, 1.25, -0.5);
+    movedWaiting.MoveEle(place, 1.25, -0.5);
+    EXPECT_TRUE(Stored([&](CArchive& ar) { movedWaiting.WriteEle(ar, place); }) ==
+                Stored([&](CArchive& ar) { movedEager.WriteEle(ar, place); }));
+    EXPECT_GT(PendingResults(movedWaiting), 0);
+    EXPECT_LT(PendingResults(movedWaiting), marked);
+
+    // The job placement takes every path.
+    waiting.GetAllOutRect(CDRect(0, 0, 250, 40.3));
+    EXPECT_EQ(PendingResults(waiting), 0);
+    EXPECT_TRUE(Stored([&](CArchive& ar) { Store(waiting, ar); }) == bytes);
+    for (int e = 1; e <= kElementCount; ++e) {
+        const std::vector<CBasePath*> taken = ElementPaths(waiting, e), atOpening = ElementPaths(store, e);
+        ASSERT_EQ(taken.size(), atOpening.size());
+        for (size_t k = 0; k < taken.size(); ++k) {
+            if (dynamic_cast<CMachineBasePath*>(taken[k])) {
+                for (const TextJob& j : TextJobs(IsPlaceElement(e)))
+                    EXPECT_TRUE(SameJob(RouterJob(*taken[k], j, 2), RouterJob(*atOpening[k], j, 2)))
+                        << GetParam() << " element " << e << " path " << k;
+            } else if (AsLaserPath(taken[k])) {
+                EXPECT_TRUE(LaserJob(*taken[k]) == LaserJob(*atOpening[k]))
+                    << GetParam() << " element " << e << " path " << k;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, KeptDrawings, ::testing::ValuesIn(kKeptBuilds));

@@ -5,14 +5,18 @@
 // does the boolean work or the offset into a poly tree; the tree is walked outer contour by outer contour,
 // each with the holes directly inside it, and written back as numbered rings of lines.
 #include "shapemerge.h"
+#include "shapereach.h"
 #include "figuregeom.h"
 #include "graveringarray.h"
 #include "ringintersect.h"
+#include "wholenumber.h"
 
 #include <clipper.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,7 +28,32 @@ using ClipperLib::Paths;
 using ClipperLib::PolyNode;
 using ClipperLib::PolyTree;
 
-cInt ToGrid(double mm) { return (cInt)std::llround(mm / SHAPEMERGE_UNIT); }
+[[noreturn]] void ThrowPastReach(double mm) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "a place at %.17g mm lies past the %.6g mm from the origin that region work holds", mm,
+                  double(SHAPEMERGE_REACH_STEPS) * SHAPEMERGE_UNIT);
+    throw ShapeReachError(text);
+}
+
+// A place on the grid; one past the grid's reach, or no finite number, is refused (ShapeReachError).
+cInt ToGrid(double mm) {
+    cInt steps = 0;
+    if (!WholeFits<cInt>(mm / SHAPEMERGE_UNIT, WHOLE_ROUND, -SHAPEMERGE_REACH_STEPS, SHAPEMERGE_REACH_STEPS,
+                         steps))
+        ThrowPastReach(mm);
+    return steps;
+}
+
+// Runs the Clipper work of an operation: its own refusal of a place (a result past its range) is the
+// operation's ShapeReachError. The output sets are written only after the work, so nothing of it is kept.
+template <typename Work> auto Guarded(Work work) {
+    try {
+        return work();
+    } catch (const ClipperLib::clipperException& e) {
+        throw ShapeReachError(std::string("the region work refused a place: ") + e.what());
+    }
+}
 double FromGrid(cInt v) { return (double)v * SHAPEMERGE_UNIT; }
 
 // The rings of set as closed paths (region) and open paths.
@@ -122,21 +151,27 @@ int GetBorderData(void*, CRingArray& out, CRingArray& in, double distance, int f
     const int before = out.GetRingNumbers();
     Paths closed, open;
     Flatten(in, &closed, &open);
-    ClipperLib::SimplifyPolygons(closed, ClipperLib::pftEvenOdd);
+    Guarded([&] { ClipperLib::SimplifyPolygons(closed, ClipperLib::pftEvenOdd); });
     const ClipperLib::JoinType join = flagB ? ClipperLib::jtRound : ClipperLib::jtMiter;
     ClipperLib::ClipperOffset offset(2.0, SHAPEMERGE_FLAT_STEP / SHAPEMERGE_UNIT);
-    PolyTree tree;
-    if (!closed.empty()) {
-        offset.AddPaths(closed, join, ClipperLib::etClosedPolygon);
-        offset.Execute(tree, -distance / 2 / SHAPEMERGE_UNIT);
-        WritePieces(out, tree, flagA != 0);
-        offset.Clear();
-    }
-    if (!open.empty() && std::fabs(distance) > GEOM_EPS) {
-        offset.AddPaths(open, join, flagB ? ClipperLib::etOpenRound : ClipperLib::etOpenButt);
-        offset.Execute(tree, std::fabs(distance) / 2 / SHAPEMERGE_UNIT);
-        WritePieces(out, tree);
-    }
+    // Both offsets are made before either is written, so that a refused one leaves out as it was.
+    PolyTree region, bands;
+    const bool bandsMade = !open.empty() && std::fabs(distance) > GEOM_EPS;
+    Guarded([&] {
+        if (!closed.empty()) {
+            offset.AddPaths(closed, join, ClipperLib::etClosedPolygon);
+            offset.Execute(region, -distance / 2 / SHAPEMERGE_UNIT);
+            offset.Clear();
+        }
+        if (bandsMade) {
+            offset.AddPaths(open, join, flagB ? ClipperLib::etOpenRound : ClipperLib::etOpenButt);
+            offset.Execute(bands, std::fabs(distance) / 2 / SHAPEMERGE_UNIT);
+        }
+    });
+    if (!closed.empty())
+        WritePieces(out, region, flagA != 0);
+    if (bandsMade)
+        WritePieces(out, bands);
     return out.GetRingNumbers() - before;
 }
 
@@ -149,9 +184,11 @@ int ChangeGraphSpace(CRingArray& out, CRingArray& in, double width, int, int) {
     if (open.empty())
         return 0;
     ClipperLib::ClipperOffset offset(2.0, SHAPEMERGE_FLAT_STEP / SHAPEMERGE_UNIT);
-    offset.AddPaths(open, ClipperLib::jtMiter, ClipperLib::etOpenSquare);
     PolyTree tree;
-    offset.Execute(tree, width / 2 / SHAPEMERGE_UNIT);
+    Guarded([&] {
+        offset.AddPaths(open, ClipperLib::jtMiter, ClipperLib::etOpenSquare);
+        offset.Execute(tree, width / 2 / SHAPEMERGE_UNIT);
+    });
     WritePieces(out, tree);
     return out.GetRingNumbers() - before;
 }
@@ -280,11 +317,13 @@ int SubtractHatchBars(CRingArray& out, CRingArray& in, double angle, double spac
             bars.clear();
     }
     ClipperLib::Clipper c;
-    c.AddPaths(region, ClipperLib::ptSubject, true);
-    c.AddPaths(bars, ClipperLib::ptClip, true);
     PolyTree tree;
-    // Every bar runs the same way round, so where bars cross they are still covered once or more.
-    c.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+    Guarded([&] {
+        c.AddPaths(region, ClipperLib::ptSubject, true);
+        c.AddPaths(bars, ClipperLib::ptClip, true);
+        // Every bar runs the same way round, so where bars cross they are still covered once or more.
+        c.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+    });
     return WritePieces(out, tree);
 }
 
@@ -297,10 +336,12 @@ int CombineRegions(CRingArray& out, CRingArray& subject, CRingArray& clip, int o
     if (operation < SM_UNION || operation > SM_XOR)
         return 0;
     ClipperLib::Clipper c;
-    c.AddPaths(a, ClipperLib::ptSubject, true);
-    c.AddPaths(b, ClipperLib::ptClip, true);
     PolyTree tree;
-    c.Execute(types[operation], tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    Guarded([&] {
+        c.AddPaths(a, ClipperLib::ptSubject, true);
+        c.AddPaths(b, ClipperLib::ptClip, true);
+        c.Execute(types[operation], tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    });
     return WritePieces(out, tree);
 }
 
@@ -309,17 +350,22 @@ int CutOpenRings(CRingArray& inside, CRingArray& outside, CRingArray& subject, C
     Flatten(subject, nullptr, &open);
     Flatten(clip, &region, nullptr);
     int pieces = 0;
+    // Both passes are made before either is written, so that a refused one leaves both sets as they were.
+    Paths result[2];
+    Guarded([&] {
+        for (int pass = 0; pass < 2; ++pass) {
+            ClipperLib::Clipper c;
+            c.AddPaths(open, ClipperLib::ptSubject, false);
+            c.AddPaths(region, ClipperLib::ptClip, true);
+            PolyTree tree;
+            c.Execute(pass == 0 ? ClipperLib::ctIntersection : ClipperLib::ctDifference, tree,
+                      ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+            ClipperLib::OpenPathsFromPolyTree(tree, result[pass]);
+        }
+    });
     for (int pass = 0; pass < 2; ++pass) {
-        ClipperLib::Clipper c;
-        c.AddPaths(open, ClipperLib::ptSubject, false);
-        c.AddPaths(region, ClipperLib::ptClip, true);
-        PolyTree tree;
-        c.Execute(pass == 0 ? ClipperLib::ctIntersection : ClipperLib::ctDifference, tree, ClipperLib::pftEvenOdd,
-                  ClipperLib::pftEvenOdd);
-        Paths result;
-        ClipperLib::OpenPathsFromPolyTree(tree, result);
         CRingArray& out = pass == 0 ? inside : outside;
-        for (const Path& p : result)
+        for (const Path& p : result[pass])
             if (p.size() >= 2)
                 AddOpenPath(out, p, pieces++);
     }
@@ -330,16 +376,18 @@ int GetRegionPieces(CRingArray& out, CRingArray& in) {
     Paths a;
     Flatten(in, &a, nullptr);
     ClipperLib::Clipper c;
-    c.AddPaths(a, ClipperLib::ptSubject, true);
     PolyTree tree;
-    c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    Guarded([&] {
+        c.AddPaths(a, ClipperLib::ptSubject, true);
+        c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    });
     return WritePieces(out, tree);
 }
 
 double GetRegionArea(CRingArray& in) {
     Paths a;
     Flatten(in, &a, nullptr);
-    ClipperLib::SimplifyPolygons(a, ClipperLib::pftEvenOdd);
+    Guarded([&] { ClipperLib::SimplifyPolygons(a, ClipperLib::pftEvenOdd); });
     double area = 0;
     for (const Path& p : a)
         area += ClipperLib::Area(p);
@@ -420,7 +468,7 @@ int CheckRingErrors(CArray<tagERRORSTATUS, tagERRORSTATUS&>& errors, CRingArray&
                 one.AddNewRing(figs);
                 Paths paths;
                 Flatten(one, &paths, nullptr);
-                ClipperLib::SimplifyPolygons(paths, ClipperLib::pftEvenOdd);
+                Guarded([&] { ClipperLib::SimplifyPolygons(paths, ClipperLib::pftEvenOdd); });
                 CDPointArray points;
                 for (const Path& p : paths)
                     if (p.size() >= 3)

@@ -1,8 +1,10 @@
 #include "shapemerge.h"
+#include "shapereach.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -147,6 +149,57 @@ TEST(ShapeMerge, RingFlattenedBeyondARingsFigureCountStaysInTheRegion) {
     square.AddRectangle(CDPoint(-5, -5), CDPoint(5, 5), 0);
     EXPECT_EQ(CombineRegions(inside, curves, square, SM_INTERSECT), 1);
     EXPECT_NEAR(GetRegionArea(inside), 100.0, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+// Every operation refuses a place past the grid's reach (about 4.6e14 mm), or no finite number, with a
+// ShapeReachError naming it, and appends nothing; a region well within the reach, far out, is worked on.
+TEST(ShapeMerge, PlacesPastTheGridsReachAreRefusedByNameAndAppendNothing) {
+    const double reach = double(SHAPEMERGE_REACH_STEPS) * SHAPEMERGE_UNIT;
+    CRingArray inside, past, notANumber, nearEdge;
+    Square(inside, 4e14, 4e14, 4e14 + 50, 4e14 + 50);
+    Square(past, 5e14, 0, 5e14 + 50, 50);
+    Square(notANumber, 0, 0, 10, std::nan(""));
+    // Within the reach, but its 1 mm border reaches past it: Clipper's own refusal.
+    Square(nearEdge, 0, reach - 5, 10, reach - 0.5);
+    CRingArray small;
+    Square(small, 0, 0, 10, 10);
+
+    CRingArray out;
+    EXPECT_EQ(CombineRegions(out, inside, inside, SM_INTERSECT), 1);
+    EXPECT_EQ(GetBorderData(nullptr, out, inside, 2, 0, 1), 1);
+    const int held = out.GetRingNumbers();
+
+    struct Case {
+        const char* name;
+        CRingArray* rings;
+        const char* place; // in the message
+    } cases[] = {{"5e14", &past, "500000000000000"}, {"NaN", &notANumber, "nan"}};
+    for (const Case& c : cases) {
+        try {
+            CombineRegions(out, small, *c.rings, SM_UNION);
+            ADD_FAILURE() << c.name << ": not refused";
+        } catch (const ShapeReachError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.place), std::string::npos) << e.what();
+        }
+        CRingArray inner, outer;
+        EXPECT_THROW(GetBorderData(nullptr, out, *c.rings, 2, 0, 1), ShapeReachError) << c.name;
+        EXPECT_THROW(GetRegionPieces(out, *c.rings), ShapeReachError) << c.name;
+        EXPECT_THROW(GetRegionArea(*c.rings), ShapeReachError) << c.name;
+        EXPECT_THROW(SubtractHatchBars(out, *c.rings, 0, 1, 0.5, 0), ShapeReachError) << c.name;
+        EXPECT_THROW(CutOpenRings(inner, outer, small, *c.rings), ShapeReachError) << c.name;
+        EXPECT_EQ(inner.GetRingNumbers() + outer.GetRingNumbers(), 0) << c.name;
+    }
+    try {
+        GetBorderData(nullptr, out, nearEdge, -2, 0, 0);
+        ADD_FAILURE() << "a border past the reach not refused";
+    } catch (const ShapeReachError& e) {
+        EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(out.GetRingNumbers(), held);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "winport/scripted_user.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
@@ -80,6 +81,23 @@ void SerializeThrough(CDocument& doc, CFile& file, UINT mode) {
     }
 }
 
+// A standard exception as the cause of a failed load or store: its text is the cause the user is told.
+class StandardFailure : public CException {
+public:
+    explicit StandardFailure(const std::exception& e) : CException(FALSE), m_text(e.what()) {}
+    BOOL GetErrorMessage(LPSTR text, UINT maxChars, PUINT) const override {
+        if (!text || maxChars == 0 || m_text.IsEmpty())
+            return FALSE;
+        const UINT n = std::min<UINT>(maxChars - 1, (UINT)m_text.GetLength());
+        std::copy_n((LPCSTR)m_text, n, text);
+        text[n] = 0;
+        return TRUE;
+    }
+
+private:
+    CString m_text;
+};
+
 } // namespace
 
 // A view position is the view's place in the list plus one, so that the first view is not null.
@@ -134,6 +152,12 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
         CMemoryException memory;
         ReportSaveLoadException(lpszPathName, &memory, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
         return FALSE;
+    } catch (const std::exception& e) { // any other failure of the reading: refused and told, as above
+        file.Abort();
+        DeleteContents();
+        StandardFailure cause(e);
+        ReportSaveLoadException(lpszPathName, &cause, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
     }
     SetModifiedFlag(FALSE);
     return TRUE;
@@ -155,6 +179,11 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
         winport::CatchGuard guard(e);
         file.Abort();
         ReportSaveLoadException(target, e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return FALSE;
+    } catch (const std::exception& e) { // the file keeps what it held; told, never the end of the program
+        file.Abort();
+        StandardFailure cause(e);
+        ReportSaveLoadException(target, &cause, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
     SetModifiedFlag(FALSE);

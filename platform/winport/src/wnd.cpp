@@ -7,6 +7,7 @@
 #include "window_internal.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 
 using namespace winport::detail;
@@ -33,7 +34,7 @@ constexpr const char* kNoMemory = "There is not enough memory to finish the oper
 // The class library's exceptions end at the window that ran the handler: the user is told what failed (a
 // user exception was told already by whoever threw it) and the program goes on with the next message, as
 // it does under the class library. A failed command thus never leaves the window layer for the program
-// that hosts it. Running out of memory is reported the same way.
+// that hosts it. Running out of memory, and any other standard exception, is reported the same way.
 LRESULT CallWindowObject(CWnd* wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const MSG saved = t_current;
     t_current = MSG{wnd->m_hWnd, msg, wParam, lParam, 0, {0, 0}};
@@ -49,6 +50,11 @@ LRESULT CallWindowObject(CWnd* wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         r = AnswerAfterException(msg);
     } catch (const std::bad_alloc&) {
         AfxMessageBox(kNoMemory, MB_ICONEXCLAMATION);
+        r = AnswerAfterException(msg);
+    } catch (const std::exception& e) {
+        // A standard exception of a library the handler called (the region work refusing a place it cannot
+        // hold) is told with its text the same way.
+        AfxMessageBox(e.what(), MB_ICONEXCLAMATION);
         r = AnswerAfterException(msg);
     }
     t_current = saved;

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -124,6 +125,40 @@ TEST_F(DocumentFiles, OpenAndSaveThroughAnArchiveAndReportFailures) {
     EXPECT_TRUE(doc.OnNewDocument());
     EXPECT_TRUE(doc.GetPathName().IsEmpty());
     winport::user::Reset();
+}
+
+// A document whose reading or storing ends in a standard exception (a library's refusal inside a
+// calculation): the open is refused and the document emptied, the store leaves the file as it was; both
+// are told with the exception's text, and the program goes on.
+class RefusingDoc : public NumberDoc {
+public:
+    void Serialize(CArchive& ar) override {
+        NumberDoc::Serialize(ar);
+        throw std::range_error("a place at 5e+14 mm lies past the reach");
+    }
+};
+
+TEST_F(DocumentFiles, AStandardExceptionInReadingOrStoringIsRefusedAndTold) {
+    winport::user::Reset();
+    NumberDoc doc;
+    doc.value = 7;
+    ASSERT_TRUE(doc.OnSaveDocument("T:\\n.dat"));
+    RefusingDoc refusing;
+    refusing.value = 9;
+    EXPECT_FALSE(refusing.OnOpenDocument("T:\\n.dat"));
+    EXPECT_EQ(refusing.value, 0);
+    EXPECT_EQ(refusing.emptied, 2);
+    refusing.value = 8;
+    EXPECT_FALSE(refusing.OnSaveDocument("T:\\n.dat"));
+    NumberDoc back;
+    ASSERT_TRUE(back.OnOpenDocument("T:\\n.dat"));
+    EXPECT_EQ(back.value, 7);
+    const auto boxes = winport::user::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) {
+        EXPECT_NE(box.text.find("n.dat"), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("a place at 5e+14 mm lies past the reach"), std::string::npos) << box.text;
+    }
 }
 
 } // namespace

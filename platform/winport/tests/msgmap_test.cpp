@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <functional>
 #include <new>
 #include <string>
@@ -286,6 +288,8 @@ TEST(MessageDispatch, AnExceptionLeavingAHandlerIsReportedAndTheProgramGoesOn) {
         {"user", [] { AfxThrowUserException(); }, ""},
         {"out of memory", [] { throw std::bad_alloc(); },
          "There is not enough memory to finish the operation."},
+        {"a library's refusal", [] { throw std::range_error("a place at 5e+14 mm lies past the reach"); },
+         "a place at 5e+14 mm lies past the reach"},
     };
     winport::FakeClock clock(1000);
     for (const auto& t : throwers) {
