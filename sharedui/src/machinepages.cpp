@@ -27,10 +27,13 @@ template <class Page> void LoadFromSheet(Page* page) {
     if (const CSheetCfgMachine* sheet = MachineSheet(page))
         page->SetInitData(sheet->m_machine);
 }
-template <class Page> void StoreIntoSheet(Page* page) {
-    page->UpdateData(TRUE);
+// A page whose exchange is refused stores nothing (false): the sheet's record keeps what it held.
+template <class Page> bool StoreIntoSheet(Page* page) {
+    if (!page->UpdateData(TRUE))
+        return false;
     if (CSheetCfgMachine* sheet = MachineSheet(page))
         page->GetLastData(sheet->m_machine);
+    return true;
 }
 
 void PostWizardButtons(const CPropertyPage* page, LPARAM buttons) {
@@ -324,7 +327,8 @@ BOOL CPageSet2DSize::OnInitDialog() {
 }
 
 LRESULT CPageSet2DSize::OnWizardNext() {
-    StoreIntoSheet(this);
+    if (!StoreIntoSheet(this))
+        return -1; // the page stays
     return CPageUnitSet::OnWizardNext();
 }
 
@@ -333,7 +337,8 @@ void CPageSet2DSize::OnDeltaposCount(UINT nID, NMHDR* pNMHDR, LRESULT* pResult) 
     UINT* count = nID == 1263 ? &m_nCount2 : nID == 1265 ? &m_nCount1 : nullptr;
     if (!count)
         return;
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     *count -= (UINT)((NMUPDOWN*)pNMHDR)->iDelta;
     UpdateData(FALSE);
 }
@@ -368,7 +373,8 @@ BOOL CPageSet2DCor::OnInitDialog() {
 }
 
 LRESULT CPageSet2DCor::OnWizardNext() {
-    StoreIntoSheet(this);
+    if (!StoreIntoSheet(this))
+        return -1; // the page stays
     return CPropertyPage::OnWizardNext();
 }
 
@@ -430,7 +436,8 @@ BOOL CPageSetCompensive::OnInitDialog() {
 }
 
 LRESULT CPageSetCompensive::OnWizardNext() {
-    StoreIntoSheet(this);
+    if (!StoreIntoSheet(this))
+        return -1; // the page stays
     return CPageUnitSet::OnWizardNext();
 }
 
@@ -526,7 +533,8 @@ LRESULT CPageSet2DCommand::OnWizardBack() {
 }
 
 BOOL CPageSet2DCommand::OnWizardFinish() {
-    StoreIntoSheet(this);
+    if (!StoreIntoSheet(this))
+        return FALSE;
     return CPropertyPage::OnWizardFinish();
 }
 

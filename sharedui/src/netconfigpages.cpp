@@ -374,7 +374,8 @@ void CPageNetCutSpeedParaSet::DrawGraph(CDC& dc, CRect rect) {
 }
 
 void CPageNetCutSpeedParaSet::OnDeltaposLoad(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_nLoad = std::clamp(m_nLoad - ((NMUPDOWN*)pNMHDR)->iDelta, 0, 100);
     UpdateData(FALSE);
     *pResult = 0;
@@ -484,7 +485,8 @@ void CPageNetLaserMore::OnListClick(NMHDR*, LRESULT* pResult) {
 }
 
 void CPageNetLaserMore::OnDelete() {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     const int r = SelectedEntry();
     if (r < 0)
         return;
@@ -493,7 +495,8 @@ void CPageNetLaserMore::OnDelete() {
 }
 
 void CPageNetLaserMore::OnChange() {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return; // a refused value changes no entry: the table stays as it was
     RemoveNetSweepEntry(m_table, SelectedEntry());
     const NetSweepEntry entry{(int16_t)(int)m_fScanSpeed,
                               (int16_t)(int)m_fDistance,
