@@ -37,10 +37,10 @@ inline constexpr double ROUTER_PASSES_MOST = 10000.0;
 // hole against a narrow tool is refused, named with the count.
 inline constexpr double MACHINE_DRILL_PATTERN_MOST = 1000000.0;
 // The most points a router path's job writes, every pass counted (a drill's holes times the points of a
-// hole, a sweep's or a carve's points times the passes; ordinary jobs hold some thousands to some hundred
-// thousands): a job past it would take many minutes to write and gigabytes to hold, and is refused before
-// it is worked out, named with its field and the count.
-inline constexpr double ROUTER_JOB_POINTS_MOST = 4000000.0;
+// hole, a sweep's or a carve's points times the passes; ordinary jobs hold some thousands to some ten
+// thousands): a job past it takes minutes to write and tens of megabytes to hold, and is refused before it
+// is worked out, named with its field and the count.
+inline constexpr double ROUTER_JOB_POINTS_MOST = 500000.0;
 
 inline constexpr tagROUTERRANGE ROUTER_DEPTH_RANGE{"depth", "mm", ROUTER_LENGTH_MOST};
 inline constexpr tagROUTERRANGE ROUTER_DEPTH_PARA_RANGE{"depth parameter", "mm", ROUTER_LENGTH_MOST};

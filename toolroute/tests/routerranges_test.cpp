@@ -546,21 +546,44 @@ TEST_F(RouterRangesTest, AStoredValueTheRuleKeepsIsTakenBackUnchangedAndOneTyped
         strcpy(t->szName, t == &flat ? "Flat 1" : "Cone 60");
         ASSERT_GE(AddToolPara(*t), 0);
     }
+    // The cut's and the carve's More sheet sets the step from its precision slider (the dialog's own, 3
+    // unless stored): their paths here hold that step.
+    static const float kSliderStep = SliderToPrecision(3);
     const KeptCase cases[] = {
-        {"sweep, depth parameter", Sweep, [](CBasePath& p) { DepthPara<SweepPath>()(p, -0.5); },
+        {"sweep, depth parameter", Sweep,
+         [](CBasePath& p) {
+             As<SweepPath>(p).m_fSweepAngle = 0; // the sweep dialog lays its lines at 0 degrees
+             DepthPara<SweepPath>()(p, -0.5);
+         },
          Loaded<CDlgMachineSweep, SweepPath>, Stored<CDlgMachineSweep, SweepPath>, 1, IDC_TOOL_SECONDLENGTH,
          "-1"},
         {"region drill, depth parameter", RegionDrill, [](CBasePath& p) { DepthPara<Region>()(p, -0.5); },
          Loaded<CDlgMachineRegionDrill, Region>, Stored<CDlgMachineRegionDrill, Region>, 1,
          IDC_TOOL_SECONDLENGTH, "-1"},
-        {"2.5D carve, depth parameter", Carve, [](CBasePath& p) { DepthPara<Cut25>()(p, -0.5); },
+        {"2.5D carve, depth parameter", Carve,
+         [](CBasePath& p) {
+             As<Cut25>(p).m_fStep = kSliderStep;
+             DepthPara<Cut25>()(p, -0.5);
+         },
          Loaded<CDlgMachine25CutPath, Cut25>, Stored<CDlgMachine25CutPath, Cut25>, 1, IDC_TOOL_SECONDLENGTH,
          "-1"},
-        {"router cut, depth parameter", OutsideCut, [](CBasePath& p) { DepthPara<Cut>()(p, -0.5); },
+        {"router cut, depth parameter", OutsideCut,
+         [](CBasePath& p) {
+             As<Cut>(p).m_fStep = kSliderStep;
+             DepthPara<Cut>()(p, -0.5);
+         },
          Loaded<CDlgMachineCut, Cut>, Stored<CDlgMachineCut, Cut>, 1, IDC_TOOL_SECONDLENGTH, "-1"},
-        {"router cut, lead-in", OutsideCut, [](CBasePath& p) { As<Cut>(p).m_EntryPara.fLength = -2; },
+        {"router cut, lead-in", OutsideCut,
+         [](CBasePath& p) {
+             As<Cut>(p).m_fStep = kSliderStep;
+             As<Cut>(p).m_EntryPara.fLength = -2;
+         },
          Loaded<CDlgMachineCut, Cut>, Stored<CDlgMachineCut, Cut>, 3, IDC_ENTRY_LENGTH, "-3"},
-        {"router cut, lead-out", OutsideCut, [](CBasePath& p) { As<Cut>(p).m_ExitPara.fLength = -2; },
+        {"router cut, lead-out", OutsideCut,
+         [](CBasePath& p) {
+             As<Cut>(p).m_fStep = kSliderStep;
+             As<Cut>(p).m_ExitPara.fLength = -2;
+         },
          Loaded<CDlgMachineCut, Cut>, Stored<CDlgMachineCut, Cut>, 4, IDC_EXIT_LENGTH, "-3"},
         {"region drill, hole", RegionDrill, [](CBasePath& p) { As<Region>(p).m_fHoleDiameter = -6; },
          Loaded<CDlgMachineRegionDrill, Region>, Stored<CDlgMachineRegionDrill, Region>, -1,
@@ -585,6 +608,7 @@ TEST_F(RouterRangesTest, AStoredValueTheRuleKeepsIsTakenBackUnchangedAndOneTyped
         CalcOnShape(path);
         ASSERT_EQ(std::string(PathMissingOutput(&path)), "") << "the stored rule keeps the value";
         const std::string job = Jobs(path);
+        SavedAndOpened(*opened, saved); // the path as worked out, before the dialog
 
         std::vector<std::string> told;
         auto dlg = c.load(path);
@@ -606,14 +630,14 @@ TEST_F(RouterRangesTest, AStoredValueTheRuleKeepsIsTakenBackUnchangedAndOneTyped
 }
 
 // A hole far wider than the tool makes a job of a bounded size or none: a router region drill of hole
-// 1234 mm with a 3 mm tool on a 20 mm square at 7 mm (9 holes of about a million points each), and larger
-// holes over the square and over a 1 m square (some 20 000 holes), each refused naming the hole diameter
+// 1234 mm with a 3 mm tool on a 20 mm square at 7 mm (4 holes of a quarter of a million points), and larger
+// holes over the square and over a 1 m square (some 20 000 places), each refused naming the hole diameter
 // and the count, or written, within the time limit of a child process. A hole typed into the dialog that
 // one hole's pattern cannot hold is refused at OK with its count.
 TEST_F(RouterRangesTest, ARegionDrillsJobIsBoundedBeforeItIsWorkedOut) {
     struct Case {
         double hole, side;
-    } const cases[] = {{100, 20}, {1234, 20}, {1234, 1000}, {3000, 20}, {9000, 1000}, {10000, 20}};
+    } const cases[] = {{10, 20}, {1234, 20}, {3000, 20}, {3000, 1000}, {10000, 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.hole) + " mm over " + std::to_string(c.side) + " mm");
         int fds[2];
@@ -655,13 +679,15 @@ TEST_F(RouterRangesTest, ARegionDrillsJobIsBoundedBeforeItIsWorkedOut) {
             EXPECT_NE(read.find("hole diameter of"), std::string::npos) << read;
             EXPECT_NE(read.find(" points"), std::string::npos) << read;
         }
-        if (c.hole == 100) {
-            EXPECT_EQ(read[0], 'J') << read; // 9 holes of some 100 000 points: written
+        if (c.hole == 10) {
+            EXPECT_EQ(read[0], 'J') << read; // an ordinary hole: written
         } else {
-            EXPECT_NE(read[0], 'J') << "refused";
+            EXPECT_NE(read[0], 'J') << "refused: " << read;
         }
-        if (c.hole == 1234 && c.side == 20) {
-            EXPECT_NE(read.find("9 holes of"), std::string::npos) << read;
+        if (c.hole == 1234 && c.side == 20) { // the job's count: its holes times the points of a hole
+            EXPECT_NE(read.find("makes a job of about 996576 points (4 holes of 249144 points, 1 pass)"),
+                      std::string::npos)
+                << read;
         }
     }
 

@@ -183,8 +183,9 @@ TEST_F(SharedModeFileTest, TwoProgramsOnOneModeFileLoseNoChangeOfEither) {
                     EXPECT_EQ(MessageBoxes().size(), 0u);
                     EXPECT_EQ(Powers(FileModes()), Expected(other, user));
                     const LaserModeList& shown = table ? tablePage.m_arModes : laserPage.m_arModes;
-                    if (otherFirst) // the page took the file's list with its save
+                    if (otherFirst) { // the page took the file's list with its save
                         EXPECT_EQ(Names(shown), Names(FileModes()));
+                    }
                     TearDown(); // a fresh folder for the next round
                     SetUp();
                 }

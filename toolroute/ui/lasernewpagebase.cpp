@@ -253,14 +253,15 @@ void CPageLaserNewBase::DeleteModeByName() {
     }
     CString name;
     m_comboMode.GetLBText(sel, name);
-    // Deleted by name from the file as it is now, under its folder's lock.
+    // Deleted by name from the file as it is now, under its folder's lock (the file is written as before
+    // also where it holds no such mode any more: its list then goes back as it was).
     const BOOL saved = ChangeModeFile(LaserModeFileName(), m_arModes, [&](LaserModeList& list) {
         for (int i = 0; i < list.GetSize(); ++i)
             if (IsOwnKind(list[i]) && LaserModeName(list[i]) == name) {
                 list.RemoveAt(i);
-                return true;
+                break;
             }
-        return false;
+        return true;
     });
     // A failed save is shown; the file keeps what it held.
     if (!saved)

@@ -496,10 +496,9 @@ int RunLaserModeTable(CWnd* parent, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>&
     CPageLaserModeSet page;
     page.m_arModes.Copy(modes);
     page.m_nCurMode = curMode;
-    if (seen) {
-        page.m_arSeen.Copy(*seen);
-        page.m_bSeenGiven = true;
-    }
+    // The caller read its list from the file: what it read is what the table's saves compare with.
+    page.m_arSeen.Copy(seen ? *seen : modes);
+    page.m_bSeenGiven = true;
     sheet.AddPage(&page);
     const INT_PTR result = sheet.DoModal();
     modes.RemoveAll();

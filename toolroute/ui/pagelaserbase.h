@@ -43,7 +43,7 @@ inline constexpr int LASERPAGE_RAMP_STEP = 20;
 // nothing chosen (curMode -1 and no pick), or when the file does not hold the chosen entry (its save
 // failed): the caller keeps the mode it had.
 // seen: the user's list as the caller last read the file, for the table's saves (SaveUserModeChange);
-// none: the file as it is when the table opens.
+// none: modes, as the caller read them from the file.
 TOOLROUTE_API int RunLaserModeTable(CWnd* parent, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes,
                                     int curMode,
                                     const CArray<tagLASERMODEINFO, tagLASERMODEINFO&>* seen = nullptr);

@@ -465,7 +465,7 @@ bool CPageLaserModeSet::ChangeCurrent() {
         // the change is not kept, so OK does not close the sheet on it.
         m_nCurMode = std::max(at, 0);
         m_bModeChosen = at >= 0;
-        m_comboName.SetCurSel(at);
+        m_comboName.SetCurSel(m_nCurMode < m_arModes.GetSize() ? m_nCurMode : -1);
         ResetModePara(m_nCurMode);
         NoteShownFields();
         return false;
