@@ -92,6 +92,20 @@ public:
     // The passes the depth is cut in: 1 unless layered with a depth per pass that lays (pathfloors.h) below
     // a finite total depth; worked out before any pass is written.
     double LayeredPasses() const;
+    // What one pass of the path's job writes, for the bound of the job's size: its points, the field
+    // whose value makes them that many (as a refusal names it, with its value in mm) and how they are
+    // counted ("9 holes of 1002217 points"). No points: a kind not bounded here.
+    struct tagJOBEXTENT {
+        double points = 0;
+        const char* field = "";
+        double value = 0;
+        CString counted;
+    };
+    virtual tagJOBEXTENT JobExtent() const { return {}; }
+    // Why the job is past its bound: one pass's points times the passes past ROUTER_JOB_POINTS_MOST,
+    // naming the field, the count and the passes; empty when within. Asked before any job is worked out
+    // (FieldsMissing).
+    CString JobSizeMissing() const;
 
 protected:
     // Half the tool's cutting width at the total depth (mm).

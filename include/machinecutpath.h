@@ -155,6 +155,8 @@ public:
     CString MissingOutput() override;
     // Beside the tool and depths: the cone's angle and tip width, and the depth parameter.
     CString StoredRangesMissing() const override;
+    // The carve's points, named by its step.
+    tagJOBEXTENT JobExtent() const override;
     CDRect GetOutRange(double& zMin, double& zMax) override;
     CDRect GetMoveRange(float extra) override;
     int GetDesignPathType() override;

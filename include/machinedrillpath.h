@@ -65,6 +65,11 @@ public:
     CString MissingOutput() override;
     // Beside the tool and depths: the depth parameter, the hole diameter and the points its pattern takes.
     CString StoredRangesMissing() const override;
+    // The holes times the points of a hole, named by the hole diameter.
+    tagJOBEXTENT JobExtent() const override;
+    // Why one hole's pattern is past MACHINE_DRILL_PATTERN_MOST points (a hole far wider than the tool),
+    // naming the hole diameter and the count; empty when within.
+    CString HolePatternMissing() const;
     // The holes' bounds grown by the hole radius; the z values are left as they are.
     CDRect GetOutRange(double& zMin, double& zMax) override;
     CDRect GetMoveRange(float extra) override;

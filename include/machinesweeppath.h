@@ -51,6 +51,8 @@ public:
     CString MissingOutput() override;
     // Beside the tool and depths: the depth parameter, which shrinks the area with the tool.
     CString StoredRangesMissing() const override;
+    // The runs' points, named by the line spacing.
+    tagJOBEXTENT JobExtent() const override;
     CDRect GetOutRange(double& zMin, double& zMax) override;
     CDRect GetMoveRange(float extra) override;
     int GetDesignPathType() override;

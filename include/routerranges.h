@@ -39,6 +39,11 @@ inline constexpr double ROUTER_PASSES_MOST = 10000.0;
 // The most points one hole's pattern of a router drill holds (a few hundred for ordinary holes): a larger
 // hole against a narrow tool is refused, named with the count.
 inline constexpr double MACHINE_DRILL_PATTERN_MOST = 1000000.0;
+// The most points a router path's job writes, every pass counted (a drill's holes times the points of a
+// hole, a sweep's or a carve's points times the passes; ordinary jobs hold some thousands to some ten
+// thousands): a job past it takes minutes to write and tens of megabytes to hold, and is refused before it
+// is worked out, named with its field and the count.
+inline constexpr double ROUTER_JOB_POINTS_MOST = 500000.0;
 
 inline constexpr tagROUTERRANGE ROUTER_DEPTH_RANGE{"depth", "mm", ROUTER_LENGTH_MOST};
 inline constexpr tagROUTERRANGE ROUTER_FEED_RANGE{"feed speed", "mm/s", ROUTER_FEED_MOST};

@@ -864,6 +864,30 @@ void CRemoteJobDlg::StartSend(const CString& path, bool converted) {
     }
     if (drive != 'U' && drive != 'S')
         return;
+    // The drive keeps the job under its stored name, and a start or a delete names it so: a name holding
+    // "*" or "?", or of blanks alone, would be read there as a pattern of other jobs, so a job stored under
+    // it could be neither started nor deleted. Such a name is refused here, before a byte goes.
+    const CString stored = ControllerStoredName(path);
+    if (!path.IsEmpty() && !CncNamesOneJob(stored, static_cast<size_t>(stored.GetLength()))) {
+        const bool english = g_Language == 1;
+        CString reason;
+        reason.Format(english
+                          ? "its name on the controller, %c:%s, holds \"*\" or \"?\" or only blanks, so the "
+                            "controller could neither start nor delete it"
+                          : winport::Utf8ToAcp("它在控制器中的名称【%c:%s】含有 \"*\"、\"?\" "
+                                               "或只有空格，控制器将无法启动或删除它"),
+                      drive, stored.GetString());
+        if (converted) {
+            RefuseConvertedJob(path, reason);
+            return;
+        }
+        CString message;
+        message.Format(english ? "Job %s was not sent: %s.\r\n\r\nRename the file."
+                               : winport::Utf8ToAcp("作业【%s】没有发送：%s。\r\n\r\n请重命名文件。"),
+                       LocalFileName(path).GetString(), reason.GetString());
+        AfxMessageBox(message, MB_OK | MB_ICONWARNING);
+        return;
+    }
     // The job goes only once the drive's list says what its name would replace (see the header).
     if (!path.IsEmpty() && m_connector->GetDeviceState() == kDeviceConnected) {
         waitingPath = path;

@@ -89,7 +89,7 @@ bool NameFitsPort(const CUSBDevCnnt& connection, const CString& name, bool delet
     message.Format(format, (LPCTSTR)name, connection.FileNameMax(deleting),
                    !net       ? ""
                    : deleting ? ", without \"*\" or \"?\" and not blanks alone"
-                              : ", without \"[\" or \"]\"");
+                              : ", without \"[\" or \"]\", \"*\" or \"?\", and not blanks alone");
     AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     return false;
 }

@@ -335,6 +335,33 @@ TEST_F(NetFilePage, ANameTheControllerCannotTakeWholeIsRefusedWithItsLimit) {
     EXPECT_TRUE(std::filesystem::exists(m_net->Stored(fits)));
 }
 
+// A job stored under a name holding "*" or "?", or of blanks alone, could be neither started nor deleted
+// from either page: the file page refuses such a name before a byte goes, saying why, and so does the
+// connection's send itself (the road the run-at-once sends take too).
+TEST_F(NetFilePage, ASendOfANameNoStartOrDeleteCanNameIsRefusedBeforeAByteGoes) {
+    m_net->ListTheStore();
+    winport::user::FileDialogAnswer answer;
+    for (const std::string& name : {std::string("A?.DAT"), std::string("*.DAT"), std::string("   ")}) {
+        SCOPED_TRACE("[" + name + "]");
+        winport::user::ClearMessageBoxes();
+        const std::string path = WriteJob(name, 500);
+        answer.paths = {path};
+        winport::user::AnswerNextFileDialog(answer);
+        winport::user::Click(&m_page, IDC_FILE_TRANSFER);
+        EXPECT_EQ(m_page.m_arySrc.GetSize(), 0);
+        const auto boxes = winport::user::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("\"*\" or \"?\", and not blanks alone"), std::string::npos)
+            << boxes[0].text;
+        m_cnnt.m_nErrorKind = 0;
+        EXPECT_EQ(m_cnnt.TransDataToDisk(nullptr, path.c_str(), name.c_str(), 0, 1, 1, 0), 0);
+        EXPECT_EQ(m_cnnt.m_nErrorKind.load(), DEV_ERROR_NAME_UNFIT);
+        EXPECT_EQ(m_cnnt.m_bTransfer.load(), 0);
+        Pass(1000);
+        EXPECT_FALSE(std::filesystem::exists(m_net->Stored(name)));
+    }
+}
+
 // The row "<n>. <name>" deletes the job of its whole name: " lead.dat" (a leading blank) beside
 // "lead.dat" and "lead.dat " each go alone, after the question; a name of blanks alone, which the delete
 // request may read as none (every job), is refused with its message before the question. The drive ends

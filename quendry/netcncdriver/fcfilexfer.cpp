@@ -23,6 +23,7 @@
 
 #include "common/ticksince.h"
 #include "netcncdriver/fcresponder.h"
+#include "netcncdriver/netcnconnector.h"
 #include "netcncdriver/flowcontrolqueue.h"
 #include "winport/openfile.h"
 #include "winport/savefile.h"
@@ -361,7 +362,7 @@ void OnOpenRequest(FC_SESSION* session, const char* text, int len) {
 
 bool FCQ_FitsDriveName(const char* name) {
     return name != nullptr && std::strlen(name) <= static_cast<size_t>(FC_DRIVE_NAME_MAX) &&
-           std::strpbrk(name, "[]") == nullptr;
+           std::strpbrk(name, "[]") == nullptr && CncNamesOneJob(name, std::strlen(name));
 }
 
 int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {

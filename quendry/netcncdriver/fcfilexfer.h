@@ -79,11 +79,13 @@ enum : int {
     FC_FILE_ERROR_CANCELLED = -22,
     FC_FILE_ERROR_TIMEOUT = -23,       // no file activity for FC_FILE_TIMEOUT_MS
     FC_FILE_ERROR_DEFERRED_FULL = -24, // a control entry found the deferred list full
-    FC_FILE_ERROR_NAME = -25,          // the controller's name is longer than its field or holds "[" "]"
+    FC_FILE_ERROR_NAME = -25,          // the controller's name does not fit its field (FCQ_FitsDriveName)
 };
 
 // Whether the open request carries `name` (the file's name on drive S or U) whole and as it is: at most
-// FC_DRIVE_NAME_MAX characters, and no "[" or "]", which would end or open the request's fields.
+// FC_DRIVE_NAME_MAX characters, and no "[" or "]", which would end or open the request's fields; and whether
+// the job stored under it can then be started and deleted: no "*" or "?" and not blanks alone, which the
+// start and delete requests would read as a pattern of other jobs (CncNamesOneJob).
 bool FCQ_FitsDriveName(const char* name);
 
 // Notification codes (wParam of the notify message).

@@ -205,6 +205,24 @@ TEST_F(FileTransfer, ARemoteNameTheRequestCannotCarryWholeIsRefused) {
     EXPECT_FALSE(FCQ_FitsDriveName(nullptr));
 }
 
+// A job stored under a name holding "*" or "?", or of blanks alone, could be neither started nor deleted
+// (the start and the delete name it as a pattern): the open request refuses such a name, nothing left behind.
+TEST_F(FileTransfer, ANameNoStartOrDeleteCanNameIsRefusedBeforeTheTransfer) {
+    const std::string path = Local("a.dat", "abc");
+    for (const char* option : {"|S:A?.DAT", "|S:*.DAT", "|U:   ", "|U: ", "|S:A*", "|U:?"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (path + option).c_str()), FC_FILE_ERROR_NAME);
+        EXPECT_EQ(FCQ_UL_GetFileState(station), -1);
+        EXPECT_FALSE(FCQ_FitsDriveName(option + 3));
+    }
+    for (const char* name : {" A.DAT", "A B.DAT", "A.DAT "}) { // blanks beside a name are the name's own
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(FCQ_FitsDriveName(name));
+        ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (path + "|S:" + name).c_str()), 2);
+        FCQ_UL_AbortFile(station);
+    }
+}
+
 TEST_F(FileTransfer, ANameWithACommaSendsThatFileNotItsFirstPart) {
     const std::string first = Local("fw", std::string(100, 'a'));
     const std::string whole = Local("fw,v2.fw", std::string(200, 'b'));

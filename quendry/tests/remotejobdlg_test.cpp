@@ -422,6 +422,32 @@ TEST_F(RemoteJobs, TheChosenFileIsTheFileSentWhateverItsNameHolds) {
     EXPECT_FALSE(std::filesystem::exists(link.store.PathOf('S', "a|b.dat")));
 }
 
+// A file whose stored name holds "*" or "?" would be a job neither Start nor Delete can name: the send is
+// refused and told before a byte goes (no list asked for, no open request at the controller).
+TEST_F(RemoteJobs, ASendOfANameNoStartOrDeleteCanNameIsRefusedBeforeAByteGoes) {
+    ASSERT_TRUE(link.Connect(&sink));
+    RetrieveList();
+    for (const char* name : {"A?.DAT", "*.DAT", "?.dat", "jo*b"}) {
+        SCOPED_TRACE(name);
+        const std::string local = link.folder.Write(std::string("jobs/") + name, 500);
+        link.sim.ClearCounts();
+        winport::user::ClearMessageBoxes();
+        ChooseFile(local);
+        winport::user::Click(page, IDC_REMOTE_SEND_JOB);
+        EXPECT_EQ(page->transferRunning, 0);
+        EXPECT_TRUE(page->waitingPath.IsEmpty());
+        const auto boxes = winport::user::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("was not sent"), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("neither start nor delete"), std::string::npos) << boxes[0].text;
+        for (int i = 0; i < 20; ++i)
+            Tick();
+        EXPECT_EQ(link.sim.Received(FC_PACKET_FILE_OPEN), 0);
+        EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), 0);
+    }
+    EXPECT_EQ(log.Count("Job was sent successfully"), 0);
+}
+
 TEST_F(RemoteJobs, AFailedUploadIsReportedAsAFailure) {
     ASSERT_TRUE(link.Connect(&sink));
     const std::string local = link.folder.Write("job.dat", 200000);

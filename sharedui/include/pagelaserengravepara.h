@@ -41,6 +41,16 @@ SHAREDUI_API int ReadLaserSweepPara(const CString& path, CLaserSweepParaArray& e
 SHAREDUI_API BOOL WriteLaserSweepPara(const CString& path, const CLaserSweepParaArray& entries);
 // Adds an entry in its sorted place (replacing one of the same speed); returns its index.
 SHAREDUI_API int AddLaserSweepPara(CLaserSweepParaArray& entries, const tagLASERSWEEPPARASET& entry);
+// Saves what a page changed in its copy of the table, for a file another program (a second copy of the
+// designer) may change while the page is open: under the lock of the file's folder (winport::FolderLock)
+// the file is read; when it still holds `seen` (the table as the page last read or wrote it) `entries` is
+// written whole, else the page's changes are made to the file's table: the entries the page took out of
+// `seen` (deleted, or changed) are taken out where the file still holds them as they were, and the
+// entries the page added (added, or changed to) go in (AddLaserSweepPara). So an entry another program
+// stored meanwhile is kept. `entries` and `seen` become the table written. FALSE, the file and both lists
+// as they were, when the folder cannot be locked or the save fails.
+SHAREDUI_API BOOL SaveLaserSweepChange(const CString& path, CLaserSweepParaArray& seen,
+                                       CLaserSweepParaArray& entries);
 
 class SHAREDUI_API CPageLaserEngravePara : public CPageUnitSet {
     DECLARE_DYNCREATE(CPageLaserEngravePara)
@@ -58,6 +68,7 @@ public:
     float m_fLagTime = 0.1f;
     float m_fLeadTime = 0.1f;
     CLaserSweepParaArray m_entries;
+    CLaserSweepParaArray m_seen; // the table as the page last read or wrote the file
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -1,5 +1,6 @@
 // The laser mode file and the default power-table file (layouts in lasermodefile.h).
 #include "lasermodefile.h"
+#include "winport/folderlock.h"
 #include "winport/savefile.h"
 
 #include <algorithm>
@@ -49,6 +50,26 @@ BOOL SaveModeInfoToFile(const CString& file, CArray<tagLASERMODEINFO, tagLASERMO
         e->Delete();
         return FALSE;
     }
+}
+
+BOOL ChangeModeFile(const CString& file, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes,
+                    const std::function<bool(CArray<tagLASERMODEINFO, tagLASERMODEINFO&>&)>& change) {
+    winport::FolderLock lock;
+    if (file.IsEmpty() || lock.Take(winport::NativePath(file)) != 0)
+        return FALSE;
+    // A file that is there is read, or nothing is written: a list not read would drop its modes.
+    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> list;
+    const DWORD attributes = GetFileAttributes(file);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        CFile in;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !in.Open(file, CFile::modeRead))
+            return FALSE;
+        in.Close();
+        LoadModeInfoFromFile(file, list);
+    }
+    const bool write = change(list);
+    modes.Copy(list);
+    return write ? SaveModeInfoToFile(file, modes) : TRUE;
 }
 
 BOOL SaveDefaultPowerValue(const CString& file, int& n, int* first, int* second) {

@@ -29,12 +29,13 @@ template <class Page> void LoadFromSheet(Page* page) {
     if (const CSheetCfgMachine* sheet = MachineSheet(page))
         page->SetInitData(sheet->m_machine);
 }
-// False where the page refused a typed value (it told the user); the record is stored all the same.
+// A page whose exchange is refused stores nothing (false): the sheet's record keeps what it held.
 template <class Page> bool StoreIntoSheet(Page* page) {
-    const BOOL taken = page->UpdateData(TRUE);
+    if (!page->UpdateData(TRUE))
+        return false;
     if (CSheetCfgMachine* sheet = MachineSheet(page))
         page->GetLastData(sheet->m_machine);
-    return taken != FALSE;
+    return true;
 }
 
 void PostWizardButtons(const CPropertyPage* page, LPARAM buttons) {
@@ -386,7 +387,7 @@ BOOL CPageSet2DSize::OnInitDialog() {
 
 LRESULT CPageSet2DSize::OnWizardNext() {
     if (!StoreIntoSheet(this))
-        return -1; // the page stays with the refused text, told once
+        return -1; // the page stays
     return CPageUnitSet::OnWizardNext();
 }
 
@@ -395,7 +396,8 @@ void CPageSet2DSize::OnDeltaposCount(UINT nID, NMHDR* pNMHDR, LRESULT* pResult) 
     UINT* count = nID == 1263 ? &m_nCount2 : nID == 1265 ? &m_nCount1 : nullptr;
     if (!count)
         return;
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     *count -= (UINT)((NMUPDOWN*)pNMHDR)->iDelta;
     UpdateData(FALSE);
 }
@@ -430,7 +432,8 @@ BOOL CPageSet2DCor::OnInitDialog() {
 }
 
 LRESULT CPageSet2DCor::OnWizardNext() {
-    StoreIntoSheet(this);
+    if (!StoreIntoSheet(this))
+        return -1; // the page stays
     return CPropertyPage::OnWizardNext();
 }
 
@@ -492,7 +495,8 @@ BOOL CPageSetCompensive::OnInitDialog() {
 }
 
 LRESULT CPageSetCompensive::OnWizardNext() {
-    StoreIntoSheet(this);
+    if (!StoreIntoSheet(this))
+        return -1; // the page stays
     return CPageUnitSet::OnWizardNext();
 }
 
@@ -595,7 +599,8 @@ LRESULT CPageSet2DCommand::OnWizardBack() {
 }
 
 BOOL CPageSet2DCommand::OnWizardFinish() {
-    StoreIntoSheet(this);
+    if (!StoreIntoSheet(this))
+        return FALSE;
     return CPropertyPage::OnWizardFinish();
 }
 

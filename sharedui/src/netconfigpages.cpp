@@ -377,7 +377,8 @@ void CPageNetCutSpeedParaSet::DrawGraph(CDC& dc, CRect rect) {
 }
 
 void CPageNetCutSpeedParaSet::OnDeltaposLoad(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_nLoad = std::clamp(m_nLoad - ((NMUPDOWN*)pNMHDR)->iDelta, 0, 100);
     UpdateData(FALSE);
     *pResult = 0;
@@ -487,7 +488,8 @@ void CPageNetLaserMore::OnListClick(NMHDR*, LRESULT* pResult) {
 }
 
 void CPageNetLaserMore::OnDelete() {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     const int r = SelectedEntry();
     if (r < 0)
         return;
@@ -496,7 +498,8 @@ void CPageNetLaserMore::OnDelete() {
 }
 
 void CPageNetLaserMore::OnChange() {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return; // a refused value changes no entry: the table stays as it was
     RemoveNetSweepEntry(m_table, SelectedEntry());
     const NetSweepEntry entry{(int16_t)WholeWithin<int>(m_fScanSpeed, WHOLE_TRUNCATE, 0),
                               (int16_t)WholeWithin<int>(m_fDistance, WHOLE_TRUNCATE, 0),

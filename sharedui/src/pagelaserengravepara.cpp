@@ -1,6 +1,7 @@
 // The sweep preparation table file and its page.
 #include "pagelaserengravepara.h"
 
+#include "winport/folderlock.h"
 #include "winport/savefile.h"
 #include "configpageresources.h"
 #include "decimalword.h"
@@ -97,6 +98,51 @@ int AddLaserSweepPara(CLaserSweepParaArray& entries, const tagLASERSWEEPPARASET&
     return (int)entries.Add(copy);
 }
 
+namespace {
+
+int EntryHolding(const CLaserSweepParaArray& entries, const tagLASERSWEEPPARASET& entry) {
+    for (int i = 0; i < (int)entries.GetSize(); ++i)
+        if (memcmp(&entries[i], &entry, sizeof entry) == 0)
+            return i;
+    return -1;
+}
+
+bool SameTables(const CLaserSweepParaArray& a, const CLaserSweepParaArray& b) {
+    return a.GetSize() == b.GetSize() &&
+           (a.GetSize() == 0 ||
+            memcmp(a.GetData(), b.GetData(), sizeof(tagLASERSWEEPPARASET) * a.GetSize()) == 0);
+}
+
+} // namespace
+
+BOOL SaveLaserSweepChange(const CString& path, CLaserSweepParaArray& seen, CLaserSweepParaArray& entries) {
+    winport::FolderLock lock;
+    if (path.IsEmpty() || lock.Take(winport::NativePath(path)) != 0)
+        return FALSE;
+    CLaserSweepParaArray file;
+    ReadLaserSweepPara(path, file);
+    CLaserSweepParaArray table;
+    if (SameTables(file, seen)) {
+        table.Copy(entries);
+    } else {
+        table.Copy(file);
+        for (int i = 0; i < (int)seen.GetSize(); ++i)
+            if (EntryHolding(entries, seen[i]) < 0) {
+                const int at = EntryHolding(table, seen[i]);
+                if (at >= 0)
+                    table.RemoveAt(at);
+            }
+        for (int i = 0; i < (int)entries.GetSize(); ++i)
+            if (EntryHolding(seen, entries[i]) < 0)
+                AddLaserSweepPara(table, entries[i]);
+    }
+    if (!WriteLaserSweepPara(path, table))
+        return FALSE;
+    entries.Copy(table);
+    seen.Copy(table);
+    return TRUE;
+}
+
 IMPLEMENT_DYNCREATE(CPageLaserEngravePara, CPageUnitSet)
 
 BEGIN_MESSAGE_MAP(CPageLaserEngravePara, CPageUnitSet)
@@ -134,6 +180,7 @@ BOOL CPageLaserEngravePara::OnInitDialog() {
     BuildSweepListColumns(m_list, kHeads, 5, 2);
     m_entries.RemoveAll();
     ReadLaserSweepPara(GetLaserSweepParaFileName(), m_entries);
+    m_seen.Copy(m_entries);
     FillList();
     return TRUE;
 }
@@ -202,7 +249,8 @@ void CPageLaserEngravePara::OnDelete() {
 }
 
 void CPageLaserEngravePara::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_fLaserSpeed -= ((NMUPDOWN*)pNMHDR)->iDelta;
     if (DecimalValue(m_fLaserSpeed) < LASER_SWEEP_SPEED_TOLERANCE)
         m_fLaserSpeed = 0.1f;
@@ -211,7 +259,8 @@ void CPageLaserEngravePara::OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CPageLaserEngravePara::OnDeltaposLag(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_fLagTime -= ((NMUPDOWN*)pNMHDR)->iDelta;
     if (m_fLagTime < 0)
         m_fLagTime = 0;
@@ -220,7 +269,8 @@ void CPageLaserEngravePara::OnDeltaposLag(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CPageLaserEngravePara::OnDeltaposLead(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_fLeadTime -= ((NMUPDOWN*)pNMHDR)->iDelta;
     if (m_fLeadTime < 0)
         m_fLeadTime = 0;
@@ -229,9 +279,12 @@ void CPageLaserEngravePara::OnDeltaposLead(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CPageLaserEngravePara::SaveToFile() {
-    // A failed save is shown; the page keeps the table as the user made it.
-    if (!WriteLaserSweepPara(GetLaserSweepParaFileName(), m_entries))
+    // A failed save is shown; the page keeps the table as the user made it. Entries another program
+    // stored meanwhile are kept, and come to the page's table.
+    if (!SaveLaserSweepChange(GetLaserSweepParaFileName(), m_seen, m_entries))
         ReportSaveFailed(GetLaserSweepParaFileName());
+    else if (m_list.GetSafeHwnd())
+        FillList();
 }
 
 BOOL CPageLaserEngravePara::OnApply() {

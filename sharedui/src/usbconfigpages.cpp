@@ -321,7 +321,8 @@ void CPageUSBDevMoreSet::OnDeltaposSpin(UINT nID, NMHDR* pNMHDR, LRESULT* pResul
     default:
         return;
     }
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     *value = std::clamp(*value - ((NMUPDOWN*)pNMHDR)->iDelta, low, high);
     UpdateData(FALSE);
 }

@@ -320,6 +320,47 @@ TEST_F(NetPages, LaserPageChangesDeletesAndClearsEmptyEntries) {
         EXPECT_EQ(out.nSpeed[i] | out.nDistance[i] | out.nLaserOff[i], 0) << i;
 }
 
+// A value refused at its field changes nothing: neither Change (which would drop the chosen entry and store
+// one of the fields read before the refused one) nor Delete touches the table, its list or the stored record.
+TEST_F(NetPages, ARefusedValueLeavesTheSweepTableAsItWas) {
+    const tagNETSWEEPACCPARA table = Table({100, 200, 300});
+    CPageNetLaserMore page;
+    tagNETSWEEPACCPARA given = table;
+    page.SetInitData(given, 1000);
+    CPropertySheet sheet("Laser");
+    sheet.AddPage(&page);
+    winport::user::OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+        CListCtrl* list = (CListCtrl*)page.GetDlgItem(IDC_NET_SWEEP_LIST);
+        ASSERT_NE(list, nullptr);
+        list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        NMHDR click{list->m_hWnd, IDC_NET_SWEEP_LIST, NM_CLICK};
+        page.SendMessage(WM_NOTIFY, IDC_NET_SWEEP_LIST, (LPARAM)&click);
+        const tagNETSWEEPACCPARA before = page.m_table;
+        // The speed (read before the Y speed) typed anew; the Y speed past its 16-bit field.
+        for (const auto& [scan, ySpeed] :
+             {std::pair{"150", "40000"}, std::pair{"250", "-40000"}, std::pair{"150", "abc"}}) {
+            SCOPED_TRACE(ySpeed);
+            winport::user::Type(&page, 1118, scan);
+            winport::user::Type(&page, 1120, ySpeed);
+            for (int button : {IDC_NET_SWEEP_CHANGE, IDC_NET_SWEEP_DELETE}) {
+                winport::user::ClearMessageBoxes();
+                winport::user::Click(&page, button);
+                EXPECT_EQ(winport::user::MessageBoxes().size(), 1u); // the refusal, told once
+                EXPECT_EQ(memcmp(&page.m_table, &before, sizeof before), 0);
+                ASSERT_EQ(list->GetItemCount(), 3);
+                EXPECT_EQ(list->GetItemText(1, 0), "200");
+            }
+        }
+        winport::user::ClearMessageBoxes();
+        winport::user::Click(&s, IDCANCEL);
+    });
+    sheet.DoModal();
+    tagNETSWEEPACCPARA out;
+    short pwm = 0;
+    page.GetLastData(out, pwm);
+    EXPECT_EQ(memcmp(&out, &table, sizeof out), 0);
+}
+
 } // namespace
 
 namespace {

@@ -169,6 +169,58 @@ TEST_F(SweepPrepara, PageListsAddsChangesDeletesAndAppliesToTheActiveView) {
     app.m_pMainWnd = nullptr;
 }
 
+// Another program (a second copy of the designer) stores the table while the page is open: what the page
+// changed (an entry deleted, one added, one changed) goes into the file as it is then, and the other
+// program's entries stay.
+TEST_F(SweepPrepara, ApplyKeepsWhatAnotherProgramStoredMeanwhile) {
+    struct Case {
+        const char* what;
+        std::initializer_list<tagLASERSWEEPPARASET> other; // the file the other program stores
+        std::vector<float> speeds;                         // the file after the page's apply
+        float ySpeedOf100;
+    } const cases[] = {
+        {"an entry added", {Entry(50, 10), Entry(100, 20), Entry(300, 30)}, {75, 100, 300, 400}, 20},
+        {"an entry changed", {Entry(50, 10), Entry(100, 44)}, {75, 100, 400}, 44},
+        {"an entry deleted", {Entry(50, 10)}, {75, 400}, 0},
+        {"the entry the page deletes changed", {Entry(50, 11), Entry(100, 20)}, {50, 75, 100, 400}, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(kFile, FileOf(3, {Entry(50, 10), Entry(100, 20), Entry(200, 20)}));
+        CPageLaserEngravePara page;
+        CPropertySheet sheet("Sweep");
+        sheet.AddPage(&page);
+        winport::user::OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+            CListCtrl* list = (CListCtrl*)page.GetDlgItem(IDC_SWEEP_LIST);
+            ASSERT_NE(list, nullptr);
+            CLaserSweepParaArray other;
+            for (tagLASERSWEEPPARASET e : c.other)
+                other.Add(e);
+            tagLASERSWEEPPARASET added = Entry(400, 40); // every case's other program also adds 400
+            other.Add(added);
+            ASSERT_TRUE(WriteLaserSweepPara(GetLaserSweepParaFileName(), other));
+            // The page deletes 50 and 200 and adds 75.
+            for (int row : {2, 0}) {
+                list->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+                winport::user::Click(&page, IDC_SWEEP_DELETE);
+            }
+            winport::user::Type(&page, IDC_SWEEP_SPEED, "75");
+            winport::user::Click(&page, IDC_SWEEP_ADD);
+            winport::user::Click(&s, IDOK);
+        });
+        ASSERT_EQ(sheet.DoModal(), IDOK);
+        CLaserSweepParaArray stored;
+        ReadLaserSweepPara(GetLaserSweepParaFileName(), stored);
+        EXPECT_EQ(Speeds(stored), c.speeds);
+        for (int i = 0; i < (int)stored.GetSize(); ++i) {
+            if (stored[i].fLaserSpeed == 100) {
+                EXPECT_EQ(stored[i].fYSpeed, c.ySpeedOf100);
+            }
+        }
+        EXPECT_EQ(Speeds(page.m_entries), c.speeds); // the page took the file's table
+    }
+}
+
 // The list shows the backlash and the times with two decimals of the numbers typed, rounded half away from
 // zero: 1.005 is 1.01, though the float 1.005f is 1.00499999.
 TEST_F(SweepPrepara, ListShowsTheTypedDigitsRoundedHalfAway) {

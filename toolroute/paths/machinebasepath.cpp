@@ -200,7 +200,24 @@ CString CMachineBasePath::FieldsMissing() const {
     if (CString why = StoredRangeMissing(DecimalValue(m_fFeedSpeed), ROUTER_FEED_RANGE); !why.IsEmpty())
         return why;
     const CString range = StoredRangesMissing();
-    return range.IsEmpty() ? m_strCalcFault : range;
+    if (!range.IsEmpty())
+        return range;
+    const CString size = JobSizeMissing();
+    return size.IsEmpty() ? m_strCalcFault : size;
+}
+
+CString CMachineBasePath::JobSizeMissing() const {
+    const tagJOBEXTENT extent = JobExtent();
+    const double passes = std::max(LayeredPasses(), 1.0);
+    const double points = extent.points * passes;
+    CString why;
+    if (!(points > ROUTER_JOB_POINTS_MOST))
+        return why;
+    why.Format("its %s of %g mm makes a job of about %.0f points (%s, %.0f %s), more than the %.0f a job "
+               "is written with",
+               extent.field, extent.value, points, (LPCTSTR)extent.counted, passes,
+               passes == 1 ? "pass" : "passes", ROUTER_JOB_POINTS_MOST);
+    return why;
 }
 
 CString CMachineBasePath::StoredRangesMissing() const {

@@ -534,6 +534,15 @@ CDRect CMachine25CutPath::GetMoveRange(float) {
     return PointBounds(m_Points, zMin, zMax);
 }
 
+CMachineBasePath::tagJOBEXTENT CMachine25CutPath::JobExtent() const {
+    tagJOBEXTENT extent;
+    extent.points = double(m_Points.GetSize());
+    extent.field = ROUTER_STEP_FLOOR.name;
+    extent.value = DecimalValue(m_fStep);
+    extent.counted.Format("%.0f points of its carve", extent.points);
+    return extent;
+}
+
 CString CMachine25CutPath::MissingOutput() {
     return m_Points.GetSize() > 0 ? CString() : CString("it has no contour to carve");
 }

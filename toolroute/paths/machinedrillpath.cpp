@@ -117,14 +117,30 @@ CString CMachineDrillPointPath::StoredRangesMissing() const {
         why = StoredRangeMissing(DecimalValue(m_fMachinePara1), ROUTER_DEPTH_PARA_RANGE);
     if (why.IsEmpty() && std::isfinite(m_fHoleDiameter))
         why = StoredRangeMissing(DecimalValue(m_fHoleDiameter), ROUTER_HOLE_DIAMETER_RANGE);
-    if (why.IsEmpty()) {
-        const PatternPlan plan = PlanPattern();
-        if (plan.points > MACHINE_DRILL_PATTERN_MOST)
-            why.Format("its hole diameter of %g mm takes %.0f circles of the tool, about %.0f points a hole, "
-                       "more than the %.0f a hole is cut with",
-                       DecimalValue(m_fHoleDiameter), plan.circles, plan.points, MACHINE_DRILL_PATTERN_MOST);
-    }
+    if (why.IsEmpty())
+        why = HolePatternMissing();
     return why;
+}
+
+CString CMachineDrillPointPath::HolePatternMissing() const {
+    CString why;
+    const PatternPlan plan = PlanPattern();
+    if (plan.points > MACHINE_DRILL_PATTERN_MOST)
+        why.Format("its hole diameter of %g mm takes %.0f circles of the tool, about %.0f points a hole, "
+                   "more than the %.0f a hole is cut with",
+                   DecimalValue(m_fHoleDiameter), plan.circles, plan.points, MACHINE_DRILL_PATTERN_MOST);
+    return why;
+}
+
+CMachineBasePath::tagJOBEXTENT CMachineDrillPointPath::JobExtent() const {
+    tagJOBEXTENT extent;
+    const double holes = double(m_DrillPoints.GetSize()), points = double(m_Pattern.GetSize());
+    extent.points = holes * points;
+    extent.field = ROUTER_HOLE_DIAMETER_RANGE.name;
+    extent.value = DecimalValue(m_fHoleDiameter);
+    extent.counted.Format("%.0f %s of %.0f %s", holes, holes == 1 ? "hole" : "holes", points,
+                          points == 1 ? "point" : "points");
+    return extent;
 }
 
 void CMachineDrillPointPath::ResetDrillKeys() {

@@ -132,6 +132,15 @@ CDRect CMachineSweepPath::GetMoveRange(float) {
     return PointBounds(m_Points, zMin, zMax);
 }
 
+CMachineBasePath::tagJOBEXTENT CMachineSweepPath::JobExtent() const {
+    tagJOBEXTENT extent;
+    extent.points = double(m_Points.GetSize());
+    extent.field = SWEEP_LINE_SPACING_FLOOR.name;
+    extent.value = DecimalValue(m_fLineSpace);
+    extent.counted.Format("%.0f points of its lines", extent.points);
+    return extent;
+}
+
 CString CMachineSweepPath::MissingOutput() {
     return m_Points.GetSize() > 0 ? CString() : CString("no sweep line lies inside its area");
 }

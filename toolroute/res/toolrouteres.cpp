@@ -338,6 +338,12 @@ const winport::StringTableEntry kModeStrings[] = {
     {IDS_MODE_NAME_LONG, "A mode name has at most 10 characters."},
     {IDS_MODE_NAME_TAKEN, "A mode of this name exists already."},
     {IDS_MODE_LIST_FULL, "The list holds at most 16 modes."},
+    {IDS_MODE_GONE_MEANWHILE,
+     "The mode %s is no longer in the mode file: another program deleted or renamed it meanwhile.\n\nNothing "
+     "was written. The list shows the mode file as it is now."},
+    {IDS_MODE_CHANGED_MEANWHILE,
+     "The mode %s was changed by another program meanwhile.\n\nNothing was written. The list shows the mode "
+     "as it is stored now: make your change again to keep it."},
     {IDS_MODE_NONE_CHOSEN, "The list holds no mode to change. Type a name and press Add to keep these values "
                            "as a mode."},
     {IDS_MODE_CAPTION, "Laser modes"},

@@ -606,6 +606,248 @@ TEST_F(RouterRangesTest, TypedRouterValuesPastTheirRangeAreRefusedAtTheField) {
     }
 }
 
+// A drawing of an earlier version holds a value below 0 that the stored rule keeps and cuts (a signed
+// field): the path's dialog, and each page of its sheet that shows the value, confirmed as opened, take it
+// back unchanged, and the path and its job stay byte for byte; the same value typed anew is still refused
+// with the range message.
+struct KeptCase {
+    const char* what;
+    std::function<CBasePath*()> make;
+    std::function<void(CBasePath&)> set; // the stored value
+    std::function<std::unique_ptr<CDlgBaseRoutemath>(CBasePath&)> load;
+    std::function<void(CDlgBaseRoutemath&, CBasePath&)> store;
+    int page; // the sheet's page showing it; -1: the dialog itself
+    int edit;
+    const char* typed;
+};
+
+template <class Dlg, class Path> std::unique_ptr<CDlgBaseRoutemath> Loaded(CBasePath& p) {
+    auto dlg = std::make_unique<Dlg>();
+    dlg->LoadInitPara(&As<Path>(p));
+    return dlg;
+}
+template <class Dlg, class Path> void Stored(CDlgBaseRoutemath& d, CBasePath& p) {
+    static_cast<Dlg&>(d).SetLastPara(&As<Path>(p));
+}
+
+// Runs the dialog loaded from the path: the sheet's page (More) shown, a value typed or not, OK on the sheet
+// and on the dialog. The messages shown, and whether both ended with OK.
+bool RunKept(CDlgBaseRoutemath& dlg, const KeptCase& c, const char* typed, std::vector<std::string>& told) {
+    bool ended = true;
+    const auto ok = [&](CWnd& w, bool sheet) {
+        if (typed && ((c.page < 0) != sheet))
+            Type(sheet ? static_cast<CPropertySheet&>(w).GetPage(c.page) : &w, c.edit, typed);
+        ClearMessageBoxes();
+        Click(&w, IDOK);
+        for (const auto& box : MessageBoxes())
+            told.push_back(box.text);
+        const bool done =
+            sheet ? static_cast<CPropertySheet&>(w).HasEnded() : static_cast<CDialog&>(w).HasEnded();
+        if (!done) {
+            ended = false;
+            Click(&w, IDCANCEL);
+        }
+    };
+    const auto& made = dlg;
+    OnNextModalOfClass(typeid(made), [&](CDialog& d) {
+        if (c.page >= 0) {
+            OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+                s.SetActivePage(c.page);
+                ok(s, true);
+            });
+            Click(&d, IDC_PATHDLG_MORE);
+        }
+        if (!d.HasEnded())
+            ok(d, false);
+    });
+    dlg.DoModal();
+    return ended;
+}
+
+TEST_F(RouterRangesTest, AStoredValueTheRuleKeepsIsTakenBackUnchangedAndOneTypedAnewIsRefused) {
+    using Cut = CMachineCutPath;
+    using Cut25 = CMachine25CutPath;
+    using SweepPath = CMachineSweepPath;
+    using Point = CMachineDrillPointPath;
+    using Region = CMachineDrillRegionPath;
+    // The library's active tool is the paths' own: the dialogs take the active tool as the path's.
+    tagTOOLPARA flat = pathtest::FlatTool(1), cone = pathtest::ConeTool(60, 0.2, 6);
+    for (tagTOOLPARA* t : {&flat, &cone}) {
+        t->nID = -1;
+        strcpy(t->szName, t == &flat ? "Flat 1" : "Cone 60");
+        ASSERT_GE(AddToolPara(*t), 0);
+    }
+    // The cut's and the carve's More sheet sets the step from its precision slider (the dialog's own, 3
+    // unless stored): their paths here hold that step.
+    static const float kSliderStep = SliderToPrecision(3);
+    const KeptCase cases[] = {
+        {"sweep, depth parameter", Sweep,
+         [](CBasePath& p) {
+             As<SweepPath>(p).m_fSweepAngle = 0; // the sweep dialog lays its lines at 0 degrees
+             DepthPara<SweepPath>()(p, -0.5);
+         },
+         Loaded<CDlgMachineSweep, SweepPath>, Stored<CDlgMachineSweep, SweepPath>, 1, IDC_TOOL_SECONDLENGTH,
+         "-1"},
+        {"region drill, depth parameter", RegionDrill, [](CBasePath& p) { DepthPara<Region>()(p, -0.5); },
+         Loaded<CDlgMachineRegionDrill, Region>, Stored<CDlgMachineRegionDrill, Region>, 1,
+         IDC_TOOL_SECONDLENGTH, "-1"},
+        {"2.5D carve, depth parameter", Carve,
+         [](CBasePath& p) {
+             As<Cut25>(p).m_fStep = kSliderStep;
+             DepthPara<Cut25>()(p, -0.5);
+         },
+         Loaded<CDlgMachine25CutPath, Cut25>, Stored<CDlgMachine25CutPath, Cut25>, 1, IDC_TOOL_SECONDLENGTH,
+         "-1"},
+        {"router cut, depth parameter", OutsideCut,
+         [](CBasePath& p) {
+             As<Cut>(p).m_fStep = kSliderStep;
+             DepthPara<Cut>()(p, -0.5);
+         },
+         Loaded<CDlgMachineCut, Cut>, Stored<CDlgMachineCut, Cut>, 1, IDC_TOOL_SECONDLENGTH, "-1"},
+        {"router cut, lead-in", OutsideCut,
+         [](CBasePath& p) {
+             As<Cut>(p).m_fStep = kSliderStep;
+             As<Cut>(p).m_EntryPara.fLength = -2;
+         },
+         Loaded<CDlgMachineCut, Cut>, Stored<CDlgMachineCut, Cut>, 3, IDC_ENTRY_LENGTH, "-3"},
+        {"router cut, lead-out", OutsideCut,
+         [](CBasePath& p) {
+             As<Cut>(p).m_fStep = kSliderStep;
+             As<Cut>(p).m_ExitPara.fLength = -2;
+         },
+         Loaded<CDlgMachineCut, Cut>, Stored<CDlgMachineCut, Cut>, 4, IDC_EXIT_LENGTH, "-3"},
+        {"region drill, hole", RegionDrill, [](CBasePath& p) { As<Region>(p).m_fHoleDiameter = -6; },
+         Loaded<CDlgMachineRegionDrill, Region>, Stored<CDlgMachineRegionDrill, Region>, -1,
+         IDC_PATHDLG_HOLEDIA, "-7"},
+        {"point drill, hole", Drill<Point>, [](CBasePath& p) { As<Point>(p).m_fHoleDiameter = -6; },
+         Loaded<CDlgMachinePointDrill, Point>, Stored<CDlgMachinePointDrill, Point>, -1, IDC_PATHDLG_HOLEDIA,
+         "-7"},
+    };
+    for (const KeptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBasePath* made = c.make();
+        auto* router = static_cast<CMachineBasePath*>(made);
+        const bool coned = router->GetToolPara().nToolType == cone.nToolType;
+        SetActiveToolPara(coned ? cone : flat);
+        GetActiveToolPara(router->GetToolPara());
+        c.set(*made);
+        CPathManager drawing;
+        drawing.AddNewPath(made);
+        std::vector<unsigned char> saved, again;
+        std::unique_ptr<CPathManager> opened = SavedAndOpened(drawing, saved);
+        CBasePath& path = *opened->GetPath(0);
+        CalcOnShape(path);
+        ASSERT_EQ(std::string(PathMissingOutput(&path)), "") << "the stored rule keeps the value";
+        const std::string job = Jobs(path);
+        SavedAndOpened(*opened, saved); // the path as worked out, before the dialog
+
+        std::vector<std::string> told;
+        auto dlg = c.load(path);
+        EXPECT_TRUE(RunKept(*dlg, c, nullptr, told));
+        EXPECT_EQ(told, std::vector<std::string>{});
+        c.store(*dlg, path);
+        CalcOnShape(path);
+        SavedAndOpened(*opened, again);
+        EXPECT_EQ(again, saved) << "the path byte for byte";
+        EXPECT_EQ(Jobs(path), job) << "its job byte for byte";
+
+        // A value below 0 typed anew is refused with the range message.
+        told.clear();
+        auto typedDlg = c.load(path);
+        EXPECT_FALSE(RunKept(*typedDlg, c, c.typed, told));
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], "Please enter a number between 0 mm and 10000 mm.");
+    }
+}
+
+// A hole far wider than the tool makes a job of a bounded size or none: a router region drill of hole
+// 1234 mm with a 3 mm tool on a 20 mm square at 7 mm (4 holes of a quarter of a million points), and larger
+// holes over the square and over a 1 m square (some 20 000 places), each refused naming the hole diameter
+// and the count, or written, within the time limit of a child process. A hole typed into the dialog that
+// one hole's pattern cannot hold is refused at OK with its count.
+TEST_F(RouterRangesTest, ARegionDrillsJobIsBoundedBeforeItIsWorkedOut) {
+    struct Case {
+        double hole, side;
+    } const cases[] = {{10, 20}, {1234, 20}, {3000, 20}, {3000, 1000}, {10000, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hole) + " mm over " + std::to_string(c.side) + " mm");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            alarm(kChildSeconds);
+            std::unique_ptr<CBasePath> path(RegionDrill());
+            auto& drill = As<CMachineDrillRegionPath>(*path);
+            drill.m_fHoleDiameter = (float)c.hole;
+            drill.m_fSpacingX = drill.m_fSpacingY = 7;
+            drill.GetToolPara() = pathtest::FlatTool(3);
+            CRingArray rings;
+            rings.AddRectangle(CDPoint(0, 0), CDPoint(c.side, c.side), 0);
+            path->ResetEleID(kEle);
+            path->Calc(kEle, rings);
+            std::string out(PathMissingOutput(path.get()));
+            if (out.empty()) {
+                size_t bytes = 0;
+                for (int key = 0; key < 4; ++key)
+                    bytes += pathtest::TextOutput(*path, key, CDRect(0, 0, c.side, c.side)).size();
+                out = "J" + std::to_string(bytes);
+            }
+            (void)!write(fds[1], out.data(), out.size());
+            _exit(0);
+        }
+        close(fds[1]);
+        std::string read;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+            read.append(buf, (size_t)n);
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended within the limit";
+        ASSERT_FALSE(read.empty());
+        if (read[0] != 'J') {
+            EXPECT_NE(read.find("hole diameter of"), std::string::npos) << read;
+            EXPECT_NE(read.find(" points"), std::string::npos) << read;
+        }
+        if (c.hole == 10) {
+            EXPECT_EQ(read[0], 'J') << read; // an ordinary hole: written
+        } else {
+            EXPECT_NE(read[0], 'J') << "refused: " << read;
+        }
+        if (c.hole == 1234 && c.side == 20) { // the job's count: its holes times the points of a hole
+            EXPECT_NE(read.find("makes a job of about 996576 points (4 holes of 249144 points, 1 pass)"),
+                      std::string::npos)
+                << read;
+        }
+    }
+
+    // At OK: a hole typed that one hole's pattern cannot hold, with a 0.01 mm tool.
+    tagTOOLPARA narrow = pathtest::FlatTool(0.01);
+    narrow.nID = -1;
+    strcpy(narrow.szName, "Flat 0.01");
+    ASSERT_GE(AddToolPara(narrow), 0);
+    SetActiveToolPara(narrow);
+    CDlgMachineRegionDrill dlg;
+    GetActiveToolPara(dlg.m_Para.tool);
+    OnNextModalOfClass(typeid(dlg), [&](CDialog& d) {
+        Type(&d, IDC_PATHDLG_HOLEDIA, "9000");
+        ClearMessageBoxes();
+        Click(&d, IDOK);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_NE(MessageBoxes()[0].text.find("hole diameter of 9000 mm"), std::string::npos)
+            << MessageBoxes()[0].text;
+        EXPECT_NE(MessageBoxes()[0].text.find("points a hole"), std::string::npos);
+        EXPECT_FALSE(d.HasEnded());
+        Type(&d, IDC_PATHDLG_HOLEDIA, "3");
+        ClearMessageBoxes();
+        Click(&d, IDOK);
+        EXPECT_EQ(MessageBoxes().size(), 0u);
+        EXPECT_TRUE(d.HasEnded());
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
 // The tool library's dialog holds the range of each value its shape shows, and of the width the record is
 // made consistent to; a tool in range is added.
 TEST_F(RouterRangesTest, TheToolLibraryRefusesSizesAndAnglesPastTheirRange) {

@@ -393,7 +393,35 @@ void CDlgMachinePointDrill::DoDataExchange(CDataExchange* pDX) {
     DDX_TextSpeed(pDX, IDC_PATHDLG_SPEED, m_Para.fSpeed);
     DDV_PathValue(pDX, m_Para.fSpeed, (float)ROUTER_FEED_MOST);
     DDX_TextMetric(pDX, IDC_PATHDLG_HOLEDIA, m_Para.fHoleDiameter);
-    DDV_PathValue(pDX, m_Para.fHoleDiameter, (float)ROUTER_HOLE_DIAMETER_RANGE.most);
+    DDV_KeptPathValue(pDX, m_Para.fHoleDiameter, ROUTER_HOLE_DIAMETER_RANGE); // a stored one below 0 kept
+    DDV_HolePattern(pDX);
+}
+
+void CDlgMachinePointDrill::DDV_HolePattern(CDataExchange* pDX) {
+    const tagDLGMACHINEDRILLPARA& para = m_Para;
+    double loaded = 0;
+    if (!pDX->m_bSaveAndValidate ||
+        (UntouchedValue(pDX->m_hWndLastControl, SYSPARA_LENGTH_UNIT_BLOCK, loaded) &&
+         loaded == BinaryWidened(para.fHoleDiameter)))
+        return;
+    CMachineDrillPointPath probe;
+    tagMACHINEDRILLPARA b{};
+    probe.GetParaBlock(b);
+    b.fHoleDiameter = para.fHoleDiameter;
+    b.tool = para.tool;
+    b.fTotalDepth = para.depth.fCutDepth;
+    b.fDepthPara = para.depth.fSecondLength;
+    probe.SetParaBlock(b);
+    const CString why = probe.HolePatternMissing();
+    if (why.IsEmpty())
+        return;
+    CString text;
+    text.Format(
+        "The path would not be cut: %s.\r\n\r\nPlease enter a smaller hole diameter, or choose a wider "
+        "tool.",
+        (LPCTSTR)why);
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    pDX->Fail();
 }
 
 BOOL CDlgMachinePointDrill::OnInitDialog() {

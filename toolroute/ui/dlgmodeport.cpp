@@ -93,21 +93,25 @@ void CDlgModeImport::OnOK() {
     KeepChecked(m_listMode, m_arModes);
     const CString target = LaserModeFileName();
     CArray<tagLASERMODEINFO, tagLASERMODEINFO&> modes;
-    LoadModeInfoFromFile(target, modes);
-    // Names are matched against the modes the file held before this import only.
-    const int before = (int)modes.GetSize();
-    for (int i = 0; i < m_arModes.GetSize(); ++i) {
-        const CString name = LaserModeName(m_arModes[i]);
-        int match = 0;
-        while (match < before && LaserModeName(modes[match]) != name)
-            ++match;
-        if (match < before && m_bReplace)
-            modes[match] = m_arModes[i];
-        else
-            modes.Add(m_arModes[i]);
-    }
+    // The file is read and written under its folder's lock: a mode another program stores meanwhile is
+    // neither lost nor imported over.
+    const BOOL saved = ChangeModeFile(target, modes, [&](CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& list) {
+        // Names are matched against the modes the file held before this import only.
+        const int before = (int)list.GetSize();
+        for (int i = 0; i < m_arModes.GetSize(); ++i) {
+            const CString name = LaserModeName(m_arModes[i]);
+            int match = 0;
+            while (match < before && LaserModeName(list[match]) != name)
+                ++match;
+            if (match < before && m_bReplace)
+                list[match] = m_arModes[i];
+            else
+                list.Add(m_arModes[i]);
+        }
+        return true;
+    });
     // A failed import is shown and the dialog stays open; the mode file keeps what it held.
-    if (!SaveModeInfoToFile(target, modes)) {
+    if (!saved) {
         ReportSaveFailed(target);
         return;
     }

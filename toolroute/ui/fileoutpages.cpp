@@ -68,7 +68,8 @@ void CPageFileOutUnit::OnOK() {
 }
 
 void CPageFileOutUnit::OnDeltaposDecimals(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_nDecimals -= reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
     if (m_nDecimals < 0)
         m_nDecimals = 0;

@@ -181,36 +181,56 @@ bool CPageLaserNewBase::SaveModeByName() {
         if (!ModeMayBeKept(shown, m_nKindFirst, m_nKindFirst + 1))
             return false;
     }
-    m_arModes.RemoveAll();
-    m_nPathModes = 0;
-    LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
-    int found = -1;
-    for (int i = 0; i < m_arModes.GetSize(); ++i)
-        if (IsOwnKind(m_arModes[i]) && LaserModeName(m_arModes[i]) == name)
-            found = i;
-    if (found < 0 && m_arModes.GetSize() >= LASERMODE_LIST_MAX) {
+    // The entry chosen on the page, by its record: a new mode goes before it, where the file still holds it.
+    const int sel = m_comboMode.GetCurSel();
+    const int chosen = sel < 0 ? -1 : (int)m_comboMode.GetItemData(sel);
+    const bool beforeKnown = chosen >= 0 && chosen < UserModeCount();
+    const tagLASERMODEINFO beforeMode = beforeKnown ? m_arModes[chosen] : tagLASERMODEINFO{};
+    // The file is read, changed by name and written under its folder's lock, so that a mode another
+    // program stored meanwhile is kept.
+    bool full = false;
+    int at = -1;
+    const bool saved = ChangeModeFile(LaserModeFileName(), m_arModes, [&](LaserModeList& list) {
+                           int found = -1;
+                           for (int i = 0; i < list.GetSize(); ++i)
+                               if (IsOwnKind(list[i]) && LaserModeName(list[i]) == name)
+                                   found = i;
+                           if (found < 0 && list.GetSize() >= LASERMODE_LIST_MAX) {
+                               full = true;
+                               return false;
+                           }
+                           tagLASERMODEINFO mode{};
+                           if (found >= 0)
+                               mode = list[found];
+                           GetModePara(mode);
+                           if (found >= 0) {
+                               list[found] = mode;
+                               at = found;
+                               return true;
+                           }
+                           const int before =
+                               beforeKnown ? ModeEntryOfRecord(list, (int)list.GetSize(), beforeMode, chosen,
+                                                               [](const tagLASERMODEINFO&) { return true; })
+                                           : -1;
+                           if (before >= 0) {
+                               list.InsertAt(before, mode);
+                               at = before;
+                           } else {
+                               at = (int)list.Add(mode);
+                           }
+                           return true;
+                       }) != FALSE;
+    if (full) {
+        // The list read is the page's now (its path's offered mode gone); the fields keep what was typed.
+        m_nPathModes = 0;
         AfxMessageBox(IDS_MODE_LIST_FULL);
         return false;
     }
-    tagLASERMODEINFO mode{};
-    if (found >= 0)
-        mode = m_arModes[found];
-    GetModePara(mode);
-    if (found >= 0) {
-        m_arModes[found] = mode;
-        m_nCurMode = found;
-    } else {
-        const int sel = m_comboMode.GetCurSel();
-        const int before = sel < 0 ? -1 : (int)m_comboMode.GetItemData(sel);
-        if (before >= 0 && before < m_arModes.GetSize()) {
-            m_arModes.InsertAt(before, mode);
-            m_nCurMode = before;
-        } else {
-            m_nCurMode = (int)m_arModes.Add(mode);
-        }
+    if (at >= 0) { // the file was read: the page holds its list, the change made
+        m_nPathModes = 0;
+        m_nCurMode = at;
     }
-    // A failed save is shown; the page keeps the list as the user made it.
-    const bool saved = SaveModeInfoToFile(LaserModeFileName(), m_arModes) != FALSE;
+    // A failed save is shown; the file keeps what it held.
     if (!saved)
         ReportSaveFailed(LaserModeFileName());
     SetInitModeData();
@@ -234,17 +254,21 @@ void CPageLaserNewBase::DeleteModeByName() {
     }
     CString name;
     m_comboMode.GetLBText(sel, name);
-    m_arModes.RemoveAll();
-    m_nPathModes = 0;
-    LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
-    for (int i = 0; i < m_arModes.GetSize(); ++i)
-        if (IsOwnKind(m_arModes[i]) && LaserModeName(m_arModes[i]) == name) {
-            m_arModes.RemoveAt(i);
-            break;
-        }
-    // A failed save is shown; the page keeps the list as the user made it.
-    if (!SaveModeInfoToFile(LaserModeFileName(), m_arModes))
+    // Deleted by name from the file as it is now, under its folder's lock (the file is written as before
+    // also where it holds no such mode any more: its list then goes back as it was).
+    const BOOL saved = ChangeModeFile(LaserModeFileName(), m_arModes, [&](LaserModeList& list) {
+        for (int i = 0; i < list.GetSize(); ++i)
+            if (IsOwnKind(list[i]) && LaserModeName(list[i]) == name) {
+                list.RemoveAt(i);
+                break;
+            }
+        return true;
+    });
+    // A failed save is shown; the file keeps what it held.
+    if (!saved)
         ReportSaveFailed(LaserModeFileName());
+    else
+        m_nPathModes = 0; // the page holds the file's list
     SetInitModeData();
     SetModified();
 }

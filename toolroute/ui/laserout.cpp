@@ -122,14 +122,16 @@ BOOL CDlgLaserOut::OnInitDialog() {
 }
 
 void CDlgLaserOut::OnRadioSlctOut() {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     GetDlgItem(IDC_LASEROUT_TEXT)->EnableWindow(m_nOutChoice == 2);
     UpdateData(FALSE);
 }
 
 void CDlgLaserOut::OnDeltaposSpinupspeed(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_fUpSpeed -= (float)reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
     if (m_fUpSpeed < 0.00001f)
         m_fUpSpeed = 0.0f;

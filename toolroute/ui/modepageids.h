@@ -90,6 +90,8 @@
 #define IDS_MODE_CAPTION 51058
 #define IDS_MODE_NAME_EMPTY 51059 // a mode without a name is not kept in the mode file
 #define IDS_MODE_KIND_NONE 51060  // nor one of a kind the page does not make
+#define IDS_MODE_GONE_MEANWHILE 51296 // another program took the mode from the file while the page was open
+#define IDS_MODE_CHANGED_MEANWHILE 51295 // another program changed it
 #define IDS_MODE_OPTION_FIRST 51094 // 51094 to 51096
 
 // ---- messages to the active design view

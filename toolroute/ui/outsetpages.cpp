@@ -149,7 +149,8 @@ void CPageOutParaSet::OnAutoFocus() {
 }
 
 void CPageOutParaSet::OnDeltaposUpSpeed(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_fUpSpeed -= reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
     if (m_fUpSpeed < 0)
         m_fUpSpeed = 1.0f;

@@ -67,7 +67,8 @@ void CPageCopyAdjustDist::LoadPara(CFile& file) {
 }
 
 void CPageCopyAdjustDist::OnDeltaposSpincopynumber(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_nCopyCount -= reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
     if (m_nCopyCount <= 0)
         m_nCopyCount = 1;

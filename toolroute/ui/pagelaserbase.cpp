@@ -103,19 +103,32 @@ void CPageLaserBase::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, IDC_MODE_FLAG, m_bModeCheck);
 }
 
-void CPageLaserBase::SaveList() {
-    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> user; // the offered paths' modes stay out of the file
-    for (int i = 0; i < UserModeCount(); ++i)
-        user.Add(m_arModes[i]);
+ModeFileSave CPageLaserBase::SaveList(const tagMODEFILEEDIT& edit, int& at) {
+    // The offered paths' modes stay out of the file.
+    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> user, offered;
+    for (int i = 0; i < m_arModes.GetSize(); ++i)
+        (i < UserModeCount() ? user : offered).Add(m_arModes[i]);
     // A failed save is shown; the page keeps the list as the user made it.
-    if (!SaveModeInfoToFile(LaserModeFileName(), user))
-        ReportSaveFailed(LaserModeFileName());
+    const int users = UserModeCount();
+    const bool inUsers = at >= 0 && at < users;
+    const ModeFileSave saved = SaveUserModeChange(edit, m_arSeen, user, at);
+    m_bSeenKnown = true;
+    if (saved == ModeFileSave::Merged || saved == ModeFileSave::Refused) {
+        // The file's list comes to the page; an offered entry chosen keeps its place behind it.
+        if (!inUsers && at >= users)
+            at = at - users + (int)user.GetSize();
+        m_arModes.Copy(user);
+        m_arModes.Append(offered);
+    }
+    return saved;
 }
 
 void CPageLaserBase::LoadUserModes() {
     m_arModes.RemoveAll();
     m_nPathModes = 0;
     LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
+    m_arSeen.Copy(m_arModes);
+    m_bSeenKnown = true;
 }
 
 int CPageLaserBase::OwnModeEntry(const CLaserBasePath& laser, bool byName) {
@@ -211,8 +224,14 @@ void CPageLaserBase::ReloadUserModes() {
 
 BOOL CPageLaserBase::OnInitDialog() {
     CPagePathBase::OnInitDialog();
-    if (m_arModes.GetSize() == 0)
+    if (m_arModes.GetSize() == 0) {
         LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
+        m_arSeen.Copy(m_arModes);
+        m_bSeenKnown = true;
+    } else if (!m_bSeenKnown) {
+        ReadUserModes(m_arSeen);
+        m_bSeenKnown = true;
+    }
     for (int i = 0; i < kOptionEntries; ++i) {
         CString entry;
         entry.LoadString(IDS_MODE_OPTION_FIRST + i);
@@ -365,9 +384,14 @@ void CPageLaserBase::OnBttnAdd() {
     }
     // A new mode is the user's: it goes into the user's list, ahead of an offered path's mode.
     const int sel = m_comboMode.GetCurSel();
-    const int at = sel >= 0 ? std::min((int)m_comboMode.GetItemData(sel), UserModeCount()) : UserModeCount();
+    int at = sel >= 0 ? std::min((int)m_comboMode.GetItemData(sel), UserModeCount()) : UserModeCount();
+    tagMODEFILEEDIT edit;
+    edit.kind = tagMODEFILEEDIT::ADD;
+    edit.mode = mode;
+    if (at < UserModeCount())
+        edit.before = LaserModeName(m_arModes[at]);
     m_arModes.InsertAt(at, mode);
-    SaveList();
+    SaveList(edit, at);
     ChooseMode(at);
     SetModified();
 }
@@ -403,10 +427,22 @@ bool CPageLaserBase::ChangeCurrent() {
     // A user's mode whose name was emptied is not written into the file (told; the sheet stays open).
     if (m_nCurMode < UserModeCount() && !ModeMayBeKept(mode, m_nFilter == 1 ? 0 : 2, m_nFilter == 1 ? 1 : 3))
         return false;
+    tagMODEFILEEDIT edit;
+    edit.kind = tagMODEFILEEDIT::CHANGE;
+    edit.read = m_arModes[m_nCurMode];
+    edit.mode = mode;
     m_arModes[m_nCurMode] = mode;
-    if (m_nCurMode < UserModeCount()) // an offered path's mode changes for the path alone
-        SaveList();
-    ChooseMode(m_nCurMode);
+    int at = m_nCurMode;
+    // An offered path's mode changes for the path alone. A change the file no longer has room for (its
+    // mode changed or taken away by another program meanwhile) is told and not kept: the page shows the
+    // file's list, and the sheet stays open.
+    if (m_nCurMode < UserModeCount() && SaveList(edit, at) == ModeFileSave::Refused) {
+        m_nCurMode = -1;
+        FillModes();
+        ChooseMode(at);
+        return false;
+    }
+    ChooseMode(at);
     SetModified();
     return true;
 }
@@ -423,13 +459,21 @@ void CPageLaserBase::OnBttnDel() {
     if (index < 0 || index >= m_arModes.GetSize())
         return;
     const bool offered = index >= UserModeCount();
+    tagMODEFILEEDIT edit;
+    edit.kind = tagMODEFILEEDIT::DELETE;
+    edit.read = m_arModes[index];
     m_arModes.RemoveAt(index);
+    int at = index;
     if (offered)
         --m_nPathModes; // no longer offered; the file holds none of it
-    else
-        SaveList();
+    else if (SaveList(edit, at) == ModeFileSave::Refused)
+        sel = -1; // refused: the file's list is shown, on the entry the page had chosen
     m_nCurMode = -1;
     FillModes();
+    if (sel < 0) {
+        ChooseMode(at);
+        return;
+    }
     // The entry now at the deleted one's place, or the last, is chosen and shown.
     if (sel >= m_comboMode.GetCount())
         sel = m_comboMode.GetCount() - 1;
@@ -446,11 +490,15 @@ void CPageLaserBase::OnBttnLayerTable() {
         m_pPathManager->SetLayerInfo(sheet.m_arLayerInfo);
 }
 
-int RunLaserModeTable(CWnd* parent, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes, int curMode) {
+int RunLaserModeTable(CWnd* parent, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes, int curMode,
+                      const CArray<tagLASERMODEINFO, tagLASERMODEINFO&>* seen) {
     CPropertySheet sheet(IDS_MODE_CAPTION, parent);
     CPageLaserModeSet page;
     page.m_arModes.Copy(modes);
     page.m_nCurMode = curMode;
+    // The caller read its list from the file: what it read is what the table's saves compare with.
+    page.m_arSeen.Copy(seen ? *seen : modes);
+    page.m_bSeenGiven = true;
     sheet.AddPage(&page);
     const INT_PTR result = sheet.DoModal();
     modes.RemoveAll();
@@ -475,8 +523,11 @@ void CPageLaserBase::OnBttnModeTable() {
     for (int i = users; i < m_arModes.GetSize(); ++i)
         offered.Add(m_arModes[i]);
     m_arModes.SetSize(users);
-    const int picked = RunLaserModeTable(this, m_arModes, had && !ownChosen ? place : -1);
+    const int picked = RunLaserModeTable(this, m_arModes, had && !ownChosen ? place : -1,
+                                         m_bSeenKnown ? &m_arSeen : nullptr);
     const int reloaded = (int)m_arModes.GetSize();
+    m_arSeen.Copy(m_arModes); // the file's list, read after the table
+    m_bSeenKnown = true;
     m_arModes.Append(offered);
     m_nPathModes = (int)offered.GetSize();
     int at = picked;

@@ -23,6 +23,7 @@
 
 #include "laserpageids.h"
 #include "lasermodeinfo.h"
+#include "pagelasermodeset.h"
 #include "pagepathbase.h"
 #include "toolroute_api.h"
 #include "winport.h"
@@ -41,8 +42,11 @@ inline constexpr int LASERPAGE_RAMP_STEP = 20;
 // the one the user picked there, or curMode's when the user picked none. -1 after Cancel, after OK with
 // nothing chosen (curMode -1 and no pick), or when the file does not hold the chosen entry (its save
 // failed): the caller keeps the mode it had.
+// seen: the user's list as the caller last read the file, for the table's saves (SaveUserModeChange);
+// none: modes, as the caller read them from the file.
 TOOLROUTE_API int RunLaserModeTable(CWnd* parent, CArray<tagLASERMODEINFO, tagLASERMODEINFO&>& modes,
-                                    int curMode);
+                                    int curMode,
+                                    const CArray<tagLASERMODEINFO, tagLASERMODEINFO&>* seen = nullptr);
 
 class TOOLROUTE_API CPageLaserBase : public CPagePathBase {
     DECLARE_DYNCREATE(CPageLaserBase)
@@ -74,6 +78,10 @@ public:
 
     CComboBox m_comboMode;
     CComboBox m_comboOption;
+    // The user's list as the page last read or wrote the file (SaveUserModeChange); known once the page
+    // read it (LoadUserModes, or opening without a list), else read when the page opens.
+    CArray<tagLASERMODEINFO, tagLASERMODEINFO&> m_arSeen;
+    bool m_bSeenKnown = false;
 
     BOOL OnInitDialog() override;
     BOOL OnApply() override;
@@ -111,8 +119,10 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     bool ChangeCurrent();
-    // Writes the user's modes (the offered entries left out) to the mode file.
-    void SaveList();
+    // Saves the change made to the user's modes (the offered entries left out) to the mode file, by
+    // SaveUserModeChange: a change another program made to the file meanwhile is kept, and comes to the
+    // page's list (the offered entries stay behind it). at: the entry added or changed, as there.
+    ModeFileSave SaveList(const tagMODEFILEEDIT& edit, int& at);
     // The list entry holding the path's mode: the entry of its group when equal byte for byte, else the
     // first equal entry, else its mode offered behind the user's list (in place of one offered before).
     // A path without a mode of its own (a negative group, or a blank record: a new path's) gets its group.

@@ -94,6 +94,115 @@ CString LaserModeFileName() {
     return file;
 }
 
+void ReadUserModes(LaserModeList& modes) {
+    modes.RemoveAll();
+    LoadModeInfoFromFile(LaserModeFileName(), modes);
+}
+
+namespace {
+
+bool SameLists(const LaserModeList& a, const LaserModeList& b) {
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (INT_PTR i = 0; i < a.GetSize(); ++i)
+        if (memcmp(&a[i], &b[i], sizeof a[i]) != 0)
+            return false;
+    return true;
+}
+
+int EntryNamed(const LaserModeList& modes, const CString& name) {
+    for (int i = 0; i < modes.GetSize(); ++i)
+        if (LaserModeName(modes[i]) == name)
+            return i;
+    return -1;
+}
+
+// The message that a mode the page read is no longer in the file as read: changed there, or gone.
+void TellModeMoved(const LaserModeList& file, const tagLASERMODEINFO& read) {
+    const CString name = LaserModeName(read);
+    CString text;
+    text.Format(EntryNamed(file, name) >= 0 ? IDS_MODE_CHANGED_MEANWHILE : IDS_MODE_GONE_MEANWHILE,
+                (LPCTSTR)name);
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+ModeFileSave SaveUserModeChange(const tagMODEFILEEDIT& edit, LaserModeList& seen, LaserModeList& modes,
+                                int& at) {
+    const auto anyMode = [](const tagLASERMODEINFO&) { return true; };
+    ModeFileSave outcome = ModeFileSave::Written;
+    int place = at;
+    UINT refusal = 0;
+    LaserModeList file;
+    // Under the folder's lock: what the file holds now decides, and nothing lands between the read and
+    // the write.
+    const BOOL saved = ChangeModeFile(LaserModeFileName(), file, [&](LaserModeList& list) {
+        if (SameLists(list, seen)) {
+            list.Copy(modes);
+            return true;
+        }
+        outcome = ModeFileSave::Merged;
+        const int count = (int)list.GetSize();
+        switch (edit.kind) {
+        case tagMODEFILEEDIT::ADD: {
+            if (EntryNamed(list, LaserModeName(edit.mode)) >= 0)
+                refusal = IDS_MODE_NAME_TAKEN;
+            else if (count >= LASERMODE_LIST_MAX)
+                refusal = IDS_MODE_LIST_FULL;
+            if (refusal) {
+                place = edit.before.IsEmpty() ? -1 : EntryNamed(list, edit.before);
+                return false;
+            }
+            const int before = edit.before.IsEmpty() ? -1 : EntryNamed(list, edit.before);
+            tagLASERMODEINFO mode = edit.mode;
+            if (before >= 0)
+                list.InsertAt(before, mode);
+            place = before >= 0 ? before : (int)list.Add(mode);
+            return true;
+        }
+        case tagMODEFILEEDIT::CHANGE:
+        case tagMODEFILEEDIT::DELETE: {
+            const int entry = ModeEntryOfRecord(list, count, edit.read, at, anyMode);
+            if (entry < 0) {
+                // A delete of a mode already gone has nothing left to do; anything else is refused.
+                const bool gone = EntryNamed(list, LaserModeName(edit.read)) < 0;
+                if (edit.kind == tagMODEFILEEDIT::DELETE && gone) {
+                    place = std::min(at, count - 1);
+                    return false;
+                }
+                refusal = 1;
+                place = EntryNamed(list, LaserModeName(edit.read));
+                return false;
+            }
+            place = entry;
+            if (edit.kind == tagMODEFILEEDIT::DELETE) {
+                list.RemoveAt(entry);
+                place = std::min(entry, (int)list.GetSize() - 1);
+            } else {
+                list[entry] = edit.mode;
+            }
+            return true;
+        }
+        }
+        return false;
+    });
+    if (!saved) {
+        ReportSaveFailed(LaserModeFileName());
+        return ModeFileSave::NotSaved;
+    }
+    seen.Copy(file);
+    if (outcome == ModeFileSave::Written)
+        return outcome;
+    modes.Copy(file);
+    at = place;
+    if (refusal == 1)
+        TellModeMoved(file, edit.read);
+    else if (refusal)
+        AfxMessageBox(refusal, MB_ICONEXCLAMATION);
+    return refusal ? ModeFileSave::Refused : ModeFileSave::Merged;
+}
+
 bool StepBySpin(CWnd& dlg, NMHDR* pNMHDR, LRESULT* pResult, int& value, int least, int most) {
     *pResult = 0;
     if (!dlg.UpdateData(TRUE))
@@ -142,10 +251,11 @@ void CPageLaserModeSet::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, IDC_MODE_FLAG, m_bFlag);
 }
 
-void CPageLaserModeSet::SaveList() {
-    // A failed save is shown; the page keeps the list as the user made it.
-    if (!SaveModeInfoToFile(LaserModeFileName(), m_arModes))
-        ReportSaveFailed(LaserModeFileName());
+bool CPageLaserModeSet::SaveList(const tagMODEFILEEDIT& edit, int& at) {
+    // A failed save is shown; the page keeps the list as the user made it. A change another program made
+    // meanwhile comes to the page's list with this one.
+    const ModeFileSave saved = SaveUserModeChange(edit, m_arSeen, m_arModes, at);
+    return saved == ModeFileSave::Written || saved == ModeFileSave::Merged;
 }
 
 BOOL CPageLaserModeSet::OnInitDialog() {
@@ -154,6 +264,8 @@ BOOL CPageLaserModeSet::OnInitDialog() {
     // changes only by what the user changes on the page.
     if (m_arModes.GetSize() == 0)
         LoadModeInfoFromFile(LaserModeFileName(), m_arModes);
+    if (!m_bSeenGiven)
+        ReadUserModes(m_arSeen);
     for (int i = 0; i < kOptionEntries; ++i) {
         CString entry;
         entry.LoadString(IDS_MODE_OPTION_FIRST + i);
@@ -295,11 +407,17 @@ void CPageLaserModeSet::OnBttnadd() {
         return;
     }
     int at = m_comboName.GetCurSel();
-    if (at >= 0 && at < m_arModes.GetSize())
+    tagMODEFILEEDIT edit;
+    edit.kind = tagMODEFILEEDIT::ADD;
+    edit.mode = mode;
+    if (at >= 0 && at < m_arModes.GetSize()) {
+        edit.before = LaserModeName(m_arModes[at]);
         m_arModes.InsertAt(at, mode);
-    else
+    } else {
         at = (int)m_arModes.Add(mode);
-    SaveList();
+    }
+    if (!SaveList(edit, at) && at < 0)
+        at = m_arModes.GetSize() > 0 ? 0 : -1;
     FillNames();
     m_comboName.SetCurSel(at);
     m_nCurMode = at;
@@ -333,10 +451,26 @@ bool CPageLaserModeSet::ChangeCurrent() {
         return true; // the fields still show the mode: nothing to write
     if (!ModeMayBeKept(mode, 0, kModeKindLast))
         return false; // a name emptied or no kind chosen: told, nothing written
+    tagMODEFILEEDIT edit;
+    edit.kind = tagMODEFILEEDIT::CHANGE;
+    edit.read = m_arModes[m_nCurMode];
+    edit.mode = mode;
     m_arModes[m_nCurMode] = mode;
     m_bModeChosen = true;
-    SaveList();
+    int at = m_nCurMode;
+    const ModeFileSave saved = SaveUserModeChange(edit, m_arSeen, m_arModes, at);
     FillNames();
+    if (saved == ModeFileSave::Refused) {
+        // The file's list is shown as it is now, on the mode the page had chosen where it is still there;
+        // the change is not kept, so OK does not close the sheet on it.
+        m_nCurMode = std::max(at, 0);
+        m_bModeChosen = at >= 0;
+        m_comboName.SetCurSel(m_nCurMode < m_arModes.GetSize() ? m_nCurMode : -1);
+        ResetModePara(m_nCurMode);
+        NoteShownFields();
+        return false;
+    }
+    m_nCurMode = at;
     m_comboName.SetCurSel(m_nCurMode);
     SetModified();
     return true;
@@ -350,8 +484,11 @@ void CPageLaserModeSet::OnBttndel() {
     int sel = m_comboName.GetCurSel();
     if (sel < 0 || sel >= m_arModes.GetSize())
         return;
+    tagMODEFILEEDIT edit;
+    edit.kind = tagMODEFILEEDIT::DELETE;
+    edit.read = m_arModes[sel];
     m_arModes.RemoveAt(sel);
-    SaveList();
+    SaveList(edit, sel);
     FillNames();
     if (sel >= m_arModes.GetSize())
         sel = (int)m_arModes.GetSize() - 1;

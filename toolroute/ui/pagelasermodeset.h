@@ -42,6 +42,41 @@ TOOLROUTE_API bool ModeMayBeKept(const tagLASERMODEINFO& mode, int kindFirst, in
 // out; *pResult 0. False, the value unchanged, when the exchange in failed.
 TOOLROUTE_API bool StepBySpin(CWnd& dlg, NMHDR* pNMHDR, LRESULT* pResult, int& value, int least, int most);
 
+using LaserModeList = CArray<tagLASERMODEINFO, tagLASERMODEINFO&>;
+
+// One change a page makes to the user's mode file.
+struct tagMODEFILEEDIT {
+    enum Kind { ADD, CHANGE, DELETE } kind = ADD;
+    tagLASERMODEINFO read{}; // CHANGE, DELETE: the entry as the page read it from the file
+    tagLASERMODEINFO mode{}; // ADD, CHANGE: the record written
+    CString before;          // ADD: the name of the entry the new mode goes before; empty: at the end
+};
+
+// How SaveUserModeChange ended.
+enum class ModeFileSave {
+    Written,  // the file was as the page last saw it: the page's list was written whole
+    Merged,   // another program had changed the file: the change was made to the file's list, by entry
+    Refused,  // the change could not be made to the file's list (told); nothing written
+    NotSaved, // the file could not be read, locked or saved (told); nothing written
+};
+
+// Saves one change a page made to its list of the user's modes, for a file that another program (a second
+// copy of the designer) may change while the page is open. Under the lock of the file's folder
+// (ChangeModeFile) the file's list is read: when it is still `seen` (the list the page last read or wrote),
+// `modes` (the page's list, the change made) is written whole, as before. Otherwise the file is changed by
+// what the user did, on the file's list: ADD puts the mode before the entry named `before` (at the end
+// when the file holds none), refused when the file holds a mode of its name or the list is full; CHANGE
+// replaces the entry holding `read` byte for byte; DELETE removes it, and finds nothing to do where it is
+// gone already. An entry no longer there as read (deleted, renamed or changed by the other program) is
+// neither written over nor brought back: the user is told and nothing is written. After Merged and Refused,
+// `modes` is the file's list and `at` the index there of the entry added or changed (DELETE: of the entry
+// after the deleted one), or of the entry the page had chosen (Refused), -1 for none; after Written `at` is
+// left as given. `seen` becomes the file's list as it stands after (NotSaved: unchanged).
+TOOLROUTE_API ModeFileSave SaveUserModeChange(const tagMODEFILEEDIT& edit, LaserModeList& seen,
+                                              LaserModeList& modes, int& at);
+// The file's list, for a page's `seen`.
+TOOLROUTE_API void ReadUserModes(LaserModeList& modes);
+
 class TOOLROUTE_API CPageLaserModeSet : public CPageUnitSet {
     DECLARE_DYNCREATE(CPageLaserModeSet)
 public:
@@ -67,6 +102,11 @@ public:
 
     CComboBox m_comboName;
     CComboBox m_comboOption;
+    // The user's list as the page last read or wrote the file (SaveUserModeChange). A caller that gives
+    // the page its list gives the list as it read it from the file here too; left empty with m_bSeenGiven
+    // false, the file is read for it when the page opens.
+    LaserModeList m_arSeen;
+    bool m_bSeenGiven = false;
 
 private:
     tagLASERMODEINFO m_Shown{}; // the fields as last shown (NoteShownFields)
@@ -88,7 +128,8 @@ protected:
     // Change: false when the exchange from the controls failed.
     bool ChangeCurrent();
     void FillNames();
-    void SaveList();
+    // Saves the change made to m_arModes (SaveUserModeChange); at as there. True when the file holds it.
+    bool SaveList(const tagMODEFILEEDIT& edit, int& at);
     // Remembers the fields as the page shows them, to tell what the user typed into an empty list's.
     void NoteShownFields();
     void EnableIds(std::initializer_list<int> ids, BOOL enable);

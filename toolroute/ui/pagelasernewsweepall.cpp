@@ -99,6 +99,7 @@ BOOL CPageLaserNewSweepAll::OnInitDialog() {
     SetColumns();
     m_table.RemoveAll();
     ReadLaserSweepPara(SweepTableFileName(), m_table);
+    m_tableSeen.Copy(m_table);
     FillList();
     UpdateData(FALSE);
     NoteShownMode();
@@ -184,9 +185,12 @@ void CPageLaserNewSweepAll::FillList() {
 }
 
 void CPageLaserNewSweepAll::SaveToFile() {
-    // A failed save is shown; the page keeps the table as the user made it.
-    if (!WriteLaserSweepPara(SweepTableFileName(), m_table))
+    // A failed save is shown; the page keeps the table as the user made it. Entries another program
+    // stored meanwhile are kept, and come to the page's table.
+    if (!SaveLaserSweepChange(SweepTableFileName(), m_tableSeen, m_table))
         ReportSaveFailed(SweepTableFileName());
+    else
+        FillList();
 }
 
 int CPageLaserNewSweepAll::SelectedRow() {

@@ -38,6 +38,7 @@ public:
     int m_nLayer = 0;
     tagLASERSWEEPPARASET m_row{}; // the five row fields
     CLaserSweepParaArray m_table;
+    CLaserSweepParaArray m_tableSeen; // the table as the page last read or wrote the file
 
     CListCtrl m_list;
     CEditSpeed m_editRowSpeed;

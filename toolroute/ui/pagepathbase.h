@@ -6,8 +6,10 @@
 
 #include "basepath.h"
 #include "decimalword.h"
+#include "lengthunit.h"
 #include "pathfloors.h"
 #include "pathpageids.h"
+#include "routerranges.h"
 #include "toolroute_api.h"
 #include "unitedit.h"
 #include "unitrange.h"
@@ -66,6 +68,20 @@ template <class Side, class Check> bool SettleCutSide(Side& side, Check& offsetO
 // message names the range in the unit the edit's text is in.
 inline void DDV_PathValue(CDataExchange* pDX, const float& value, float most = FLT_MAX) {
     DDV_UnitMinMax(pDX, value, 0.0f, most);
+}
+
+// The check of a length typed into a field whose stored values may lie below 0 (a signed router field,
+// routerranges.h, whose stored rule keeps such a value and cuts it as stored; earlier versions took it
+// typed), right after its exchange through a length edit (DDX_TextMetric): a value the edit still shows
+// as it was loaded, its text untouched, is taken back unchanged, its stored bytes kept, where the stored
+// rule keeps it; a value typed anew gets DDV_PathValue's range, 0 to the field's most, and its message.
+inline void DDV_KeptPathValue(CDataExchange* pDX, const float& value, const tagROUTERRANGE& range) {
+    double loaded = 0;
+    if (pDX->m_bSaveAndValidate &&
+        UntouchedValue(pDX->m_hWndLastControl, SYSPARA_LENGTH_UNIT_BLOCK, loaded) &&
+        loaded == BinaryWidened(value) && InStoredRange(DecimalValue(value), range))
+        return;
+    DDV_PathValue(pDX, value, (float)range.most);
 }
 
 // The edits' own exchanges of a spacing, for DDX_FlooredSpacing.

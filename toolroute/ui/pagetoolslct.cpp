@@ -25,11 +25,12 @@ void CPageToolSlct::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_TOOL_CUTDEPTH, m_editCutDepth);
     DDX_Control(pDX, IDC_TOOL_SECONDLENGTH, m_editSecondLength);
     DDX_Control(pDX, IDC_TOOL_PASSDEPTH, m_editPassDepth);
-    // The depths from 0 up to the longest length a router path takes (routerranges.h).
+    // The depths from 0 up to the longest length a router path takes (routerranges.h); a stored depth or
+    // depth parameter below 0, which the path keeps and cuts, is taken back as loaded.
     DDX_TextMetric(pDX, IDC_TOOL_CUTDEPTH, m_fCutDepth);
-    DDV_PathValue(pDX, m_fCutDepth, (float)ROUTER_LENGTH_MOST);
+    DDV_KeptPathValue(pDX, m_fCutDepth, ROUTER_DEPTH_RANGE);
     DDX_TextMetric(pDX, IDC_TOOL_SECONDLENGTH, m_fSecondLength);
-    DDV_PathValue(pDX, m_fSecondLength, (float)ROUTER_LENGTH_MOST);
+    DDV_KeptPathValue(pDX, m_fSecondLength, ROUTER_DEPTH_PARA_RANGE);
     DDX_Check(pDX, IDC_TOOL_LAYERED, m_bLayered);
     DDX_TextMetric(pDX, IDC_TOOL_PASSDEPTH, m_fPassDepth);
     if (m_bLayered) { // an unused pass depth is not looked at

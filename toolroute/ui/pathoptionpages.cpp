@@ -230,8 +230,10 @@ void CPageLeadStyle::DoDataExchange(CDataExchange* pDX) {
     if (m_nStyle == 2)
         DDV_MinMaxFloat(pDX, m_fAngle, -FLT_MAX, FLT_MAX);
     DDX_TextMetric(pDX, m_idLength, m_fLength);
+    // A stored length below 0, which a router cut keeps and cuts, is taken back as loaded.
     if (m_nStyle == 1 || m_nStyle == 2)
-        DDV_PathValue(pDX, m_fLength, (float)ROUTER_LENGTH_MOST);
+        DDV_KeptPathValue(pDX, m_fLength,
+                          m_idLength == IDC_ENTRY_LENGTH ? ROUTER_LEAD_IN_RANGE : ROUTER_LEAD_OUT_RANGE);
 }
 
 BOOL CPageLeadStyle::OnInitDialog() {
@@ -252,7 +254,8 @@ void CPageLeadStyle::OnStyle() {
 }
 
 void CPageLeadStyle::OnDeltaposAngle(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_fAngle -= (float)Delta(pNMHDR);
     UpdateData(FALSE);
     *pResult = 0;
@@ -614,14 +617,16 @@ BOOL CPageSweepCommpensive::OnInitDialog() {
 }
 
 void CPageSweepCommpensive::OnDeltaposTime1(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_fTime1 = std::max(0.0f, m_fTime1 - Delta(pNMHDR) * kCompStep);
     UpdateData(FALSE);
     *pResult = 0;
 }
 
 void CPageSweepCommpensive::OnDeltaposTime2(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_fTime2 = std::max(0.0f, m_fTime2 - Delta(pNMHDR) * kCompStep);
     UpdateData(FALSE);
     *pResult = 0;
@@ -689,7 +694,8 @@ void CPageLaserIamge2BW::OnMode() {
 }
 
 void CPageLaserIamge2BW::OnDeltaposLevel(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_nLevel -= Delta(pNMHDR);
     if (m_nLevel < 0)
         m_nLevel = 1;
@@ -845,7 +851,8 @@ BOOL CPageMachineSweepSet::OnInitDialog() {
 }
 
 void CPageMachineSweepSet::OnDeltaposAngle(NMHDR* pNMHDR, LRESULT* pResult) {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return;
     m_fAngle = std::clamp(m_fAngle - (float)Delta(pNMHDR), 0.0f, kFullTurn);
     UpdateData(FALSE);
     *pResult = 0;

@@ -255,15 +255,16 @@ public:
     int GetFileName(int index, char* name); // name: at least 16 bytes
     int GetFileLength(int index, DWORD* bytes, DWORD* dateTime, DWORD* fileIndex);
     void FinishFileList();
-    // A name the port cannot carry whole (longer than FileNameMax, or on a network port holding "[" or
-    // "]" for a send) is refused before anything is sent: 0, with DEV_ERROR_NAME_UNFIT as the error.
+    // A name the port cannot carry whole (longer than FileNameMax, or on a network port one FitsFileName
+    // refuses) is refused before anything is sent: 0, with DEV_ERROR_NAME_UNFIT as the error.
     int DelSlctFile(HWND window, DWORD fileIndex, int last, const char* name);
     // The longest file name the current port carries whole: for a send (its file entry or open request)
     // or for a delete (a network controller's delete request is shorter).
     int FileNameMax(bool deleting) const;
     // Whether the current port carries name whole and unchanged for a send or a delete: at most
-    // FileNameMax characters; for a send to a network controller no "[" or "]", for a delete there no "*"
-    // or "?" (its request names a pattern) and not blanks alone.
+    // FileNameMax characters; for a send to a network controller no "[" or "]", and for a send or a delete
+    // there no "*" or "?" (the delete's and the start's requests name a pattern) and not blanks alone: a
+    // job sent under such a name could be neither started nor deleted.
     bool FitsFileName(const char* name, bool deleting) const;
     // Whether a network controller's delete or start can name the job: not empty, not blanks alone, no
     // "*" or "?" (the controller would read them as a pattern of other jobs, or as every job).
