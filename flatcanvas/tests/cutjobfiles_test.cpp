@@ -2176,7 +2176,8 @@ TEST_F(CutEdgesTest, AHeadsPageRecordIsTakenOnlyWhereItRoundsToTheStoredPage) {
     const float stored = (float)1234.5678;
     const double below = std::nextafter(1234.5677, 0.0); // rounds to the stored float, below its decimal
     ASSERT_EQ((float)below, stored);
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     const struct {
         const char* what;
         uint32_t marker, word;

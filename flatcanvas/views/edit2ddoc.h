@@ -83,7 +83,8 @@ struct tagEDIT2DFILEHEAD {
 #pragma pack(pop)
 static_assert(sizeof(tagEDIT2DFILEHEAD) == 1114);
 static_assert(offsetof(tagEDIT2DFILEHEAD, reserved10) == 10 && offsetof(tagEDIT2DFILEHEAD, nDocVersion) == 42);
-static_assert(offsetof(tagEDIT2DFILEHEAD, settledPage) == 46 && offsetof(tagEDIT2DFILEHEAD, reserved70) == 70);
+static_assert(offsetof(tagEDIT2DFILEHEAD, settledPage) == 46 &&
+              offsetof(tagEDIT2DFILEHEAD, reserved70) == 70);
 static_assert(offsetof(tagEDIT2DFILEHEAD, dwTickCount) == 1070);
 static_assert(offsetof(tagEDIT2DFILEHEAD, userOrigin) == 1074);
 static_assert(offsetof(tagEDIT2DFILEHEAD, pageSet) == 1086);
