@@ -2007,8 +2007,10 @@ TEST_F(CutEdgesTest, ADrawingImportedIntoOneAnEarlierImportSavedComesBackOnItsOw
 // reaching 1234.5678 down, its page stored as 1234.5677), a DXF drawing imported afterwards is laid against
 // 1234.5678, and when the earlier drawing is then deleted, moved 10 mm up or to the right, or turned, the
 // new drawing still exports on its own digits through plot, DXF, EPS and the cutter, and the page the host
-// places on stays 1234.5678. Saved and opened again where the drawing still reaches its edge (the page is
-// settled again from the file at opening), the outputs and the file come back byte for byte.
+// places on stays 1234.5678. Saved and opened again, the outputs and the file come back byte for byte: where
+// the drawing still reaches its edge the page is settled again from the file's contents and the head's
+// reserved area stays zero; where it no longer does, the head keeps the page (210 x 1234.5678) beside its
+// stored floats. A page the user sets afterwards is the page from then on, and the head keeps none for it.
 TEST_F(CutEdgesTest, AnEditOfOneDrawingLeavesThePageEveryOtherIsOutputOn) {
     InstallProgram("Drelling2D");
     WriteSheets(10000, 10000);
@@ -2129,15 +2131,6 @@ TEST_F(CutEdgesTest, AnEditOfOneDrawingLeavesThePageEveryOtherIsOutputOn) {
         EXPECT_EQ(page.bottom, 1234.5678);
         EXPECT_EQ(m_doc->m_PageSet.fSize[1], (float)1234.5678); // the stored page is not changed
 
-        if (!e.reaches) {
-            // A page the user sets is the page from then on.
-            m_doc->m_PageSet.fSize[1] = 1500;
-            ASSERT_EQ(edit->SendMessage(WM_GETPAGEINFO, 0, (LPARAM)&page), 1);
-            EXPECT_EQ(page.bottom, 1500);
-            edit.reset();
-            m_doc.reset();
-            continue;
-        }
         edit.reset();
         const CString drawing = winport::WindowsPath(m_native + "/drawing.dsn"),
                       again = winport::WindowsPath(m_native + "/again.dsn");
@@ -2145,7 +2138,19 @@ TEST_F(CutEdgesTest, AnEditOfOneDrawingLeavesThePageEveryOtherIsOutputOn) {
             winport::FakeClock clock(0x1000);
             return m_doc->OnSaveDocument(path);
         };
+        // The head's reserved area (offset 46 to 1070): zero, or the page record and zero after it.
+        const auto reserved = [&](const CString& path) {
+            const std::vector<uint8_t> bytes = ReadNative(Native(path));
+            EXPECT_GT(bytes.size(), sizeof(tagEDIT2DFILEHEAD));
+            return std::vector<uint8_t>(bytes.begin() + 46, bytes.begin() + 1070);
+        };
         ASSERT_TRUE(save(drawing));
+        std::vector<uint8_t> want(1070 - 46);
+        if (!e.reaches) {
+            const tagEDIT2DSETTLEDPAGE record{EDIT2D_SETTLED_PAGE_MARKER, 0, {210, 1234.5678}};
+            std::memcpy(want.data(), &record, sizeof record);
+        }
+        EXPECT_EQ(reserved(drawing), want);
         m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
         ASSERT_TRUE(m_doc->OnOpenDocument(drawing));
         attach();
@@ -2154,9 +2159,106 @@ TEST_F(CutEdgesTest, AnEditOfOneDrawingLeavesThePageEveryOtherIsOutputOn) {
         EXPECT_EQ(reopened.dxf, after.dxf);
         EXPECT_EQ(reopened.eps, after.eps);
         EXPECT_EQ(reopened.jobs, after.jobs);
-        edit.reset();
+        EXPECT_TRUE(contains(PlotPlaceSet(reopened.plt), wantPlot));
+        EXPECT_TRUE(contains(DxfPlaces(reopened.dxf), wantDxf));
+        EXPECT_TRUE(contains(EpsPlaces(reopened.eps), wantEps));
+        EXPECT_TRUE(contains(dots(reopened.jobs), wantDots));
+        ASSERT_EQ(edit->SendMessage(WM_GETPAGEINFO, 0, (LPARAM)&page), 1);
+        EXPECT_EQ(page.bottom, 1234.5678);
+        EXPECT_EQ(m_doc->m_PageSet.fSize[1], (float)1234.5678);
         ASSERT_TRUE(save(again));
         EXPECT_EQ(ReadNative(Native(again)), ReadNative(Native(drawing)));
+
+        if (!e.reaches) {
+            // A page the user sets is the page from then on.
+            m_doc->m_PageSet.fSize[1] = 1500;
+            ASSERT_EQ(edit->SendMessage(WM_GETPAGEINFO, 0, (LPARAM)&page), 1);
+            EXPECT_EQ(page.bottom, 1500);
+            ASSERT_TRUE(save(again));
+            EXPECT_EQ(reserved(again), std::vector<uint8_t>(1070 - 46));
+        }
+        edit.reset();
+        m_doc.reset();
+    }
+}
+
+// A head's page record is taken only where it is the page of the stored floats: each side finite and
+// rounding to its stored float, not below the float's decimal, under the record's marker. A drawing an
+// earlier import saved (a line reaching 1234.5678 down, its page stored as 1234.5677) whose line is deleted
+// keeps 1234.5678 through save and open; a damaged record, or one another program wrote there, opens on the
+// stored floats as before (1234.5677 down), and the drawing then saves without it.
+TEST_F(CutEdgesTest, AHeadsPageRecordIsTakenOnlyWhereItRoundsToTheStoredPage) {
+    InstallProgram("Drelling2D");
+    const std::string earlier = m_native + "/tallline.dsn";
+    std::filesystem::copy_file(std::string(EARLIER_IMPORT_FIXTURES) + "/tallline.dsn", earlier);
+    const auto save = [&](const CString& path) {
+        winport::FakeClock clock(0x1000);
+        return m_doc->OnSaveDocument(path);
+    };
+    m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+    ASSERT_TRUE(m_doc->OnOpenDocument(winport::WindowsPath(earlier)));
+    CDWordArray ids;
+    m_doc->m_EleSet.GetAllEleID(ids, 0);
+    ASSERT_EQ(ids.GetSize(), 1);
+    ASSERT_TRUE(m_doc->m_EleSet.RemoveEle((int)ids[0]));
+    const CString kept = winport::WindowsPath(m_native + "/kept.dsn"),
+                  opened = winport::WindowsPath(m_native + "/opened.dsn");
+    ASSERT_TRUE(save(kept));
+    m_doc.reset();
+    const std::vector<uint8_t> bytes = ReadNative(Native(kept));
+    ASSERT_GT(bytes.size(), sizeof(tagEDIT2DFILEHEAD));
+    tagEDIT2DSETTLEDPAGE record;
+    std::memcpy(&record, bytes.data() + offsetof(tagEDIT2DFILEHEAD, settledPage), sizeof record);
+    ASSERT_EQ(record.dwMarker, EDIT2D_SETTLED_PAGE_MARKER);
+    ASSERT_EQ(record.dSide[1], 1234.5678);
+    const float stored = (float)1234.5678;
+    const double below = std::nextafter(1234.5677, 0.0); // rounds to the stored float, below its decimal
+    ASSERT_EQ((float)below, stored);
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        uint32_t marker, word;
+        double width, height;
+        double want; // the page's height after opening
+    } cases[] = {
+        {"the record as saved", EDIT2D_SETTLED_PAGE_MARKER, 0, 210, 1234.5678, 1234.5678},
+        {"another marker", EDIT2D_SETTLED_PAGE_MARKER + 1, 0, 210, 1234.5678, 1234.5677},
+        {"no marker", 0, 0, 210, 1234.5678, 1234.5677},
+        {"its reserved word set", EDIT2D_SETTLED_PAGE_MARKER, 1, 210, 1234.5678, 1234.5677},
+        {"a NaN height", EDIT2D_SETTLED_PAGE_MARKER, 0, 210, nan, 1234.5677},
+        {"a NaN width", EDIT2D_SETTLED_PAGE_MARKER, 0, nan, 1234.5678, 1234.5677},
+        {"an infinite height", EDIT2D_SETTLED_PAGE_MARKER, 0, 210, inf, 1234.5677},
+        {"a huge height", EDIT2D_SETTLED_PAGE_MARKER, 0, 210, 1e300, 1234.5677},
+        {"a negative height", EDIT2D_SETTLED_PAGE_MARKER, 0, 210, -1234.5678, 1234.5677},
+        {"a height of the next float", EDIT2D_SETTLED_PAGE_MARKER, 0, 210, 1234.5679, 1234.5677},
+        {"a height below the stored decimal", EDIT2D_SETTLED_PAGE_MARKER, 0, 210, below, 1234.5677},
+        {"a width of another float", EDIT2D_SETTLED_PAGE_MARKER, 0, 210.0001, 1234.5678, 1234.5677},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> damaged = bytes;
+        const tagEDIT2DSETTLEDPAGE written{c.marker, c.word, {c.width, c.height}};
+        std::memcpy(damaged.data() + offsetof(tagEDIT2DFILEHEAD, settledPage), &written, sizeof written);
+        const std::string path = m_native + "/damaged.dsn";
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(damaged.data()), (std::streamsize)damaged.size());
+        m_doc.reset(dynamic_cast<CEdit2DDoc*>(RUNTIME_CLASS(CEdit2DDoc)->CreateObject()));
+        ASSERT_TRUE(m_doc->OnOpenDocument(winport::WindowsPath(path)));
+        EXPECT_EQ(m_doc->m_PageSet.fSize[1], stored);
+        const CDRect page = m_doc->OutputPageRect(0);
+        EXPECT_EQ(page.bottom, c.want);
+        EXPECT_EQ(page.right, 210);
+        // Saved unchanged: the record as saved comes back byte for byte; any other is dropped.
+        ASSERT_TRUE(save(opened));
+        const std::vector<uint8_t> again = ReadNative(Native(opened));
+        if (c.want == 1234.5678) {
+            EXPECT_EQ(again, bytes);
+        } else {
+            std::vector<uint8_t> none = bytes;
+            std::fill(none.begin() + 46, none.begin() + 1070, uint8_t(0));
+            EXPECT_EQ(again, none);
+        }
         m_doc.reset();
     }
 }

@@ -15,6 +15,8 @@
 #include "wholenumber.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -37,6 +39,29 @@ struct PrintImageHeader {
     RGBQUAD palette[2];
 };
 static_assert(sizeof(PrintImageHeader) == 48);
+
+// Whether a head's settled page record holds a page for the page block's sizes, and its sides (mm) in
+// sides: the marker, the reserved word zero, and each side a finite size that rounds to its stored float,
+// not below that float's decimal (where the stored size alone settles it). Anything else is not the page's
+// (a damaged head, or another program's use of the area) and is ignored.
+bool SettledPageHeld(const tagEDIT2DSETTLEDPAGE& record, const tagDEFSIZE& page, double sides[2]) {
+    if (record.dwMarker != EDIT2D_SETTLED_PAGE_MARKER || record.reserved4 != 0)
+        return false;
+    if (!IsStoredPage(DecimalValue(page.fSize[0]), DecimalValue(page.fSize[1])))
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        const double side = record.dSide[i];
+        const float stored = page.fSize[i];
+        if (!std::isfinite(side) || !(std::fabs(side) <= BinaryWidened(FLT_MAX)) ||
+            side < DecimalValue(stored))
+            return false;
+        const float rounded = (float)side;
+        if (std::memcmp(&rounded, &stored, sizeof stored) != 0)
+            return false;
+        sides[i] = side;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -83,8 +108,14 @@ void CEdit2DDoc::Serialize(CArchive& ar) {
             AfxThrowArchiveException(CArchiveException::badSchema, GetPathName());
         }
         LoadBody(ar, m_nFileDocVersion);
-        // The page is settled as the drawing is opened, before anything else is laid on it.
+        // The page is settled as the drawing is opened, before anything else is laid on it: the page the
+        // head keeps when it holds one for the stored sizes, else the one the stored sizes settle.
         SettlePage();
+        double sides[2];
+        if (SettledPageHeld(m_HeadSettledPage, m_PageSet, sides)) {
+            m_SettledPage.right = m_SettledPage.left + sides[0];
+            m_SettledPage.bottom = m_SettledPage.top + sides[1];
+        }
     }
     // Engravings calculated again are drawn as they now are.
     const CString mismatched = headRead ? RenewMismatchedPictures() : CString();
@@ -196,6 +227,7 @@ void CEdit2DDoc::SerializeOld(CArchive& ar) {
     if (m_EleSet.GetBodyVersion() >= ELESET_OLD_BODY_HINT_LINES)
         m_HintLineSet.Serialize(ar);
     m_nFileDocVersion = 0; // the older form holds no paths: the tables of a drawing open before go
+    m_HeadSettledPage = tagEDIT2DSETTLEDPAGE{};
     ReadPathTables(ar);
 }
 
@@ -305,6 +337,19 @@ int CEdit2DDoc::WriteFileHead(CArchive& ar) {
     head.nDocVersion = HasPathTables() ? EDIT2D_DOC_VERSION : 0;
     head.userOrigin = m_UserOrigin;
     head.pageSet = m_PageSet;
+    // The page the drawing is laid against is kept when the stored sizes alone would settle another at
+    // opening; every other drawing keeps the reserved area zero, its bytes as they always were.
+    if (PageSettledForStored()) {
+        // Compared exactly: a side a hair apart is the very difference kept.
+        const CDRect byStored = PageSettledByStored();
+        const double sides[2] = {m_SettledPage.right - m_SettledPage.left,
+                                 m_SettledPage.bottom - m_SettledPage.top};
+        if (m_SettledPage.right != byStored.right || m_SettledPage.bottom != byStored.bottom) {
+            head.settledPage.dwMarker = EDIT2D_SETTLED_PAGE_MARKER;
+            head.settledPage.dSide[0] = sides[0];
+            head.settledPage.dSide[1] = sides[1];
+        }
+    }
     ar.Write(&head, sizeof head);
     return 1;
 }
@@ -331,6 +376,7 @@ int CEdit2DDoc::ReadFileHead(CArchive& ar) {
     m_UserOrigin = head.userOrigin;
     m_PageSet = head.pageSet;
     m_nFileDocVersion = head.nDocVersion;
+    m_HeadSettledPage = head.settledPage;
     return 1;
 }
 
@@ -358,7 +404,7 @@ bool CEdit2DDoc::PageSettledForStored() const {
     return m_bPageSettled && now[0] == m_nSettledFor[0] && now[1] == m_nSettledFor[1];
 }
 
-void CEdit2DDoc::SettlePage() {
+CDRect CEdit2DDoc::PageSettledByStored() {
     CDRect rect = PageRect();
     const float width = m_PageSet.fSize[0], height = m_PageSet.fSize[1];
     if (IsStoredPage(DecimalValue(width), DecimalValue(height))) {
@@ -367,7 +413,11 @@ void CEdit2DDoc::SettlePage() {
         rect.right = PageSideReached(width, drawn.right);
         rect.bottom = PageSideReached(height, drawn.bottom);
     }
-    m_SettledPage = rect;
+    return rect;
+}
+
+void CEdit2DDoc::SettlePage() {
+    m_SettledPage = PageSettledByStored();
     std::memcpy(m_nSettledFor, m_PageSet.fSize, sizeof m_nSettledFor);
     m_bPageSettled = true;
 }

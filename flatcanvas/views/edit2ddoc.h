@@ -48,13 +48,34 @@ inline constexpr int32_t EDIT2D_DOC_VERSION = 219;
 // The oldest document version whose path tables this reader takes (96-byte mode records).
 inline constexpr int32_t EDIT2D_DOC_VERSION_OLD_MODES = 218;
 
+// Marker of a head's settled page record ("PGSD" read as a little-endian word); any other word, zero
+// included, means the head holds none.
+inline constexpr uint32_t EDIT2D_SETTLED_PAGE_MARKER = 0x44534750;
+
+#pragma pack(push, 1)
+// The page a drawing was laid against, kept in the design file's head (offset 46) when the page block's
+// floats alone would settle another page at opening: the drawing's own edge an earlier import left a
+// side at, a hair past its stored float, after the drawing that reached it was deleted, moved or turned.
+// Each side rounds to its float in the page block; a record that does not, or whose marker is wrong, is
+// not the page's and is ignored. All zero (what every other file holds there) means none; a reader that
+// does not know the record skips it with the rest of the reserved area.
+struct tagEDIT2DSETTLEDPAGE {
+    uint32_t dwMarker;  // EDIT2D_SETTLED_PAGE_MARKER, or 0 for none, offset 0 (head offset 46)
+    uint32_t reserved4; // zero, offset 4 (head offset 50)
+    double dSide[2];    // page width, height (mm, from the page's top-left corner), offset 8 (head offset 54)
+};
+#pragma pack(pop)
+static_assert(sizeof(tagEDIT2DSETTLEDPAGE) == 24);
+static_assert(offsetof(tagEDIT2DSETTLEDPAGE, reserved4) == 4 && offsetof(tagEDIT2DSETTLEDPAGE, dSide) == 8);
+
 #pragma pack(push, 1)
 // The design file's head, 1114 bytes; the body follows at offset 1114.
 struct tagEDIT2DFILEHEAD {
     char szMagic[EDIT2D_FILE_MAGIC_LEN]; // "HALVERGATE", no terminator, offset 0
     uint8_t reserved10[32];              // zero, offset 10
     int32_t nDocVersion;                 // 0, or EDIT2D_DOC_VERSION when the path tables follow, offset 42
-    uint8_t reserved46[8 * 128];         // zero, offset 46
+    tagEDIT2DSETTLEDPAGE settledPage;    // the settled page, or all zero for none, offset 46
+    uint8_t reserved70[1000];            // zero, offset 70
     uint32_t dwTickCount;                // system ticks (ms) at saving, offset 1070
     tagDEFSIZE2 userOrigin;              // user origin block (system parameter block 12), offset 1074
     tagDEFSIZE pageSet;                  // page block (system parameter block 11), offset 1086
@@ -62,7 +83,8 @@ struct tagEDIT2DFILEHEAD {
 #pragma pack(pop)
 static_assert(sizeof(tagEDIT2DFILEHEAD) == 1114);
 static_assert(offsetof(tagEDIT2DFILEHEAD, reserved10) == 10 && offsetof(tagEDIT2DFILEHEAD, nDocVersion) == 42);
-static_assert(offsetof(tagEDIT2DFILEHEAD, reserved46) == 46);
+static_assert(offsetof(tagEDIT2DFILEHEAD, settledPage) == 46 &&
+              offsetof(tagEDIT2DFILEHEAD, reserved70) == 70);
 static_assert(offsetof(tagEDIT2DFILEHEAD, dwTickCount) == 1070);
 static_assert(offsetof(tagEDIT2DFILEHEAD, userOrigin) == 1074);
 static_assert(offsetof(tagEDIT2DFILEHEAD, pageSet) == 1086);
@@ -237,6 +259,10 @@ private:
     CDRect m_SettledPage;
     uint32_t m_nSettledFor[2] = {};
     bool m_bPageSettled = false;
+    // The settled page record of the head read last, kept until the body is read and the page settled.
+    tagEDIT2DSETTLEDPAGE m_HeadSettledPage{};
+    // The page the stored sizes alone settle for the drawing as it now is (SettlePage's page).
+    CDRect PageSettledByStored();
     // Whether the page settled is the one for the stored sizes as they now are.
     bool PageSettledForStored() const;
 };
