@@ -8,6 +8,7 @@
 #include "figuregeom.h"
 #include "graveringarray.h"
 #include "ringintersect.h"
+#include "wholenumber.h"
 
 #include <clipper.hpp>
 
@@ -24,7 +25,16 @@ using ClipperLib::Paths;
 using ClipperLib::PolyNode;
 using ClipperLib::PolyTree;
 
-cInt ToGrid(double mm) { return (cInt)std::llround(mm / SHAPEMERGE_UNIT); }
+// A place in whole grid steps, a half away from zero; false where it lies beyond what Clipper takes or is not
+// a number: such a point is left out of its path.
+bool ToGrid(const CDPoint& p, IntPoint& out) {
+    cInt x = 0, y = 0;
+    if (!WholeFits<cInt>(p.x / SHAPEMERGE_UNIT, WHOLE_ROUND, -ClipperLib::hiRange, ClipperLib::hiRange, x) ||
+        !WholeFits<cInt>(p.y / SHAPEMERGE_UNIT, WHOLE_ROUND, -ClipperLib::hiRange, ClipperLib::hiRange, y))
+        return false;
+    out = IntPoint(x, y);
+    return true;
+}
 double FromGrid(cInt v) { return (double)v * SHAPEMERGE_UNIT; }
 
 // The rings of set as closed paths (region) and open paths.
@@ -43,10 +53,9 @@ void Flatten(CRingArray& set, Paths* closed, Paths* open) {
         Path path;
         path.reserve((size_t)n);
         const CDPoint* p = points.GetData();
-        path.push_back(IntPoint(ToGrid(p[0].x), ToGrid(p[0].y)));
-        for (int i = 1; i < n; ++i) {
-            const IntPoint q(ToGrid(p[i].x), ToGrid(p[i].y));
-            if (!(q == path.back()))
+        for (int i = 0; i < n; ++i) {
+            IntPoint q;
+            if (ToGrid(p[i], q) && (path.empty() || !(q == path.back())))
                 path.push_back(q);
         }
         if (isClosed) {
@@ -203,16 +212,16 @@ bool AppendHatchBars(Paths& bars, const Paths& region, double angle, double spac
     // The first line of the engraving scan: the spacing grid one step below the region.
     double y0 = lowest;
     if (lowest > GEOM_EPS)
-        y0 = (double)(long long)(lowest / spacing - 1) * spacing;
+        y0 = std::trunc(lowest / spacing - 1) * spacing;
     else if (lowest < -GEOM_EPS)
-        y0 = -((double)(long long)(std::fabs(lowest) / spacing + 1) * spacing);
+        y0 = -(std::trunc(std::fabs(lowest) / spacing + 1) * spacing);
     if (!std::isfinite(y0) || (highest - y0) / spacing >= GRAVE_MAX_SCAN_LINES)
         return false;
     auto line = [&](long long k) { return y0 + (double)k * spacing; };
     // Only the edges that reach a scan line take part, in the order of the first line they reach.
     size_t reaching = 0;
     for (ScanEdge& e : edges) {
-        long long k = std::max(0LL, (long long)std::ceil((e.low.y - y0) / spacing));
+        long long k = WholeWithin<long long>((e.low.y - y0) / spacing, WHOLE_CEIL, 0, LLONG_MAX, 0);
         while (k > 0 && line(k - 1) >= e.low.y)
             --k;
         while (line(k) < e.low.y)
@@ -257,8 +266,8 @@ bool AppendHatchBars(Paths& bars, const Paths& region, double angle, double spac
                                         CDPoint(b + half, y + half), CDPoint(a - half, y + half)};
             Path bar(4);
             for (int c = 0; c < 4; ++c) {
-                const CDPoint p = back(corners[c]);
-                bar[(size_t)c] = IntPoint(ToGrid(p.x), ToGrid(p.y));
+                if (!ToGrid(back(corners[c]), bar[(size_t)c]))
+                    return false; // a bar beyond the grid: not engraved at a wrong place
             }
             bars.push_back(std::move(bar));
         }
