@@ -1,8 +1,10 @@
 #include "shapemerge.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -24,6 +26,28 @@ TEST(ShapeMerge, RegionAreaHonoursHoles) {
     Shapes s;
     EXPECT_NEAR(GetRegionArea(s.square), 100, 1e-6);
     EXPECT_NEAR(GetRegionArea(s.holed), 84, 1e-6);
+}
+
+// A ring with a corner not a number or far beyond the grid (a damaged drawing): that point is left out of
+// the region, which keeps the rest of its outline; before, the point was made a grid step unspecified. Run
+// in a child process, with a time limit.
+TEST(ShapeMerge, PointOffTheGridIsLeftOut) {
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            int right = 0;
+            for (const double far : {std::nan(""), 1e30, -(double)INFINITY}) {
+                CDPointArray points;
+                for (const CDPoint& p : {CDPoint(0, 0), CDPoint(10, 0), CDPoint(far, far), CDPoint(10, 10),
+                                         CDPoint(0, 10), CDPoint(0, 0)})
+                    points.Add(p);
+                CRingArray set;
+                set.AddNewRing(points);
+                right += std::fabs(GetRegionArea(set) - 100) < 1e-6;
+            }
+            std::exit(right == 3 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Offsets of closed regions: half the distance, positive shrinks, mitred corners keep the square square.
