@@ -9,6 +9,8 @@
 // found by bisecting the parameter until the measured length meets the target.
 #include "curvemeasure.h"
 
+#include "wholenumber.h"
+
 #include <cmath>
 
 namespace {
@@ -25,9 +27,10 @@ double FullEllipseLength(double a, double b) {
     return 4 * a * Intergrate(0, GEOM_HALF_PI, 1, &k, EllipseIntegrand);
 }
 
+// The quadrant of a parameter, 0 to 3: below the first it is the first, beyond the last the last. A NaN
+// parameter (a point or a centre not a number) is taken in the first quadrant; its length comes out NaN.
 int QuadrantOf(double t) {
-    int q = (int)(2 * t / GEOM_PI);
-    return q < 0 ? 0 : (q > 3 ? 3 : q);
+    return WholeWithin<int>(2 * t / GEOM_PI, WHOLE_TRUNCATE, 0, 3, 0);
 }
 
 // Parameter of a point already in the ellipse's own frame.

@@ -1,6 +1,7 @@
 // CDRect: the operations that go beyond moving single values.
 #include "drect.h"
 #include "quarterturn.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,13 +42,7 @@ void CDRect::NormalizeRect() {
 // Truncation toward zero; the conversion of a double outside the 32-bit range is undefined in C++, so
 // such values saturate (and a NaN gives 0).
 static LONG TruncToLong(double v) {
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return (LONG)v;
+    return WholeWithin<LONG>(v, WHOLE_TRUNCATE, 0);
 }
 
 CRect CDRect::DRToIR() const {

@@ -12,6 +12,7 @@
 #include "figuregeom.h"
 #include "figureinternal.h"
 #include "intersect.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,7 +190,9 @@ void ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f, double toleran
     double sweep = start == end ? GEOM_TWO_PI : GetEllipsePointAngle(end, centre, a, b, angle) - ts;
     if (sweep <= 0)
         sweep += GEOM_TWO_PI;
-    const int parts = (int)std::ceil(sweep / span);
+    // A tolerance too fine for any count (a span of 0) gives as many parts as the buffer can index; a
+    // sweep not a number, one part.
+    const int parts = WholeWithin<int>(sweep / span, WHOLE_CEIL, 1, INT_MAX / 4, 1);
     CDPointArray all, ctrl;
     all.SetSize(0, 4 * parts);
     CDPoint from = start;

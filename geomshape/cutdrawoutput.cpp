@@ -12,6 +12,7 @@
 #include "decimalword.h"
 #include "drawoutputflatten.h"
 #include "ringarray.h"
+#include "wholenumber.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,14 +25,8 @@ constexpr double kMmPerInch = 25.4;
 // Rounded to whole dots, a half away from zero on either side of the origin (a point 1.2 dots before it
 // is -1, which the caller counts as held at 0), held within the client range of the drawing context.
 int RoundDots(double v) {
-    if (!(v == v))
-        return 0;
     const double away = v < 0 ? -(-v + 0.5) : v + 0.5;
-    if (away >= DRAW_COORD_LIMIT)
-        return DRAW_COORD_LIMIT;
-    if (away <= -DRAW_COORD_LIMIT)
-        return -DRAW_COORD_LIMIT;
-    return (int)away;
+    return WholeWithin<int>(away, WHOLE_TRUNCATE, -DRAW_COORD_LIMIT, DRAW_COORD_LIMIT, 0);
 }
 
 bool Precedes(const tagCUTSTARTPOINT& a, const tagCUTSTARTPOINT& b) {
@@ -143,8 +138,11 @@ int CCutDrawOutput::SetCutterResolutionDPI(int x, int y) {
 
 int CCutDrawOutput::SetCutterCloseAddDist(float mm) {
     // The typed distance in whole dots, on its decimal.
-    m_nCloseAddDist = (int)DecimalRatio(mm, m_nResolutionX, kMmPerInch, DECIMAL_TRUNCATE);
-    return (int)mm;
+    // An overlap longer than a count of dots holds overlaps the whole path as the longest one does; a
+    // distance not a number overlaps nothing.
+    m_nCloseAddDist =
+        WholeWithin<int>(DecimalRatio(mm, m_nResolutionX, kMmPerInch, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0);
+    return WholeWithin<int>(mm, WHOLE_TRUNCATE, 0);
 }
 
 void CCutDrawOutput::GetCutOutPara(tagNEW2DCUTOUTPARA* para) const {

@@ -26,6 +26,7 @@
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "ringarray.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -332,9 +333,10 @@ void CCutDrawOutput::GraveOut(CFile& file, CDC* dc, CDRect clip, int depth, int 
         const bool forward = closed || pass % 2 == 0;
         for (size_t i = 0; i < points.size(); i++) {
             const C3DDPoint& p = points[forward ? i : points.size() - 1 - i];
-            out.push_back((INT32)p.x);
-            out.push_back((INT32)p.y);
-            out.push_back((INT32)std::min(std::trunc(p.z), limit));
+            // Whole dots and depths, taken from the point buffer's and the style's integers: within the word.
+            out.push_back(WholeWithin<INT32>(p.x, WHOLE_TRUNCATE, 0));
+            out.push_back(WholeWithin<INT32>(p.y, WHOLE_TRUNCATE, 0));
+            out.push_back(WholeWithin<INT32>(std::min(std::trunc(p.z), limit), WHOLE_TRUNCATE, 0));
         }
     }
     file.Write(out.data(), (UINT)(out.size() * sizeof(INT32)));

@@ -14,6 +14,7 @@
 #include "figureinternal.h"
 #include "rectclip.h"
 #include "ringarray.h"
+#include "wholenumber.h"
 
 #include <cmath>
 #include <cstring>
@@ -34,13 +35,7 @@ constexpr int ZERO_RING_CROSS_PIXELS = 3;
 // Adds 0.5 and truncates toward zero, holding the result within the client coordinate limit.
 int RoundClient(double v) {
     v += 0.5;
-    if (!(v == v))
-        return 0;
-    if (v >= DRAW_COORD_LIMIT)
-        return DRAW_COORD_LIMIT;
-    if (v <= -DRAW_COORD_LIMIT)
-        return -DRAW_COORD_LIMIT;
-    return (int)v;
+    return WholeWithin<int>(v, WHOLE_TRUNCATE, -DRAW_COORD_LIMIT, DRAW_COORD_LIMIT, 0);
 }
 
 bool SamePoint(POINT a, POINT b) {
@@ -498,12 +493,14 @@ int CDrawOutput::DrawArrowOut(CDC* dc) {
                     continue;
                 const double L = std::sqrt((double)(dx * dx + dy * dy));
                 const POINT m{(int)(((long long)a.x + b.x) / 2), (int)(((long long)a.y + b.y) / 2)};
-                const int cx = (int)(m.x - ARROW_BACK * dx / L), cy = (int)(m.y - ARROW_BACK * dy / L);
+                // Pixels a few steps from a point on the screen: within an int.
+                auto pixel = [](double v) { return WholeWithin<int>(v, WHOLE_TRUNCATE, 0); };
+                const int cx = pixel(m.x - ARROW_BACK * dx / L), cy = pixel(m.y - ARROW_BACK * dy / L);
                 const double wx = ARROW_HALF_WIDTH * -dy / L, wy = ARROW_HALF_WIDTH * dx / L;
                 dc->MoveTo(m);
-                dc->LineTo((int)(cx + wx), (int)(cy + wy));
+                dc->LineTo(pixel(cx + wx), pixel(cy + wy));
                 dc->MoveTo(m);
-                dc->LineTo((int)(cx - wx), (int)(cy - wy));
+                dc->LineTo(pixel(cx - wx), pixel(cy - wy));
             }
         }
         DrawBuffLines(dc, false);

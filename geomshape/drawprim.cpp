@@ -9,6 +9,7 @@
 #include "curvework.h"
 #include "figuregeom.h"
 #include "rectclip.h"
+#include "wholenumber.h"
 
 #include <cmath>
 #include <new>
@@ -363,14 +364,16 @@ void CDrawOutput::DrawBackGrid(CDC* dc, const CDRect& clip, const CDRect& area, 
         return std::fabs(first) <= GRID_MAX_INDEX && std::fabs(last) <= GRID_MAX_INDEX;
     };
     double first = 0, last = 0;
+    // Whole line numbers, within GRID_MAX_INDEX (range is false otherwise).
+    auto Index = [](double v) { return WholeWithin<long long>(v, WHOLE_TRUNCATE, 0); };
     // Lines outside the visible part would be cut away whole, so only the visible span is walked.
     if (range(grid.dYSpace, visible.top, visible.bottom, grid.dYOrigin, first, last))
-        for (long long i = (long long)first; i <= (long long)last; ++i) {
+        for (long long i = Index(first); i <= Index(last); ++i) {
             const double y = (double)i * grid.dYSpace + grid.dYOrigin;
             DrawLine(dc, visible, CDPoint(area.left, y), CDPoint(area.right, y));
         }
     if (range(grid.dXSpace, visible.left, visible.right, grid.dXOrigin, first, last))
-        for (long long i = (long long)first; i <= (long long)last; ++i) {
+        for (long long i = Index(first); i <= Index(last); ++i) {
             const double x = (double)i * grid.dXSpace + grid.dXOrigin;
             DrawLine(dc, visible, CDPoint(x, area.top), CDPoint(x, area.bottom));
         }

@@ -39,6 +39,7 @@
 #include "winport.h"
 
 #include "bezier.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -840,7 +841,9 @@ void CGraveRingArray::LinkPending() {
         tagFIGUREINDEX& piece = m_pFigureIndex[p];
         if (!starts.empty()) {
             const double at = (piece.low.y - lowest) / stretch;
-            near = at <= 0 ? 0 : at >= (double)(starts.size() - 1) ? starts.back() : starts[(size_t)at];
+            near = at <= 0                             ? 0
+                   : at >= (double)(starts.size() - 1) ? starts.back()
+                                                       : starts[WholeWithin<size_t>(at, WHOLE_TRUNCATE, 0)];
         }
         near = NearestHeightFrom(m_pHeightIndex, m_nHeightNum, piece.low.y, near);
         tagHEIGHTINDEX& h = m_pHeightIndex[near];
@@ -1043,9 +1046,9 @@ double CGraveRingArray::GetScanStart(double step) const { return ScanStartOf(m_p
 
 double CGraveRingArray::ScanStartOf(double h0, double step) {
     if (h0 > GEOM_EPS)
-        return (double)(long long)(h0 / step - 1) * step;
+        return std::trunc(h0 / step - 1) * step;
     if (h0 < -GEOM_EPS)
-        return -((double)(long long)(std::fabs(h0) / step + 1) * step);
+        return -(std::trunc(std::fabs(h0) / step + 1) * step);
     return h0;
 }
 

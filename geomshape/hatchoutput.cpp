@@ -21,6 +21,7 @@
 #include "hatchpieces.h"
 #include "pointdist.h"
 #include "ringcontainindex.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -146,7 +147,9 @@ int CGraveRingArray::BucketCrossings(CWnd* progress, CDPointArray& crossings, CD
             const double height = m_pHeightIndex[h].height;
             if (!(height < lineY(k) + GEOM_EPS)) {
                 // Jump close below the first line that passes the height, then step onto it.
-                const long long near = (long long)std::floor((height - y0) / step) - 2;
+                const long long near =
+                    WholeWithin<long long>((height - y0) / step, WHOLE_FLOOR, LLONG_MIN / 2, LLONG_MAX, 0) -
+                    2;
                 if (near > k && !(height < lineY(near) + GEOM_EPS))
                     k = near;
                 while (!(height < lineY(k) + GEOM_EPS))
@@ -198,7 +201,9 @@ struct ScanLines {
     // The first line from `from` on whose top lies above v.
     long long FirstAbove(double v, long long from = 0) const {
         const double guess = (v - y0 - GEOM_EPS) * inverse;
-        long long k = guess > (double)from && guess < 1e15 ? (long long)guess + 1 : from;
+        long long k = guess > (double)from && guess < 1e15
+                          ? WholeWithin<long long>(guess, WHOLE_TRUNCATE, from) + 1
+                          : from;
         while (k > from && v < Top(k - 1))
             k--;
         while (!(v < Top(k)))
@@ -246,15 +251,17 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
         if (!marked.empty()) {
             // h - y0 is not negative, so the cast rounds down.
             const double guess = (h - y0) * scan.inverse;
-            if (!(guess >= 0 && guess <= (double)lines) || !marked[(size_t)guess])
+            if (!(guess >= 0 && guess <= (double)lines) ||
+                !marked[WholeWithin<size_t>(guess, WHOLE_TRUNCATE, 0)])
                 return;
-            const double part = guess - (double)(long long)guess;
+            const double part = guess - std::trunc(guess);
             if (roughly && std::min(part, 1 - part) * step > 2 * reach)
                 return;
         }
-        const double at = std::floor((h - y0) / step);
+        const long long at =
+            WholeWithin<long long>((h - y0) / step, WHOLE_FLOOR, LLONG_MIN / 2, LLONG_MAX / 2, 0);
         bool close = false;
-        for (long long j = (long long)at - 1; j <= (long long)at + 2 && !close; j++)
+        for (long long j = at - 1; j <= at + 2 && !close; j++)
             close = std::fabs(h - (y0 + (double)j * step)) <= reach;
         if (close)
             near.push_back(h);
@@ -716,7 +723,8 @@ int CGraveRingArray::BucketCrossingsUnlinked(CWnd* progress, CDPointArray& cross
         std::vector<double> ends, heights;
         for (const int p : unsure)
             ends.push_back(m_pFigureIndex[p].low.y);
-        const long long lines = (long long)((highest - y0) / step) + 4;
+        const long long lines =
+            WholeWithin<long long>((highest - y0) / step, WHOLE_TRUNCATE, 0) + 4; // bounded above
         auto forEach = [&](auto&& take) {
             for (const double h : m_PendingHeights)
                 take(h);
@@ -956,7 +964,8 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
         return -1;
     const ScanLines scan(y0, step);
     const long long count = (long long)pieces.size();
-    const long long tableLines = (long long)((highest - y0) / step) + 4;
+    const long long tableLines =
+        WholeWithin<long long>((highest - y0) / step, WHOLE_TRUNCATE, 0) + 4; // bounded above
     if (tableLines > 4 * count + 1024)
         return -1;
     // The lines each piece crosses (as BucketFromEnters finds them from the line it enters on), counted per
@@ -1003,7 +1012,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
     // (0.5 - |part - 0.5| is the smaller of part and 1 - part, found without a branch.)
     auto nearALine = [&](double h) {
         const double guess = (h - y0) * scan.inverse;
-        const double part = guess - (double)(long long)guess;
+        const double part = guess - std::trunc(guess);
         return !((0.5 - std::fabs(part - 0.5)) * step > nearLine);
     };
     // Where a piece goes and which of its ends are noted is not branched on (which it is follows the
@@ -1058,7 +1067,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             const double guess = (h - y0) * scan.inverse;
             if (!(guess >= 0 && guess < (double)tableLines))
                 return -1;
-            const long long below = (long long)guess;
+            const long long below = WholeWithin<long long>(guess, WHOLE_TRUNCATE, 0);
             const double part = guess - (double)below;
             if ((0.5 - std::fabs(part - 0.5)) * step > tight)
                 return -1;
@@ -1227,7 +1236,8 @@ int CGraveRingArray::BucketFromEnters(CWnd* progress, CDPointArray& crossings, C
         CrossPiece(piece.low, piece.high, piece.word1 == FIG_BEZIER ? &piece : nullptr, y0, step, span.first,
                    span.end, put);
     };
-    const long long tableLines = (long long)((highest - y0) / step) + 4;
+    const long long tableLines =
+        WholeWithin<long long>((highest - y0) / step, WHOLE_TRUNCATE, 0) + 4; // bounded above
     std::vector<double> xs;
     std::vector<long long> lineOf;
     std::vector<size_t> bounds;

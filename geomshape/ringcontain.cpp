@@ -41,6 +41,7 @@
 #include "geomconst.h"
 
 #include "winport.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -843,7 +844,7 @@ void SlotAxis::Init(double lo, double hi, double size, int maxSlots) {
     const double span = hi - lo;
     if (std::isfinite(lo) && std::isfinite(span) && span > 0 && std::isfinite(size) && size > 0 && maxSlots > 1) {
         const double want = std::ceil(span / size);
-        m_count = want >= maxSlots ? maxSlots : std::max(1, (int)want);
+        m_count = WholeWithin<int>(want, WHOLE_TRUNCATE, 1, maxSlots, 1);
         m_scale = m_count / span;
     }
     m_last = m_count - 1;

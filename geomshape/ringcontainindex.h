@@ -13,6 +13,7 @@
 
 #include "ringarray.h"
 #include "geomconst.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,7 +233,7 @@ public:
         double t = (v - m_lo) * m_scale;
         t = t > 0 ? t : 0.0;
         t = t < m_last ? t : m_last;
-        return (int)t;
+        return WholeWithin<int>(t, WHOLE_TRUNCATE, 0);
     }
 
 private:

@@ -11,6 +11,7 @@
 
 #include "curvemeasure.h"
 #include "figuregeom.h"
+#include "wholenumber.h"
 
 #include <cmath>
 #include <vector>
@@ -24,13 +25,7 @@ constexpr COLORREF KNOT_COLOUR = 0xFF0000;
 
 int MapAxis(double v, double origin, double scale, int offset) {
     double d = scale * (v - origin) + 0.5;
-    if (!(d == d))
-        d = 0;
-    if (d > DRAW_COORD_LIMIT)
-        d = DRAW_COORD_LIMIT;
-    if (d < -DRAW_COORD_LIMIT)
-        d = -DRAW_COORD_LIMIT;
-    return (int)d + offset;
+    return WholeWithin<int>(d, WHOLE_TRUNCATE, -DRAW_COORD_LIMIT, DRAW_COORD_LIMIT, 0) + offset;
 }
 
 } // namespace

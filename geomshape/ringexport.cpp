@@ -12,6 +12,7 @@
 #include "beziersplit.h"
 #include "bezier.h"
 #include "decimalword.h"
+#include "wholenumber.h"
 
 #include <cmath>
 #include <cstdio>
@@ -76,8 +77,7 @@ bool PlotterUnits(double mm, long& units) {
     const double v = mm * HPGL_UNITS_PER_MM;
     if (!std::isfinite(v) || std::fabs(v) > kMaxPlotterUnits)
         return false;
-    units = (long)DecimalRatio(mm, HPGL_UNITS_PER_MM, 1.0, DECIMAL_TRUNCATE);
-    return true;
+    return WholeFits<long>(DecimalRatio(mm, HPGL_UNITS_PER_MM, 1.0, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, units);
 }
 
 bool PlotLine(std::string& out, const char* op, const CDPoint& p) {

@@ -36,6 +36,7 @@
 #include "figuregeom.h"
 #include "figureparts.h"
 #include "geomconst.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -544,7 +545,8 @@ bool SizeClasses::GroupByBuckets(const Work<double>& w) {
     Work<uint64_t> keys(n);
     Work<int> ids(n);
     for (size_t i = 0; i < n; i++)
-        keys[i] = (uint64_t)(w[i] * scale), ids[i] = (int)i;
+        // Laid at the ends the keys keep their order; a width not a number sorts last.
+        keys[i] = WholeWithin<uint64_t>(w[i] * scale, WHOLE_TRUNCATE, UINT64_MAX), ids[i] = (int)i;
     SortByKey(keys, ids);
     // In ascending order, two neighbours within a bucket lie less than its span apart, and the neighbours
     // across a bucket boundary are the lower bucket's greatest width and the higher one's least.

@@ -6,6 +6,7 @@
 // proportions kept, and only then appends them, so a record cut short appends nothing.
 #include "ringarray.h"
 #include "shapelibrecord.h"
+#include "wholenumber.h"
 
 #include <cmath>
 
@@ -18,7 +19,7 @@ WORD ToUnits(double v) {
         return 0;
     if (v >= 65535.0)
         return 65535;
-    return (WORD)(int)(v + 0.5);
+    return WholeWithin<WORD>(v + 0.5, WHOLE_TRUNCATE, 0); // a half up, below the word's end
 }
 
 void SaveKeyed(const CRingArray& set, CArchive& ar, WORD key) {

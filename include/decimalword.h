@@ -31,6 +31,8 @@
 // arithmetic.
 #pragma once
 
+#include "wholenumber.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -197,7 +199,7 @@ inline bool DecimalOf(tagHELD held, tagDECIMAL& out) {
     if (!std::isfinite(value))
         return false;
     if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) {
-        out.nDigits = (int64_t)value;
+        out.nDigits = WholeWithin<int64_t>(value, WHOLE_TRUNCATE, 0); // whole, within 2^53
         out.nExponent = 0;
         return true;
     }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "geomconst.h"
+#include "wholenumber.h"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ inline int QuarterTurnOf(double t) {
         return -1;
     if (std::fabs(t - k * GEOM_HALF_PI) >= GEOM_EPS && std::fabs(t - k * kExactQuarter) >= GEOM_EPS)
         return -1;
-    const long long q = (long long)k % 4;
+    const long long q = WholeWithin<long long>(k, WHOLE_TRUNCATE, 0) % 4; // within 1e6
     return (int)(q < 0 ? q + 4 : q);
 }
 

@@ -2,6 +2,7 @@
 
 #include "decimalword.h"
 #include "pulseconv.h"
+#include "wholenumber.h"
 
 #include <climits>
 #include <cmath>
@@ -75,9 +76,10 @@ int64_t FoldArcPieces(double length, double arcRad, double stepRad, double small
         n = DecimalRatio(length, 1.0, smallest, DECIMAL_ROUND_UP); // pieces of the typed length, a half up
     if (!(n >= 1))
         n = 1; // also a count that is not a number
-    if (n > (double)INT_MAX)
-        return -1;
-    return (int64_t)n;
+    int64_t pieces = -1;
+    if (!WholeFits<int64_t>(n, WHOLE_TRUNCATE, 1, INT_MAX, pieces))
+        return -1; // more pieces than a count holds
+    return pieces;
 }
 
 } // namespace motioncore

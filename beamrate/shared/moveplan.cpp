@@ -2,6 +2,7 @@
 
 #include "pulseconv.h"
 #include "pulsetable.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -371,10 +372,10 @@ C3DDPoint Unit(C3DDPoint v) {
 }
 
 uint32_t PlanPeriodOfRate(const PlanTable& t, int clock, double rate) {
-    if (rate <= kEps)
+    if (!(rate > kEps)) // also a rate that is not a number: as no rate
         return t.periods[0];
-    const double p = std::trunc(clock / rate + 0.5);
-    return p >= (double)UINT32_MAX ? UINT32_MAX : (uint32_t)p;
+    // The nearest period, a half up; a period longer than its word holds is the longest.
+    return WholeWithin<uint32_t>(clock / rate + 0.5, WHOLE_TRUNCATE, 0);
 }
 
 void MakeSegmentsReachable(const PlanTable& t, int clock, const std::vector<C3DDPoint>& pts,

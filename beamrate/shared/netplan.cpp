@@ -3,6 +3,7 @@
 #include "figuregeom.h"
 #include "pulseconv.h"
 #include "pulsetable.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -322,7 +323,7 @@ std::vector<uint32_t> RampShares(const PlanTable& t, int rampPulseLimit) {
     if (sum > 0 && (double)rampPulseLimit / (double)sum < 1) {
         const double share = std::max(0.0, (double)rampPulseLimit / (double)sum);
         for (auto& e : k)
-            e = (uint32_t)std::trunc(e * share);
+            e = WholeWithin<uint32_t>(e * share, WHOLE_TRUNCATE, 0); // share below 1: within e
     }
     return k;
 }

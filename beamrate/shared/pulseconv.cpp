@@ -1,6 +1,7 @@
 #include "pulseconv.h"
 #include "decimalword.h"
 #include "wholesteps.h"
+#include "wholenumber.h"
 
 #include <cfloat>
 #include <climits>
@@ -142,7 +143,7 @@ int MMToPulses(tagHELD mm, const PulseRatio& ratio) {
     const double r = RoundedPulses(mm, ratio);
     if (!std::isfinite(r))
         return 0;
-    int n = r >= (double)INT_MAX ? INT_MAX : (int)r;
+    const int n = WholeWithin<int>(r, WHOLE_TRUNCATE, 0);
     return mm.dValue < 0 ? -n : n;
 }
 
@@ -194,13 +195,7 @@ int MMToWholePulses(tagHELD mm, const PulseRatio& ratio) {
 }
 
 int TruncToInt(double v) {
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= (double)INT_MAX)
-        return INT_MAX;
-    if (v <= (double)INT_MIN)
-        return INT_MIN;
-    return (int)v;
+    return WholeWithin<int>(v, WHOLE_TRUNCATE, 0);
 }
 
 bool MMToPulsesFit(tagHELD mm, const PulseRatio& ratio, int& pulses) {
@@ -211,8 +206,7 @@ bool MMToPulsesFit(tagHELD mm, const PulseRatio& ratio, int& pulses) {
     const double magnitude = RoundedPulses(mm, ratio), r = mm.dValue < 0 ? -magnitude : magnitude;
     if (!std::isfinite(r) || r < (double)INT_MIN || r > (double)INT_MAX)
         return false;
-    pulses = (int)r;
-    return true;
+    return WholeFits<int>(r, WHOLE_TRUNCATE, pulses);
 }
 
 } // namespace motioncore

@@ -14,6 +14,7 @@
 
 #include "decimalword.h"
 #include "pulseconv.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,13 +80,15 @@ private:
     uint32_t m_count = 0;
 };
 
-uint32_t MicroPeriod(double dt) {
-    return (uint32_t)std::trunc(dt * 1000000);
+// The period of a pulse of dt seconds in whole microseconds; false where it is longer than the table's word
+// holds or not a number.
+bool MicroPeriod(double dt, uint32_t& period) {
+    return WholeFits<uint32_t>(dt * 1000000, WHOLE_TRUNCATE, period);
 }
 
 // The pulses of a table built upwards: each one lasts dt = dpp / v seconds at the current speed v (whole
-// microseconds in the table) and joins the runs. Step() is false once the table has grown too long; the
-// table is then left empty.
+// microseconds in the table) and joins the runs. Step() is false once the table has grown too long or a
+// pulse is longer than the word of its period holds; the table is then left empty.
 class UpwardSteps {
 public:
     UpwardSteps(PulseTable& t, double dpp, double startSpeed)
@@ -96,9 +99,12 @@ public:
 
     bool Step() {
         dt = m_dpp / v;
-        m_runs.Pulse(MicroPeriod(dt));
-        if (++m_pulses < kMaxTablePulses)
-            return true;
+        uint32_t period = 0;
+        if (MicroPeriod(dt, period)) {
+            m_runs.Pulse(period);
+            if (++m_pulses < kMaxTablePulses)
+                return true;
+        }
         m_t.periods.clear();
         m_t.counts.clear();
         return false;
@@ -173,7 +179,10 @@ bool BuildRampTable(PulseTable& out, tagSPEEDPARA& sp, RampKind kind, int clock,
     std::vector<uint16_t>& counts = out.counts;
 
     int n = ActiveLevel(sp);
-    periods.push_back((uint32_t)std::trunc(clock * dpp / LevelSpeed(sp, n)));
+    uint32_t first = 0;
+    if (!WholeFits<uint32_t>(clock * dpp / LevelSpeed(sp, n), WHOLE_TRUNCATE, first))
+        return false; // a period longer than its word: no table
+    periods.push_back(first);
     uint32_t c = 1;
     double X = std::trunc(LevelSpeed(sp, n) / dpp);
     double C = std::trunc(LevelAcc(sp, n) / dpp);
@@ -193,7 +202,12 @@ bool BuildRampTable(PulseTable& out, tagSPEEDPARA& sp, RampKind kind, int clock,
             endA = true;
             break;
         }
-        const uint32_t H = (uint32_t)std::trunc(clock / X);
+        uint32_t H = 0;
+        if (!WholeFits<uint32_t>(clock / X, WHOLE_TRUNCATE, H)) {
+            out.periods.clear(); // a period longer than its word: no table
+            out.counts.clear();
+            return false;
+        }
         if (H == periods.back() && c < kMaxRepeat) {
             ++c;
         } else {
@@ -377,7 +391,7 @@ void LimitSweep(PulseTable& t, const double speed[5], const double dist[5], doub
             double newSum = 0;
             for (int k = s; k <= end[i]; ++k) {
                 double c = std::trunc(t.counts[k] * (b / sum));
-                t.counts[k] = (uint16_t)(c < 1 ? 1 : c);
+                t.counts[k] = WholeWithin<uint16_t>(c, WHOLE_TRUNCATE, 1, UINT16_MAX, 1); // at least one
                 newSum += t.counts[k];
             }
             if (!(newSum > b && b >= end[i] - s + 2))

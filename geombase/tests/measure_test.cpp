@@ -2,8 +2,11 @@
 #include "pointdist.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 // Reference perimeter by composite Simpson with many intervals (the integrand is smooth).
@@ -86,6 +89,40 @@ TEST(Measure, EllipseLengths) {
     // With a = b it agrees with the circular arc.
     CDPoint s = OnEllipse(c, 4, 4, 0, 0.5), e = OnEllipse(c, 4, 4, 0, 4.0);
     EXPECT_NEAR(GetLengthEllipseArc(c, 4, 4, s, e, 0) / GetLengthArc(c, 4, s, e), 1, 1e-8);
+}
+
+namespace {
+
+// The cases of EllipseArcNotANumber, each true when the measure came out as stated: 7 of 7.
+int NotANumberCasesRight() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const CDPoint c(1, 2), good = OnEllipse(c, 3, 2, 0.4, 1.0), bad(nan, 5);
+    int right = 0;
+    right += std::isnan(GetLengthEllipseArc(c, 3, 2, bad, good, 0.4));
+    right += std::isnan(GetLengthEllipseArc(c, 3, 2, good, bad, 0.4));
+    right += std::isnan(GetLengthEllipseArc(CDPoint(nan, nan), 3, 2, good, good, 0.4));
+    right += std::isnan(GetLengthEllipseArc(c, 3, 2, good, OnEllipse(c, 3, 2, 0.4, 2.5), nan));
+    CDPoint out;
+    right += std::isnan(GetEArcPointByDistance(out, c, 3, 2, bad, good, 0.4, 1.0));
+    right += std::isnan(GetEArcPointByDistance(out, c, 3, 2, good, bad, 0.4, -1.0));
+    // A finite arc beside them keeps its length.
+    right += std::fabs(GetLengthEllipseArc(c, 3, 2, good, good, 0.4) - GetLengthEllipse(c, 3, 2)) < 1e-9;
+    return right;
+}
+
+} // namespace
+
+// An elliptic arc with an end, a centre or a turn that is not a number (a damaged drawing): each end's
+// parameter is NaN, taken in the first quadrant, and the length comes out NaN; a point at a distance on it
+// is searched to its end. The NaN parameter was once made a quadrant by a bare cast, which the checking
+// build stops at: run in a child process, with a time limit.
+TEST(Measure, EllipseArcNotANumber) {
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            std::exit(NotANumberCasesRight() == 7 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Measure, Romberg) {

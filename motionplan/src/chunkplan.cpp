@@ -45,6 +45,7 @@
 #include "netplan.h"
 #include "pulseconv.h"
 #include "routemath.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -475,7 +476,8 @@ class DirectionTotals {
 public:
     void Add(double ux, double uy, double length) {
         const double angle = std::atan2(uy, ux);
-        const int64_t cell = (int64_t)std::floor(angle / kDirectionTol);
+        // An angle within +-pi; a direction not a number is taken in bucket 0.
+        const int64_t cell = WholeWithin<int64_t>(angle / kDirectionTol, WHOLE_FLOOR, 0);
         int best = -1;
         for (int64_t c = cell - 2; c <= cell + 2; ++c) {
             const auto it = m_cells.find(c);

@@ -35,6 +35,7 @@
 #include "pulsetable.h"
 #include "threadwindow.h"
 #include "transprogress.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <climits>
@@ -171,7 +172,7 @@ int SpeedIndex(const PlanTable& t, double speed, double ppm) {
     const double rate = speed * ppm;
     uint32_t period = UINT32_MAX;
     if (rate > 0 && std::isfinite(rate))
-        period = (uint32_t)std::min(std::trunc(CTRL_NET_CLOCK / rate), (double)UINT32_MAX);
+        period = WholeWithin<uint32_t>(CTRL_NET_CLOCK / rate, WHOLE_TRUNCATE, UINT32_MAX);
     return NearestEntry(t.periods, t.size, period);
 }
 
@@ -310,8 +311,10 @@ private:
     int64_t LiftPulses() const {
         const PulseRatio& z = m_in.own[2];
         if (z.per > 0 && z.pulses > 0)
-            return (int64_t)-DecimalRatio(-kLiftStep, z.pulses, z.per, DECIMAL_FLOOR);
-        return (int64_t)std::ceil(kLiftStep * m_in.scale[2] * m_ppm - 1e-9);
+            return WholeWithin<int64_t>(-DecimalRatio(-kLiftStep, z.pulses, z.per, DECIMAL_FLOOR),
+                                        WHOLE_TRUNCATE, 0);
+        // A lift is a least rise: one past a count is the largest, one not a number none.
+        return WholeWithin<int64_t>(kLiftStep * m_in.scale[2] * m_ppm - 1e-9, WHOLE_CEIL, 0);
     }
 
     // From the tool position to the entry point; a travel that starts where it ends rises a little first,

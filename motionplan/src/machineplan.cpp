@@ -1,6 +1,7 @@
 #include "machineplan.h"
 
 #include "pulseconv.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +36,10 @@ double Component(const C3DDPoint& p, int axis) {
 }
 
 uint32_t PeriodOf(const PlanTable& t, double rate) {
-    if (rate <= kEps)
+    if (!(rate > kEps)) // also a rate that is not a number: as no rate
         return t.periods[0];
-    const double p = std::trunc(kPlanClock / rate + 0.5);
-    return p >= (double)UINT32_MAX ? UINT32_MAX : (uint32_t)p;
+    // The nearest period, a half up; a period longer than its word holds is the longest.
+    return WholeWithin<uint32_t>(kPlanClock / rate + 0.5, WHOLE_TRUNCATE, 0);
 }
 
 // The major axis of pulse counts: 0; 1 when Y exceeds X; 2 when Z exceeds both.
@@ -181,8 +182,12 @@ void MachinePlanner::MakeReachable(const std::vector<C3DDPoint>& pts, std::vecto
         queued[s] = 0;
         const C3DDPoint d = pts[s + 1] - pts[s];
         const C3DDPoint c = PulseDelta(pts[s], pts[s + 1]);
-        const int64_t cx = std::llabs((int64_t)c.x), cy = std::llabs((int64_t)c.y),
-                      cz = std::llabs((int64_t)c.z);
+        // Whole pulses; only their sizes are compared (the major axis), so a count past the range is the
+        // largest, kept off INT64_MIN, whose size llabs cannot take.
+        auto size = [](double v) {
+            return std::llabs(WholeWithin<int64_t>(v, WHOLE_TRUNCATE, -INT64_MAX, INT64_MAX, 0));
+        };
+        const int64_t cx = size(c.x), cy = size(c.y), cz = size(c.z);
         const int major = MajorAxis(cx, cy, cz);
         const int64_t count = major == 0 ? cx : major == 1 ? cy : cz;
         const double r = std::fabs(Component(Unit(d), major));

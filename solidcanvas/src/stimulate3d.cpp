@@ -18,6 +18,7 @@
 #include "paintpicture.h"
 #include "rectclip.h"
 #include "toolparafile.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ constexpr int kMaxTemplateCells = 8193;
 constexpr int kDenseStampCells = 32;
 
 int RoundHalfUp(double v) {
-    return (int)(v + 0.5);
+    return WholeWithin<int>(v + 0.5, WHOLE_TRUNCATE, 0); // callers bound v below INT32_MAX
 }
 
 bool Finite(const C3DDPoint& p) {
@@ -254,7 +255,7 @@ int CStimulate3D::AddLines(C3DDPoint p1, C3DDPoint p2) {
     const double origin = alongX ? m_rtShow.left : m_rtShow.top;
     const double c1 = walk(p1), c2 = walk(p2);
     // The first grid line at or after the start.
-    double first = (double)(long long)((c1 - origin) / m_dUnitLength) * m_dUnitLength + origin;
+    double first = std::trunc((c1 - origin) / m_dUnitLength) * m_dUnitLength + origin;
     if (first + GEOM_EPS < c1)
         first += m_dUnitLength;
     const double stride = step * m_dUnitLength;

@@ -11,6 +11,7 @@
 
 #include "rectclip.h"
 #include "splinecore.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ double After(double ts, double t) {
 
 int AppendArc(CDPointArray& out, CDPoint centre, double a, double b, double angle, double ts, double sweep,
               CDPoint first, CDPoint last) {
-    int n = std::max(1, int(std::ceil(sweep / MAX_SPAN - 1e-9)));
+    int n = WholeWithin<int>(sweep / MAX_SPAN - 1e-9, WHOLE_CEIL, 1, INT_MAX, 1); // a sweep of 2 pi at most
     double h = sweep / n, k = 4.0 / 3.0 * std::tan(h / 4);
     for (int i = 0; i < n; i++) {
         double t0 = ts + h * i, t1 = ts + h * (i + 1);

@@ -24,6 +24,7 @@
 #include "fileio.h"
 
 #include "decimalplace.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <climits>
@@ -268,7 +269,9 @@ private:
         if (!Is("SP"))
             return;
         const double wanted = c.paramCount > 0 ? c.firstParam : 0;
-        const int32_t pen = wanted >= 0 && wanted < INT_MAX ? (int32_t)wanted : 0;
+        int32_t pen = 0; // a pen number past the range is pen 0
+        if (!WholeFits<int32_t>(wanted, WHOLE_TRUNCATE, 0, INT_MAX - 1, pen))
+            pen = 0;
         c.cmd[0] = c.cmd[1] = 0; // done once only, even when the call stops before the next byte
         if (pen == c.pen)
             return;

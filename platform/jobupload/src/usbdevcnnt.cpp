@@ -17,6 +17,7 @@
 #include "pulseconv.h"
 #include "usbtransport.h"
 #include "winport/openfile.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <chrono>
@@ -772,7 +773,10 @@ int CUSBDevCnnt::GetPulsePerCircle(int axis) {
     double perRev = 0;
     if (!m_impl->AxisRatio(axis, ratio, &perRev))
         return 0;
-    return static_cast<int>(perRev);
+    int pulses = 0; // a count the answer cannot hold is as no ratio
+    if (!WholeFits<int>(perRev, WHOLE_TRUNCATE, pulses))
+        return 0;
+    return pulses;
 }
 
 int CUSBDevCnnt::GetAxisZNumber() {

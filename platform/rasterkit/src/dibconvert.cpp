@@ -10,6 +10,7 @@
 // picture of tens of millions of pixels converts in well under a second.
 #include "rasterconvert.h"
 #include "winport/diblimits.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <array>
@@ -336,8 +337,8 @@ public:
                 frac.resize((size_t)out);
                 for (int i = 0; i < out; ++i) {
                     const double c = std::clamp((i + 0.5) * in / out - 0.5, 0.0, (double)(in - 1));
-                    at[i] = std::min((int)c, in - 1);
-                    frac[i] = (int)((c - at[i]) * 256.0 + 0.5);
+                    at[i] = WholeWithin<int>(c, WHOLE_TRUNCATE, 0, in - 1, 0);
+                    frac[i] = WholeWithin<int>((c - at[i]) * 256.0 + 0.5, WHOLE_TRUNCATE, 0, 256, 0);
                 }
             };
             axis(width, sw, m_col, m_colFrac);

@@ -4,6 +4,7 @@
 // table and 24 or 32-bit pictures from their own bytes, 16-bit and masked ones through the layer's row
 // reader (no drawing surface: every picture the parser takes is read).
 #include "rasterplanes.h"
+#include "wholenumber.h"
 
 #include <cmath>
 #include <cstring>
@@ -132,7 +133,7 @@ int DIBResolution(LPCVOID dib) {
     PackedDibLayout l{};
     int dpi = 0;
     if (skip < total && ParsePackedDIB(dib, total - skip, l) && l.header->biXPelsPerMeter > 0)
-        dpi = (int)std::lround(l.header->biXPelsPerMeter * 0.0254);
+        dpi = WholeWithin<int>(l.header->biXPelsPerMeter * 0.0254, WHOLE_ROUND, 0); // below 5.5e7
     GlobalUnlock(block);
     return dpi;
 }

@@ -11,6 +11,7 @@
 #include "imagefile.h"
 #include "picturefile.h"
 #include "winport/diblimits.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -217,7 +218,8 @@ BOOL DrawImage(LPCTSTR path, CDC* dc, int left, int top, int right, int bottom) 
     BOOL drawn = FALSE;
     if (size.cx > 0 && size.cy > 0) {
         const double s = std::min(double(right - left) / size.cx, double(bottom - top) / size.cy);
-        const int w = std::max(1, (int)(size.cx * s + 0.5)), h = std::max(1, (int)(size.cy * s + 0.5));
+        const int w = WholeWithin<int>(size.cx * s + 0.5, WHOLE_TRUNCATE, 1, INT_MAX, 1),
+                  h = WholeWithin<int>(size.cy * s + 0.5, WHOLE_TRUNCATE, 1, INT_MAX, 1);
         drawn = DrawDIB(dc->GetSafeHdc(), left + (right - left - w) / 2, top + (bottom - top - h) / 2, w, h, dib);
     }
     GlobalFree(dib);

@@ -6,6 +6,7 @@
 #include "traceprogress.h"
 
 #include "decimalword.h"
+#include "wholenumber.h"
 
 #include <potracelib.h>
 
@@ -73,7 +74,8 @@ int NewBmpTrace(CWnd* progress, CRingArray& rings, HGLOBAL cells, int width, int
                                                                      potrace_param_free);
     if (!param)
         return -1;
-    param->turdsize = second > 0 ? (int)second : 0;
+    // A speckle size past the range drops every speckle, as the largest does; none below zero.
+    param->turdsize = WholeWithin<int>(second, WHOLE_TRUNCATE, 0, INT_MAX, 0);
     if (flag) {
         param->alphamax = 0;
         param->opticurve = 0;
@@ -84,7 +86,8 @@ int NewBmpTrace(CWnd* progress, CRingArray& rings, HGLOBAL cells, int width, int
     }
     rastertrace::ProgressReporter reporter(progress);
     param->progress.callback = [](double done, void* data) {
-        static_cast<rastertrace::ProgressReporter*>(data)->Report((int)(done * 100));
+        static_cast<rastertrace::ProgressReporter*>(data)->Report(
+            WholeWithin<int>(done * 100, WHOLE_TRUNCATE, 0, 100, 0));
     };
     param->progress.data = &reporter;
     param->progress.min = 0;

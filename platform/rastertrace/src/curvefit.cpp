@@ -27,6 +27,7 @@
 
 #include "figureparts.h"
 #include "geomconst.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,7 +293,8 @@ int Get3DCurveFromLine(CWnd*, CFigureArray& out, CFigureArray& in, int closed, d
     std::vector<int> breaks;
     for (int i = 0; i < (int)v.size(); ++i) {
         if (i > 0) {
-            const int pieces = (int)std::ceil(Len(v[i] - v[i - 1]) / spacing);
+            // At most MAX_POINTS (the spacing is at least the length over it); none for a spacing of 0.
+            const int pieces = WholeWithin<int>(Len(v[i] - v[i - 1]) / spacing, WHOLE_CEIL, 0, INT_MAX, 0);
             for (int k = 1; k < pieces; ++k)
                 p.push_back(v[i - 1] + (v[i] - v[i - 1]) * ((double)k / pieces));
         }

@@ -36,6 +36,7 @@
 #include "figuregeom.h"
 #include "geomconst.h"
 #include "quarterturn.h"
+#include "wholenumber.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
@@ -1043,7 +1044,8 @@ public:
 
 private:
     static constexpr double kCell = 2 * kJoinTolerance;
-    static int64_t Cell(double v) { return (int64_t)std::floor(v / kCell); }
+    // A place far out (or not a number) falls in a cell at the end; the join still compares distances.
+    static int64_t Cell(double v) { return WholeWithin<int64_t>(v / kCell, WHOLE_FLOOR, 0); }
     static uint64_t Key(int64_t x, int64_t y) { return ((uint64_t)x << 32) ^ (uint64_t)(uint32_t)y; }
 
     void Enter(int end, const CDPoint& p) {

@@ -44,6 +44,7 @@
 #include "eleeps.h"
 
 #include "shapemerge.h"
+#include "wholenumber.h"
 
 #include <ghostscript/iapi.h>
 #include <ghostscript/ierrors.h>
@@ -89,6 +90,7 @@ constexpr size_t kFeedBytes = 32 * 1024;
 // in y, lies on the page's top edge).
 constexpr double kPageWidthPoints = 2900000;
 constexpr double kPageHeightPoints = 5000;
+constexpr long long kYearMilliseconds = 365LL * 24 * 3600 * 1000;
 
 // Exit codes of the child.
 constexpr int kChildRead = 0;
@@ -438,8 +440,10 @@ int Interpret(const std::string& text, int fd, size_t memoryBytes) {
     gsapi_set_stdio(gs, NoInput, Output, Discard);
     gsapi_set_arg_encoding(gs, GS_ARG_ENCODING_UTF8);
     const std::string memory = "-K" + std::to_string(std::max<size_t>(memoryBytes / 1024, 1024));
-    const std::string width = "-dDEVICEWIDTHPOINTS=" + std::to_string((long)kPageWidthPoints);
-    const std::string height = "-dDEVICEHEIGHTPOINTS=" + std::to_string((long)kPageHeightPoints);
+    const std::string width =
+        "-dDEVICEWIDTHPOINTS=" + std::to_string(WholeWithin<long>(kPageWidthPoints, WHOLE_TRUNCATE, 0));
+    const std::string height =
+        "-dDEVICEHEIGHTPOINTS=" + std::to_string(WholeWithin<long>(kPageHeightPoints, WHOLE_TRUNCATE, 0));
     const char* args[] = {"gs",         "-dSAFER",     "-dBATCH",      "-dNOPAUSE",      "-dQUIET",
                           "-dNOPROMPT", "-dNOCACHE",   "-dFIXEDMEDIA", width.c_str(),    height.c_str(),
                           "-sDEVICE=nullpage", "-r144", memory.c_str()};
@@ -477,7 +481,8 @@ int Interpret(const std::string& text, int fd, size_t memoryBytes) {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
         ::_exit(kChildRefused);
     ::signal(SIGPIPE, SIG_DFL);
-    const rlim_t seconds = (rlim_t)std::max(1.0, std::ceil(limits.cpuSeconds));
+    // At least a second; a limit not a number is one second, one past the range the largest.
+    const rlim_t seconds = WholeWithin<rlim_t>(limits.cpuSeconds, WHOLE_CEIL, 1, RLIM_INFINITY - 2, 1);
     const rlimit cpu{seconds, seconds + 1};
     ::setrlimit(RLIMIT_CPU, &cpu);
     const rlimit core{0, 0};
@@ -535,7 +540,10 @@ Run RunChild(const std::string& text, const EpsLimits& limits,
     }
     ::close(fds[1]);
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds((long long)(limits.wallSeconds * 1000));
+    // Within a year, which the clock can add to now; a limit not a number is no time at all.
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(WholeWithin<long long>(
+                           limits.wallSeconds * 1000, WHOLE_TRUNCATE, 0, kYearMilliseconds, 0));
     bool cut = false, stopped = false;
     size_t total = 0;
     char buffer[64 * 1024];

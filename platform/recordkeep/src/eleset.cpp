@@ -22,6 +22,7 @@
 #include "shapemerge.h"
 #include "textset.h"
 #include "undoredo.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ constexpr int kWideCells = 64; // an element meeting more cells than this is kep
 // The cell of a place `at` cells from the grid's edge, among `cells`: clamped before it is made whole, so a
 // place far outside (or of no number) is the first or last cell.
 int GridCell(double at, int cells) {
-    return at >= cells - 1 ? cells - 1 : at > 0 ? (int)at : 0;
+    return at >= cells - 1 ? cells - 1 : at > 0 ? WholeWithin<int>(at, WHOLE_TRUNCATE, 0) : 0;
 }
 constexpr int kPickRun = 8;    // figures per run of a pick summary
 // A run is skipped only when its box lies farther than the nearest so far by more than this (mm), so that
@@ -1675,7 +1676,7 @@ void CEleSet::Candidates(int page, const CDRect& area, std::vector<GridEntry>& f
             for (const auto& item : list)
                 g.bounds |= item.second;
             const double n = std::sqrt((double)list.size());
-            g.nx = g.ny = std::max(1, std::min(2048, (int)n));
+            g.nx = g.ny = WholeWithin<int>(n, WHOLE_TRUNCATE, 1, 2048, 1);
             g.cw = std::max(g.bounds.Width() / g.nx, GEOM_EPS);
             g.ch = std::max(g.bounds.Height() / g.ny, GEOM_EPS);
             // The cells' entries lie one cell after the other in one array: first the count of each cell,

@@ -8,6 +8,7 @@
 #include "truetypering.h"
 #include "undoredo.h"
 #include "userfont.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,8 +138,8 @@ struct CTextFontMetric::FontDc {
     TEXTMETRIC tm{};
     explicit FontDc(const char* face) {
         dc.CreateCompatibleDC(nullptr);
-        font.CreateFont(-(int)kEm, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
-                        0, 0, face);
+        font.CreateFont(-WholeWithin<int>(kEm, WHOLE_TRUNCATE, 0), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                        DEFAULT_CHARSET, 0, 0, 0, 0, face);
         old = dc.SelectObject(&font);
         dc.GetTextMetrics(&tm);
     }

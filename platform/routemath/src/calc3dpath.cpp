@@ -15,6 +15,7 @@
 #include "calc3dpath.h"
 
 #include "shapemerge.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +137,7 @@ void CCalc3DPath::Impl::Prepare() {
                 // Clamped before it is made whole: a width far below the span asks more samples than an
                 // int holds (a span of no number asks one).
                 const double asked = std::ceil((s1 - s0) / (w / 4));
-                const int steps = asked >= SURFACE_MAX_SAMPLES ? SURFACE_MAX_SAMPLES : asked > 1 ? (int)asked : 1;
+                const int steps = WholeWithin<int>(asked, WHOLE_TRUNCATE, 1, SURFACE_MAX_SAMPLES, 1);
                 for (int k = 0; k <= steps; k++)
                     params.push_back(s0 + (s1 - s0) * k / steps);
             } else {

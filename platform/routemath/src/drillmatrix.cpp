@@ -2,6 +2,7 @@
 #include "drillmatrix.h"
 
 #include "wholesteps.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,9 +45,11 @@ int GetDrillMatrix(CDPointArray& out, CRingArray& area, tagHELD heldX, tagHELD h
     // The grid centred, so that no row or column lies on the bounding rectangle.
     const double x0 = box.left + (width - (cols - 1) * xSpacing) / 2;
     const double y0 = box.top + (height - (rows - 1) * ySpacing) / 2;
-    for (int r = 0; r < (int)rows; ++r) {
+    // Whole counts within the grid's limit (PastLimit refused above).
+    const int rowCount = WholeWithin<int>(rows, WHOLE_TRUNCATE, 0),
+              n = WholeWithin<int>(cols, WHOLE_TRUNCATE, 0);
+    for (int r = 0; r < rowCount; ++r) {
         const double shift = mode == DRILL_GRID_STAGGERED && (r % 2) ? xSpacing / 2 : 0;
-        const int n = (int)cols;
         for (int k = 0; k < n; ++k) {
             const int c = r % 2 ? n - 1 - k : k;
             const CDPoint p(x0 + c * xSpacing + shift, y0 + r * ySpacing);

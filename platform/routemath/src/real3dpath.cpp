@@ -14,6 +14,7 @@
 // Distances are measured with a grid of edges with cells at least w wide, so a query looks at the nine
 // cells around the point.
 #include "real3dpath.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +89,7 @@ public:
         // crosses.
         for (int i = 0; i < (int)edges.size(); i++) {
             const Segment& s = edges[i];
-            const int pieces = std::max(1, (int)std::ceil(Len(Sub(s.b, s.a)) / m_cell));
+            const int pieces = WholeWithin<int>(Len(Sub(s.b, s.a)) / m_cell, WHOLE_CEIL, 1, INT_MAX, 1);
             for (int k = 0; k < pieces; k++) {
                 const Vec a = Add(s.a, Mul(Sub(s.b, s.a), (double)k / pieces));
                 const Vec b = Add(s.a, Mul(Sub(s.b, s.a), (double)(k + 1) / pieces));
@@ -145,7 +146,10 @@ public:
     }
 
 private:
-    long long Cell(double v) const { return (long long)std::floor(v / m_cell); }
+    // Laid within +-2^40 cells (a place far out, or not a number, at cell 0), so that Key cannot overflow.
+    long long Cell(double v) const {
+        return WholeWithin<long long>(v / m_cell, WHOLE_FLOOR, -(1LL << 40), 1LL << 40, 0);
+    }
     static long long Key(long long cx, long long cy) { return cx * 0x100000LL + cy; }
 
     const std::vector<Segment>& m_edges;
@@ -274,7 +278,7 @@ std::vector<Probe> ContourProbes(const std::vector<Vec>& c, double w) {
         } else {
             // Concave: an arc about the corner from the incoming edge's normal to the outgoing one's.
             const double sweep = std::atan2(-turn, Dot(d1, d2)); // clockwise angle from n1 to n2
-            const int steps = std::max(1, (int)std::ceil(sweep / CARVE_ARC_STEP));
+            const int steps = WholeWithin<int>(sweep / CARVE_ARC_STEP, WHOLE_CEIL, 1, INT_MAX, 1);
             for (int k = 0; k <= steps; k++) {
                 const double a = -sweep * k / steps;
                 const Vec dir{n1.x * std::cos(a) - n1.y * std::sin(a), n1.x * std::sin(a) + n1.y * std::cos(a)};
@@ -288,7 +292,7 @@ std::vector<Probe> ContourProbes(const std::vector<Vec>& c, double w) {
             continue;
         // Clamped before it is made whole: a spacing far below the edge asks more samples than an int holds.
         const double asked = std::ceil((to - from) / spacing);
-        const int steps = asked >= CARVE_MAX_SAMPLES ? CARVE_MAX_SAMPLES : asked > 1 ? (int)asked : 1;
+        const int steps = WholeWithin<int>(asked, WHOLE_TRUNCATE, 1, CARVE_MAX_SAMPLES, 1);
         for (int k = 0; k <= steps; k++)
             probes.push_back({Add(v, Mul(d2, from + (to - from) * k / steps)), n2, 1});
     }

@@ -2,8 +2,10 @@
 #include "shapereach.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -26,6 +28,34 @@ TEST(ShapeMerge, RegionAreaHonoursHoles) {
     Shapes s;
     EXPECT_NEAR(GetRegionArea(s.square), 100, 1e-6);
     EXPECT_NEAR(GetRegionArea(s.holed), 84, 1e-6);
+}
+
+// A ring with a corner far beyond the grid or not a number (a damaged drawing): that point is left out of
+// the region, which keeps the rest of its outline inside the square (a corner not a number takes a neighbour
+// with it as the ring's points are read: half the square is left); before, the point was made a grid step
+// unspecified. Run in a child process, with a time limit.
+TEST(ShapeMerge, PointOffTheGridIsRefusedNotLeftOut) {
+    // A corner past the grid would move the region if it were dropped: the work is refused, naming it.
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            int right = 0;
+            for (const double far : {1e30, -(double)INFINITY}) {
+                CDPointArray points;
+                for (const CDPoint& p : {CDPoint(0, 0), CDPoint(10, 0), CDPoint(far, far), CDPoint(10, 10),
+                                         CDPoint(0, 10), CDPoint(0, 0)})
+                    points.Add(p);
+                CRingArray set;
+                set.AddNewRing(points);
+                try {
+                    GetRegionArea(set);
+                } catch (const ShapeReachError&) {
+                    ++right;
+                }
+            }
+            std::exit(right == 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Offsets of closed regions: half the distance, positive shrinks, mitred corners keep the square square.

@@ -1,5 +1,6 @@
 #include "dibpack.h"
 #include "winport/diblimits.h"
+#include "wholenumber.h"
 
 #include <cstring>
 
@@ -48,7 +49,11 @@ std::vector<BYTE> twaindsm::PackFrame(const ScanFrame& f) {
     h.biBitCount = (WORD)bitCount;
     h.biCompression = BI_RGB;
     h.biSizeImage = (DWORD)(rowBytes * (size_t)f.lines);
-    h.biXPelsPerMeter = h.biYPelsPerMeter = (LONG)(f.dpi * kInchesPerMetre + 0.5);
+    // A half up; a resolution the field cannot hold is written as unknown (0).
+    LONG perMetre = 0;
+    if (!WholeFits<LONG>(f.dpi * kInchesPerMetre + 0.5, WHOLE_TRUNCATE, perMetre))
+        perMetre = 0;
+    h.biXPelsPerMeter = h.biYPelsPerMeter = perMetre;
     h.biClrUsed = (DWORD)colours;
     memcpy(dib.data(), &h, sizeof h);
     for (int i = 0; i < colours; ++i) {

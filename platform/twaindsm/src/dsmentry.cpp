@@ -9,6 +9,7 @@
 #include "dibpack.h"
 #include "twaindsm.h"
 #include "winport/diblimits.h"
+#include "wholenumber.h"
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
@@ -119,12 +120,17 @@ bool SetNumber(const char* name, double value) {
     if (option < 0 || d->size != (SANE_Int)sizeof(SANE_Word))
         return false;
     SANE_Word word = 0;
-    if (d->type == SANE_TYPE_INT)
-        word = (SANE_Word)(value + 0.5);
-    else if (d->type == SANE_TYPE_FIXED)
-        word = SANE_FIX(value);
-    else
+    // A half up for an integer option, the fixed point's 16 bits of fraction truncated as SANE_FIX does; a
+    // value the word cannot hold is not set.
+    if (d->type == SANE_TYPE_INT) {
+        if (!WholeFits<SANE_Word>(value + 0.5, WHOLE_TRUNCATE, word))
+            return false;
+    } else if (d->type == SANE_TYPE_FIXED) {
+        if (!WholeFits<SANE_Word>(value * (1 << SANE_FIXED_SCALE_SHIFT), WHOLE_TRUNCATE, word))
+            return false;
+    } else {
         return false;
+    }
     return sane_control_option(g_dsm.handle, option, SANE_ACTION_SET_VALUE, &word, nullptr) ==
            SANE_STATUS_GOOD;
 }
@@ -244,7 +250,9 @@ bool ScanOne() {
     if (status != SANE_STATUS_EOF)
         return false;
     f.lines = (int)(data.size() / (size_t)p.bytes_per_line); // also for devices that do not know it before
-    f.dpi = (int)(GetNumber(SANE_NAME_SCAN_RESOLUTION, 0) + 0.5);
+    // A half up; a resolution the device answers past an int (or not a number) is unknown (0).
+    if (!WholeFits<int>(GetNumber(SANE_NAME_SCAN_RESOLUTION, 0) + 0.5, WHOLE_TRUNCATE, f.dpi))
+        f.dpi = 0;
     return f.lines > 0;
 }
 

@@ -6,6 +6,7 @@
 // where it equals the source DC's background colour and black elsewhere; a monochrome source becomes the
 // destination DC's text colour for black and its background colour for white.
 #include "gdi_internal.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,9 @@ bool Transfer(DcObj& dst, int dx, int dy, int dw, int dh, double sx, double sy, 
                     // Position of the pixel centre within the destination, as a fraction, mirrored by sign.
                     const double fx = dw ? (x - dx + (dw < 0 ? -0.5 : 0.5)) / dw : 0;
                     const double fy = dh ? (y - dy + (dh < 0 ? -0.5 : 0.5)) / dh : 0;
-                    const int px = (int)std::floor(sx + fx * sw), py = (int)std::floor(sy + fy * sh);
+                    // A source pixel far out is off the source, as one not a number is.
+                    const int px = WholeWithin<int>(sx + fx * sw, WHOLE_FLOOR, INT_MIN),
+                              py = WholeWithin<int>(sy + fy * sh, WHOLE_FLOOR, INT_MIN);
                     if (!source(px, py, s))
                         continue;
                 }

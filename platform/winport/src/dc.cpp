@@ -6,6 +6,7 @@
 // millimetres and pixels, with y growing upwards; MM_ISOTROPIC keeps one scale for both axes by
 // shrinking the viewport extent on the axis that would scale more.
 #include "gdi_internal.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +74,7 @@ HDC NewDeviceDc(LPCTSTR driver, LPCTSTR device) {
 }
 
 long Round(double v) {
-    return (long)std::floor(v + 0.5);
+    return WholeWithin<long>(v + 0.5, WHOLE_FLOOR, 0); // a pixel far off the surface at the end
 }
 
 Region DeviceRect(const DcState& s, int l, int t, int r, int b) {

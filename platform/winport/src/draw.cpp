@@ -12,6 +12,7 @@
 //      segment and a disc at each point (round caps and joins), filled once.
 // Curves (ellipses, arcs, rounded corners, Beziers) are flattened into segments about two pixels long.
 #include "gdi_internal.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ struct Path {
 };
 
 long Round(double v) {
-    return (long)std::floor(v + 0.5);
+    return WholeWithin<long>(v + 0.5, WHOLE_FLOOR, 0); // a pixel far off the surface at the end
 }
 
 struct PenInfo {
@@ -172,7 +173,10 @@ private:
             styleStep_ += steps;
             return;
         }
-        const long s0 = (long)std::floor(t0 * steps), s1 = std::min(steps, (long)std::ceil(t1 * steps) + 1);
+        // t0 and t1 within [0, 1]: whole steps within steps.
+        const long s0 = WholeWithin<long>(t0 * steps, WHOLE_FLOOR, 0),
+                   s1 = std::min(steps,
+                                 WholeWithin<long>(t1 * steps, WHOLE_CEIL, LONG_MIN, LONG_MAX - 1, 0) + 1);
         styleStep_ += s0;
         Walk(x0 + Round(dx * s0 / steps), y0 + Round(dy * s0 / steps), x0 + Round(dx * s1 / steps),
              y0 + Round(dy * s1 / steps));
@@ -253,7 +257,7 @@ private:
     void Wide(const std::vector<Path>& paths) {
         const double hw = pen_.width / 2.0;
         std::vector<std::vector<double>> polys;
-        const int discSides = std::clamp((int)std::ceil(kPi * pen_.width / kChord), 8, kMaxDiscSides);
+        const int discSides = WholeWithin<int>(kPi * pen_.width / kChord, WHOLE_CEIL, 8, kMaxDiscSides, 8);
         auto disc = [&](DPt c) {
             std::vector<double> d;
             for (int i = 0; i < discSides; ++i) {
@@ -384,7 +388,7 @@ int InsideFrameWidth(const DcState& s) {
 // Points of an elliptic arc from parameter a0 over the signed sweep, pixel-centre coordinates.
 void ArcPoints(std::vector<DPt>& out, double cx, double cy, double rx, double ry, double a0, double sweep) {
     const double r = std::max(rx, ry);
-    const int n = (int)std::clamp(std::ceil(std::fabs(sweep) * r / kChord), 8.0, (double)kMaxChords);
+    const int n = WholeWithin<int>(std::fabs(sweep) * r / kChord, WHOLE_CEIL, 8, kMaxChords, 8);
     for (int i = 0; i <= n; ++i) {
         const double t = a0 + sweep * i / n;
         out.push_back(DPt{cx + rx * std::cos(t), cy - ry * std::sin(t)});
@@ -426,7 +430,7 @@ ArcGeom MakeArc(const DcState& s, int l, int t, int r, int b, int xs, int ys, in
 void Bezier(std::vector<DPt>& out, DPt p0, DPt p1, DPt p2, DPt p3) {
     const double len = std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p1.x, p2.y - p1.y) +
                        std::hypot(p3.x - p2.x, p3.y - p2.y);
-    const int n = (int)std::clamp(std::ceil(len / kChord), 1.0, (double)kMaxChords);
+    const int n = WholeWithin<int>(len / kChord, WHOLE_CEIL, 1, kMaxChords, 1);
     for (int i = 1; i <= n; ++i) {
         const double t = (double)i / n, u = 1 - t;
         out.push_back(DPt{u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,

@@ -3,6 +3,7 @@
 // name; their styles are merged, a character set counting as covered when any style covers it. Metrics
 // come from the family's first font file through FreeType, scaled to an em of kEnumEm pixels.
 #include "winport.h"
+#include "wholenumber.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -120,11 +121,11 @@ void FillMetrics(const Family& f, NEWTEXTMETRICEX& tm) {
     FT_Face face = nullptr;
     if (lib && !f.file.empty() && !FT_New_Face(lib, f.file.c_str(), f.index, &face)) {
         const double em = face->units_per_EM > 0 ? face->units_per_EM : 2048;
-        const auto scale = [em](double v) { return (LONG)std::lround(v * kEnumEm / em); };
+        const auto scale = [em](double v) { return WholeWithin<LONG>(v * kEnumEm / em, WHOLE_ROUND, 0); };
         m.tmAscent = scale(face->ascender);
         m.tmDescent = scale(-face->descender);
         m.tmHeight = m.tmAscent + m.tmDescent;
-        m.ntmSizeEM = (UINT)em;
+        m.ntmSizeEM = WholeWithin<UINT>(em, WHOLE_TRUNCATE, 0); // 16 bits or 2048
         m.ntmCellHeight = (UINT)(face->ascender - face->descender);
         if (const auto* os2 = (const TT_OS2*)FT_Get_Sfnt_Table(face, FT_SFNT_OS2);
             os2 && os2->xAvgCharWidth > 0) {

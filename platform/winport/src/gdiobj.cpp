@@ -4,6 +4,7 @@
 #include "gdi_internal.h"
 
 #include "winport/dib.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cctype>
@@ -418,7 +419,7 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
     const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
     const double a = std::abs(right - left) / 2.0, b = std::abs(bottom - top) / 2.0;
     std::vector<double> p;
-    const int n = std::max(16, (int)(a + b) * 2);
+    const int n = std::max(16, WholeWithin<int>(a + b, WHOLE_TRUNCATE, 0, INT_MAX / 2, 0) * 2);
     for (int i = 0; i < n; ++i) {
         const double t = 2 * 3.14159265358979323846 * i / n;
         p.push_back(cx + a * std::cos(t)), p.push_back(cy + b * std::sin(t));

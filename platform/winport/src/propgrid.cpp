@@ -1,6 +1,7 @@
 // Variants and the feature pack's property grid.
 #include "winport/propgrid.h"
 #include "window_internal.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <functional>
@@ -180,17 +181,42 @@ BOOL COleVariant::ChangeType(VARTYPE vartype) {
         default: d = lVal; break;
         }
     }
+    // A whole type takes the value toward zero; one it cannot hold (or not a number) is refused as an
+    // overflow, the variant left as it was.
+    SHORT i2 = 0;
+    BYTE ui1 = 0;
+    ULONG ui4 = 0;
+    LONG i4 = 0;
+    bool fits = true;
+    if (vartype == VT_I2)
+        fits = WholeFits<SHORT>(d, WHOLE_TRUNCATE, i2);
+    else if (vartype == VT_UI1)
+        fits = WholeFits<BYTE>(d, WHOLE_TRUNCATE, ui1);
+    else if (vartype == VT_UI4 || vartype == VT_UINT)
+        fits = WholeFits<ULONG>(d, WHOLE_TRUNCATE, ui4);
+    else if (vartype != VT_R8 && vartype != VT_R4 && vartype != VT_BOOL)
+        fits = WholeFits<LONG>(d, WHOLE_TRUNCATE, i4);
+    if (!fits)
+        return FALSE;
     Clear();
     vt = vartype;
     switch (vartype) {
     case VT_R8: dblVal = d; break;
     case VT_R4: fltVal = (float)d; break;
-    case VT_I2: iVal = (SHORT)d; break;
-    case VT_UI1: bVal = (BYTE)d; break;
+    case VT_I2:
+        iVal = i2;
+        break;
+    case VT_UI1:
+        bVal = ui1;
+        break;
     case VT_BOOL: boolVal = d != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
     case VT_UI4:
-    case VT_UINT: ulVal = (ULONG)d; break;
-    default: lVal = (LONG)d; break;
+    case VT_UINT:
+        ulVal = ui4;
+        break;
+    default:
+        lVal = i4;
+        break;
     }
     return TRUE;
 }

@@ -9,6 +9,7 @@
 // directions (WINDING: non-zero inside). A pixel belongs to a run when its centre x + 0.5 lies in the
 // half-open interval between two crossings, so shared edges of adjacent polygons give every pixel once.
 #include "gdi_internal.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@ namespace winport_gdi {
 namespace {
 
 constexpr double kLimit = 1 << 30;
+constexpr int kLimitRow = 1 << 30;
 
 struct Edge {
     double x0, y0, x1, y1;
@@ -114,8 +116,10 @@ Region Region::FromPolygons(const std::vector<std::vector<double>>& xy, int fill
         runs.clear();
         row = nextRow;
     };
-    ScanPolygons(xy, fillMode, (int)std::clamp(std::floor(top), -kLimit, kLimit),
-                 (int)std::clamp(std::ceil(bottom), -kLimit, kLimit), [&](int y, int x0, int x1) {
+    // Rows held within the limit; a top or bottom not a number leaves no row.
+    ScanPolygons(xy, fillMode, WholeWithin<int>(top, WHOLE_FLOOR, -kLimitRow, kLimitRow, kLimitRow),
+                 WholeWithin<int>(bottom, WHOLE_CEIL, -kLimitRow, kLimitRow, -kLimitRow),
+                 [&](int y, int x0, int x1) {
                      if (y != row) {
                          if (row != INT32_MIN && y != row + 1)
                              lastBand.clear();
@@ -216,8 +220,10 @@ void ScanPolygons(const std::vector<std::vector<double>>& xy, int fillMode, int 
     double lo = edges.front().y0, hi = lo;
     for (const Edge& e : edges)
         hi = std::max(hi, e.y1);
-    rowFrom = std::max(rowFrom, (int)std::clamp(std::floor(lo) - 1, -kLimit, kLimit));
-    rowTo = std::min(rowTo, (int)std::clamp(std::ceil(hi) + 1, -kLimit, kLimit));
+    rowFrom = std::max(
+        rowFrom, WholeWithin<int>(std::floor(lo) - 1, WHOLE_TRUNCATE, -kLimitRow, kLimitRow, kLimitRow));
+    rowTo = std::min(rowTo,
+                     WholeWithin<int>(std::ceil(hi) + 1, WHOLE_TRUNCATE, -kLimitRow, kLimitRow, -kLimitRow));
     std::vector<const Edge*> active;
     std::vector<std::pair<double, int>> xings;
     size_t next = 0;
@@ -243,7 +249,8 @@ void ScanPolygons(const std::vector<std::vector<double>>& xy, int fillMode, int 
             // Crossings far outside any surface are held to a range that still converts to int.
             const double a = std::clamp(xings[i].first, -kLimit, kLimit),
                          b = std::clamp(xings[i + 1].first, -kLimit, kLimit);
-            const int x0 = (int)std::ceil(a - 0.5), x1 = (int)std::ceil(b - 0.5);
+            const int x0 = WholeWithin<int>(a - 0.5, WHOLE_CEIL, 0),
+                      x1 = WholeWithin<int>(b - 0.5, WHOLE_CEIL, 0);
             if (x0 < x1)
                 fn(y, x0, x1);
         }

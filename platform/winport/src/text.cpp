@@ -16,6 +16,7 @@
 // out such outlines natively. A contour that ends with a straight line back to its start leaves that
 // line implicit.
 #include "gdi_internal.h"
+#include "wholenumber.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -262,25 +263,27 @@ bool Realise(DcObj& dc, Font& out) {
             cell = kDefaultCellHeight;
         em = cell * upem / (winAscent + winDescent);
     }
-    out.ppem = std::max(1, (int)std::lround(em));
+    // Sizes in pixels from the font's tables and the asked height: a size past an int is the largest, one
+    // not a number 0 (at least one pixel where a size must be).
+    auto pixels = [](double v) { return WholeWithin<int>(v, WHOLE_ROUND, 0); };
+    out.ppem = std::max(1, pixels(em));
     const double scale = out.ppem / upem;
     out.xppem = out.ppem;
     if (out.lf.lfWidth != 0 && os2 && os2->xAvgCharWidth > 0) {
         const double wantAve = std::fabs(out.lf.lfWidth * out.sx);
-        out.xppem = std::max(1, (int)std::lround(out.ppem * wantAve / (os2->xAvgCharWidth * scale)));
+        out.xppem = std::max(1, pixels(out.ppem * wantAve / (os2->xAvgCharWidth * scale)));
     }
     SizeFace(out.face, out.xppem, out.ppem);
     SizeFace(out.fallback, out.xppem, out.ppem);
-    out.ascent = (int)std::lround(winAscent * scale);
-    out.descent = (int)std::lround(winDescent * scale);
+    out.ascent = pixels(winAscent * scale);
+    out.descent = pixels(winDescent * scale);
     out.internalLeading = std::max(0, out.ascent + out.descent - out.ppem);
     const double hheaHeight = out.face->ascender - out.face->descender + 0.0;
     const double lineGap = out.face->height - hheaHeight;
-    out.externalLeading =
-        std::max(0, (int)std::lround((hheaHeight + lineGap - (winAscent + winDescent)) * scale));
+    out.externalLeading = std::max(0, pixels((hheaHeight + lineGap - (winAscent + winDescent)) * scale));
     const double xscale = out.xppem / upem;
-    out.aveWidth = (int)std::lround((os2 && os2->xAvgCharWidth ? os2->xAvgCharWidth : upem / 2) * xscale);
-    out.maxWidth = (int)std::lround((out.face->bbox.xMax - out.face->bbox.xMin) * xscale);
+    out.aveWidth = pixels((os2 && os2->xAvgCharWidth ? os2->xAvgCharWidth : upem / 2) * xscale);
+    out.maxWidth = pixels((out.face->bbox.xMax - out.face->bbox.xMin) * xscale);
     return true;
 }
 
@@ -393,7 +396,7 @@ void DrawGlyphs(DcObj& dc, Canvas& c, const Font& f, int x, int baseline, const 
 }
 
 long Round(double v) {
-    return (long)std::floor(v + 0.5);
+    return WholeWithin<long>(v + 0.5, WHOLE_FLOOR, 0); // a pixel far off the surface at the end
 }
 
 } // namespace
@@ -650,8 +653,11 @@ DWORD GlyphOutline(DcObj& dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size
     // reaches past the last pixel centre it covers inks no pixel there.)
     FT_BBox box;
     FT_Outline_Get_CBox(&outline, &box);
-    const long cx0 = (long)std::floor(box.xMin / 64.0), cx1 = (long)std::ceil(box.xMax / 64.0);
-    const long cy0 = (long)std::floor(box.yMin / 64.0), cy1 = (long)std::ceil(box.yMax / 64.0);
+    // Whole pixels of 26.6 coordinates: within a long.
+    const long cx0 = WholeWithin<long>(box.xMin / 64.0, WHOLE_FLOOR, 0),
+               cx1 = WholeWithin<long>(box.xMax / 64.0, WHOLE_CEIL, 0);
+    const long cy0 = WholeWithin<long>(box.yMin / 64.0, WHOLE_FLOOR, 0),
+               cy1 = WholeWithin<long>(box.yMax / 64.0, WHOLE_CEIL, 0);
     std::vector<BYTE> raw; // rows from the top
     size_t pitch = 0;
     long minCol = LONG_MAX, maxCol = -1, minRow = LONG_MAX, maxRow = -1;
@@ -885,7 +891,7 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* lf, CDC* dc) {
         h = screen.m_hDC;
     }
     // Tenths of a point to device pixels, then to the DC's logical units.
-    POINT pt{0, (LONG)std::lround((double)GetDeviceCaps(h, LOGPIXELSY) * lf->lfHeight / 720)};
+    POINT pt{0, WholeWithin<LONG>((double)GetDeviceCaps(h, LOGPIXELSY) * lf->lfHeight / 720, WHOLE_ROUND, 0)};
     POINT org{0, 0};
     ::DPtoLP(h, &pt, 1);
     ::DPtoLP(h, &org, 1);
@@ -963,6 +969,14 @@ BOOL GetCharWidth32(HDC h, UINT first, UINT last, LPINT widths) {
 
 BOOL GetCharWidth(HDC h, UINT first, UINT last, LPINT widths) {
     return GetCharWidth32(h, first, last, widths);
+}
+
+FIXED FixedFromDouble(double v) {
+    const LONG raw = WholeWithin<LONG>(v * 65536.0 + (v < 0 ? -0.5 : 0.5), WHOLE_TRUNCATE, 0);
+    FIXED f;
+    f.fract = (WORD)(raw & 0xFFFF);
+    f.value = (SHORT)(raw >> 16);
+    return f;
 }
 
 DWORD GetGlyphOutline(HDC h, UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD size, LPVOID buffer,

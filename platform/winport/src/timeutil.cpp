@@ -4,6 +4,7 @@
 #include "winport/timeutil.h"
 
 #include "winport/clock.h"
+#include "wholenumber.h"
 
 #include <cmath>
 #include <cstring>
@@ -248,7 +249,10 @@ int COleDateTime::SetDateTime(int year, int month, int day, int hour, int minute
 
 std::tm COleDateTime::Fields() const {
     double linear = LinearFromDate(m_dt);
-    int64_t seconds = int64_t(std::llround(linear * 86400.0)) - kOleUnixOffsetDays * 86400;
+    // The nearest second; a date far out is held within half the range, one not a number is day 0 (30
+    // December 1899).
+    int64_t seconds = WholeWithin<int64_t>(linear * 86400.0, WHOLE_ROUND, INT64_MIN / 2, INT64_MAX / 2, 0) -
+                      kOleUnixOffsetDays * 86400;
     return TmFromUnixUtc(seconds); // an OLE date carries no zone: its fields are taken as they stand
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 enum { IDD_PAGE_A = 400, IDD_PAGE_B, IDD_PAGE_C, IDC_VALUE = 1100 };
@@ -148,7 +150,8 @@ TEST(PropertyGrid, GroupsOptionsAndReadOnlyItems) {
     GridOwner owner;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPED, CRect(0, 0, 300, 300), nullptr, 0));
     CMFCPropertyGridCtrl grid;
-    ASSERT_TRUE(grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(0, 0, 200, 200), &owner, (UINT)-1));
+    ASSERT_TRUE(
+        grid.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(0, 0, 200, 200), &owner, (UINT)-1));
     grid.EnableHeaderCtrl(FALSE);
     grid.EnableDescriptionArea();
     grid.SetVSDotNetLook();
@@ -190,6 +193,41 @@ TEST(PropertyGrid, GroupsOptionsAndReadOnlyItems) {
     lead->SetValue(COleVariant(3L));
     EXPECT_STREQ((LPCTSTR)(_bstr_t)lead->GetValue(), "6.500");
     EXPECT_EQ(owner.changed.size(), 1u);
+}
+
+// A number changed to a whole type is taken toward zero where the type holds it; a number it cannot hold
+// (or not a number) is refused as an overflow and the variant keeps its value and type.
+TEST(Sheet, VariantWholeTypesRefuseWhatTheyCannotHold) {
+    struct Row {
+        double value;
+        VARTYPE to;
+        bool fits;
+        long want;
+    } rows[] = {
+        {-2.7, VT_I2, true, -2},          {32767.9, VT_I2, true, 32767},
+        {32768.0, VT_I2, false, 0},       {-32769.0, VT_I2, false, 0},
+        {255.5, VT_UI1, true, 255},       {256.0, VT_UI1, false, 0},
+        {-1.0, VT_UI1, false, 0},         {-0.5, VT_UI1, true, 0},
+        {4294967295.0, VT_UI4, true, -1}, {4294967296.0, VT_UINT, false, 0},
+        {-3e9, VT_I4, false, 0},          {2147483647.0, VT_I4, true, 2147483647},
+        {1e30, VT_I4, false, 0},          {std::nan(""), VT_I2, false, 0},
+        {-INFINITY, VT_UI4, false, 0},
+    };
+    for (const Row& r : rows) {
+        COleVariant v(r.value);
+        EXPECT_EQ(v.ChangeType(r.to) != FALSE, r.fits) << r.value << " to " << r.to;
+        if (!r.fits) {
+            EXPECT_EQ(v.vt, VT_R8) << r.value;
+            EXPECT_TRUE(v.dblVal == r.value || (std::isnan(r.value) && std::isnan(v.dblVal))) << r.value;
+            continue;
+        }
+        EXPECT_EQ(v.vt, r.to);
+        const long got = r.to == VT_I2    ? v.iVal
+                         : r.to == VT_UI1 ? v.bVal
+                         : r.to == VT_I4  ? v.lVal
+                                          : (long)(LONG)v.ulVal;
+        EXPECT_EQ(got, r.want) << r.value;
+    }
 }
 
 // ---- tray icon and common dialogs

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,33 @@ struct Page {
         return r;
     }
 };
+
+// 16.16 fixed point of a glyph transform: the nearest step, a half away from zero; past +-32768 the word's
+// largest or smallest value, NaN 0.
+TEST(Text, FixedPointOfADoubleHoldsItsWord) {
+    struct Row {
+        double v;
+        int value, fract;
+    } rows[] = {
+        {1.0, 1, 0},
+        {1.5, 1, 0x8000},
+        {-1.5, -2, 0x8000},
+        {0.25 / 65536, 0, 0},
+        {0.5 / 65536, 0, 1},
+        {-0.5 / 65536, -1, 0xFFFF},
+        {32767.99999, 32767, 0xFFFF},
+        {40000.0, 32767, 0xFFFF},
+        {1e30, 32767, 0xFFFF},
+        {-1e30, -32768, 0},
+        {-INFINITY, -32768, 0},
+        {std::nan(""), 0, 0},
+    };
+    for (const Row& r : rows) {
+        const FIXED f = FixedFromDouble(r.v);
+        EXPECT_EQ(f.value, r.value) << r.v;
+        EXPECT_EQ(f.fract, r.fract) << r.v;
+    }
+}
 
 TEST(Text, MetricsAndExtentsFollowTheWindowsHeightRules) {
     Page em(10, 10, -20), cell(10, 10, 24);

@@ -72,13 +72,9 @@ struct ABC {
 static_assert(sizeof(ABC) == 12);
 typedef ABC* LPABC;
 
-inline FIXED FixedFromDouble(double v) {
-    const LONG raw = (LONG)(v * 65536.0 + (v < 0 ? -0.5 : 0.5));
-    FIXED f;
-    f.fract = (WORD)(raw & 0xFFFF);
-    f.value = (SHORT)(raw >> 16);
-    return f;
-}
+// v in 16.16 fixed point, the nearest step (a half away from zero); past +-32768 the largest or smallest
+// the word holds, NaN 0.
+WINPORT_API FIXED FixedFromDouble(double v);
 inline double FixedToDouble(FIXED f) {
     return f.value + f.fract / 65536.0;
 }

@@ -62,7 +62,8 @@ public:
     bool operator==(const COleVariant& v) const { return *this == static_cast<const VARIANT&>(v); }
     bool operator!=(const COleVariant& v) const { return !(*this == v); }
     void Clear();
-    // Converts in place (numbers and texts both ways); returns FALSE when the text is no number.
+    // Converts in place (numbers and texts both ways); returns FALSE, the variant unchanged, when the text is no
+    // number or the number does not fit the whole type asked for (toward zero).
     BOOL ChangeType(VARTYPE vartype);
     // The value as a text: numbers as the grid shows them, BOOL as "True"/"False".
     CString ToText() const;
