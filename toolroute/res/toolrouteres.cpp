@@ -444,6 +444,9 @@ const winport::StringTableEntry kOutputStrings[] = {
     {IDS_MOVECTRL_TITLE, "Machine control"},
     {IDS_REBOUND_BENDHEAD, "Bend"},
     {IDS_REBOUND_VALUEHEAD, "Rebound"},
+    {IDS_REBOUND_KEPT_MEANWHILE,
+     "Another program changed the rows of bend %s in this file meanwhile: they are kept as it stored them.\n\nYour "
+     "other changes were saved. The list shows the file as it is now: make your change again to keep it."},
 };
 
 // The device images, five pictures of 16 x 15 side by side.

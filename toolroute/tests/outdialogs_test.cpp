@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -308,6 +309,147 @@ TEST_F(OutDialogTest, FoldDialogTakesTheReboundPathAndStoresItsRecord) {
     longPath.SaveDlgPara();
     ASSERT_TRUE(sharedui::ReadDlgParaRecord(IDD_DLGFOLDOUT, &record, sizeof record));
     EXPECT_STREQ(record.szFoldSet, "");
+}
+
+// ---- a fold-set file two programs change
+
+// One program's copy of a fold-set file: the rows as read, and as the user changed them.
+struct FoldCopy {
+    Table seenB, seenR, b, r;
+    explicit FoldCopy(const char* path) {
+        LoadFoldParameters(path, seenB, seenR);
+        b.Copy(seenB);
+        r.Copy(seenR);
+    }
+};
+
+// The user's change of one row, as the rebound test makes it: a rebound set for a bend (added in its place),
+// or the row deleted (rebound NaN).
+struct FoldEdit {
+    double bend, rebound;
+    void On(Table& b, Table& r) const {
+        INT_PTR i = 0;
+        while (i < b.GetSize() && b[i] < bend)
+            ++i;
+        const bool held = i < b.GetSize() && b[i] == bend;
+        if (std::isnan(rebound)) {
+            if (held)
+                b.RemoveAt(i), r.RemoveAt(i);
+        } else if (held) {
+            r[i] = rebound;
+        } else {
+            b.InsertAt(i, bend), r.InsertAt(i, rebound);
+        }
+    }
+};
+
+// Two programs each read the file, each changes one row, and they save one after the other (in both
+// orders): every change of either is in the file, and the second is told nothing; where both changed one
+// bend otherwise, the first's row stays and the second is told that bend.
+TEST_F(OutDialogTest, TwoProgramsChangingOneFoldSetFileLoseNoChange) {
+    const double gone = std::nan("");
+    const FoldEdit add5{5, 0.5}, add30{30, 4}, change10{10, 2.5}, change20{20, 3.5}, delete10{10, gone},
+        delete20{20, gone}, change10b{10, 2.75}, add5b{5, 0.75};
+    const struct {
+        FoldEdit a, b;
+        bool clash; // both changed one bend otherwise
+    } cases[] = {
+        {add5, change10, false},     {change10, delete20, false}, {add5, add30, false},
+        {delete10, delete20, false}, {change10, change20, false}, {add5, delete20, false},
+        {delete10, add30, false},    {change10, change10, false}, {delete10, delete10, false},
+        {change10, change10b, true}, {delete10, change10, true},  {add5, add5b, true},
+    };
+    const CString path = Windows("shared.fst");
+    for (const auto& c : cases) {
+        for (const bool aFirst : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.a.bend) + "=" + std::to_string(c.a.rebound) + " and " +
+                         std::to_string(c.b.bend) + "=" + std::to_string(c.b.rebound) +
+                         (aFirst ? ", first saved first" : ", second saved first"));
+            const Table base = TableOf({0, 10, 20}), baseR = TableOf({1, 2, 3});
+            ASSERT_TRUE(SaveFoldParameters(path, base, baseR));
+            FoldCopy one(path), two(path);
+            c.a.On(one.b, one.r);
+            c.b.On(two.b, two.r);
+            FoldCopy& first = aFirst ? one : two;
+            FoldCopy& second = aFirst ? two : one;
+            const FoldEdit& firstEdit = aFirst ? c.a : c.b;
+            const FoldEdit& secondEdit = aFirst ? c.b : c.a;
+            Table told;
+            ASSERT_TRUE(SaveFoldChange(path, first.seenB, first.seenR, first.b, first.r, false, told));
+            EXPECT_EQ(told.GetSize(), 0);
+            ASSERT_TRUE(SaveFoldChange(path, second.seenB, second.seenR, second.b, second.r, false, told));
+            Table wantB, wantR;
+            wantB.Copy(base);
+            wantR.Copy(baseR);
+            firstEdit.On(wantB, wantR);
+            if (c.clash) {
+                EXPECT_EQ(Values(told), std::vector<double>{secondEdit.bend});
+            } else {
+                EXPECT_EQ(told.GetSize(), 0);
+                secondEdit.On(wantB, wantR);
+            }
+            Table fileB, fileR;
+            ASSERT_TRUE(LoadFoldParameters(path, fileB, fileR));
+            EXPECT_EQ(Values(fileB), Values(wantB));
+            EXPECT_EQ(Values(fileR), Values(wantR));
+            // The second program now holds the file's rows, as read.
+            EXPECT_EQ(Values(second.b), Values(fileB));
+            EXPECT_EQ(Values(second.seenR), Values(fileR));
+        }
+    }
+}
+
+// The rebound test saving the file it read, which another program changed while it was open: the other
+// program's row stays beside the user's, a row both changed keeps the other's value and the user is told
+// its bend, and a save to another file the user chose to replace writes the rows whole.
+TEST_F(OutDialogTest, TheReboundTestSavesWhatTheUserChangedInTheFileAsItIsNow) {
+    const CString path = Windows("set.fst");
+    ASSERT_TRUE(SaveFoldParameters(path, TableOf({0, 10}), TableOf({1, 2})));
+    ASSERT_TRUE(SaveFoldParameters(Windows("other.fst"), TableOf({7}), TableOf({7})));
+    const auto otherProgram = [&](const FoldEdit& edit) {
+        FoldCopy other(path);
+        edit.On(other.b, other.r);
+        Table told;
+        ASSERT_TRUE(SaveFoldChange(path, other.seenB, other.seenR, other.b, other.r, false, told));
+    };
+    const auto file = [](const CString& name) {
+        Table b, r;
+        LoadFoldParameters(name, b, r);
+        return std::make_pair(Values(b), Values(r));
+    };
+    using Rows = std::pair<std::vector<double>, std::vector<double>>;
+    CDlgReboundTest dlg;
+    dlg.m_strPath = path;
+    winport::user::OnNextModal<CDlgReboundTest>([&](CDlgReboundTest& d) {
+        otherProgram({30, 4});
+        AddPair(d, "5", "0.5");
+        winport::user::AnswerNextFileDialog({IDOK, {std::string(path)}});
+        winport::user::ClearMessageBoxes();
+        winport::user::Click(&d, IDC_REBOUND_SAVE);
+        EXPECT_TRUE(winport::user::MessageBoxes().empty());
+        EXPECT_EQ(file(path), (Rows{{0, 5, 10, 30}, {1, 0.5, 2, 4}}));
+        EXPECT_EQ(Values(d.m_arrBend), (std::vector<double>{0, 5, 10, 30}));
+        auto* list = static_cast<CListCtrl*>(d.GetDlgItem(IDC_REBOUND_LIST));
+        EXPECT_EQ(list->GetItemCount(), 4);
+
+        otherProgram({10, 9});
+        AddPair(d, "10", "8");
+        AddPair(d, "0", "1.5");
+        winport::user::AnswerNextFileDialog({IDOK, {std::string(path)}});
+        winport::user::Click(&d, IDC_REBOUND_SAVE);
+        const auto told = winport::user::MessageBoxes();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].text.find("bend 10.00 "), std::string::npos) << told[0].text;
+        EXPECT_EQ(file(path), (Rows{{0, 5, 10, 30}, {1.5, 0.5, 9, 4}}));
+        EXPECT_EQ(Values(d.m_arrRebound), (std::vector<double>{1.5, 0.5, 9, 4}));
+
+        // Another file, chosen to be replaced, gets the rows whole.
+        winport::user::AnswerNextFileDialog({IDOK, {std::string(Windows("other.fst"))}});
+        winport::user::Click(&d, IDC_REBOUND_SAVE);
+        EXPECT_EQ(file(Windows("other.fst")), (Rows{{0, 5, 10, 30}, {1.5, 0.5, 9, 4}}));
+        d.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
 }
 
 // ---- slot output dialog

@@ -4,9 +4,11 @@
 // value is laid there) or is named as lacking the field, so that no job cuts it; never a crash or a hang.
 // Each field's cases run in a child process with a time limit.
 #include "dlgcutsetwordpos.h"
+#include "dlglaserpath.h"
 #include "dlgmachinepath.h"
 #include "dlgtooledit.h"
 #include "layeredpasses.h"
+#include "lasercutpath.h"
 #include "machinecutpath.h"
 #include "machinedrillpath.h"
 #include "machinesweeppath.h"
@@ -24,6 +26,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -677,9 +680,9 @@ TEST_F(RouterRangesTest, AStoredValueTheRuleKeepsIsTakenBackUnchangedAndOneTyped
         strcpy(t->szName, t == &flat ? "Flat 1" : "Cone 60");
         ASSERT_GE(AddToolPara(*t), 0);
     }
-    // The cut's and the carve's More sheet sets the step from its precision slider (the dialog's own, 3
-    // unless stored): their paths here hold that step.
-    static const float kSliderStep = SliderToPrecision(3);
+    // The cut's and the carve's step is one their precision slider cannot show (it shows 0.1, 0.01, ...):
+    // the More sheet confirmed unchanged takes it back as stored.
+    static const float kStoredStep = 0.03f;
     const KeptCase cases[] = {
         {"sweep, depth parameter", Sweep,
          [](CBasePath& p) {
@@ -693,26 +696,26 @@ TEST_F(RouterRangesTest, AStoredValueTheRuleKeepsIsTakenBackUnchangedAndOneTyped
          IDC_TOOL_SECONDLENGTH, "-1"},
         {"2.5D carve, depth parameter", Carve,
          [](CBasePath& p) {
-             As<Cut25>(p).m_fStep = kSliderStep;
+             As<Cut25>(p).m_fStep = kStoredStep;
              DepthPara<Cut25>()(p, -0.5);
          },
          Loaded<CDlgMachine25CutPath, Cut25>, Stored<CDlgMachine25CutPath, Cut25>, 1, IDC_TOOL_SECONDLENGTH,
          "-1"},
         {"router cut, depth parameter", OutsideCut,
          [](CBasePath& p) {
-             As<Cut>(p).m_fStep = kSliderStep;
+             As<Cut>(p).m_fStep = kStoredStep;
              DepthPara<Cut>()(p, -0.5);
          },
          Loaded<CDlgMachineCut, Cut>, Stored<CDlgMachineCut, Cut>, 1, IDC_TOOL_SECONDLENGTH, "-1"},
         {"router cut, lead-in", OutsideCut,
          [](CBasePath& p) {
-             As<Cut>(p).m_fStep = kSliderStep;
+             As<Cut>(p).m_fStep = kStoredStep;
              As<Cut>(p).m_EntryPara.fLength = -2;
          },
          Loaded<CDlgMachineCut, Cut>, Stored<CDlgMachineCut, Cut>, 3, IDC_ENTRY_LENGTH, "-3"},
         {"router cut, lead-out", OutsideCut,
          [](CBasePath& p) {
-             As<Cut>(p).m_fStep = kSliderStep;
+             As<Cut>(p).m_fStep = kStoredStep;
              As<Cut>(p).m_ExitPara.fLength = -2;
          },
          Loaded<CDlgMachineCut, Cut>, Stored<CDlgMachineCut, Cut>, 4, IDC_EXIT_LENGTH, "-3"},
@@ -757,6 +760,86 @@ TEST_F(RouterRangesTest, AStoredValueTheRuleKeepsIsTakenBackUnchangedAndOneTyped
         EXPECT_FALSE(RunKept(*typedDlg, c, c.typed, told));
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0], "Please enter a number between 0 mm and 10000 mm.");
+    }
+}
+
+// The router cut's and the 2.5D carve's (and the laser cut's) More sheet starts its precision slider from the
+// path's stored step and, confirmed unchanged, takes the step back as stored, one the slider cannot show
+// included; a slider moved sets the step it shows.
+TEST_F(RouterRangesTest, TheMoreSheetsSliderStartsFromTheStoredStepAndKeepsItUnlessMoved) {
+    tagTOOLPARA flat = pathtest::FlatTool(1);
+    flat.nID = -1;
+    strcpy(flat.szName, "Flat 1");
+    ASSERT_GE(AddToolPara(flat), 0);
+    SetActiveToolPara(flat);
+    const float steps[] = {0.1f, 0.001f, 0.03f, 0.0047f, 0.25f, 0.0f, 1e-7f};
+    const struct {
+        const char* what;
+        std::function<CBasePath*()> make;
+        std::function<std::unique_ptr<CDlgBaseRoutemath>(CBasePath&)> load;
+        std::function<void(CDlgBaseRoutemath&, CBasePath&)> store;
+        std::function<float&(CBasePath&, float&)> step; // the path's stored step, in the float given
+        std::function<void(CBasePath&, float)> put;
+        int page; // the sheet's page with the slider
+    } dialogs[] = {
+        {"router cut", OutsideCut, Loaded<CDlgMachineCut, CMachineCutPath>,
+         Stored<CDlgMachineCut, CMachineCutPath>,
+         [](CBasePath& p, float&) -> float& { return As<CMachineCutPath>(p).m_fStep; },
+         [](CBasePath& p, float v) { As<CMachineCutPath>(p).m_fStep = v; }, 2},
+        {"2.5D carve", Carve, Loaded<CDlgMachine25CutPath, CMachine25CutPath>,
+         Stored<CDlgMachine25CutPath, CMachine25CutPath>,
+         [](CBasePath& p, float&) -> float& { return As<CMachine25CutPath>(p).m_fStep; },
+         [](CBasePath& p, float v) { As<CMachine25CutPath>(p).m_fStep = v; }, 0},
+        {"laser cut (its curve tolerance)", [] { return static_cast<CBasePath*>(new CLaserCutPath); },
+         Loaded<CDlgLaserCut, CLaserCutPath>, Stored<CDlgLaserCut, CLaserCutPath>,
+         [](CBasePath& p, float& out) -> float& {
+             tagLASERCUTPARA b{};
+             As<CLaserCutPath>(p).GetParaBlock(b);
+             return out = b.fCurveTol;
+         },
+         [](CBasePath& p, float v) {
+             tagLASERCUTPARA b{};
+             As<CLaserCutPath>(p).GetParaBlock(b);
+             b.fCurveTol = v;
+             As<CLaserCutPath>(p).SetParaBlock(b);
+         },
+         1},
+    };
+    for (const auto& d : dialogs) {
+        for (const float step : steps) {
+            for (const int move : {0, 1, -1}) {
+                SCOPED_TRACE(std::string(d.what) + ", step " + std::to_string(step) + ", slider moved by " +
+                             std::to_string(move));
+                std::unique_ptr<CBasePath> path(d.make());
+                if (auto* router = dynamic_cast<CMachineBasePath*>(path.get()))
+                    GetActiveToolPara(router->GetToolPara());
+                d.put(*path, step);
+                auto dlg = d.load(*path);
+                const int start = PrecisionToSlider(DecimalValue(step));
+                const int to =
+                    start + move < 0 || start + move > PRECISION_SLIDER_MAX ? start - move : start + move;
+                int shown = -1;
+                const CDlgBaseRoutemath& made = *dlg;
+                OnNextModalOfClass(typeid(made), [&](CDialog& w) {
+                    OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+                        s.SetActivePage(d.page);
+                        auto* slider =
+                            static_cast<CSliderCtrl*>(s.GetPage(d.page)->GetDlgItem(IDC_PRECISION_SLIDER));
+                        shown = slider->GetPos();
+                        slider->SetPos(to);
+                        Click(&s, IDOK);
+                    });
+                    Click(&w, IDC_PATHDLG_MORE);
+                    Click(&w, IDOK);
+                });
+                ASSERT_EQ(dlg->DoModal(), IDOK);
+                EXPECT_EQ(shown, start) << "the slider starts from the stored step";
+                d.store(*dlg, *path);
+                const float want = to == start ? step : SliderToPrecision(to);
+                float kept = 0;
+                EXPECT_EQ(std::memcmp(&d.step(*path, kept), &want, sizeof want), 0) << d.step(*path, kept);
+            }
+        }
     }
 }
 

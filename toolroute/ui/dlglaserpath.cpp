@@ -162,6 +162,7 @@ void CDlgLaserCut::LoadInitPara(CLaserCutPath* path) {
     m_Para.fExitLength = b.fExitLength;
     m_Para.fOffsetDist = b.fCompDist;
     m_Para.fPrecision = b.fCurveTol;
+    m_bPrecisionLoaded = true; // More's slider starts from it
     m_Para.nPower = b.nMaxPower;
     m_Para.fSpeed = b.fSpeed;
     m_Para.fEntryAngle = b.fEntryAngle;
@@ -214,14 +215,14 @@ void CDlgLaserCut::OnBttnmore() {
     CPageLaserPower power;
     CPageEntryStyle entry;
     CPageExitStyle exit;
-    PutCutPages(m_Para, pos, insert, entry, exit);
+    PutCutPages(m_Para, pos, insert, entry, exit, m_bPrecisionLoaded);
     power.m_nPower = m_Para.nPower;
     power.m_fMinPower = m_Para.fMinPower;
     power.m_bConstant = m_Para.bConstant;
     power.m_PowerCurve = m_Para.curve;
     if (RunSheet(this, {&pos, &insert, &power, &entry, &exit}) != IDOK)
         return;
-    TakeCutPages(m_Para, pos, insert, entry, exit);
+    TakeCutPages(m_Para, pos, insert, entry, exit, m_bPrecisionLoaded);
     m_Para.nPower = power.m_nPower;
     m_Para.fMinPower = power.m_fMinPower;
     m_Para.bConstant = power.m_bConstant;

@@ -153,6 +153,10 @@ public:
     int ReadPara(CFile& file) override;
 
 protected:
+    // m_Para.fPrecision is the step LoadInitPara took from a path: More's slider starts from it
+    // (ShownPrecision) and keeps it unless the user moves the slider (a step it cannot show stays as stored).
+    bool m_bPrecisionLoaded = false;
+
     void DoDataExchange(CDataExchange* pDX) override;
     afx_msg void OnBttnmore();
     afx_msg void OnDeltaposSpeed(NMHDR* pNMHDR, LRESULT* pResult);

@@ -119,6 +119,7 @@ void CDlgMachine25CutPath::LoadInitPara(CMachine25CutPath* path) {
     tagMACHINE25CUTPARA b{};
     path->GetParaBlock(b);
     m_Para.fPrecision = b.fStep;
+    m_bPrecisionLoaded = true; // More's slider starts from it
     m_Para.fSpeed = b.fSpeed;
     m_Para.nCutPos = b.nFrame;
     FromToolBlock(b.machine, m_Para.tool, m_Para.depth);
@@ -142,13 +143,16 @@ void CDlgMachine25CutPath::OnBttnmore() {
     CPage25CutPos pos;
     CPageToolSlct tool;
     pos.m_nCutPos = m_Para.nCutPos;
-    pos.m_nPrecision = m_Para.nDigits;
+    const int shown = ShownPrecision(m_Para, m_bPrecisionLoaded);
+    pos.m_nPrecision = shown;
     PutToolPage(tool, m_Para.depth);
     if (RunSheet(this, {&pos, &tool}) != IDOK)
         return;
     m_Para.nCutPos = pos.m_nCutPos;
+    // A path's stored step stays as loaded unless the slider moved (a step it cannot show included).
+    if (pos.m_nPrecision != shown || !m_bPrecisionLoaded)
+        m_Para.fPrecision = SliderToPrecision(pos.m_nPrecision);
     m_Para.nDigits = pos.m_nPrecision;
-    m_Para.fPrecision = SliderToPrecision(m_Para.nDigits);
     TakeToolPage(tool, m_Para.depth, m_Para.tool);
 }
 
@@ -206,6 +210,7 @@ void CDlgMachineCut::LoadInitPara(CMachineCutPath* path) {
     m_Para.fExitLength = b.exit.fLength;
     m_Para.fOffsetDist = (float)b.nPosMode;
     m_Para.fPrecision = b.fStep;
+    m_bPrecisionLoaded = true; // More's slider starts from it
     m_Para.fSpeed = b.fSpeed;
     m_Para.nEntryStyle = b.entry.nType;
     m_Para.fEntryAngle = b.entry.fAngle;
@@ -244,11 +249,11 @@ void CDlgMachineCut::OnBttnmore() {
     CPageCutInsertDist insert;
     CPageEntryStyle entry;
     CPageExitStyle exit;
-    PutCutPages(m_Para, pos, insert, entry, exit);
+    PutCutPages(m_Para, pos, insert, entry, exit, m_bPrecisionLoaded);
     PutToolPage(tool, m_Para.depth);
     if (RunSheet(this, {&pos, &tool, &insert, &entry, &exit}) != IDOK)
         return;
-    TakeCutPages(m_Para, pos, insert, entry, exit);
+    TakeCutPages(m_Para, pos, insert, entry, exit, m_bPrecisionLoaded);
     TakeToolPage(tool, m_Para.depth, m_Para.tool);
 }
 

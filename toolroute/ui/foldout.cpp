@@ -4,8 +4,11 @@
 
 #include "dlgpararecord.h"
 #include "outdlgids.h"
+#include "winport/folderlock.h"
 #include "winport/savefile.h"
 #include "wholenumber.h"
+
+#include <filesystem>
 
 #include <cmath>
 #include <cstdio>
@@ -35,14 +38,14 @@ CString RingLine(int index, double length) {
 
 // ---- fold-set file
 
-void LoadFoldParameters(const char* path, CArray<double, double>& bends, CArray<double, double>& rebounds) {
+BOOL LoadFoldParameters(const char* path, CArray<double, double>& bends, CArray<double, double>& rebounds) {
     CFile file;
     if (!path || !*path || !file.Open(path, CFile::modeRead | CFile::typeBinary))
-        return;
+        return FALSE;
     try {
         tagFOLDSETHEAD head{};
         if (file.Read(&head, sizeof head) != sizeof head)
-            return;
+            return FALSE;
         bends.RemoveAll();
         rebounds.RemoveAll();
         for (int i = 0; i < head.nRows; ++i) {
@@ -55,6 +58,7 @@ void LoadFoldParameters(const char* path, CArray<double, double>& bends, CArray<
     } catch (CFileException* e) {
         e->Delete();
     }
+    return TRUE;
 }
 
 // The table is written beside the file and put in its place only when all of it was written: a save that
@@ -79,6 +83,131 @@ BOOL SaveFoldParameters(const char* path, const CArray<double, double>& bends,
         file.Abort();
         return FALSE;
     }
+    return TRUE;
+}
+
+namespace {
+
+using Rows = CArray<double, double>;
+
+// A row's bend and rebound as the table holds them; none where it holds no row of that bend.
+struct FoldRow {
+    bool held = false;
+    double rebound = 0;
+};
+
+// Two bends within this are one row (as the rebound test adds them).
+constexpr double kSameBend = 0.00001;
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+int RowOfBend(const Rows& bends, double bend) {
+    for (INT_PTR i = 0; i < bends.GetSize(); ++i)
+        if (SameBits(bends[i], bend) || std::fabs(bends[i] - bend) < kSameBend)
+            return (int)i;
+    return -1;
+}
+
+double ReboundOf(const Rows& rebounds, INT_PTR i) {
+    return i < rebounds.GetSize() ? rebounds[i] : 0.0;
+}
+
+FoldRow RowAt(const Rows& bends, const Rows& rebounds, double bend) {
+    const int i = RowOfBend(bends, bend);
+    return i < 0 ? FoldRow{} : FoldRow{true, ReboundOf(rebounds, i)};
+}
+
+bool SameRow(const FoldRow& a, const FoldRow& b) {
+    return a.held == b.held && (!a.held || SameBits(a.rebound, b.rebound));
+}
+
+bool SameTable(const Rows& b1, const Rows& r1, const Rows& b2, const Rows& r2) {
+    if (b1.GetSize() != b2.GetSize())
+        return false;
+    for (INT_PTR i = 0; i < b1.GetSize(); ++i)
+        if (!SameBits(b1[i], b2[i]) || !SameBits(ReboundOf(r1, i), ReboundOf(r2, i)))
+            return false;
+    return true;
+}
+
+// Puts the row in the table: the rebound of the row of its bend, or a new row before the first larger bend.
+void PutRow(Rows& bends, Rows& rebounds, double bend, const FoldRow& row) {
+    const int at = RowOfBend(bends, bend);
+    if (!row.held) {
+        if (at >= 0) {
+            bends.RemoveAt(at);
+            if (at < rebounds.GetSize())
+                rebounds.RemoveAt(at);
+        }
+        return;
+    }
+    if (at >= 0) {
+        rebounds.SetAtGrow(at, row.rebound);
+        return;
+    }
+    INT_PTR i = 0;
+    while (i < bends.GetSize() && !(bends[i] > bend))
+        ++i;
+    rebounds.SetSize(bends.GetSize()); // a row short of its rebound reads as 0, as it is written
+    bends.InsertAt(i, bend);
+    rebounds.InsertAt(i, row.rebound);
+}
+
+} // namespace
+
+BOOL SaveFoldChange(const char* path, Rows& seenBends, Rows& seenRebounds, Rows& bends, Rows& rebounds,
+                    bool replace, Rows& told) {
+    told.RemoveAll();
+    winport::FolderLock lock;
+    if (!path || !*path || lock.Take(winport::NativePath(path)) != 0)
+        return FALSE;
+    // A file that is there is read, or nothing is written: rows not read would be lost.
+    Rows fileBends, fileRebounds;
+    const DWORD attributes = GetFileAttributes(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        CFile in;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !in.Open(path, CFile::modeRead | CFile::typeBinary))
+            return FALSE;
+        in.Close();
+        LoadFoldParameters(path, fileBends, fileRebounds); // one shorter than its head holds no rows
+    }
+    Rows outBends, outRebounds, kept;
+    if (replace || SameTable(fileBends, fileRebounds, seenBends, seenRebounds)) {
+        outBends.Copy(bends);
+        outRebounds.Copy(rebounds);
+        outRebounds.SetSize(outBends.GetSize());
+    } else {
+        outBends.Copy(fileBends);
+        outRebounds.Copy(fileRebounds);
+        // Each bend the dialog's rows or the rows it read hold, once: what the dialog did to it is done to
+        // the file's row where that row is still as the dialog read it.
+        const auto apply = [&](double bend) {
+            const FoldRow read = RowAt(seenBends, seenRebounds, bend);
+            const FoldRow mine = RowAt(bends, rebounds, bend);
+            const FoldRow now = RowAt(outBends, outRebounds, bend);
+            if (SameRow(mine, read) || SameRow(now, mine))
+                return; // left as read, or the file holds the dialog's row already
+            if (!SameRow(now, read)) {
+                kept.Add(bend); // changed by another program meanwhile: its row stays
+                return;
+            }
+            PutRow(outBends, outRebounds, bend, mine);
+        };
+        for (INT_PTR i = 0; i < bends.GetSize(); ++i)
+            apply(bends[i]);
+        for (INT_PTR i = 0; i < seenBends.GetSize(); ++i)
+            if (RowOfBend(bends, seenBends[i]) < 0)
+                apply(seenBends[i]);
+    }
+    if (!SaveFoldParameters(path, outBends, outRebounds))
+        return FALSE;
+    bends.Copy(outBends);
+    rebounds.Copy(outRebounds);
+    seenBends.Copy(outBends);
+    seenRebounds.Copy(outRebounds);
+    told.Copy(kept);
     return TRUE;
 }
 
@@ -308,7 +437,7 @@ BOOL CDlgReboundTest::OnInitDialog() {
     head.LoadString(IDS_REBOUND_VALUEHEAD);
     m_list.InsertColumn(1, head, LVCFMT_LEFT, m_list.GetStringWidth("9999.999") + 12);
     if (!m_strPath.IsEmpty()) {
-        LoadFoldParameters(m_strPath, m_arrBend, m_arrRebound);
+        ReadTable();
         RefreshList();
     }
     EnableModeEdits();
@@ -374,17 +503,50 @@ void CDlgReboundTest::OnBrowse() {
         return;
     m_strPath = path;
     SetDlgItemText(IDC_REBOUND_PATH, m_strPath);
-    LoadFoldParameters(m_strPath, m_arrBend, m_arrRebound);
+    ReadTable();
     RefreshList();
+}
+
+void CDlgReboundTest::ReadTable() {
+    m_arrSeenBend.RemoveAll();
+    m_arrSeenRebound.RemoveAll();
+    m_strSeenPath = m_strPath;
+    if (!LoadFoldParameters(m_strPath, m_arrSeenBend, m_arrSeenRebound))
+        return;
+    m_arrBend.Copy(m_arrSeenBend);
+    m_arrRebound.Copy(m_arrSeenRebound);
 }
 
 void CDlgReboundTest::OnSave() {
     const CString path = AskFoldSetFile(this, FALSE);
     if (path.IsEmpty())
         return;
+    // The file the rows were read from gets what the user changed in them; another file, which the user
+    // chose to replace, gets the rows whole.
+    std::error_code error;
+    const bool same =
+        !m_strSeenPath.IsEmpty() &&
+        (path == m_strSeenPath ||
+         std::filesystem::equivalent(winport::NativePath(path), winport::NativePath(m_strSeenPath), error));
     m_strPath = path;
     SetDlgItemText(IDC_REBOUND_PATH, m_strPath);
-    SaveFoldParameters(m_strPath, m_arrBend, m_arrRebound);
+    Rows kept;
+    if (!SaveFoldChange(m_strPath, m_arrSeenBend, m_arrSeenRebound, m_arrBend, m_arrRebound, !same, kept))
+        return;
+    m_strSeenPath = m_strPath;
+    RefreshList();
+    if (kept.GetSize() == 0)
+        return;
+    CString bends, one;
+    for (INT_PTR i = 0; i < kept.GetSize(); ++i) {
+        one.Format("%.2f", kept[i]);
+        if (i)
+            bends += ", ";
+        bends += one;
+    }
+    CString text;
+    text.Format(IDS_REBOUND_KEPT_MEANWHILE, (LPCTSTR)bends);
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
 }
 
 tagCMDPARA CDlgReboundTest::MakeTestCommand() const {

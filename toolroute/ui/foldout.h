@@ -22,12 +22,28 @@ struct tagFOLDSETHEAD {
 static_assert(sizeof(tagFOLDSETHEAD) == 104);
 static_assert(offsetof(tagFOLDSETHEAD, nRows) == 4);
 
-// A file that cannot be opened or is shorter than its head leaves the tables as they were.
-TOOLROUTE_API void LoadFoldParameters(const char* path, CArray<double, double>& bends,
+// A file that cannot be opened or is shorter than its head leaves the tables as they were (FALSE).
+TOOLROUTE_API BOOL LoadFoldParameters(const char* path, CArray<double, double>& bends,
                                       CArray<double, double>& rebounds);
 // Replaces the file whole; FALSE (the file as it was) when the table could not be written.
 TOOLROUTE_API BOOL SaveFoldParameters(const char* path, const CArray<double, double>& bends,
                                       const CArray<double, double>& rebounds);
+// Saves what a dialog changed in its copy of a fold-set file that another program (a second copy of the
+// designer) may change while the dialog is open. Under the lock of the file's folder (winport::FolderLock,
+// the one every changer of a file there takes) the file is read (a file not there reads as no rows): when
+// it still holds `seen` (the rows as the dialog last read or wrote them), or `replace` is set (the user chose
+// to replace the file whole), the dialog's rows are written whole; otherwise the dialog's changes are made to
+// the file's rows, by bend (two bends within 0.00001 are one row, as the dialog adds them): a row the
+// dialog added, changed or deleted is added, changed or deleted there where the file still holds the row as
+// the dialog read it, or already holds the dialog's value. A row another program changed, added or deleted
+// meanwhile that the dialog changed otherwise is kept as the file holds it, and its bend goes to `told`.
+// The file is written through SaveFoldParameters (the replacement that keeps its rights and the link it is
+// reached through). The dialog's rows and `seen` become the rows written. FALSE, the file and the lists as
+// they were, when the folder cannot be locked, a file that is there cannot be read, or the save fails.
+TOOLROUTE_API BOOL SaveFoldChange(const char* path, CArray<double, double>& seenBends,
+                                  CArray<double, double>& seenRebounds, CArray<double, double>& bends,
+                                  CArray<double, double>& rebounds, bool replace,
+                                  CArray<double, double>& told);
 
 // Record 20080 of the dialog-parameter file.
 #pragma pack(push, 1)
@@ -121,6 +137,10 @@ public:
     CArray<double, double> m_arrBend;
     CArray<double, double> m_arrRebound;
     CUSBDevCnnt* m_pCnnt = nullptr;
+    // The file's rows as the dialog last read or wrote them, and the file they are of (SaveFoldChange).
+    CArray<double, double> m_arrSeenBend;
+    CArray<double, double> m_arrSeenRebound;
+    CString m_strSeenPath;
 
     // The test move for the current values (what the test button sends).
     tagCMDPARA MakeTestCommand() const;
@@ -131,6 +151,9 @@ protected:
     void OnOK() override;
     void RefreshList();
     void EnableModeEdits();
+    // Reads the table of m_strPath into the dialog's rows (kept as they are where the file cannot be
+    // read) and notes the file's rows as seen.
+    void ReadTable();
     afx_msg void OnAdd();
     afx_msg void OnDelete();
     afx_msg void OnBrowse();

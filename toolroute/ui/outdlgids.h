@@ -57,6 +57,7 @@
 #define IDC_REBOUND_COUNT 20413
 #define IDS_REBOUND_BENDHEAD 51097
 #define IDS_REBOUND_VALUEHEAD 51098
+#define IDS_REBOUND_KEPT_MEANWHILE 51099 // rows another program changed meanwhile, kept as it stored them
 
 // ---- device selection tool bar
 #define IDR_TBAR_USBDEV 1445

@@ -51,13 +51,19 @@ inline INT_PTR RunSheet(CWnd* parent, std::initializer_list<CPropertyPage*> page
 // fields alike. The overlap page shows the overlap's size, checked when it is above this.
 inline constexpr float PATHDLG_OVERLAP_EPS = 0.00001f;
 
+// The slider position the sheet shows for the record's precision: the record's digits, or, where the
+// precision is a path's stored one (precisionLoaded), the position that shows it (PrecisionToSlider).
+template <typename Record> int ShownPrecision(const Record& r, bool precisionLoaded) {
+    return precisionLoaded ? PrecisionToSlider(DecimalValue(r.fPrecision)) : r.nDigits;
+}
+
 template <typename Record>
 void PutCutPages(const Record& r, CPageCutPos& pos, CPageCutInsertDist& insert, CPageEntryStyle& entry,
-                 CPageExitStyle& exit) {
+                 CPageExitStyle& exit, bool precisionLoaded = false) {
     pos.m_bOffset = r.bOffset;
     pos.m_fOffsetDist = r.fOffsetDist;
     pos.m_nCutSide = r.nCutSide;
-    insert.m_nPrecision = r.nDigits;
+    insert.m_nPrecision = ShownPrecision(r, precisionLoaded);
     insert.m_fInsertDist = std::fabs(r.fCloseOverlap);
     insert.m_bInsert = r.fCloseOverlap > PATHDLG_OVERLAP_EPS ? 1 : 0;
     insert.m_nCornerMode = r.nCornerMode;
@@ -71,10 +77,13 @@ void PutCutPages(const Record& r, CPageCutPos& pos, CPageCutInsertDist& insert, 
 }
 
 // Takes the pages back after the sheet's OK; the precision follows the digits, the check gives the
-// overlap's sign, and a zero overlap stays +0 so the stored bytes are those of 0.
+// overlap's sign, and a zero overlap stays +0 so the stored bytes are those of 0. With precisionLoaded (as
+// given to PutCutPages) the record's precision is a path's stored step, which the slider started from and
+// may not show: it is taken back unchanged unless the user moved the slider.
 template <typename Record>
 void TakeCutPages(Record& r, const CPageCutPos& pos, const CPageCutInsertDist& insert,
-                  const CPageEntryStyle& entry, const CPageExitStyle& exit) {
+                  const CPageEntryStyle& entry, const CPageExitStyle& exit, bool precisionLoaded = false) {
+    const bool moved = insert.m_nPrecision != ShownPrecision(r, precisionLoaded);
     r.bOffset = pos.m_bOffset;
     r.fOffsetDist = pos.m_fOffsetDist;
     r.nCutSide = pos.m_nCutSide;
@@ -87,7 +96,8 @@ void TakeCutPages(Record& r, const CPageCutPos& pos, const CPageCutInsertDist& i
     r.nExitStyle = exit.m_nStyle;
     r.fExitAngle = exit.m_fAngle;
     r.fExitLength = exit.m_fLength;
-    r.fPrecision = SliderToPrecision(r.nDigits);
+    if (moved || !precisionLoaded)
+        r.fPrecision = SliderToPrecision(r.nDigits);
     const float overlap = std::fabs(insert.m_fInsertDist);
     r.fCloseOverlap = overlap == 0 ? 0.0f : (insert.m_bInsert ? overlap : -overlap);
 }
