@@ -5,7 +5,8 @@
 // over its element's outline gives the stored one within the float fields' rounding, and keeps the bytes
 // it was read with for the store. Opening does not pay for that calculation: after a drawing is read, the
 // paths of the kinds that keep worked-out places wait (KeepTodaysResultsPending), each with a copy of its
-// element's outline as read, and take today's result when it is first needed:
+// element's outline as read (of a drawing's element, its figures as stored: they are made of lines and
+// Beziers when a path takes), and take today's result when it is first needed:
 // - every job writer and the job placement (the laser and router job outputs, MoveBlank, GetAllOutRect),
 //   the output order (ResetShowSort, SortOutEle) take every waiting path (TakePendingResults);
 // - a move of an element's paths (MoveEle) and the edits of a path's rings through the path manager, and
@@ -23,6 +24,7 @@
 #include "pathmanager.h"
 
 #include <functional>
+#include <optional>
 
 // The distance from the origin, either axis, within which a path's places are worked out (mm, about
 // 4.5e11): 2^52 steps of the region work's grid of 0.0001 mm. Past it a double no longer holds that step,
@@ -41,6 +43,14 @@ TOOLROUTE_API CString PathPlacesPastReach(CBasePath& path);
 TOOLROUTE_API int
 KeepTodaysResultsPending(CPathManager& manager,
                          const std::function<CRingArray*(int srcEleId, CRingArray& scratch)>& outlineOf);
+// The same, each outline read as its element's figures as stored where outlineOf sets pureAttr: the
+// outline is then those figures made of lines and Beziers alone (CRingArray::AddPure), every ring taking
+// pureAttr, and that making waits with the paths (a copy of the figures is kept, the element's own set is
+// not read again). Where it leaves pureAttr empty, what it gives is the outline itself.
+TOOLROUTE_API int KeepTodaysResultsPendingAsStored(
+    CPathManager& manager,
+    const std::function<CRingArray*(int srcEleId, CRingArray& scratch, std::optional<int>& pureAttr)>&
+        outlineOf);
 // Every waiting path of the manager takes today's result now; returns how many took.
 TOOLROUTE_API int TakePendingResults(CPathManager& manager);
 // The path (of the manager) takes today's result when it waits; true when it took.

@@ -326,8 +326,19 @@ void CEdit2DDoc::ReadPathTables(CArchive& ar) {
     // is cut as today's; the drawing keeps its bytes (CPathManager::TakeTodaysResults). The paths take it
     // when it is first needed (a job, a move, an edit of their rings), each over its element's outline as
     // it is read here: opening costs reading, and nothing a calculation may refuse is worked out now.
-    KeepTodaysResultsPending(*paths,
-                             [&](int id, CRingArray& scratch) { return m_EleSet.ReadPureGraphRing(id, scratch); });
+    // An element other than a text is kept as its figures as stored, and made of lines and Beziers only
+    // when a path takes, as CEleSet::GetRealPureGraphRing makes it; a text's outline is the one its layout
+    // keeps.
+    KeepTodaysResultsPendingAsStored(*paths, [&](int id, CRingArray& scratch, std::optional<int>& pureAttr) {
+        const int set = m_EleSet.GetEleSetIndex(id);
+        if (set < 0 || set == ELESET_TEXT)
+            return m_EleSet.ReadPureGraphRing(id, scratch);
+        if (m_EleSet.GetRealGraphRing(scratch, id))
+            pureAttr = m_EleSet.GetEleColorIndex(id);
+        else
+            scratch.RemoveAll();
+        return &scratch;
+    });
 }
 
 int CEdit2DDoc::WriteFileHead(CArchive& ar) {

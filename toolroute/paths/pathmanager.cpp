@@ -751,30 +751,15 @@ bool TakeWaitingAt(CPathManager& manager, INT_PTR index) {
     t_onlyPath = &only;
     int taken = 0;
     try {
-        // The calculation reads the outline only.
-        taken = manager.TakeTodaysResults(path->GetSrcEleID(), const_cast<CRingArray&>(*pending.outline));
+        CRingArray outline;
+        pending.outline->MakeInto(outline);
+        taken = manager.TakeTodaysResults(path->GetSrcEleID(), outline);
     } catch (...) {
         t_onlyPath = outer;
         throw;
     }
     t_onlyPath = outer;
     return taken > 0;
-}
-
-// The outline exactly as it is, ring by ring with its attributes, empty rings included.
-std::shared_ptr<const CRingArray> OutlineCopy(CRingArray& rings) {
-    auto copy = std::make_shared<CRingArray>();
-    CFigureArray figures;
-    for (int r = 0; r < rings.GetRingNumbers(); ++r) {
-        rings.GetRing(figures, r);
-        if (figures.GetSizes() > 0)
-            copy->AddNewRing(figures);
-        else
-            copy->AddNewPureRing(figures);
-        if (copy->GetRingNumbers() == r + 1)
-            copy->SetRingAttr(r, rings.GetRingAttr(r));
-    }
-    return copy;
 }
 
 } // namespace
@@ -844,7 +829,17 @@ int CPathManager::TakeTodaysResults(int srcEleId, CRingArray& rings) {
 
 int KeepTodaysResultsPending(CPathManager& manager,
                              const std::function<CRingArray*(int srcEleId, CRingArray& scratch)>& outlineOf) {
-    std::unordered_map<int, std::shared_ptr<const CRingArray>> outlines;
+    return KeepTodaysResultsPendingAsStored(
+        manager, [&](int id, CRingArray& scratch, std::optional<int>&) { return outlineOf(id, scratch); });
+}
+
+int KeepTodaysResultsPendingAsStored(
+    CPathManager& manager,
+    const std::function<CRingArray*(int srcEleId, CRingArray& scratch, std::optional<int>& pureAttr)>&
+        outlineOf) {
+    std::unordered_map<int, std::shared_ptr<const pendingstate::KeptOutline>> outlines;
+    // One scratch for every element: each outline is kept as its plain figures (KeptOutline).
+    CRingArray scratch;
     int marked = 0;
     for (int i = 0; i < manager.GetAllPathNumber(); i++) {
         CBasePath* path = manager.GetPath(i);
@@ -852,10 +847,14 @@ int KeepTodaysResultsPending(CPathManager& manager,
             continue;
         auto [it, added] = outlines.try_emplace(path->GetSrcEleID());
         if (added) {
-            // Kept as made where it is made in the scratch; the element's own rings are copied.
-            auto scratch = std::make_shared<CRingArray>();
-            if (CRingArray* rings = outlineOf(path->GetSrcEleID(), *scratch))
-                it->second = rings == scratch.get() ? std::move(scratch) : OutlineCopy(*rings);
+            scratch.RemoveAll();
+            std::optional<int> pureAttr;
+            if (CRingArray* rings = outlineOf(path->GetSrcEleID(), scratch, pureAttr)) {
+                auto kept = pendingstate::KeptOutline::Of(*rings);
+                kept->makePure = pureAttr.has_value();
+                kept->pureAttr = pureAttr.value_or(0);
+                it->second = std::move(kept);
+            }
         }
         if (!it->second)
             continue;

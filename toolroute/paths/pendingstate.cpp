@@ -21,6 +21,44 @@ Store& TheStore() {
 
 } // namespace
 
+std::shared_ptr<KeptOutline> KeptOutline::Of(const CRingArray& rings) {
+    auto kept = std::make_shared<KeptOutline>();
+    const int count = rings.GetRingNumbers();
+    kept->rings.reserve((size_t)count);
+    for (int r = 0; r < count; ++r) {
+        const int n = rings.GetRingFigureNumber(r);
+        kept->rings.push_back({n, rings.GetRingAttr(r)});
+        for (int i = 0; i < n; ++i)
+            kept->figures.push_back(rings.GetFigure(r, i));
+    }
+    return kept;
+}
+
+void KeptOutline::MakeInto(CRingArray& out) const {
+    CRingArray stored;
+    CRingArray& plain = makePure ? stored : out;
+    // A few records to a block: a ring's figures pass through it on their way to the set.
+    CFigureArray ring(16 * (int)sizeof(tagFIGURE));
+    size_t next = 0;
+    for (const Ring& r : rings) {
+        ring.RemoveAll();
+        for (int i = 0; i < r.figures; ++i)
+            ring.Add(figures[next++]);
+        const int before = plain.GetRingNumbers();
+        if (r.figures > 0)
+            plain.AddNewRing(ring);
+        else
+            plain.AddNewPureRing(ring);
+        if (plain.GetRingNumbers() > before)
+            plain.SetRingAttr(before, r.attr);
+    }
+    if (!makePure)
+        return;
+    out.AddPure(stored);
+    for (int r = 0; r < out.GetRingNumbers(); ++r)
+        out.SetRingAttr(r, pureAttr);
+}
+
 void Keep(const CBasePath* path, Pending pending) {
     Store& s = TheStore();
     std::lock_guard<std::mutex> held(s.lock);

@@ -5,15 +5,35 @@
 #include "basepath.h"
 
 #include <memory>
+#include <vector>
 
 class CPathManager;
 
 namespace pendingstate {
 
+// An element's outline as read, kept as its plain figures ring by ring: no ring array (and none of its
+// blocks) is held per element while the paths wait. MakeInto gives the outline back exactly: each ring's
+// figures in order, an empty ring as an empty ring, each ring's attribute.
+struct KeptOutline {
+    struct Ring {
+        int figures = 0;
+        int attr = 0;
+    };
+    std::vector<tagFIGURE> figures;
+    std::vector<Ring> rings;
+    // The outline is these figures made of lines and Beziers alone (CRingArray::AddPure), every ring
+    // taking pureAttr: the element's figures as stored, the making left until a path takes.
+    bool makePure = false;
+    int pureAttr = 0;
+
+    static std::shared_ptr<KeptOutline> Of(const CRingArray& rings);
+    void MakeInto(CRingArray& out) const; // out is empty
+};
+
 struct Pending {
-    std::shared_ptr<const CRingArray> outline; // the element's outline as read, shared by its paths
-    bool copy = false;                         // a copy of a waiting path: taken before it is stored
-    CPathManager* manager = nullptr;           // the manager whose list holds it, null while in none
+    std::shared_ptr<const KeptOutline> outline; // the element's outline as read, shared by its paths
+    bool copy = false;                          // a copy of a waiting path: taken before it is stored
+    CPathManager* manager = nullptr;            // the manager whose list holds it, null while in none
 };
 
 // The path waits with this outline.

@@ -435,6 +435,60 @@ TEST_P(KeptDrawings, TodaysResultsTakenWhenNeededAreThoseTakenAtOpening) {
     }
 }
 
+// An outline kept as its element's figures as stored, made of lines and Beziers only when a path takes
+// (KeepTodaysResultsPendingAsStored, as a drawing opens), gives every path what the outline made at opening
+// gives: the same paths take, their jobs and the store back match byte for byte. Each ring takes the
+// attribute given, and an empty ring stays a ring.
+TEST_P(KeptDrawings, OutlinesMadeWhenTakenGiveWhatOutlinesMadeAtOpeningGive) {
+    const int attr = 6;
+    const auto stored = [](CRingArray& rings, int e) {
+        Outline(rings, e);
+        CFigureArray none;
+        rings.AddNewPureRing(none);
+        rings.SetRingAttr(0, 3);
+    };
+    const auto madeNow = [&](int e, CRingArray& scratch) {
+        CRingArray figures;
+        stored(figures, e);
+        scratch.AddPure(figures);
+        for (int r = 0; r < scratch.GetRingNumbers(); ++r)
+            scratch.SetRingAttr(r, attr);
+        return &scratch;
+    };
+    const auto madeWhenTaken = [&](int e, CRingArray& scratch, std::optional<int>& pureAttr) {
+        stored(scratch, e);
+        pureAttr = attr;
+        return &scratch;
+    };
+    CPathManager now, later;
+    Loaded(bytes, [&](CArchive& ar) { Load(now, ar); });
+    Loaded(bytes, [&](CArchive& ar) { Load(later, ar); });
+    const int marked = KeepTodaysResultsPending(now, madeNow);
+    EXPECT_GT(marked, 0);
+    EXPECT_EQ(KeepTodaysResultsPendingAsStored(later, madeWhenTaken), marked);
+    EXPECT_TRUE(Stored([&](CArchive& ar) { Store(later, ar); }) == bytes);
+    const int taken = TakePendingResults(now);
+    EXPECT_GT(taken, 0);
+    EXPECT_EQ(TakePendingResults(later), taken);
+    EXPECT_EQ(PendingResults(later), 0);
+    EXPECT_TRUE(Stored([&](CArchive& ar) { Store(later, ar); }) ==
+                Stored([&](CArchive& ar) { Store(now, ar); }));
+    for (int e = 1; e <= kElementCount; ++e) {
+        const std::vector<CBasePath*> a = ElementPaths(later, e), b = ElementPaths(now, e);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t k = 0; k < a.size(); ++k) {
+            if (dynamic_cast<CMachineBasePath*>(a[k])) {
+                for (const TextJob& j : TextJobs(IsPlaceElement(e)))
+                    EXPECT_TRUE(SameJob(RouterJob(*a[k], j, 2), RouterJob(*b[k], j, 2)))
+                        << GetParam() << " element " << e << " path " << k;
+            } else if (AsLaserPath(a[k])) {
+                EXPECT_TRUE(LaserJob(*a[k]) == LaserJob(*b[k]))
+                    << GetParam() << " element " << e << " path " << k;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, KeptDrawings, ::testing::ValuesIn(kKeptBuilds));
 
 // Laser cuts compensated on half steps of the offset library's grid, of one to four significant digits
