@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -240,16 +241,16 @@ bool AppendHatchBars(Paths& bars, const Paths& region, double angle, double spac
     // The first line of the engraving scan: the spacing grid one step below the region.
     double y0 = lowest;
     if (lowest > GEOM_EPS)
-        y0 = (double)(long long)(lowest / spacing - 1) * spacing;
+        y0 = std::trunc(lowest / spacing - 1) * spacing;
     else if (lowest < -GEOM_EPS)
-        y0 = -((double)(long long)(std::fabs(lowest) / spacing + 1) * spacing);
+        y0 = -(std::trunc(std::fabs(lowest) / spacing + 1) * spacing);
     if (!std::isfinite(y0) || (highest - y0) / spacing >= GRAVE_MAX_SCAN_LINES)
         return false;
     auto line = [&](long long k) { return y0 + (double)k * spacing; };
     // Only the edges that reach a scan line take part, in the order of the first line they reach.
     size_t reaching = 0;
     for (ScanEdge& e : edges) {
-        long long k = std::max(0LL, (long long)std::ceil((e.low.y - y0) / spacing));
+        long long k = WholeWithin<long long>((e.low.y - y0) / spacing, WHOLE_CEIL, 0, LLONG_MAX, 0);
         while (k > 0 && line(k - 1) >= e.low.y)
             --k;
         while (line(k) < e.low.y)
