@@ -131,7 +131,16 @@ public:
     float m_fCornerValue = 0.1f;
     CEditMetric m_editInsert;
 
+    // The sheet editing a path calls this after SetPathPara(path): GetPathPara into that path then keeps its
+    // stored curve tolerance (one the slider cannot show included) unless the slider was moved. SetPathPara
+    // forgets it, so templates and new paths take the slider's value.
+    void KeepLoadedPrecision(CBasePath* path);
+
 protected:
+    const CBasePath* m_pKeptPath = nullptr;
+    float m_fKeptCurveTol = 0;
+    int m_nKeptPrecision = 0;
+
     void ApplyEnabling();
     afx_msg void OnInsertCheck();
     afx_msg void OnCornerMode();
