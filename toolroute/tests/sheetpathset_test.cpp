@@ -663,6 +663,24 @@ TEST_F(SheetPathSetTest, AnEditedCutKeepsItsStoredCurveToleranceUnlessTheSliderM
             EXPECT_EQ(std::memcmp(&after.fCurveTol, &want, sizeof want), 0) << after.fCurveTol;
         }
     }
+    // A stored closing overlap the page shows unchecked comes back as stored; one shown checked as typed.
+    for (const float overlap : {0.000005f, -0.0f, -0.000005f, 0.0f, 0.3f, -0.3f}) {
+        SCOPED_TRACE(overlap);
+        CLaserCutPath path(3, 0);
+        tagLASERCUTPARA b{};
+        path.GetParaBlock(b);
+        b.fCloseComp = overlap;
+        path.SetParaBlock(b);
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            s.SetActivePage(2);
+            Click(&s, IDOK);
+        });
+        CString name = "square";
+        ASSERT_EQ(path.EditPara(name, nullptr), 1);
+        tagLASERCUTPARA after{};
+        path.GetParaBlock(after);
+        EXPECT_EQ(std::memcmp(&after.fCloseComp, &overlap, sizeof overlap), 0) << after.fCloseComp;
+    }
     for (const int to : {1, 3}) {
         CSheetPathSet sheet("Laser cut");
         sheet.SetPathType(DESIGN_PATH_LASER_CUT);

@@ -403,7 +403,8 @@ void CPageCutInsertDist::OnCornerMode() {
 
 void CPageCutInsertDist::GetPathPara(CBasePath* path) {
     EditCutBlock(path, [this, path](tagLASERCUTPARA& b) {
-        b.fCloseComp = m_bInsert ? m_fInsertDist : 0.0f;
+        const bool offKept = path == m_pKeptPath && !m_bInsert && !m_bKeptInsert;
+        b.fCloseComp = m_bInsert ? m_fInsertDist : offKept ? m_fKeptCloseComp : 0.0f;
         const bool kept = path == m_pKeptPath && m_nPrecision == m_nKeptPrecision;
         b.fCurveTol = kept ? m_fKeptCurveTol : SliderToPrecision(m_nPrecision);
         b.nSmoothMode = m_nCornerMode;
@@ -423,8 +424,11 @@ void CPageCutInsertDist::SetPathPara(CBasePath* path) {
 
 void CPageCutInsertDist::KeepLoadedPrecision(CBasePath* path) {
     m_pKeptPath = path;
-    m_fKeptCurveTol = CutBlock(path).fCurveTol;
+    const tagLASERCUTPARA b = CutBlock(path);
+    m_fKeptCurveTol = b.fCurveTol;
     m_nKeptPrecision = m_nPrecision;
+    m_fKeptCloseComp = b.fCloseComp;
+    m_bKeptInsert = m_bInsert;
 }
 
 // ---- image border
