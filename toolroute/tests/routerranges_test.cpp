@@ -843,6 +843,59 @@ TEST_F(RouterRangesTest, TheMoreSheetsSliderStartsFromTheStoredStepAndKeepsItUnl
     }
 }
 
+// A router cut's stored closing overlap comes back as stored when the More sheet is confirmed unchanged, one
+// a hair above 0 included (shown checked, so its sign stays): the path and its job byte for byte. Clicking
+// the check still turns the overlap's sign, as before.
+TEST_F(RouterRangesTest, AStoredClosingOverlapIsTakenBackAsStoredUnlessTheCheckIsClicked) {
+    tagTOOLPARA flat = pathtest::FlatTool(1);
+    flat.nID = -1;
+    strcpy(flat.szName, "Flat 1");
+    ASSERT_GE(AddToolPara(flat), 0);
+    SetActiveToolPara(flat);
+    const float overlaps[] = {0.000005f, 1e-9f, 0.00001f, -0.000005f, -1e-9f, 0.5f, -0.5f, 0.0f};
+    for (const float overlap : overlaps) {
+        for (const bool click : {false, true}) {
+            SCOPED_TRACE(std::to_string(overlap) + (click ? ", check clicked" : ", unchanged"));
+            CBasePath* made = OverlapCut();
+            GetActiveToolPara(static_cast<CMachineBasePath*>(made)->GetToolPara());
+            As<CMachineCutPath>(*made).m_fOverlap = overlap;
+            CPathManager drawing;
+            drawing.AddNewPath(made);
+            std::vector<unsigned char> saved, again;
+            std::unique_ptr<CPathManager> opened = SavedAndOpened(drawing, saved);
+            CBasePath& path = *opened->GetPath(0);
+            CalcOnShape(path);
+            const std::string job = Jobs(path);
+            SavedAndOpened(*opened, saved); // the path as worked out, before the dialog
+
+            auto dlg = Loaded<CDlgMachineCut, CMachineCutPath>(path);
+            const CDlgBaseRoutemath& shown = *dlg;
+            OnNextModalOfClass(typeid(shown), [&](CDialog& w) {
+                OnNextModal<CPropertySheet>([&](CPropertySheet& s) {
+                    s.SetActivePage(2);
+                    if (click)
+                        Click(s.GetPage(2), IDC_INSERT_CHECK);
+                    Click(&s, IDOK);
+                });
+                Click(&w, IDC_PATHDLG_MORE);
+                Click(&w, IDOK);
+            });
+            ASSERT_EQ(dlg->DoModal(), IDOK);
+            Stored<CDlgMachineCut, CMachineCutPath>(*dlg, path);
+            if (!click) {
+                CalcOnShape(path);
+                SavedAndOpened(*opened, again);
+                EXPECT_EQ(again, saved) << "the path byte for byte";
+                EXPECT_EQ(Jobs(path), job) << "its job byte for byte";
+            } else {
+                const float want = overlap == 0 ? 0.0f : -overlap;
+                const float got = As<CMachineCutPath>(path).m_fOverlap;
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof want), 0) << got;
+            }
+        }
+    }
+}
+
 // A hole far wider than the tool makes a job of a bounded size or none: a router region drill of hole
 // 1234 mm with a 3 mm tool on a 20 mm square at 7 mm (4 holes of a quarter of a million points), and larger
 // holes over the square and over a 1 m square (some 20 000 places), each refused naming the hole diameter

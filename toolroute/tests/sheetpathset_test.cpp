@@ -632,6 +632,72 @@ TEST_F(SheetPathSetTest, LeadValuesOfAModeGoBetweenTheLaserPageAndTheLeadPages) 
     EXPECT_DOUBLE_EQ(built.dLeadOutLength, 1.25);
 }
 
+// A laser cut edited on its sheet keeps its stored curve tolerance, one the precision slider cannot show
+// included, when the sheet is confirmed with the slider untouched; a slider moved sets the tolerance it
+// shows. A new path's template takes the slider's tolerance, as before.
+TEST_F(SheetPathSetTest, AnEditedCutKeepsItsStoredCurveToleranceUnlessTheSliderMoved) {
+    for (const float tol : {0.03f, 0.0047f, 0.01f, 0.0f, 1e-7f, 0.5f}) {
+        for (const bool move : {false, true}) {
+            SCOPED_TRACE(std::to_string(tol) + (move ? ", slider moved" : ", unchanged"));
+            CLaserCutPath path(3, 0);
+            tagLASERCUTPARA b{};
+            path.GetParaBlock(b);
+            b.fCurveTol = tol;
+            path.SetParaBlock(b);
+            const int start = PrecisionToSlider(DecimalValue(tol));
+            const int to = !move ? start : start < PRECISION_SLIDER_MAX ? start + 1 : start - 1;
+            int shown = -1;
+            OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+                s.SetActivePage(2);
+                auto* slider = static_cast<CSliderCtrl*>(s.GetPage(2)->GetDlgItem(IDC_PRECISION_SLIDER));
+                shown = slider->GetPos();
+                slider->SetPos(to);
+                Click(&s, IDOK);
+            });
+            CString name = "square";
+            ASSERT_EQ(path.EditPara(name, nullptr), 1);
+            EXPECT_EQ(shown, start);
+            tagLASERCUTPARA after{};
+            path.GetParaBlock(after);
+            const float want = move ? SliderToPrecision(to) : tol;
+            EXPECT_EQ(std::memcmp(&after.fCurveTol, &want, sizeof want), 0) << after.fCurveTol;
+        }
+    }
+    // A stored closing overlap the page shows unchecked comes back as stored; one shown checked as typed.
+    for (const float overlap : {0.000005f, -0.0f, -0.000005f, 0.0f, 0.3f, -0.3f}) {
+        SCOPED_TRACE(overlap);
+        CLaserCutPath path(3, 0);
+        tagLASERCUTPARA b{};
+        path.GetParaBlock(b);
+        b.fCloseComp = overlap;
+        path.SetParaBlock(b);
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            s.SetActivePage(2);
+            Click(&s, IDOK);
+        });
+        CString name = "square";
+        ASSERT_EQ(path.EditPara(name, nullptr), 1);
+        tagLASERCUTPARA after{};
+        path.GetParaBlock(after);
+        EXPECT_EQ(std::memcmp(&after.fCloseComp, &overlap, sizeof overlap), 0) << after.fCloseComp;
+    }
+    for (const int to : {1, 3}) {
+        CSheetPathSet sheet("Laser cut");
+        sheet.SetPathType(DESIGN_PATH_LASER_CUT);
+        OnNextModal<CSheetPathSet>([&](CSheetPathSet& s) {
+            s.SetActivePage(2);
+            static_cast<CSliderCtrl*>(s.GetPage(2)->GetDlgItem(IDC_PRECISION_SLIDER))->SetPos(to);
+            Click(&s, IDOK);
+        });
+        ASSERT_EQ(sheet.DoModal(), IDOK);
+        sheet.SavePathSet();
+        ASSERT_NE(sheet.m_pTmplPath, nullptr);
+        tagLASERCUTPARA t{};
+        static_cast<CLaserCutPath*>(sheet.m_pTmplPath)->GetParaBlock(t);
+        EXPECT_FLOAT_EQ(t.fCurveTol, SliderToPrecision(to));
+    }
+}
+
 // The kinds with their own dialog: OK takes the dialog's name and values, Cancel nothing; a router path
 // asked through the path interface's form answers 0 without opening anything.
 TEST_F(SheetPathSetTest, DialogKindsEditInTheirOwnDialog) {

@@ -48,8 +48,8 @@ inline INT_PTR RunSheet(CWnd* parent, std::initializer_list<CPropertyPage*> page
 }
 
 // The cut position, closing overlap and lead pages of a cut record (laser or router), which names its
-// fields alike. The overlap page shows the overlap's size, checked when it is above this.
-inline constexpr float PATHDLG_OVERLAP_EPS = 0.00001f;
+// fields alike. The overlap page shows the overlap's size, checked when it is above 0, so that any stored
+// overlap, however small, comes back with its sign.
 
 // The slider position the sheet shows for the record's precision: the record's digits, or, where the
 // precision is a path's stored one (precisionLoaded), the position that shows it (PrecisionToSlider).
@@ -65,7 +65,7 @@ void PutCutPages(const Record& r, CPageCutPos& pos, CPageCutInsertDist& insert, 
     pos.m_nCutSide = r.nCutSide;
     insert.m_nPrecision = ShownPrecision(r, precisionLoaded);
     insert.m_fInsertDist = std::fabs(r.fCloseOverlap);
-    insert.m_bInsert = r.fCloseOverlap > PATHDLG_OVERLAP_EPS ? 1 : 0;
+    insert.m_bInsert = r.fCloseOverlap > 0 ? 1 : 0;
     insert.m_nCornerMode = r.nCornerMode;
     insert.m_fCornerValue = r.fCornerValue;
     entry.m_nStyle = r.nEntryStyle;

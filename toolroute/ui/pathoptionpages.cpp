@@ -403,9 +403,11 @@ void CPageCutInsertDist::OnCornerMode() {
 }
 
 void CPageCutInsertDist::GetPathPara(CBasePath* path) {
-    EditCutBlock(path, [this](tagLASERCUTPARA& b) {
-        b.fCloseComp = m_bInsert ? m_fInsertDist : 0.0f;
-        b.fCurveTol = SliderToPrecision(m_nPrecision);
+    EditCutBlock(path, [this, path](tagLASERCUTPARA& b) {
+        const bool offKept = path == m_pKeptPath && !m_bInsert && !m_bKeptInsert;
+        b.fCloseComp = m_bInsert ? m_fInsertDist : offKept ? m_fKeptCloseComp : 0.0f;
+        const bool kept = path == m_pKeptPath && m_nPrecision == m_nKeptPrecision;
+        b.fCurveTol = kept ? m_fKeptCurveTol : SliderToPrecision(m_nPrecision);
         b.nSmoothMode = m_nCornerMode;
         b.fSmoothValue = m_fCornerValue;
     });
@@ -413,11 +415,21 @@ void CPageCutInsertDist::GetPathPara(CBasePath* path) {
 
 void CPageCutInsertDist::SetPathPara(CBasePath* path) {
     const tagLASERCUTPARA b = CutBlock(path);
+    m_pKeptPath = nullptr;
     m_nPrecision = PrecisionToSlider(DecimalValue(b.fCurveTol));
     m_fInsertDist = b.fCloseComp;
     m_bInsert = std::fabs(DecimalValue(b.fCloseComp)) > PATH_PAGE_FLOOR_EPS ? 1 : 0;
     m_nCornerMode = b.nSmoothMode;
     m_fCornerValue = b.fSmoothValue;
+}
+
+void CPageCutInsertDist::KeepLoadedPrecision(CBasePath* path) {
+    m_pKeptPath = path;
+    const tagLASERCUTPARA b = CutBlock(path);
+    m_fKeptCurveTol = b.fCurveTol;
+    m_nKeptPrecision = m_nPrecision;
+    m_fKeptCloseComp = b.fCloseComp;
+    m_bKeptInsert = m_bInsert;
 }
 
 // ---- image border

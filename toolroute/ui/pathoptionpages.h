@@ -131,7 +131,19 @@ public:
     float m_fCornerValue = 0.1f;
     CEditMetric m_editInsert;
 
+    // The sheet editing a path calls this after SetPathPara(path): GetPathPara into that path then keeps its
+    // stored curve tolerance (one the slider cannot show included) unless the slider was moved, and a stored
+    // closing overlap shown unchecked (0, -0, or one too small to show checked) while the check stays off.
+    // SetPathPara forgets it, so templates and new paths take the page's values.
+    void KeepLoadedPrecision(CBasePath* path);
+
 protected:
+    const CBasePath* m_pKeptPath = nullptr;
+    float m_fKeptCurveTol = 0;
+    int m_nKeptPrecision = 0;
+    float m_fKeptCloseComp = 0;
+    int m_bKeptInsert = 0;
+
     void ApplyEnabling();
     afx_msg void OnInsertCheck();
     afx_msg void OnCornerMode();

@@ -147,6 +147,8 @@ void CSheetPathSet::LoadPathSet(CBasePath* path, bool defaults) {
             laser->SetDefaultsPara(path);
         else
             page->SetPathPara(path);
+        if (auto* insert = dynamic_cast<CPageCutInsertDist*>(page); insert && edited)
+            insert->KeepLoadedPrecision(path);
         if (page->IsKindOf(RUNTIME_CLASS(CPageLaserImageBase)) && m_dSweepDist > 0)
             static_cast<CPageLaserImageBase*>(page)->m_fLineSpace = (float)m_dSweepDist;
     }
