@@ -676,16 +676,14 @@ void CDlgPlatOutSet::StorePanel() {
 }
 
 void CDlgPlatOutSet::UpdatePanel() {
-    if (!UpdateData(TRUE))
-        return; // a refused value changes nothing
+    UpdateData(TRUE);
     StorePanel();
     if (m_pOwner)
         m_pOwner->SendMessage(WM_CUTDATAPARACHANGE, 0, (LPARAM)&m_rcExtent);
 }
 
 void CDlgPlatOutSet::OnDestroy() {
-    // A refused value stores nothing: the record keeps what it held, not the values read before it.
-    if (UpdateData(TRUE))
-        WriteRecord(DLGPARA_PLATOUTSET, tagPLATOUTSETREC{m_bCheck1239, m_bRotate, m_fHeight, m_fWidth});
+    UpdateData(TRUE);
+    WriteRecord(DLGPARA_PLATOUTSET, tagPLATOUTSETREC{m_bCheck1239, m_bRotate, m_fHeight, m_fWidth});
     COutSetPanel::OnDestroy();
 }
