@@ -676,14 +676,16 @@ void CDlgPlatOutSet::StorePanel() {
 }
 
 void CDlgPlatOutSet::UpdatePanel() {
-    UpdateData(TRUE);
+    if (!UpdateData(TRUE))
+        return; // a refused value changes nothing
     StorePanel();
     if (m_pOwner)
         m_pOwner->SendMessage(WM_CUTDATAPARACHANGE, 0, (LPARAM)&m_rcExtent);
 }
 
 void CDlgPlatOutSet::OnDestroy() {
-    UpdateData(TRUE);
-    WriteRecord(DLGPARA_PLATOUTSET, tagPLATOUTSETREC{m_bCheck1239, m_bRotate, m_fHeight, m_fWidth});
+    // A refused value stores nothing: the record keeps what it held, not the values read before it.
+    if (UpdateData(TRUE))
+        WriteRecord(DLGPARA_PLATOUTSET, tagPLATOUTSETREC{m_bCheck1239, m_bRotate, m_fHeight, m_fWidth});
     COutSetPanel::OnDestroy();
 }

@@ -399,6 +399,33 @@ TEST_F(OutputPanelTest, PlatformStartStoresItsFixedFields) {
     EXPECT_FLOAT_EQ(again.m_fHeight, 400.0f);
 }
 
+// A platform panel whose exchange is refused (a sheet length that is no number, read after one that is)
+// changes nothing: neither the block on a check's click nor the record when the panel goes.
+TEST_F(OutputPanelTest, PlatformRefusedExchangeChangesNothing) {
+    m_para.fMaterialWidth = 600;
+    m_para.fMaterialHeight = 400;
+    {
+        PlatPanel panel;
+        Open(panel, 100, 100);
+        panel.DestroyWindow(); // the record: 600 x 400, not turned
+    }
+    const tagNEW2DCUTOUTPARA before = m_para;
+    PlatPanel panel;
+    Open(panel, 100, 100);
+    winport::user::Type(&panel, IDC_OUT_HEIGHT, "300"); // read first, then the width refused
+    winport::user::Type(&panel, IDC_OUT_WIDTH, "wide");
+    winport::user::ClearMessageBoxes();
+    winport::user::Click(&panel, IDC_OUT_ROTATE);
+    EXPECT_EQ(winport::user::MessageBoxes().size(), 1u);
+    EXPECT_EQ(memcmp(&m_para, &before, sizeof before), 0);
+    EXPECT_TRUE(m_view.sent.empty());
+    panel.DestroyWindow();
+    CDlgPlatOutSet again;
+    EXPECT_EQ(again.m_bRotate, 0);
+    EXPECT_FLOAT_EQ(again.m_fWidth, 600.0f);
+    EXPECT_FLOAT_EQ(again.m_fHeight, 400.0f);
+}
+
 TEST_F(OutputPanelTest, MaterialListLinesAndChoice) {
     tagLENGTHUNIT cm = MillimetreUnit(SYSPARA_LENGTH_UNIT_BLOCK);
     cm.dFactor = 10;
