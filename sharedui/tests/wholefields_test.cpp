@@ -6,6 +6,7 @@
 #include "machinepages.h"
 #include "usbconfigpages.h"
 #include "dialogtestdir.h"
+#include "inchild.h"
 #include "lengthunit.h"
 
 #include <cmath>
@@ -14,9 +15,6 @@
 #include <limits>
 #include <string>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,39 +22,8 @@ constexpr unsigned kChildSeconds = 120; // a table of sheets, under the sanitize
 
 // Runs body in a child process that must end within the time limit; what it reported, or why it gave nothing.
 std::string InChild(const std::function<std::string()>& body) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "no pipe";
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        return "no child";
-    if (pid == 0) {
-        close(fds[0]);
-        alarm(kChildSeconds);
-        const std::string out = body();
-        for (size_t at = 0; at < out.size();) {
-            const ssize_t n = write(fds[1], out.data() + at, out.size() - at);
-            if (n <= 0)
-                break;
-            at += (size_t)n;
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        out.append(buf, (size_t)n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status))
-        return out + (WTERMSIG(status) == SIGALRM ? "no end within the time limit"
-                                                  : "ended by signal " + std::to_string(WTERMSIG(status)));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return out + "exit status " + std::to_string(WEXITSTATUS(status));
-    return out;
+    const inchild::Outcome o = inchild::Run(body, kChildSeconds);
+    return o.ended ? o.text : o.text + o.why;
 }
 
 class WholeFields : public DialogFolderTest {
