@@ -2339,3 +2339,95 @@ TEST_F(CutEdgesTest, ADrawingReachingFurtherPastItsPageIsTurnedOverOnThePageAsSt
     EXPECT_NE(dxf.find("\r\n1234.567700\r\n"), std::string::npos);
     EXPECT_NE(dxf.find("\r\n-0.032300\r\n"), std::string::npos);
 }
+
+// ---- a place of no number in an outline: no cut file, and the user told which element and where
+
+namespace {
+
+// A 20 mm square at (l, t) whose second figure's end (a line's point 3) or, with unused, its point 1 (which
+// a line is not drawn from) is v on the axis; its rectangle as the square's, as another program stored it.
+void AddSquareWith(CEdit2DDoc& doc, double l, double t, int colour, int axis, double v, bool unused) {
+    CRingArray rings;
+    rings.AddRectangle(CDPoint(l, t), CDPoint(l + 20, t + 20), 0);
+    tagFIGURE f = rings.GetFigure(0, 1);
+    ASSERT_EQ(f.type, FIG_LINE);
+    CDPoint p = f.pt[unused ? 1 : 3];
+    (axis == 0 ? p.x : p.y) = v;
+    f.pt[unused ? 1 : 3] = p;
+    rings.SetFigure(0, 1, f);
+    CDRect rect(l, t, l + 20, t + 20);
+    tagELEATTRIBUTE attr;
+    attr.color = colour;
+    const int index = MorGetGraphSet(&doc.m_EleSet)->AddRingArray(0, rings, rect, &attr, 1, 14);
+    doc.m_EleSet.AddAnEle(MorGetGraphSetIndex(&doc.m_EleSet), index, 0, 0);
+}
+
+} // namespace
+
+TEST_F(CutJobTest, AnOutlinePlaceOfNoNumberWritesNoCutFile) {
+    WriteBlock(0, "");
+    InstallProgram("Drelling2D");
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {std::nan(""), inf, -inf}) {
+        for (int axis : {0, 1}) {
+            SCOPED_TRACE(std::to_string(v) + (axis ? " y" : " x"));
+            m_view.reset();
+            m_doc->m_EleSet.RemoveAll();
+            AddSquare(*m_doc, 10, 10, 20, 0);
+            AddSquareWith(*m_doc, 50, 10, 0, axis, v, false);
+            const std::string want = std::string("its outline's ") + (axis ? "y" : "x") + " is " +
+                                     (std::isnan(v) ? "no number" : "infinite") +
+                                     " (contour 1, figure 2). The cut job was not written.";
+            {
+                CCutGraphView& view = Make<CCutGraphView>();
+                std::filesystem::remove(JobList("CutterJob.txt"));
+                winport::user::ClearMessageBoxes();
+                EXPECT_EQ(view.SendMessage(WM_PREPARECUTDATA, 0, 0), 0);
+                const auto boxes = winport::user::MessageBoxes();
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text.substr(0, 8), "Element ");
+                EXPECT_NE(boxes[0].text.find(want), std::string::npos) << boxes[0].text;
+                EXPECT_FALSE(std::filesystem::exists(JobList("CutterJob.txt")));
+            }
+            {
+                CPlatGraphView& view = Make<CPlatGraphView>();
+                tagPlatPara record{};
+                record.nKind = 1;
+                record.nCount = 1;
+                view.SetColorRecords(&record, 1);
+                winport::user::ClearMessageBoxes();
+                CString name;
+                CDRect out = view.GetRealOutputRect();
+                EXPECT_EQ(view.PrepareCutData(name, out, nullptr), 0);
+                EXPECT_TRUE(name.IsEmpty());
+                const auto boxes = winport::user::MessageBoxes();
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NE(boxes[0].text.find(want), std::string::npos) << boxes[0].text;
+            }
+        }
+    }
+}
+
+// A value of no number where no cut file reads it (a line's middle point, an element of a colour the
+// platform does not cut) refuses nothing.
+TEST_F(CutJobTest, AnUnwrittenValueOfNoNumberRefusesNothing) {
+    WriteBlock(0, "");
+    InstallProgram("Drelling2D");
+    AddSquare(*m_doc, 10, 10, 20, 0);
+    AddSquareWith(*m_doc, 50, 10, 0, 0, std::nan(""), true);
+    AddSquareWith(*m_doc, 90, 10, 1, 1, std::nan(""), false);
+    CPlatGraphView& view = Make<CPlatGraphView>();
+    tagPlatPara record{};
+    record.nKind = 1;
+    record.nCount = 1;
+    view.SetColorRecords(&record, 1);
+    winport::user::ClearMessageBoxes();
+    CString name;
+    CDRect out = view.GetRealOutputRect();
+    ASSERT_EQ(view.PrepareCutData(name, out, nullptr), 1);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    const std::vector<uint8_t> bytes = ReadNative(Remember({Native(name)})[0]);
+    EXPECT_EQ(IntAt(bytes, 240), 1);
+    // Colour 0's two squares, each of its five points (closed), and the table of two records.
+    EXPECT_EQ(bytes.size(), 244u + 240u + 2 * 5 * 8 + 2 * 28) << bytes.size();
+}

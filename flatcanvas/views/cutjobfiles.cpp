@@ -25,6 +25,7 @@
 #include "cutgraphset.h"
 #include "cutsheet.h"
 #include "edit2ddoc.h"
+#include "figureuse.h"
 #include "flatcanvasmodule.h"
 #include "flatcanvasres_ids.h"
 #include "jobwrite.h"
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -108,6 +110,40 @@ template <size_t N> CString FieldText(const char (&field)[N]) {
 void RemoveFiles(const CStringArray& files) {
     for (INT_PTR i = 0; i < files.GetSize(); ++i)
         ::DeleteFile(files[i]);
+}
+
+// A cut file holds whole dots: a place of an outline that is no number or infinite (a drawing another
+// program wrote) would be laid at some dot. Before a byte goes, the outlines of the output elements that a
+// file would be written from (the colour chosen, or any of those listed) are read and the first such place
+// is told, naming the element, the axis and where it lies; false when every written place is finite. Only
+// the points a figure is drawn from are read (FigureUsesPoint).
+bool RefusedForOutlinesNoNumber(CEleSet& set, const CDWordArray& ids, const std::function<bool(int)>& written) {
+    CRingArray rings;
+    for (INT_PTR e = 0; e < ids.GetSize(); ++e) {
+        const int id = (int)ids[e];
+        if (!written(set.GetEleColorIndex(id)))
+            continue;
+        rings.RemoveAll();
+        set.GetRealGraphRing(rings, id);
+        for (int r = 0; r < rings.GetRingNumbers(); ++r)
+            for (int i = 0; i < rings.GetRingFigureNumber(r); ++i) {
+                const tagFIGURE f = rings.GetFigure(r, i);
+                for (int k = 0; k < 4; ++k) {
+                    const CDPoint p = f.pt[k];
+                    if (!FigureUsesPoint(f.type, k) || (std::isfinite(p.x) && std::isfinite(p.y)))
+                        continue;
+                    const double v = std::isfinite(p.x) ? p.y : p.x;
+                    CString text;
+                    text.Format("Element %d: its outline's %c is %s (contour %d, figure %d). The cut job was not "
+                                "written.",
+                                id, std::isfinite(p.x) ? 'y' : 'x', std::isnan(v) ? "no number" : "infinite",
+                                r + 1, i + 1);
+                    AfxMessageBox(text, MB_ICONWARNING);
+                    return true;
+                }
+            }
+    }
+    return false;
 }
 
 } // namespace
@@ -276,6 +312,13 @@ LRESULT CCutGraphView::OnWMPrepareCutData(WPARAM, LPARAM lParam) {
                     width, height, CUTSHEET_MIN_MM, CUTSHEET_MAX_MM);
         AfxMessageBox(text, MB_ICONWARNING);
         return 0;
+    }
+    if (CEdit2DDoc* doc = GetDocument()) {
+        CDWordArray ids;
+        GetOutputEleIDs(ids);
+        const int colour = m_OutPara.nColorIndex;
+        if (RefusedForOutlinesNoNumber(doc->m_EleSet, ids, [&](int c) { return colour < 0 || c == colour; }))
+            return 0;
     }
     if (!m_OutPara.bCheck1280 && CutAutoPageCount(GetRealOutputRect(), GetSteps()) < 0) {
         CString text;
@@ -459,14 +502,23 @@ int CPlatGraphView::PrepareCutData(CString& fileName, CDRect& rect, CProgressCtr
     CCutGraphSet cut(&doc->m_EleSet);
     if (m_nDeviceType == CUTVIEW_DEVICE_USB)
         FillCutterParabyKey();
+    CWordArray colours;
+    const int n = GetAllRealOutColor(colours, palette);
+    CDWordArray ids;
+    GetOutputEleIDs(ids);
+    if (RefusedForOutlinesNoNumber(doc->m_EleSet, ids, [&](int c) {
+            for (int i = 0; i < n; ++i)
+                if (colours[i] == c)
+                    return true;
+            return false;
+        }))
+        return 0;
     CFile file;
     CString name;
     try {
         name = BeginCutFile(file);
         if (name.IsEmpty())
             return 0;
-        CWordArray colours;
-        const int n = GetAllRealOutColor(colours, palette);
         const int32_t count = n;
         file.Write(&count, sizeof count);
         std::vector<tagNEW2DCUTOUTPARA> blocks((size_t)n);
@@ -475,8 +527,6 @@ int CPlatGraphView::PrepareCutData(CString& fileName, CDRect& rect, CProgressCtr
 
         CCutDrawOutput writer;
         writer.SetClientOrg(CDPoint(rect.left, rect.top));
-        CDWordArray ids;
-        GetOutputEleIDs(ids);
         tagCUTOUTPARA request = CutRequest(m_OutPara, GetCurrPage());
         for (int i = 0; i < n; ++i) {
             const int c = colours[i];

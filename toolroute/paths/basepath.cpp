@@ -285,8 +285,8 @@ bool CBasePath::CalcOnCover(int srcEleId, CRingArray& rings) {
 namespace {
 
 // "its <what> reaches <mm> mm from the origin, ..." for the first edge of rect past the reach; empty when
-// none. An edge of no finite number comes from a field of no finite number, which its kind lays by its own
-// rule and names itself.
+// none. An edge of no finite number is passed over here: a written place of no number is named by
+// PathPlacesNoNumber, asked first, and an outline's or a clip's is not written.
 CString RectPastReach(const char* what, const CDRect& rect) {
     const double edges[4] = {rect.left, rect.top, rect.right, rect.bottom};
     CString text;

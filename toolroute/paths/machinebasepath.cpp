@@ -126,10 +126,20 @@ void QuickHpgl(TextLine& line, const char* word, int x, int y, const int* z) {
     line.Finish();
 }
 
+// The first axis of the point that is no number or infinite; 0 when all are finite.
+char NoNumberAxis(const C3DDPoint& p) {
+    return !std::isfinite(p.x) ? 'x' : !std::isfinite(p.y) ? 'y' : !std::isfinite(p.z) ? 'z' : 0;
+}
+
 // The line for a point (see machinebasepath.h for the forms); empty for a dialect without lines. False,
-// the line empty, where an HPGL place is past what its number states.
+// the line empty, where a place is no number (a job refuses such a path before it writes: this holds the
+// text to it where a caller did not ask) or an HPGL place is past what its number states.
 bool FormatLine(TextLine& line, const tagTEXTFILECFGTYPE& cfg, const C3DDPoint& point, int cutting,
                 double feed) {
+    if (NoNumberAxis(point) || !std::isfinite(feed)) {
+        line.Clear();
+        return false;
+    }
     double x = point.x, y = point.y, z = point.z;
     if (cfg.nZReverse == 1)
         z = -z;
@@ -310,10 +320,15 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
             return; // the job is refused: nothing past the first line left out
         const bool stateFeed = cutting && feed > 0 && feed != m_dFeedWritten;
         if (!FormatLine(line, m_TextCfg, p, cutting, stateFeed ? feed : 0)) {
-            m_strOutputFault.Format(
-                "its place (%.6g, %.6g, %.6g) mm is past the %d plotter units (at %d an inch) "
-                "that an HPGL number states",
-                p.x, p.y, p.z, INT_MAX, (int)m_TextCfg.nHPGLUnits);
+            if (const char axis = NoNumberAxis(p)) {
+                const double v = axis == 'x' ? p.x : axis == 'y' ? p.y : p.z;
+                m_strOutputFault.Format("its place's %c is %s, which no line can state", axis,
+                                        std::isnan(v) ? "no number" : "infinite");
+            } else
+                m_strOutputFault.Format(
+                    "its place (%.6g, %.6g, %.6g) mm is past the %d plotter units (at %d an inch) "
+                    "that an HPGL number states",
+                    p.x, p.y, p.z, INT_MAX, (int)m_TextCfg.nHPGLUnits);
             return;
         }
         if (line.Size() == 0)

@@ -9,6 +9,7 @@
 // from the exchange sorts themselves.
 #include "pathmanager.h"
 #include "pathresults.h"
+#include "writtenplaces.h"
 #include "pendingstate.h"
 #include "decimalmove.h"
 
@@ -932,9 +933,13 @@ CString KindMissingOutput(CBasePath* path, const tagNETDEVICEPARA* machine) {
 
 CString PathMissingOutput(CBasePath* path, const tagNETDEVICEPARA* machine) {
     CString why = KindMissingOutput(path, machine);
-    // Where its kind lays something: a place no calculation holds is not what its fields ask for.
-    if (why.IsEmpty() && path && path->GetDesignPathType() != DESIGN_PATH_EDGE_EXTEND)
-        why = PathPlacesPastReach(*path);
+    // Where its kind lays something: a place of no number is none a job can state, and a place no
+    // calculation holds is not what its fields ask for.
+    if (why.IsEmpty() && path && path->GetDesignPathType() != DESIGN_PATH_EDGE_EXTEND) {
+        why = PathPlacesNoNumber(*path);
+        if (why.IsEmpty())
+            why = PathPlacesPastReach(*path);
+    }
     return why;
 }
 

@@ -171,6 +171,40 @@ struct LinePath : TestMachinePath {
 };
 } // namespace
 
+// A place that is no number or infinite (the job writers refuse such a path before they write: this is the
+// text's own guard) is never formatted: the polyline's lines stop at it, in G-code and HPGL alike, and the
+// fault names the axis.
+TEST(MachineOutputText, APlaceOfNoNumberIsNeverWritten) {
+    const double bad[] = {std::nan(""), -std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (int type : {TEXTFILE_GCODE, TEXTFILE_HPGL_3D, TEXTFILE_HPGL_2D}) {
+        for (int axis = 0; axis < 3; axis++) {
+            for (double v : bad) {
+                if (axis == 2 && v > 0)
+                    continue; // a z below the pass depth is cut at the pass depth: not written
+                TestMachinePath path;
+                std::vector<C3DDPoint> points = kTriangle;
+                (axis == 0 ? points[1].x : axis == 1 ? points[1].y : points[1].z) = v;
+                C3DDPoint pos;
+                const std::vector<unsigned char> bytes =
+                    Write(path, {Settings(type), 3, 1, 1, 2, points, 1}, pos);
+                const std::string text(bytes.begin(), bytes.end());
+                const std::string what = std::to_string(type) + " " + "xyz"[axis] + " " + std::to_string(v);
+                EXPECT_EQ(text.find("nan"), std::string::npos) << what << "\n" << text;
+                EXPECT_EQ(text.find("inf"), std::string::npos) << what << "\n" << text;
+                // The rapid move and the first point only.
+                EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << what << "\n" << text;
+                const std::string want = std::string("its place's ") + "xyz"[axis] + " is " +
+                                         (std::isnan(v) ? "no number" : "infinite") + ", which no line can state";
+                EXPECT_EQ(std::string(path.OutputFault()), want) << what;
+                LinePath one;
+                tagTEXTFILECFGTYPE cfg = Settings(type);
+                one.SetStandardTextPara(cfg, 1);
+                EXPECT_TRUE(one.FormatTextLine(points[1], 1, 12.5).IsEmpty()) << what;
+            }
+        }
+    }
+}
+
 // Every line comes out as printf's %.*f and %d would write it, also for halves that round to even, signed
 // zeros, tiny and huge values, and many places.
 TEST(MachineOutputText, NumbersAsPrintfWritesThem) {
