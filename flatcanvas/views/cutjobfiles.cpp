@@ -117,7 +117,8 @@ void RemoveFiles(const CStringArray& files) {
 // file would be written from (the colour chosen, or any of those listed) are read and the first such place
 // is told, naming the element, the axis and where it lies; false when every written place is finite. Only
 // the points a figure is drawn from are read (FigureUsesPoint).
-bool RefusedForOutlinesNoNumber(CEleSet& set, const CDWordArray& ids, const std::function<bool(int)>& written) {
+bool RefusedForOutlinesNoNumber(CEleSet& set, const CDWordArray& ids,
+                                const std::function<bool(int)>& written) {
     CRingArray rings;
     for (INT_PTR e = 0; e < ids.GetSize(); ++e) {
         const int id = (int)ids[e];
@@ -134,10 +135,11 @@ bool RefusedForOutlinesNoNumber(CEleSet& set, const CDWordArray& ids, const std:
                         continue;
                     const double v = std::isfinite(p.x) ? p.y : p.x;
                     CString text;
-                    text.Format("Element %d: its outline's %c is %s (contour %d, figure %d). The cut job was not "
-                                "written.",
-                                id, std::isfinite(p.x) ? 'y' : 'x', std::isnan(v) ? "no number" : "infinite",
-                                r + 1, i + 1);
+                    text.Format(
+                        "Element %d: its outline's %c is %s (contour %d, figure %d). The cut job was not "
+                        "written.",
+                        id, std::isfinite(p.x) ? 'y' : 'x', std::isnan(v) ? "no number" : "infinite", r + 1,
+                        i + 1);
                     AfxMessageBox(text, MB_ICONWARNING);
                     return true;
                 }

@@ -68,8 +68,8 @@ CString ContoursNoNumber(const CRingArray& rings, const CFigureArray& entries, c
             where.Format("contour %d, figure %d", r + 1, i + 1);
             return FirstNoNumber("result", {{'x', bad.x}, {'y', bad.y}}, where);
         }
-        for (const auto& [part, figs] : {std::pair<const char*, const CFigureArray*>{"lead-in", &entries},
-                                         {"lead-out", &exits}}) {
+        for (const auto& [part, figs] :
+             {std::pair<const char*, const CFigureArray*>{"lead-in", &entries}, {"lead-out", &exits}}) {
             if (r >= figs->GetSizes() || !FigureNoNumber((*figs)[r], bad))
                 continue;
             where.Format("contour %d", r + 1);
@@ -130,7 +130,9 @@ CString PathPlacesNoNumber(CBasePath& path) {
             char axis;
             double v;
             const char* edge;
-        } edges[4] = {{'x', r.left, "left edge"}, {'y', r.top, "top edge"}, {'x', r.right, "right edge"},
+        } edges[4] = {{'x', r.left, "left edge"},
+                      {'y', r.top, "top edge"},
+                      {'x', r.right, "right edge"},
                       {'y', r.bottom, "bottom edge"}};
         for (const auto& e : edges)
             if (!std::isfinite(e.v))

@@ -194,7 +194,8 @@ TEST(MachineOutputText, APlaceOfNoNumberIsNeverWritten) {
                 // The rapid move and the first point only.
                 EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << what << "\n" << text;
                 const std::string want = std::string("its place's ") + "xyz"[axis] + " is " +
-                                         (std::isnan(v) ? "no number" : "infinite") + ", which no line can state";
+                                         (std::isnan(v) ? "no number" : "infinite") +
+                                         ", which no line can state";
                 EXPECT_EQ(std::string(path.OutputFault()), want) << what;
                 LinePath one;
                 tagTEXTFILECFGTYPE cfg = Settings(type);

@@ -159,7 +159,9 @@ const std::vector<tagPOKE>& Pokes() {
          },
          [](double) { return std::string(); }},
         {"laser cut contour", DESIGN_PATH_LASER_CUT,
-         [](CBasePath& p, double v) { PokeFigure(dynamic_cast<CLaserCutPath&>(p).GetCutRings(), 0, true, v); },
+         [](CBasePath& p, double v) {
+             PokeFigure(dynamic_cast<CLaserCutPath&>(p).GetCutRings(), 0, true, v);
+         },
          [](double v) { return Says("result", "y", "contour 1, figure 1", v); }},
         {"laser sweep", DESIGN_PATH_LASER_SWEEP,
          [](CBasePath& p, double v) { dynamic_cast<CLaserSweepPath&>(p).GetScanPoints()[1].x = v; },
@@ -226,7 +228,8 @@ protected:
         manager.GetAllToolParas(tools);
         CString layers, a, b;
         CDRect job(0, 0, 400, 300);
-        const long result = manager.OutputUSBMachine(file, eleIds, layers, 100.0f, 2.0f, a, b, job, 1, 0, tools);
+        const long result =
+            manager.OutputUSBMachine(file, eleIds, layers, 100.0f, 2.0f, a, b, job, 1, 0, tools);
         file.Close();
         bytes = devicetest::FileBytes(path);
         Told();
@@ -235,7 +238,8 @@ protected:
 
     long WriteLaser(bool network) {
         winport::user::ClearMessageBoxes();
-        const long result = devicetest::WriteLaserJob(manager, network, m_folder + "/job.dat", bytes, kLaserElement);
+        const long result =
+            devicetest::WriteLaserJob(manager, network, m_folder + "/job.dat", bytes, kLaserElement);
         Told();
         return result;
     }
@@ -284,7 +288,8 @@ TEST_F(NoNumberPlaces, ARouterPlaceOfNoNumberIsRefusedOnEveryTextJob) {
             const std::vector<unsigned char> drawing = PokedDrawing(poke, v, clip);
             for (bool waiting : {true, false}) {
                 for (int type : {TEXTFILE_GCODE, TEXTFILE_HPGL_3D}) {
-                    SCOPED_TRACE(std::string(poke.name) + " " + std::to_string(v) + (waiting ? " waiting" : " taken") +
+                    SCOPED_TRACE(std::string(poke.name) + " " + std::to_string(v) +
+                                 (waiting ? " waiting" : " taken") +
                                  (type == TEXTFILE_GCODE ? " G-code" : " HPGL"));
                     Open(drawing, waiting, clip);
                     Expect(WriteRouter(type), poke.why(v), true);
@@ -309,8 +314,8 @@ TEST_F(NoNumberPlaces, ALaserPlaceOfNoNumberIsRefusedOnBothControllers) {
             for (double v : {kNaN, -kInf}) {
                 const std::vector<unsigned char> drawing = PokedDrawing(poke, v, clip);
                 for (bool waiting : {true, false}) {
-                    SCOPED_TRACE(std::string(poke.name) + " " + std::to_string(v) + (waiting ? " waiting" : " taken") +
-                                 (network ? " network" : " USB"));
+                    SCOPED_TRACE(std::string(poke.name) + " " + std::to_string(v) +
+                                 (waiting ? " waiting" : " taken") + (network ? " network" : " USB"));
                     Open(drawing, waiting, clip);
                     Expect(WriteLaser(network), poke.why(v), false);
                 }
