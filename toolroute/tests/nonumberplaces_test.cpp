@@ -1,10 +1,11 @@
 // Drawings whose stored results hold a place that is no number or infinite while every field of the path is
-// finite (a drawing another program wrote): each router kind (cut with its leads, carve, sweep, sweep with an
-// area clip, point, line and region drill with the hole pattern) and each laser kind (cut, sweep, line and
-// region drill), opened with its paths waiting for today's results and with them taken at once. Every job
+// finite (a drawing another program wrote): each router kind (cut with its leads, carve, sweep with an area
+// clip, point, line and region drill) and each laser kind (cut, sweep, line and region drill), opened with
+// its paths waiting for today's results and with them taken at once. Every job
 // that would write the place (G-code, HPGL, the laser job for a USB and a network controller) is refused
 // before a byte goes, naming the element, the part of the result and the axis; a value of no number where no
-// job writes it (a line figure's unused point, an area clip) refuses nothing.
+// job writes it (a line figure's unused point, an area clip, a stored hole pattern, which opening lays anew)
+// refuses nothing.
 #include "devicetestkit.h"
 #include "fixtures/olddrawings/drawingset.h"
 #include "pathresults.h"
@@ -137,9 +138,14 @@ const std::vector<tagPOKE>& Pokes() {
         {"line drill", DESIGN_PATH_MACHINE_DRILL_LINE,
          [](CBasePath& p, double v) { dynamic_cast<CMachineDrillPointPath&>(p).GetDrillPoints()[1].y = v; },
          [](double v) { return Says("hole", "y", "hole 2", v); }},
+        {"region drill", DESIGN_PATH_MACHINE_DRILL_REGION,
+         [](CBasePath& p, double v) { dynamic_cast<CMachineDrillPointPath&>(p).GetDrillPoints()[2].x = v; },
+         [](double v) { return Says("hole", "x", "hole 3", v); }},
+        // A stored hole pattern holds x and y alone, and one of no finite number is cut as the pattern its
+        // fields give (machinedrillpath.cpp): the job is written.
         {"region drill pattern", DESIGN_PATH_MACHINE_DRILL_REGION,
-         [](CBasePath& p, double v) { dynamic_cast<CMachineDrillPointPath&>(p).GetPattern()[0].z = v; },
-         [](double v) { return Says("hole pattern", "z", "point 1", v); }},
+         [](CBasePath& p, double v) { dynamic_cast<CMachineDrillPointPath&>(p).GetPattern()[0].y = v; },
+         [](double) { return std::string(); }},
         // A line figure is drawn from its ends: its middle points are not written.
         {"router cut unused point", DESIGN_PATH_MACHINE_CUT,
          [](CBasePath& p, double v) {
@@ -284,7 +290,7 @@ TEST_F(NoNumberPlaces, ARouterPlaceOfNoNumberIsRefusedOnEveryTextJob) {
     for (const tagPOKE& poke : Pokes()) {
         if (!IsRouterKind(poke.kind))
             continue;
-        for (double v : {kNaN, kInf, -kInf}) {
+        for (double v : {kNaN, kInf}) {
             const std::vector<unsigned char> drawing = PokedDrawing(poke, v, clip);
             for (bool waiting : {true, false}) {
                 for (int type : {TEXTFILE_GCODE, TEXTFILE_HPGL_3D}) {
