@@ -8,6 +8,7 @@
 // refuses nothing.
 #include "devicetestkit.h"
 #include "fixtures/olddrawings/drawingset.h"
+#include "laserimagepath.h"
 #include "pathresults.h"
 #include "writtenplaces.h"
 #include "pathtestkit.h"
@@ -345,6 +346,22 @@ TEST_F(NoNumberPlaces, AClipOfNoNumberRefusesNothing) {
         SCOPED_TRACE(waiting ? "waiting" : "taken");
         Open(drawing, waiting, clip);
         Expect(WriteRouter(TEXTFILE_GCODE), "", true);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An engraving is written from its picture over its rectangle: an edge of no number refuses it, naming the
+// edge. (Its rectangle comes from the place its element lies, here moved by no number.)
+TEST(NoNumberPlacesOfAPicture, AnEdgeOfNoNumberIsNamed) {
+    for (double v : {kNaN, -kInf}) {
+        CLaserImagePath image(1, 0);
+        EXPECT_EQ(std::string(PathPlacesNoNumber(image)), "");
+        image.MoveEle(0, v);
+        EXPECT_EQ(std::string(PathPlacesNoNumber(image)),
+                  std::string("its picture's y is ") + Word(v) + " (top edge)");
     }
 }
 
