@@ -12,6 +12,7 @@
 #include "figuregeom.h"
 #include "figureinternal.h"
 #include "intersect.h"
+#include "ringarray.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -161,10 +162,10 @@ void ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f) {
     }
 }
 
-void ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f, double tolerance) {
+bool ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f, double tolerance) {
     if ((f.type != FIG_ELLIPSE && f.type != FIG_EARC) || !(tolerance > 0)) {
         ChangeFigToOnlyBezier(out, f);
-        return;
+        return true;
     }
     CDPoint centre, start, end;
     double a, b, angle;
@@ -183,16 +184,20 @@ void ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f, double toleran
             arc.pt[3] = arc.pt[0];
         }
         ChangeFigToOnlyBezier(out, arc);
-        return;
+        return true;
     }
     // Counter-clockwise from start to end in parts of at most `span`, each one curve of the library.
     const double ts = GetEllipsePointAngle(start, centre, a, b, angle);
     double sweep = start == end ? GEOM_TWO_PI : GetEllipsePointAngle(end, centre, a, b, angle) - ts;
     if (sweep <= 0)
         sweep += GEOM_TWO_PI;
-    // A tolerance too fine for any count (a span of 0) gives as many parts as the buffer can index; a
-    // sweep not a number, one part.
-    const int parts = WholeWithin<int>(sweep / span, WHOLE_CEIL, 1, INT_MAX / 4, 1);
+    // The parts go into one ring, which holds RING_MAX_FIGURES figures: a tolerance that asks for more (a
+    // semi-axis past about 6e23 mm at the engraving's tolerance, or a span of 0) is refused before anything
+    // is made, as the ring would refuse them after. A sweep not a number gives one part.
+    const double want = std::ceil(sweep / span);
+    if (want > RING_MAX_FIGURES)
+        return false;
+    const int parts = WholeWithin<int>(want, WHOLE_CEIL, 1, RING_MAX_FIGURES, 1);
     CDPointArray all, ctrl;
     all.SetSize(0, 4 * parts);
     CDPoint from = start;
@@ -218,4 +223,5 @@ void ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f, double toleran
             four[k] = all[src * 4 + (reversed ? 3 - k : k)];
         out.Add(BezierFigure(four, FIG_BEZIER));
     }
+    return true;
 }

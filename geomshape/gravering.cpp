@@ -535,15 +535,19 @@ int CGraveRingArray::AddNewRing(CFigureArray& figures) {
         source = &*curves;
         for (int i = 0; i < figures.GetSizes(); i++) {
             const tagFIGURE f = figures.GetAt(i);
-            if (f.type == FIG_ELLIPSE || f.type == FIG_EARC)
-                ChangeFigToOnlyBezier(*curves, f, GRAVE_CURVE_TOLERANCE);
-            else
+            if (f.type != FIG_ELLIPSE && f.type != FIG_EARC) {
                 curves->Add(f);
+            } else if (!ChangeFigToOnlyBezier(*curves, f, GRAVE_CURVE_TOLERANCE)) {
+                m_bRefusedRing = 1; // more Beziers than a ring holds
+                return m_FigureArray.GetSizes() - 1;
+            }
         }
     }
     const int n = source->GetSizes();
-    if (n > RING_MAX_FIGURES)
+    if (n > RING_MAX_FIGURES) {
+        m_bRefusedRing = 1; // the rest would be hatched without it
         return m_FigureArray.GetSizes() - 1;
+    }
     const int ring = GetRingNumbers(), first = m_FigureArray.GetSizes();
     for (int i = 0; i < n; i++) {
         const tagFIGURE f = RotateFigure(source->GetAt(i), m_dGraveAngle);

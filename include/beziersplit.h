@@ -16,5 +16,7 @@ GEOMSHAPE_API double GetOffsetSize(const CDPoint* controls, double d);
 GEOMSHAPE_API void ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f);
 // The same with ellipses and arcs held within tolerance (mm) of the curve: each Bezier spans a part of the
 // ellipse short enough for it (at most what the form above uses), the whole ellipse running from its
-// point 0. A tolerance that is not a positive number gives the form above.
-GEOMSHAPE_API void ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f, double tolerance);
+// point 0. A tolerance that is not a positive number gives the form above. False, with nothing appended,
+// where the tolerance asks for more Beziers than one ring holds (RING_MAX_FIGURES).
+[[nodiscard]] GEOMSHAPE_API bool ChangeFigToOnlyBezier(CFigureArray& out, const tagFIGURE& f,
+                                                       double tolerance);

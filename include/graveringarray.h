@@ -267,8 +267,9 @@ private:
                          double step, double highest, std::vector<long long>& enters, Segments* segments);
     // The crossings of the current scan line, one per active piece (GetGraveLines), kept between lines.
     std::vector<double> m_LineX;
-    // 1 when a ring with a coordinate that is not a finite number was refused since the set was emptied:
-    // the hatch of the rest would be silently incomplete, so the scans fail while it is set.
+    // 1 when a ring with a coordinate that is not a finite number, or with more figures than a ring holds
+    // (its ellipses' Beziers counted), was refused since the set was emptied: the hatch of the rest would be
+    // silently incomplete, so the scans fail while it is set.
     int m_bRefusedRing;
     static bool FiniteFigure(const tagFIGURE& f);
     // Drops what a scan appended when a point of it is not finite; false then.

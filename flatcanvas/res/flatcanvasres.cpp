@@ -4,6 +4,7 @@
 #include "flatcanvasres_ids.h"
 #include "importres.h"
 #include "moredlgids.h"
+#include "tracedlgids.h"
 #include "moredlgtemplates.h"
 #include "tooldlgtemplates.h"
 #include "zoomres.h"
@@ -42,6 +43,7 @@ const winport::StringTableEntry kStrings[] = {
     {IDS_FC_ELESIZE, "Size: %s x %s%s"},
     {IDS_FC_PROCESSING, "Processing..."},
     {IDS_FC_ZOOMBAR_TITLE, "Zoom"},
+    {IDS_TRACE_CAPTION, "Trace picture"},
     // The measuring tools' read-outs: formatted with the decimals and unit label first, then the values.
     {49005, "Length: %%.%df %s   Angle: %%.%df"},
     {49006, "Width: %%.%df %s   Height: %%.%df %s   Diagonal: %%.%df %s"},

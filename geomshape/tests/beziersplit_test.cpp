@@ -3,11 +3,13 @@
 
 #include "figtestutil.h"
 #include "figuregeom.h"
+#include "ringarray.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 using namespace figtest;
 
@@ -137,3 +139,49 @@ TEST(BezierSplit, FiguresToSegmentsAndBeziers) {
 }
 
 } // namespace
+
+namespace {
+
+tagFIGURE Scaled(tagFIGURE f, double s) {
+    for (int k = 0; k < 4; k++)
+        f.pt[k] = CDPoint(f.pt[k].x * s, f.pt[k].y * s);
+    return f;
+}
+
+} // namespace
+
+// Within a tolerance an ellipse takes as many Beziers as keep within it, up to what one ring holds
+// (RING_MAX_FIGURES): one that asks for more (a semi-axis past about 6.4e23 mm at the engraving's
+// tolerance, as only a damaged drawing holds) is refused with nothing appended, before any is made.
+TEST(BezierSplit, EllipseBeziersWithinWhatOneRingHolds) {
+    struct Case {
+        const char* name;
+        double a; // major semi-axis, mm (the minor one is half of it)
+        bool taken;
+        int parts; // 0: any count from 1 up
+    } cases[] = {
+        {"the widest ellipse a job holds", 32767, true, 0},
+        {"a ring's worth of Beziers", 6.437403561903684e+23, true, RING_MAX_FIGURES},
+        {"one Bezier more than a ring holds", 6.437992959775647e+23, false, 0},
+        {"semi-axis 1e48 mm", 1e48, false, 0},
+        {"semi-axis 1e300 mm", 1e300, false, 0},
+    };
+    for (const Case& k : cases) {
+        for (int flag : {1, 0}) {
+            SCOPED_TRACE(std::string(k.name) + (flag ? "" : ", clockwise"));
+            CFigureArray out;
+            out.Add(Line({0, 0}, {1, 0})); // what the array held before is kept
+            const bool taken = ChangeFigToOnlyBezier(out, Scaled(Ellipse(flag), k.a / 2), GEOM_EPS);
+            EXPECT_EQ(taken, k.taken);
+            if (!k.taken) {
+                EXPECT_EQ(out.GetSizes(), 1);
+                continue;
+            }
+            if (k.parts) {
+                EXPECT_EQ(out.GetSizes() - 1, k.parts);
+            }
+            EXPECT_GT(out.GetSizes(), 1);
+            EXPECT_LE(out.GetSizes() - 1, RING_MAX_FIGURES);
+        }
+    }
+}

@@ -1,5 +1,6 @@
 // Engraving hatch fill: the hatch frame, the piece index, the sweep and the hatch line output.
 #include "graveringarray.h"
+#include "inchild.h"
 #include "ringcontain.h"
 #include "ringcontaintestutil.h"
 
@@ -507,4 +508,37 @@ TEST(GraveFill, RingWithNonFinitePointFailsTheScans) {
             EXPECT_GT(out.GetSize(), 0);
         }
     }
+}
+
+// An ellipse of semi-axis 1e48 mm beside a good square (only a damaged drawing holds one): its Beziers
+// would be more than a ring holds, so the ring is refused before they are made and every scan fails with
+// nothing appended, in a child whose memory is held to a gigabyte more than it had (before, the fill asked
+// for about 34 GB for them).
+TEST(GraveFill, EllipseWhoseBeziersNoRingHoldsFailsTheScansWithoutTheirMemory) {
+    const inchild::Outcome o = inchild::Run(
+        [] {
+            std::string text;
+            for (double deg : {0.0, 30.0}) {
+                CRingArray drawing;
+                Square(drawing);
+                drawing.AddEllipse(CDPoint(0, 0), 1e48, 5e47, 0);
+                CGraveRingArray g;
+                g.SetGraveAngle(deg);
+                text += std::to_string(g.Add(drawing));
+                for (int mode : {0, 1, 2}) {
+                    CDPointArray out;
+                    CWordArray counts;
+                    text += " " + std::to_string(g.GetDrawLines(nullptr, out, counts, 0.5, 0.5, 0, mode)) +
+                            "/" + std::to_string(out.GetSize());
+                }
+                CDPointArray out;
+                CWordArray counts;
+                text += " " + std::to_string(g.GetContinueDrawLines(out, counts, 0, 0.5, 0, 0, 10)) + "/" +
+                        std::to_string(out.GetSize()) + "\n";
+            }
+            return text;
+        },
+        120, size_t(1) << 30);
+    ASSERT_TRUE(o.ended) << o.why;
+    EXPECT_EQ(o.text, "1 0/0 0/0 0/0 0/0\n1 0/0 0/0 0/0 0/0\n");
 }

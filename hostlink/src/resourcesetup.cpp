@@ -1,4 +1,5 @@
 #include "resourcesetup.h"
+#include "hostlinkstrings.h"
 
 #include "devresources.h"
 
@@ -207,3 +208,7 @@ void RegisterHostlinkResources() {
 }
 
 } // namespace hostlink
+
+void hostlink::RegisterLibraryStrings() {
+    RegisterHostlinkResources();
+}

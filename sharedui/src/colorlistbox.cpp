@@ -1,6 +1,7 @@
 // The owner-drawn colour controls. Every drawing saves and restores the DC it was given, so the pens,
 // brushes, colours and modes it selects do not leak into the control's next item.
 #include "colorlistbox.h"
+#include "ownstrings.h"
 #include "syspara.h"
 
 #include <algorithm>
@@ -192,7 +193,10 @@ void CToolColorListBox::DrawItem(LPDRAWITEMSTRUCT item) {
             return;
         if (m_nPenStyle[index] == PS_NULL) {
             CString none;
-            none.LoadString(IDS_TOOLCOLOR_NULLPEN);
+            if (!none.LoadString(IDS_TOOLCOLOR_NULLPEN)) { // the library's own text, where none is loaded
+                sharedui::RegisterOwnStrings();
+                none.LoadString(IDS_TOOLCOLOR_NULLPEN);
+            }
             dc->TextOut(r.left + 12, r.top + 2, none);
         } else {
             CPen pen(m_nPenStyle[index], 1, m_crColor[index]);

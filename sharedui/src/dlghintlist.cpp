@@ -1,11 +1,12 @@
 // The error hint bar (dlghintlist.h).
 #include "dlghintlist.h"
 
+#include "ownstrings.h"
 #include "shareduibase.h"
 
 #include <mutex>
 
-namespace {
+namespace sharedui {
 
 // The bar's own template and line formats, for hosts that bring none.
 void RegisterHintListResources() {
@@ -38,7 +39,7 @@ void RegisterHintListResources() {
     });
 }
 
-} // namespace
+} // namespace sharedui
 
 IMPLEMENT_DYNAMIC(CDlgHintList, CDialogBar)
 
@@ -55,7 +56,7 @@ ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 BOOL CDlgHintList::Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nID) {
-    RegisterHintListResources();
+    sharedui::RegisterHintListResources();
     if (!CDialogBar::Create(pParentWnd, nIDTemplate, nStyle, nID))
         return FALSE;
     if (!m_list.m_hWnd)
@@ -75,7 +76,7 @@ void CDlgHintList::ResetHintList() {
 }
 
 int CDlgHintList::AddHintList(int index, const tagERRORSTATUS& error) {
-    RegisterHintListResources();
+    sharedui::RegisterHintListResources();
     CString format;
     if (error.nKind >= ERROR_KIND_FIRST && error.nKind <= ERROR_KIND_LAST)
         format.LoadString(IDS_HINT_KIND_FIRST + error.nKind - ERROR_KIND_FIRST);

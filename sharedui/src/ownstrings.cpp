@@ -1,5 +1,10 @@
 // The library's own strings and dialog templates, in English and Chinese. Places are in dialog units.
 #include "ownstrings.h"
+#include "librarystrings.h"
+#include "machinepageresources.h"
+#include "smalldialogtemplates.h"
+#include "textbarres.h"
+#include "colorlistbox.h"
 #include "progressdlg.h"
 #include "shareduibase.h"
 
@@ -24,6 +29,7 @@ const Text kTexts[] = {
     {40117, "Option 1", "选项1"},
     {40118, "Option 2", "选项2"},
     {40119, "Option 3", "选项3"},
+    {IDS_TOOLCOLOR_NULLPEN, "No line", "无线条"},
     {40190,
      "The settings could not be saved; the file keeps what it held before:", "设置未能保存，文件保持原样："},
     {40191, "The settings file %s could not be read. It was kept as %s, and a new file was started.",
@@ -88,4 +94,12 @@ void sharedui::RegisterOwnDialogs() {
         {IDCANCEL, "Button", text("Cancel", "取消"), button, 162, 118, 50, 14},
     };
     winport::RegisterDialogTemplate(drives);
+}
+
+void sharedui::RegisterLibraryStrings() {
+    RegisterOwnDialogs();
+    RegisterMachinePageResources();
+    RegisterTextBarResources();
+    RegisterSmallDialogTemplates();
+    RegisterHintListResources();
 }

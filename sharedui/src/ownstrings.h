@@ -8,5 +8,7 @@ namespace sharedui {
 void RegisterOwnStrings();
 // Registers the strings and the templates of the progress dialog and the drive selection dialog.
 void RegisterOwnDialogs();
+// Registers the template and the line formats of the error hint bar, once.
+void RegisterHintListResources();
 
 } // namespace sharedui

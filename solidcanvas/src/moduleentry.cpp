@@ -4,9 +4,13 @@
 // itself to the resource and class chain; a failed registration fails the load. At unload it frees the
 // resource library and ends the extension module. InitSolidcanvasDLL adds the library to the chain once
 // more, for the module that calls it.
+#include "dlgtooledit.h"
 #include "programfolder.h"
 #include "shareduibase.h"
+#include "show3dtoolbar.h"
 #include "solidcanvas.h"
+
+#include <iterator>
 
 namespace {
 
@@ -25,9 +29,17 @@ CString ResourceLibraryPath() {
     return folder + language + kResourceLibraryName;
 }
 
+// The strings the library loads by id, registered in code as its templates are: a resource library of the
+// language folder, when one is loaded, is searched before them.
+const winport::StringTableEntry kStrings[] = {
+    {IDS_TOOL_DELETE_ASK, "Delete the selected tool from the tool library?"},
+    {IDS_SHOW3DTOOLBAR, "3D view"},
+};
+
 BOOL SolidcanvasDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
+        winport::RegisterStringTable(nullptr, kStrings, std::size(kStrings));
         g_solidcanvasResource = LoadLibrary(ResourceLibraryPath());
         if (!AfxInitExtensionModule(g_solidcanvasModule, instance))
             return FALSE;

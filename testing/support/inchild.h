@@ -1,5 +1,6 @@
 // Runs work that might crash or never end (a far-out coordinate, a huge count) in a child process with a
-// time limit, so that the test program itself goes on and the test names what happened.
+// time limit (and, where asked, a limit on the memory it may take), so that the test program itself goes on
+// and the test names what happened.
 //
 //   const inchild::Outcome o = inchild::Run([] { return std::string("answer"); }, 60);
 //   EXPECT_TRUE(o.ended) << o.why;   // ended normally, within the limit
@@ -12,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +25,24 @@ struct Outcome {
     std::string why;    // when it did not end normally: the signal, the time limit, the exit status
 };
 
-inline Outcome Run(const std::function<std::string()>& work, unsigned seconds) {
+// The child's address space held to what it has mapped at the fork plus moreBytes (0: not held), so that
+// work that asks for more than that fails in the child (an allocation refused, under the sanitizers an
+// "out of memory" report) rather than taking the machine's memory.
+inline void HoldAddressSpace(size_t moreBytes) {
+    if (moreBytes == 0)
+        return;
+    unsigned long long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%llu", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    const unsigned long long now = pages * (unsigned long long)sysconf(_SC_PAGESIZE);
+    const rlimit limit{(rlim_t)(now + moreBytes), (rlim_t)(now + moreBytes)};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+inline Outcome Run(const std::function<std::string()>& work, unsigned seconds, size_t moreBytes = 0) {
     Outcome o;
     int fds[2];
     if (pipe(fds) != 0) {
@@ -41,6 +60,7 @@ inline Outcome Run(const std::function<std::string()>& work, unsigned seconds) {
     if (pid == 0) {
         close(fds[0]);
         alarm(seconds);
+        HoldAddressSpace(moreBytes);
         std::string out;
         int status = 0;
         try {

@@ -239,9 +239,20 @@ const winport::StringTableEntry kStrings[] = {
     {51016, "Laser cut"},
     {51017, "Laser image"},
     {51018, "Laser sweep"},
+    // The laser output's work area question, with the job's first and last place on that axis in mm: Yes
+    // stops the output.
+    {51020, "The job reaches from %.3f mm to %.3f mm in x, past the width of the machine's range of travel. "
+            "Stop the output?"},
+    {51021, "The job reaches from %.3f mm to %.3f mm in y, past the height of the machine's range of travel. "
+            "Stop the output?"},
     {51022, "Laser point drill"},
     {51023, "Laser line drill"},
     {51024, "Laser region drill"},
+    {51030, "No device is connected. Connect the machine first."},
+    {51044, "The device is not open. Open the connection to the machine first."},
+    // The main frame's status text while a job is written: the number of the path, the percent done.
+    {51066, "Writing the job: path %d"},
+    {51067, "Writing the cut job: %d%%"},
     {51199, "The laser mode of these paths was not stored with the drawing. Choose their modes again on the "
             "path sheet, then write the job:\n%s"},
 };

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -282,6 +283,73 @@ TEST_F(FarPlaces, JobsOfAFarOutDrawingAreRefusedNamingThePlace) {
         const std::string named =
             "element " + std::to_string(e) + ": its result reaches 5e+14 mm from the origin";
         EXPECT_NE(o.text.find(named), std::string::npos) << named << "\n" << o.text;
+    }
+}
+
+// A damaged drawing's ellipse of semi-axis 1e48 mm (the other 5e47 mm), and a band 1e48 mm long and 10 mm
+// high, under every kind of path of both elements: engraved (the laser sweeps and the relief), hatched (the
+// router sweep and the drills), cut and carved. Each path is worked out there and refused, its job naming
+// its element and why (its kind's reason, else the place); the ring written as EPS, HPGL and DXF ends too,
+// the HPGL refused. Each runs in a child whose memory is held to a gigabyte more than it had: the
+// engraving's Beziers of the ellipse once asked for about 34 GB.
+TEST_F(FarPlaces, AnEllipseOfSemiAxis1e48IsRefusedWithoutAskingForItsMemory) {
+    CRingArray shapes[2];
+    shapes[0].AddEllipse(CDPoint(0, 0), 1e48, 5e47, 0);
+    shapes[1].AddRectangle(CDPoint(0, 0), CDPoint(1e48, 10), 0);
+    const char* const names[2] = {"ellipse", "band"};
+    for (int s = 0; s < 2; ++s) {
+        for (int e : {kRouterElement, kLaserElement}) {
+            const std::string where = std::string(names[s]) + ", element " + std::to_string(e);
+            CRingArray& outline = shapes[s];
+            const inchild::Outcome o = inchild::Run(
+                [&] {
+                    CPathManager there;
+                    std::vector<CBasePath*> paths = MakePaths(e);
+                    if (e == kLaserElement) {
+                        auto* relief = new CLaserSweepPath(e, 6);
+                        relief->Speed() = 100;
+                        relief->MaxPower() = 50;
+                        relief->m_fLineSpace = 0.35f;
+                        relief->m_bSlope = 1;
+                        relief->m_fSlopeWidth = 1.5f;
+                        paths.push_back(relief);
+                    }
+                    for (CBasePath* p : paths) {
+                        there.AddNewPath(p);
+                        if (p->GetDesignPathType() != DESIGN_PATH_SET_WORD_CUT_POS)
+                            p->CalcOnCover(e, outline);
+                    }
+                    std::string text = Refusals(there);
+                    const std::string folder = m_folder + "/export";
+                    std::filesystem::create_directories(folder);
+                    for (const char* kind : {"eps", "plt", "dxf"}) {
+                        CFile file;
+                        if (!file.Open(winport::WindowsPath(folder + "/outline." + kind),
+                                       CFile::modeCreate | CFile::modeReadWrite))
+                            return std::string("no export file");
+                        int handle = 1;
+                        const int written = kind[0] == 'e'   ? outline.WriteEps(file)
+                                            : kind[0] == 'p' ? outline.WritePlt(file)
+                                                             : outline.WriteDXF(file, handle);
+                        text += std::string("export ") + kind + " " + std::to_string(written) + "\n";
+                    }
+                    return text;
+                },
+                kChildSeconds, size_t(1) << 30);
+            ASSERT_TRUE(o.ended) << where << ": " << o.why;
+            int refused = 0;
+            std::istringstream in(o.text);
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind("export ", 0) == 0)
+                    continue;
+                const size_t colon = line.find(": ");
+                ASSERT_NE(colon, std::string::npos) << where << ": " << line;
+                EXPECT_GT(line.size(), colon + 2) << where << ": " << line << "\n" << o.text;
+                ++refused;
+            }
+            EXPECT_GE(refused, 5) << where << "\n" << o.text;
+            EXPECT_NE(o.text.find("export plt 0\n"), std::string::npos) << where << "\n" << o.text;
+        }
     }
 }
 
