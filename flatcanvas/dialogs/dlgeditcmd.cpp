@@ -1,5 +1,6 @@
 // The edit command dialogs (dlgeditcmd.h).
 #include "dlgeditcmd.h"
+#include "stepword.h"
 #include "wholesteps.h"
 #include "wholenumber.h"
 
@@ -193,7 +194,7 @@ void StepCopies(CDialog& dlg, NMHDR* pNMHDR, LRESULT* pResult, int& count) {
         return;
     if (count == 0)
         count = 1;
-    count -= reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+    count = SpinWithin(count, reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
     if (count == 0)
         count = 1;
     dlg.UpdateData(FALSE);
@@ -296,9 +297,9 @@ void CDlgOffsetGraphics::OnDeltaposCount(NMHDR* pNMHDR, LRESULT* pResult) {
         return;
     const int delta = reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
     if (delta < 0)
-        m_nCount -= delta;
+        m_nCount = SpinWithin(m_nCount, delta);
     else if (m_nCount > 1)
-        m_nCount = std::max(m_nCount - delta, 1);
+        m_nCount = SpinWithin(m_nCount, delta, 1);
     UpdateData(FALSE);
 }
 

@@ -2,6 +2,7 @@
 #include "tooldlgpara.h"
 
 #include "dlgpararecord.h"
+#include "stepword.h"
 
 #include <cstring>
 
@@ -39,7 +40,7 @@ BOOL StepIntSpin(CDialog& dlg, NMHDR* pNMHDR, LRESULT* pResult, int& value, cons
     *pResult = 0;
     if (!dlg.UpdateData(TRUE))
         return FALSE;
-    value -= reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+    value = SpinWithin(value, reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
     if (lowerBound && value < *lowerBound)
         value = *lowerBound;
     dlg.UpdateData(FALSE);

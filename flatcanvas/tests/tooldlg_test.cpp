@@ -607,6 +607,18 @@ TEST_F(ToolDialogTest, SpinsKeepTheirBounds) {
         {"paste count unbounded", 1003, Make<CDlgPasteByLine>(), 1012, 1474, "1", -3, -2, false},
         {"table columns unbounded", 1436, Make<CDlgTableSplit>(), 1009, 1152, "1", -2, -1, false},
         {"table rows", 1436, Make<CDlgTableSplit>(), 1007, 1151, "2", 3, 5, false},
+        // At the int's ends a step past them stays there: it never wraps to the other end.
+        {"edges at the int's top", 1405, Make<CDlgEdgeNumber>(), 1407, 1408, "2147483647", 1, 2147483647, false},
+        {"copies at the int's bottom", 1423, Make<CDlgDupliCircle>(), 1476, 1474, "-2147483648", -1, -2147483648.0,
+         false},
+        {"copies across at the int's top", 184, Make<CDlgMultiCopy>(), 1230, 1216, "2147483647", 1, 2147483647,
+         false},
+        {"copies across at the int's bottom", 184, Make<CDlgMultiCopy>(), 1230, 1216, "-2147483648", -1,
+         -2147483648.0, false},
+        {"offset count at the int's top", 1416, Make<CDlgOffsetGraphics>(), 1452, 1453, "2147483647", 1, 2147483647,
+         false},
+        {"table rows at the int's top", 1436, Make<CDlgTableSplit>(), 1007, 1151, "2147483647", 1, 2147483647,
+         false},
     };
     for (const SpinCase& c : cases) {
         SCOPED_TRACE(c.name);

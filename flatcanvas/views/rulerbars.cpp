@@ -1,5 +1,6 @@
 // The rulers and scroll bars around a 2D view (see rulerbars.h).
 #include "rulerbars.h"
+#include "stepword.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -76,16 +77,16 @@ bool StepScrollBar(CScrollBar& bar, UINT code, UINT thumb, int& pos, int& high) 
     bool ended = false;
     switch (code) {
     case SB_LINEUP:
-        pos -= kLineStep;
+        pos = StepWithin(pos, -kLineStep);
         break;
     case SB_LINEDOWN:
-        pos += kLineStep;
+        pos = StepWithin(pos, kLineStep);
         break;
     case SB_PAGEUP:
-        pos -= kPageStep;
+        pos = StepWithin(pos, -kPageStep);
         break;
     case SB_PAGEDOWN:
-        pos += kPageStep;
+        pos = StepWithin(pos, kPageStep);
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:

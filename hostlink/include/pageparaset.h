@@ -79,6 +79,7 @@ public:
     CString m_strShownValue; // the edit's text as ShowSelected put it: Enter on it changes nothing
     int m_nSelRow = 0;
     int m_bPlusHeld = 0, m_bMinusHeld = 0;
+    int m_bEndTold = 0; // a step past the range's end was refused and told during this press
     int m_nMachineType = 0;
     int m_nParaCount = 0;
     tagDEVPARASET* m_pParaTable = nullptr;

@@ -14,8 +14,10 @@
 #include "devselect.h"
 
 #include "hostlinkres.h"
+#include "stepword.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CDlgUSBDevSlct, CDialog)
@@ -277,7 +279,8 @@ void CDlgUSBDevSlct::ChooseFirstRow() {
 }
 
 void CDlgUSBDevSlct::ProbeStep() {
-    ++m_nTicks;
+    // Shown as milliseconds (ten a tick): a probe left waiting stays at the longest wait the text can show.
+    m_nTicks = StepWithin(m_nTicks, 1, 0, INT_MAX / 10);
     if (m_nProbe == 0) {
         OpenProbe(0);
         m_nProbe = 1;

@@ -4,6 +4,7 @@
 #include "devcommand.h"
 #include "hostlinkres.h"
 #include "movectrlshared.h"
+#include "stepword.h"
 #include "wholenumber.h"
 
 #include <cerrno>
@@ -258,22 +259,40 @@ void CPageparaSet::ChangeValue(Step step, int delta) {
             return;
         entry.nValue = 1 - entry.nValue;
     } else {
-        entry.nValue += step == Step::Up ? 1 : step == Step::Down ? -1 : -delta;
+        // The controller keeps a 32-bit integer: a step past its end is refused as a typed value past it
+        // is, and the value stays at the end; it is never sent wrapped to the other end. A hold ends
+        // there, and a press and its click are told once.
+        const int64_t by = step == Step::Up ? 1 : step == Step::Down ? -1 : -static_cast<int64_t>(delta);
+        int next = 0;
+        if (!StepFits<int>(entry.nValue, by, next)) {
+            m_bPlusHeld = m_bMinusHeld = 0;
+            if (!m_bEndTold)
+                AfxMessageBox(IDS_PARA_OUT_OF_RANGE, MB_OK | MB_ICONEXCLAMATION);
+            m_bEndTold = 1;
+            ShowSelected();
+            return;
+        }
+        entry.nValue = next;
     }
     ResetPara(m_nSelRow);
     ShowSelected();
     CheckDevParas();
 }
 
+// The click ends a press: the press's refusal at the end of the range was told, the next press is told
+// again.
 void CPageparaSet::OnPlus() {
     ChangeValue(Step::Up);
+    m_bEndTold = 0;
 }
 
 void CPageparaSet::OnMinus() {
     ChangeValue(Step::Down);
+    m_bEndTold = 0;
 }
 
 void CPageparaSet::OnDeltaposSpin(NMHDR* pNMHDR, LRESULT* pResult) {
+    m_bEndTold = 0;
     ChangeValue(Step::Spin, reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
     *pResult = 0;
 }
@@ -355,6 +374,7 @@ BOOL CPageparaSet::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message == WM_LBUTTONDOWN) {
         const int id = ::GetDlgCtrlID(pMsg->hwnd);
         if (::GetParent(pMsg->hwnd) == m_hWnd && ::IsWindowEnabled(pMsg->hwnd)) {
+            m_bEndTold = 0;
             if (id == IDC_PARA_PLUS) {
                 m_bPlusHeld = 1;
                 ChangeValue(Step::Up);

@@ -2,7 +2,9 @@
 
 #include "devcommand.h"
 #include "hostlinkres.h"
+#include "stepword.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -45,9 +47,8 @@ void CPageTest::OnDeltaposSpin(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
     if (!UpdateData(TRUE))
         return;
-    m_nTurns -= reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
-    if (m_nTurns <= 0)
-        m_nTurns = 1;
+    // Within the revolutions a command's pulses can carry, as a typed count is.
+    m_nTurns = SpinWithin(m_nTurns, reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, 1, std::max(MaxTurns(), 1));
     UpdateData(FALSE);
 }
 

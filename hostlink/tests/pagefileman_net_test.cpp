@@ -284,55 +284,78 @@ TEST_F(NetFilePage, AChosenNameWithACommaIsSentWholeAndOneWithABarIsRefused) {
 }
 
 // A name the controller's requests cannot carry whole is refused with its limit before anything goes
-// out: a send's name over 124 characters or with a bracket, a delete's over 62 (a cut request once deleted
-// the 62-character neighbour). At the limits the job is stored and deleted as chosen.
+// out: a send's name over 62 characters (the open request would carry 124, but no delete could name the
+// job after) or with a bracket, by the file page's send and by the design program's hand-over, and a
+// delete's over 62 (a cut request once deleted the 62-character neighbour). At the limit the job is
+// stored and deleted as chosen; a job the controller holds under a longer name (sent by an earlier
+// version) is listed, and its delete refused with why.
 TEST_F(NetFilePage, ANameTheControllerCannotTakeWholeIsRefusedWithItsLimit) {
     m_net->ListTheStore();
     winport::user::FileDialogAnswer answer;
-    for (const std::string& name : {std::string(121, 'n') + ".dat", std::string("job[1].dat")}) {
+    const auto sized = [](size_t length) { return std::string(length - 4, 'n') + ".dat"; };
+    for (const std::string& name : {sized(63), sized(124), sized(125), std::string("job[1].dat")}) {
         SCOPED_TRACE(name);
-        winport::user::ClearMessageBoxes();
-        answer.paths = {WriteJob(name, 500)};
-        winport::user::AnswerNextFileDialog(answer);
-        winport::user::Click(&m_page, IDC_FILE_TRANSFER);
-        EXPECT_EQ(m_page.m_arySrc.GetSize(), 0);
-        const auto boxes = winport::user::MessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].text.find("at most 124 characters, without \"[\" or \"]\""), std::string::npos)
-            << boxes[0].text;
+        for (const bool handed : {false, true}) {
+            winport::user::ClearMessageBoxes();
+            const std::string path = WriteJob(name, 500);
+            if (handed) {
+                m_page.TransDataToDst(const_cast<char*>(path.c_str()), const_cast<char*>(name.c_str()), 0, 0,
+                                      1, 0, 0);
+            } else {
+                answer.paths = {path};
+                winport::user::AnswerNextFileDialog(answer);
+                winport::user::Click(&m_page, IDC_FILE_TRANSFER);
+            }
+            EXPECT_EQ(m_page.m_arySrc.GetSize(), 0);
+            const auto boxes = winport::user::MessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find("at most 62 characters, without \"[\" or \"]\""), std::string::npos)
+                << boxes[0].text;
+            Pass(500);
+            EXPECT_FALSE(std::filesystem::exists(m_net->Stored(name)));
+        }
     }
-    const std::string fits = std::string(120, 'n') + ".dat";
+    const std::string fits = sized(62);
     answer.paths = {WriteJob(fits, 700)};
     winport::user::AnswerNextFileDialog(answer);
     winport::user::Click(&m_page, IDC_FILE_TRANSFER);
     ASSERT_TRUE(Wait(
         [&] { return m_cnnt.IsJobSendFinish() == 1 && ReadNative(m_net->Stored(fits)).size() == 700; }, 100));
 
-    const std::string a62 = std::string(58, 'a') + ".dat", b69 = a62 + "n_2.dat";
-    for (const std::string& name : {a62, b69})
+    const std::string a62 = std::string(58, 'a') + ".dat", b69 = a62 + "n_2.dat", c124 = sized(124);
+    for (const std::string& name : {a62, b69, c124})
         std::ofstream(m_net->Stored(name), std::ios::binary) << name;
     winport::user::Click(&m_page, IDC_FILE_LOAD);
-    ASSERT_TRUE(Wait([&] { return m_page.m_listFile.GetItemCount() == 3; }));
+    ASSERT_TRUE(Wait([&] { return m_page.m_listFile.GetItemCount() == 4; }));
     const auto rowOf = [&](const std::string& name) {
         for (int r = 0; r < m_page.m_listFile.GetItemCount(); ++r)
             if (std::string(m_page.m_listFile.GetItemText(r, 0)) == std::to_string(r + 1) + ". " + name)
                 return r;
         return -1;
     };
-    winport::user::ClearMessageBoxes();
-    m_page.m_listFile.SetItemState(rowOf(b69), LVIS_SELECTED, LVIS_SELECTED);
-    winport::user::Click(&m_page, IDC_FILE_DELETE);
-    ASSERT_EQ(winport::user::MessageBoxes().size(), 1u) << "the refusal, no question";
-    EXPECT_NE(winport::user::MessageBoxes()[0].text.find("at most 62 characters, without \"*\" or \"?\" and "
-                                                         "not blanks alone."),
-              std::string::npos);
-    m_page.m_listFile.SetItemState(rowOf(b69), 0, LVIS_SELECTED);
-    m_page.m_listFile.SetItemState(rowOf(a62), LVIS_SELECTED, LVIS_SELECTED);
-    winport::user::AnswerNextMessageBox(IDYES);
-    winport::user::Click(&m_page, IDC_FILE_DELETE);
-    EXPECT_TRUE(Wait([&] { return !std::filesystem::exists(m_net->Stored(a62)); }));
+    for (const std::string& held : {b69, c124}) {
+        SCOPED_TRACE(held);
+        ASSERT_GE(rowOf(held), 0) << "listed";
+        winport::user::ClearMessageBoxes();
+        m_page.m_listFile.SetItemState(rowOf(held), LVIS_SELECTED, LVIS_SELECTED);
+        winport::user::Click(&m_page, IDC_FILE_DELETE);
+        ASSERT_EQ(winport::user::MessageBoxes().size(), 1u) << "the refusal, no question";
+        EXPECT_NE(
+            winport::user::MessageBoxes()[0].text.find("at most 62 characters, without \"*\" or \"?\" and "
+                                                       "not blanks alone."),
+            std::string::npos);
+        m_page.m_listFile.SetItemState(rowOf(held), 0, LVIS_SELECTED);
+    }
+    for (const std::string& gone : {a62, fits}) {
+        m_page.m_listFile.SetItemState(rowOf(gone), LVIS_SELECTED, LVIS_SELECTED);
+        winport::user::AnswerNextMessageBox(IDYES);
+        winport::user::Click(&m_page, IDC_FILE_DELETE);
+        EXPECT_TRUE(Wait([&] { return !std::filesystem::exists(m_net->Stored(gone)); }, 100)) << gone;
+        m_page.m_listFile.SetItemState(rowOf(gone), 0, LVIS_SELECTED);
+        ASSERT_TRUE(Wait([&] { return !m_page.NetRequestsRunning(); }, 100));
+    }
     EXPECT_TRUE(std::filesystem::exists(m_net->Stored(b69)));
-    EXPECT_TRUE(std::filesystem::exists(m_net->Stored(fits)));
+    EXPECT_TRUE(std::filesystem::exists(m_net->Stored(c124)));
 }
 
 // A job stored under a name holding "*" or "?", or of blanks alone, could be neither started nor deleted

@@ -260,6 +260,80 @@ TEST_F(FilePage, JobWithoutLinkIsReportedAndDeleted) {
     EXPECT_EQ(m_page.m_arySrc.GetSize(), 0);
 }
 
+// On a USB controller and on a drive a name goes whole only up to what the file entry holds (15 bytes),
+// which the listing and the delete carry too: longer ones (16, 62, 63, 124) are refused with the limit
+// before a byte goes, on the file page's send and on the design program's hand-over; names of blanks,
+// dots and double-byte characters within it are sent, listed and deleted, and every job sent is
+// deleted again.
+class FilePageNames : public FilePage {
+protected:
+    void SendsAndDeletes(bool drive) {
+        const auto sized = [](size_t length) { return std::string(length - 4, 'n') + ".DAT"; };
+        const std::string wide = winport::Utf8ToAcpString("作业 1.v2.dat"); // 13 bytes
+        const std::vector<std::string> fitting = {sized(15), "A B.C.DAT", wide};
+        if (drive) {
+            std::filesystem::create_directory(m_native + "/card");
+            const std::string device = std::string("\x0A\x1B\x2C\x3D", 4) + std::string(60, '\0');
+            std::ofstream(m_native + "/card/0A1B2C3D.vrg", std::ios::binary) << device;
+            m_cnnt.CloseUSBDevice();
+            m_cnnt.SetCurrentPortType(DEV_PORT_DRIVE);
+            m_cnnt.SetNewDeviceName(WinPath("card/0A1B2C3D.vrg").c_str(), 0);
+            ASSERT_EQ(m_cnnt.OpenUSBDevice(static_cast<HWND>(nullptr), 1), 1);
+        }
+        Open();
+        const auto stored = [&](const std::string& name) {
+            if (drive) // the drive's folder holds its names in UTF-8
+                return std::filesystem::exists(m_native + "/card/" + winport::AcpToUtf8(name));
+            const std::vector<std::string> names = SimNames();
+            return std::find(names.begin(), names.end(), name) != names.end();
+        };
+        winport::user::FileDialogAnswer answer;
+        for (const std::string& name : {sized(16), sized(62), sized(63), sized(124)}) {
+            SCOPED_TRACE(name.size());
+            for (const bool handed : {false, true}) {
+                winport::user::ClearMessageBoxes();
+                std::string path = Job(name, 40);
+                if (handed) {
+                    m_page.TransDataToDst(path.data(), const_cast<char*>(name.c_str()), 0, 0, 1, 0, 0);
+                } else {
+                    answer.paths = {path};
+                    winport::user::AnswerNextFileDialog(answer);
+                    winport::user::Click(&m_page, IDC_FILE_TRANSFER);
+                }
+                EXPECT_EQ(m_page.m_arySrc.GetSize(), 0);
+                ASSERT_EQ(winport::user::MessageBoxes().size(), 1u);
+                EXPECT_NE(winport::user::MessageBoxes()[0].text.find("at most 15 characters."), std::string::npos)
+                    << winport::user::MessageBoxes()[0].text;
+                winport::PumpFor(1000);
+                EXPECT_FALSE(stored(name));
+            }
+        }
+        for (const std::string& name : fitting) {
+            std::string path = Job("job" + std::to_string(name.size()), 40);
+            m_page.TransDataToDst(path.data(), const_cast<char*>(name.c_str()), 0, 0, 1, 0, 0);
+            ASSERT_TRUE(TickUntil([&] { return stored(name) && m_page.m_arySrc.GetSize() == 0; })) << name;
+            ASSERT_TRUE(TickUntil([&] { return m_cnnt.IsJobSendFinish() == 1; }));
+        }
+        ASSERT_EQ(m_page.LoadFileList(), 1);
+        m_page.ReshowFileList();
+        ASSERT_EQ(List().GetItemCount(), (int)fitting.size());
+        for (int row = 0; row < List().GetItemCount(); ++row)
+            List().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        winport::user::AnswerNextMessageBox(IDYES);
+        winport::user::Click(&m_page, IDC_FILE_DELETE);
+        for (const std::string& name : fitting)
+            EXPECT_TRUE(TickUntil([&] { return !stored(name); })) << name;
+    }
+};
+
+TEST_F(FilePageNames, OnAUsbControllerANameLongerThanTheFileEntryIsRefusedAndEveryJobSentIsDeleted) {
+    SendsAndDeletes(false);
+}
+
+TEST_F(FilePageNames, OnADriveANameLongerThanTheFileEntryIsRefusedAndEveryJobSentIsDeleted) {
+    SendsAndDeletes(true);
+}
+
 TEST_F(FilePage, DeleteRemovesEverySelectedFile) {
     for (const char* name : {"A.DAT", "B.DAT", "C.DAT"})
         m_sim->AddFile(name, std::vector<BYTE>(10, 0), Packed(2020, 1, 1, 0, 0));

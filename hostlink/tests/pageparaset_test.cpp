@@ -5,8 +5,11 @@
 #include "typeddigits.h"
 
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -234,6 +237,97 @@ TEST_F(ParaPage, ATypedValueOutsideTheIntegerRangeIsRefusedWithAMessage) {
         EXPECT_EQ(value, typed[0] == '-' ? INT32_MIN : INT32_MAX) << typed;
         EXPECT_TRUE(winport::user::MessageBoxes().empty()) << typed;
     }
+}
+
+// Regression: "+" on 2147483647 (taken and sent) overflowed the page's integer, and a build without the
+// check sent -2147483648; "-" at -2147483648 and the spin likewise. A step past either end of the 32-bit
+// word is refused with the typed value's message, the value stays at the end and nothing goes to the
+// controller; the step that reaches the end is sent, and steps back from it are values like any other.
+TEST_F(ParaPage, AStepPastTheWordsEndIsRefusedAndNothingWrappedIsSent) {
+    enum Kind { Plus, Minus, Spin };
+    const struct {
+        int32_t start;
+        Kind kind;
+        int delta; // the spin's: the page steps by -delta
+        std::vector<int32_t> written;
+        int32_t end;
+        bool told;
+    } cases[] = {
+        {INT32_MAX, Plus, 0, {}, INT32_MAX, true},
+        {INT32_MAX - 1, Plus, 0, {INT32_MAX}, INT32_MAX, false},
+        {INT32_MAX, Minus, 0, {INT32_MAX - 1}, INT32_MAX - 1, false},
+        {INT32_MIN, Minus, 0, {}, INT32_MIN, true},
+        {INT32_MIN + 1, Minus, 0, {INT32_MIN}, INT32_MIN, false},
+        {INT32_MIN, Plus, 0, {INT32_MIN + 1}, INT32_MIN + 1, false},
+        {INT32_MAX, Spin, -1, {}, INT32_MAX, true},
+        {INT32_MAX - 1, Spin, -1, {INT32_MAX}, INT32_MAX, false},
+        {INT32_MAX, Spin, 1, {INT32_MAX - 1}, INT32_MAX - 1, false},
+        {INT32_MIN, Spin, 1, {}, INT32_MIN, true},
+        {INT32_MIN, Spin, -1, {INT32_MIN + 1}, INT32_MIN + 1, false},
+        {0, Spin, INT_MIN, {}, 0, true},
+        {-1, Spin, INT_MIN, {INT32_MAX}, INT32_MAX, false},
+        {INT32_MIN, Spin, INT_MAX, {}, INT32_MIN, true},
+        {INT32_MAX, Spin, INT_MAX, {0}, 0, false},
+    };
+    AnswerAll(g_DevParaOther, DEVPARA_OTHER_COUNT);
+    Open(1);
+    const HWND spin = ::GetDlgItem(m_page.GetSafeHwnd(), IDC_PARA_SPIN);
+    for (const int row : {1, 6}) { // an acceleration, and the frequency (shown in Hz or kHz)
+        const int id = g_DevParaOther[row].nID;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " from " << c.start << " kind " << c.kind
+                                            << " delta " << c.delta);
+            m_sim->SetParameter(id, c.start);
+            Settle();
+            winport::user::Select(&m_page, IDC_PARA_LIST, row);
+            ASSERT_EQ(g_DevParaOther[row].nValue, c.start);
+            winport::user::ClearMessageBoxes();
+            const size_t mark = Mark();
+            if (c.kind == Spin) {
+                NMUPDOWN nm{{spin, IDC_PARA_SPIN, UDN_DELTAPOS}, 0, c.delta};
+                m_page.SendMessage(WM_NOTIFY, IDC_PARA_SPIN, (LPARAM)&nm);
+            } else {
+                winport::user::Click(&m_page, c.kind == Plus ? IDC_PARA_PLUS : IDC_PARA_MINUS);
+            }
+            ASSERT_TRUE(WaitRoundEnd());
+            std::vector<int32_t> written;
+            for (const tagCMDPARA& sent : CommandsSince(mark))
+                if (sent.bCmd == CMD_WRITE_PARA)
+                    written.push_back(sent.lX);
+            EXPECT_EQ(written, c.written);
+            EXPECT_EQ(g_DevParaOther[row].nValue, c.end);
+            EXPECT_EQ(winport::user::MessageBoxes().size(), c.told ? 1u : 0u);
+            if (c.told && !winport::user::MessageBoxes().empty()) {
+                EXPECT_EQ(winport::user::MessageBoxes()[0].text,
+                          "The value is outside the parameter's range");
+            }
+        }
+    }
+}
+
+// A held "+" steps up to the end, is refused there once, told once, and the hold ends.
+TEST_F(ParaPage, AHeldStepEndsAtTheWordsEndToldOnce) {
+    AnswerAll(g_DevParaOther, DEVPARA_OTHER_COUNT);
+    m_sim->SetParameter(g_DevParaOther[1].nID, INT32_MAX - 3);
+    Open(1);
+    Settle();
+    winport::user::Select(&m_page, IDC_PARA_LIST, 1);
+    winport::user::ClearMessageBoxes();
+    const size_t mark = Mark();
+    const HWND plus = ::GetDlgItem(m_page.GetSafeHwnd(), IDC_PARA_PLUS);
+    winport::user::MouseDown(plus, {3, 3});
+    for (int tick = 0; tick < 5; ++tick)
+        m_page.SendMessage(WM_TIMER, 1);
+    EXPECT_EQ(m_page.m_bPlusHeld, 0);
+    winport::user::MouseUp(plus, {3, 3});
+    ASSERT_TRUE(WaitRoundEnd());
+    std::vector<int32_t> written;
+    for (const tagCMDPARA& sent : CommandsSince(mark))
+        if (sent.bCmd == CMD_WRITE_PARA)
+            written.push_back(sent.lX);
+    EXPECT_EQ(written, (std::vector<int32_t>{INT32_MAX - 2, INT32_MAX - 1, INT32_MAX}));
+    EXPECT_EQ(g_DevParaOther[1].nValue, INT32_MAX);
+    EXPECT_EQ(winport::user::MessageBoxes().size(), 1u);
 }
 
 TEST_F(ParaPage, ChoiceParameterTogglesWithItsEditDisabled) {

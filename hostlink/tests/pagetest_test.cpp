@@ -3,6 +3,9 @@
 #include "hostlinktest.h"
 #include "pagetest.h"
 
+#include <climits>
+#include <string>
+
 extern "C" const AFX_EXTENSION_MODULE* HostlinkModuleState();
 extern "C" HINSTANCE HostlinkResourceHandle();
 
@@ -35,6 +38,23 @@ TEST_F(TestPage, RevolutionsTurnIntoPulsesAndStayAboveZero) {
     ::GetWindowText(::GetDlgItem(m_page.GetSafeHwnd(), IDC_TEST_TURNS), shown.GetBuffer(16), 16);
     shown.ReleaseBuffer();
     EXPECT_STREQ(shown, "1");
+
+    // At the most revolutions a command's pulses carry, a step up stays there, however large: nothing
+    // past it (nor wrapped below zero) is shown or sent.
+    const int most = INT32_MAX / m_cnnt.GetPulsePerCircle(1); // the chosen axis
+    ASSERT_GT(most, 1);
+    for (const int delta : {-1, INT_MIN}) {
+        ::SetWindowText(::GetDlgItem(m_page.GetSafeHwnd(), IDC_TEST_TURNS), std::to_string(most).c_str());
+        Spin(delta);
+        EXPECT_EQ(m_page.m_nTurns, most) << delta;
+    }
+    const size_t atMost = Mark();
+    winport::user::Click(&m_page, IDC_TEST_START);
+    const auto sent = CommandsSince(atMost);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_GT(sent[0].lX, 0);
+    Spin(INT_MAX);
+    EXPECT_EQ(m_page.m_nTurns, 1);
 }
 
 TEST_F(HostlinkTest, StartDialogShowsTheFileAndReturnsTheMode) {

@@ -365,6 +365,13 @@ bool FCQ_FitsDriveName(const char* name) {
            std::strpbrk(name, "[]") == nullptr && CncNamesOneJob(name, std::strlen(name));
 }
 
+static_assert(FC_JOB_NAME_MAX == kCncBulkNameMax, "a job sent is one a delete request can name");
+static_assert(FC_JOB_NAME_MAX <= FC_DRIVE_NAME_MAX);
+
+bool FCQ_FitsJobName(const char* name) {
+    return FCQ_FitsDriveName(name) && std::strlen(name) <= static_cast<size_t>(FC_JOB_NAME_MAX);
+}
+
 int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
     if (session == nullptr || text == nullptr)
         return FC_FILE_ERROR_NO_SESSION;
@@ -385,10 +392,11 @@ int FCQ_UL_OpenFile(FC_SESSION* session, int operation, const char* text) {
     const DriveChoice drive = ParseDrive(all);
 
     // The controller stores the file under the save-as name: one cut or changed would store it under
-    // another job's name and replace that job.
+    // another job's name and replace that job. A job sent there must be one a delete can name after.
     const bool driveName = drive.drive == FC_DRIVE_S || drive.drive == FC_DRIVE_U;
-    if (driveName ? !FCQ_FitsDriveName(remote.c_str())
-                  : remote.size() > static_cast<size_t>(FC_SAVEAS_NAME_MAX)) {
+    const bool fits =
+        operation == FC_FILE_OP_PUT ? FCQ_FitsJobName(remote.c_str()) : FCQ_FitsDriveName(remote.c_str());
+    if (driveName ? !fits : remote.size() > static_cast<size_t>(FC_SAVEAS_NAME_MAX)) {
         FCQ_Log("Open File refused: remote name \"%s\" does not fit the request\r\n", remote.c_str());
         return FC_FILE_ERROR_NAME;
     }

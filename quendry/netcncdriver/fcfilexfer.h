@@ -35,6 +35,10 @@ inline constexpr int FC_FILE_NAME_SIZE = 128;
 // counts with its "S:/" or "U:/", so a job name on drive S or U holds at most 124 characters.
 inline constexpr int FC_SAVEAS_NAME_MAX = FC_FILE_NAME_SIZE - 1;
 inline constexpr int FC_DRIVE_NAME_MAX = FC_SAVEAS_NAME_MAX - 3;
+// The longest name a job sent to drive S or U may have: what the delete request names (its text holds the
+// drive letter, "," and at most 62 characters, kCncBulkNameMax). A job stored under a longer name could be
+// listed, but never deleted again.
+inline constexpr int FC_JOB_NAME_MAX = 62;
 inline constexpr DWORD FC_FILE_TIMEOUT_MS = 20000; // no file activity for this long ends a transfer
 inline constexpr DWORD FC_FILE_DATA_MAX = 1024;    // file bytes in one FILE_DATA packet
 
@@ -87,6 +91,10 @@ enum : int {
 // the job stored under it can then be started and deleted: no "*" or "?" and not blanks alone, which the
 // start and delete requests would read as a pattern of other jobs (CncNamesOneJob).
 bool FCQ_FitsDriveName(const char* name);
+// Whether a job sent to drive S or U may be stored under `name`: FCQ_FitsDriveName, and at most
+// FC_JOB_NAME_MAX characters, so that a delete can name it after. A file read back from the drive keeps
+// FCQ_FitsDriveName alone (a job stored under a longer name before is read back as it is).
+bool FCQ_FitsJobName(const char* name);
 
 // Notification codes (wParam of the notify message).
 enum : WPARAM {

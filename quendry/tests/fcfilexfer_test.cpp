@@ -184,25 +184,36 @@ TEST_F(FileTransfer, OpenRefusalsLeaveNothingBehind) {
     EXPECT_EQ(FCQ_UL_GetFileBytesSent(station), 0);
 }
 
-// The controller keeps a file under its save-as name of at most 127 characters, "S:/" or "U:/" included:
-// a drive name of 124 characters goes whole; a longer one, or one holding a bracket (which would end the
-// request's field), is refused with nothing left behind, never cut or changed into another job's name.
+// The controller keeps a file under its save-as name of at most 127 characters, "S:/" or "U:/" included,
+// but its delete request names at most 62: a job sent to drive S or U goes whole up to 62 characters; a
+// longer one (it was stored, and then no road could delete it), or one holding a bracket (which would end
+// the request's field), is refused with nothing left behind, never cut or changed into another job's
+// name. A file read back from the drive keeps the open request's 124 (a job stored so before).
 TEST_F(FileTransfer, ARemoteNameTheRequestCannotCarryWholeIsRefused) {
     const std::string path = Local("a.dat", "abc");
-    const std::string at(124, 'n');
+    const std::string at(62, 'n'), past(63, 'n'), field(124, 'n');
     ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (path + "|S:" + at).c_str()), 2);
     EXPECT_EQ(station->file.saveAsName, "S:/" + at);
     FCQ_UL_AbortFile(station);
     for (const std::string& option :
-         {"|S:" + at + "n", "|U:" + std::string(1000, 'n'), std::string("|S:job[1].dat"),
-          std::string("|U:job]1.dat"), "|F:0x" + std::string(126, '0')}) {
-        SCOPED_TRACE(option.substr(0, 20));
+         {"|S:" + past, "|U:" + past, "|S:" + field, "|S:" + field + "n", "|U:" + std::string(1000, 'n'),
+          std::string("|S:job[1].dat"), std::string("|U:job]1.dat"), "|F:0x" + std::string(126, '0')}) {
+        SCOPED_TRACE(option.substr(0, 20) + " " + std::to_string(option.size()));
         EXPECT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_PUT, (path + option).c_str()), FC_FILE_ERROR_NAME);
         EXPECT_EQ(FCQ_UL_GetFileState(station), -1);
     }
-    EXPECT_TRUE(FCQ_FitsDriveName(at.c_str()));
-    EXPECT_FALSE(FCQ_FitsDriveName((at + "n").c_str()));
+    EXPECT_TRUE(FCQ_FitsJobName(at.c_str()));
+    EXPECT_FALSE(FCQ_FitsJobName(past.c_str()));
+    EXPECT_FALSE(FCQ_FitsJobName(nullptr));
+    EXPECT_TRUE(FCQ_FitsDriveName(field.c_str()));
+    EXPECT_FALSE(FCQ_FitsDriveName((field + "n").c_str()));
     EXPECT_FALSE(FCQ_FitsDriveName(nullptr));
+    const std::string back = Local("back.dat", "");
+    ASSERT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (back + "|S:" + field).c_str()), 2);
+    EXPECT_EQ(station->file.saveAsName, "S:/" + field);
+    FCQ_UL_AbortFile(station);
+    EXPECT_EQ(FCQ_UL_OpenFile(station, FC_FILE_OP_GET, (back + "|S:" + field + "n").c_str()),
+              FC_FILE_ERROR_NAME);
 }
 
 // A job stored under a name holding "*" or "?", or of blanks alone, could be neither started nor deleted

@@ -666,6 +666,49 @@ TEST_F(RemoteJobs, ADeleteNamesTheChosenJobWholeOrIsRefused) {
     EXPECT_EQ(link.sim.Received(FC_PACKET_TYPE_BLOCK_GET), requests);
 }
 
+// The station stores a chosen file under its eight-character short name, which every later step (list,
+// start, delete) names whole: a file of 62, 63 or 124 characters, or with blanks, dots and double-byte
+// characters, is sent, listed and deleted again (no job is left that no road can delete); the open
+// request itself refuses a name longer than the delete carries.
+TEST_F(RemoteJobs, EveryJobTheStationSendsIsOneItsDeleteCanName) {
+    link.sim.UseStore(&link.store);
+    ASSERT_TRUE(link.Connect(&sink));
+    sink.fileListPage = page;
+    const struct {
+        std::string local; // UTF-8, as the folder keeps it
+        std::string stored;
+    } cases[] = {
+        {std::string(58, 'a') + ".dat", "aaaaaaaa.dat"},
+        {std::string(59, 'b') + ".dat", "bbbbbbbb.dat"},
+        {std::string(120, 'c') + ".dat", "cccccccc.dat"},
+        {"d e.f.g.dat", "d e.f.g.dat"},
+        {"作业 一.dat", winport::Utf8ToAcpString("作业 一.dat")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string local = link.folder.Write("jobs/" + c.local, 700);
+        ChooseFile(winport::Utf8ToAcpString(local)); // the station's paths are in its code page
+        PressSend();
+        ASSERT_EQ(page->transferRunning, 1);
+        ASSERT_TRUE(TickUntilSent());
+        ASSERT_EQ(simlink::ReadAll(link.store.PathOf('S', c.stored)), simlink::ReadAll(local));
+        RetrieveList();
+        int row = -1;
+        for (int r = 0; r < page->list.GetItemCount(); ++r)
+            if (Row(r)[0] == c.stored)
+                row = r;
+        ASSERT_GE(row, 0) << "listed";
+        Select(row);
+        winport::user::ClearMessageBoxes();
+        winport::user::AnswerNextMessageBox(IDYES);
+        winport::user::Click(page, IDC_REMOTE_DELETE_JOB);
+        EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(link.store.PathOf('S', c.stored)); }));
+        SettlePage();
+        page->list.SetItemState(-1, 0, LVIS_SELECTED);
+    }
+    EXPECT_EQ(log.Count("Failed to send job"), 0);
+}
+
 // The drive keeps eight-character names, and brackets become parentheses: two chosen files can share a
 // stored name, and a file can carry the name another file was stored under. Before every send the page
 // reads the drive's list again. A job is replaced only after Yes to a question naming the file sent and

@@ -2,6 +2,7 @@
 #include "dlgarclntset.h"
 
 #include "smalldialogtemplates.h"
+#include "stepword.h"
 
 #include <algorithm>
 
@@ -65,7 +66,7 @@ void CDlgArcLntSet::OnDeltaposLevelSpin(UINT nID, NMHDR* pNMHDR, LRESULT* pResul
             continue;
         const bool radius = (int)nID == ids.radiusSpin;
         const int edit = radius ? ids.radiusEdit : ids.speedEdit;
-        int value = (int)GetDlgItemInt(edit) - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+        const int value = SpinWithin((int)GetDlgItemInt(edit), reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
         const int least = i == 0 ? 1
                                  : (int)GetDlgItemInt(radius ? ARC_LEVEL_IDS[i - 1].radiusEdit
                                                              : ARC_LEVEL_IDS[i - 1].speedEdit);

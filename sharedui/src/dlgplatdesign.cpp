@@ -5,6 +5,7 @@
 #include "pagetemplates.h"
 #include "platparafile.h"
 #include "savereport.h"
+#include "stepword.h"
 
 #include <algorithm>
 #include <mutex>
@@ -68,8 +69,8 @@ UINT Templates(UINT id) {
 // An angle stepped by a spin, without a limit.
 void StepAngle(CWnd* page, int edit, NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
-    const int angle =
-        (int)page->GetDlgItemInt(edit, nullptr, TRUE) - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+    const int angle = SpinWithin((int)page->GetDlgItemInt(edit, nullptr, TRUE),
+                                 reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
     page->SetDlgItemInt(edit, (UINT)angle, TRUE);
 }
 

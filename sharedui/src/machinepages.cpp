@@ -5,6 +5,7 @@
 #include "devicelistfile.h"
 #include "dlglmtset.h"
 #include "fieldexchange.h"
+#include "stepword.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -398,7 +399,7 @@ void CPageSet2DSize::OnDeltaposCount(UINT nID, NMHDR* pNMHDR, LRESULT* pResult) 
         return;
     if (!UpdateData(TRUE))
         return;
-    *count -= (UINT)((NMUPDOWN*)pNMHDR)->iDelta;
+    *count = SpinWithin<UINT>(*count, ((NMUPDOWN*)pNMHDR)->iDelta); // 0 stepped down stays 0
     UpdateData(FALSE);
 }
 

@@ -6,6 +6,7 @@
 #include "fieldexchange.h"
 #include "netsweeptable.h"
 #include "speedgraph.h"
+#include "stepword.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -379,7 +380,7 @@ void CPageNetCutSpeedParaSet::DrawGraph(CDC& dc, CRect rect) {
 void CPageNetCutSpeedParaSet::OnDeltaposLoad(NMHDR* pNMHDR, LRESULT* pResult) {
     if (!UpdateData(TRUE))
         return;
-    m_nLoad = std::clamp(m_nLoad - ((NMUPDOWN*)pNMHDR)->iDelta, 0, 100);
+    m_nLoad = SpinWithin(std::clamp(m_nLoad, 0, 100), ((NMUPDOWN*)pNMHDR)->iDelta, 0, 100);
     UpdateData(FALSE);
     *pResult = 0;
 }

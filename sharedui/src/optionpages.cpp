@@ -7,6 +7,7 @@
 #include "pagetemplates.h"
 #include "savereport.h"
 #include "shareduibase.h"
+#include "stepword.h"
 #include "syspara.h"
 
 #include <algorithm>
@@ -220,7 +221,8 @@ BOOL CPageBaseCfg::OnInitDialog() {
 void CPageBaseCfg::Step(int edit, int& value, NMHDR* pNMHDR, int least, int most) {
     if (!UpdateData(TRUE))
         return;
-    value = std::clamp(value - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, least, most);
+    value =
+        SpinWithin(std::clamp(value, least, most), reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, least, most);
     SetDlgItemInt(edit, (UINT)value, TRUE);
 }
 
@@ -439,7 +441,8 @@ void CPageDisplay::OnDeltaposSnap(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
     if (!UpdateData(TRUE))
         return;
-    m_nSnapDistance = std::max(m_nSnapDistance - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, 1);
+    m_nSnapDistance =
+        SpinWithin(std::max(m_nSnapDistance, 1), reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, 1);
     SetDlgItemInt(1210, (UINT)m_nSnapDistance, TRUE);
 }
 

@@ -6,6 +6,7 @@
 #include "dlglmtset.h"
 #include "dlgpararecord.h"
 #include "pagetemplates.h"
+#include "stepword.h"
 #include "syspara.h"
 #include "unitrange.h"
 #include "wholenumber.h"
@@ -188,8 +189,8 @@ void CPageOutMulti::OnMulti() {
 
 void CPageOutMulti::OnDeltaposCount(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
-    m_nCount = std::max(
-        (int)GetDlgItemInt(kMultiCount, nullptr, TRUE) - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, 1);
+    m_nCount = SpinWithin(std::max((int)GetDlgItemInt(kMultiCount, nullptr, TRUE), 1),
+                          reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, 1);
     SetDlgItemInt(kMultiCount, (UINT)m_nCount, TRUE);
 }
 
@@ -260,8 +261,8 @@ BOOL CDlgOutMulti::OnInitDialog() {
 
 void CDlgOutMulti::OnDeltaposCount(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
-    m_nCount = std::max(
-        (int)GetDlgItemInt(kOutMultiCount, nullptr, TRUE) - reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, 0);
+    m_nCount = SpinWithin(std::max((int)GetDlgItemInt(kOutMultiCount, nullptr, TRUE), 0),
+                          reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta, 0);
     SetDlgItemInt(kOutMultiCount, (UINT)m_nCount, TRUE);
 }
 

@@ -12,6 +12,7 @@
 #include "decimalword.h"
 
 #include "shareduibase.h"
+#include "stepword.h"
 #include "textbarres.h"
 #include "wholenumber.h"
 
@@ -388,7 +389,7 @@ BOOL CFontAttrBar::PreTranslateMessage(MSG* pMsg) {
 void CFontAttrBar::Step(int which, NMHDR* pNMHDR, LRESULT* pResult) {
     ReadControls();
     int& value = *Value(which);
-    value -= reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+    value = SpinWithin(value, reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
     if (which == BORDER) {
         m_bBorder = 1;
         value = std::max(value, BORDER_MIN_PERCENT);

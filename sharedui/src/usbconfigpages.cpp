@@ -8,6 +8,7 @@
 #include "fieldexchange.h"
 #include "beamrate.h"
 #include "speedgraph.h"
+#include "stepword.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -323,7 +324,7 @@ void CPageUSBDevMoreSet::OnDeltaposSpin(UINT nID, NMHDR* pNMHDR, LRESULT* pResul
     }
     if (!UpdateData(TRUE))
         return;
-    *value = std::clamp(*value - ((NMUPDOWN*)pNMHDR)->iDelta, low, high);
+    *value = SpinWithin(std::clamp(*value, low, high), ((NMUPDOWN*)pNMHDR)->iDelta, low, high);
     UpdateData(FALSE);
 }
 

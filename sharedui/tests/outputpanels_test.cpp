@@ -485,6 +485,11 @@ TEST_F(OutputPanelTest, MoreSheetRoundTrip) {
         EXPECT_EQ(multi->GetDlgItemInt(1291), 1u);
         winport::user::Click(multi, 1290);
         EXPECT_TRUE(multi->GetDlgItem(1293)->IsWindowEnabled());
+        // A count typed at the int's end and stepped up stays there; it does not wrap below 1.
+        winport::user::Type(multi, 1291, "2147483647");
+        winport::user::SpinClick(multi->GetDlgItem(1292)->m_hWnd, 1);
+        EXPECT_EQ(multi->GetDlgItemInt(1291), 2147483647u);
+        winport::user::Type(multi, 1291, "1");
         winport::user::SpinClick(multi->GetDlgItem(1292)->m_hWnd, 2);
         s.SetActivePage(2);
         winport::user::Type(s.GetPage(2), 1294, "8");

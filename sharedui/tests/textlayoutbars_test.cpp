@@ -234,6 +234,17 @@ TEST_F(FontAttrBarTest, SpinsStepWithinLimitsAndSendOnRelease) {
         EXPECT_EQ(code, c.code);
         EXPECT_NEAR(value, c.sent, 1e-9) << c.which << " " << c.clicks;
     }
+    // A value typed at the int's end and stepped past it stays there: it is not shown, nor sent, wrapped to
+    // the other end.
+    for (const char* end : {"2147483647%", "-2147483648%"}) {
+        Enter(CFontAttrBar::WORD_SPACE, end);
+        winport::user::SpinClick(m_bar.m_spin[CFontAttrBar::WORD_SPACE].m_hWnd, end[0] == '-' ? -1 : +1);
+        EXPECT_STREQ(Shown(CFontAttrBar::WORD_SPACE), end);
+        m_view.sent.clear();
+        Release(CFontAttrBar::WORD_SPACE);
+        EXPECT_EQ(Last().first, (WPARAM)FONTATTR_WORD_SPACE);
+        EXPECT_NEAR(Last().second, (end[0] == '-' ? -2147483648.0 : 2147483647.0) / 100, 1e-6) << end;
+    }
     // Stepping turned the border and the slant on.
     EXPECT_TRUE(m_bar.m_bBorder);
     EXPECT_TRUE(m_bar.m_edit[CFontAttrBar::BORDER].IsWindowEnabled());

@@ -137,6 +137,11 @@ TEST_F(PageFolderTest, CopyBlockLoadsWithoutItsCountAndSavesTwelveBytes) {
         Type(&page, IDC_COPY_COUNT, "0");
         Spin(page, IDC_COPY_COUNTSPIN, -1);
         EXPECT_EQ(page.GetDlgItemInt(IDC_COPY_COUNT), 1u);
+        // A count at the int's end stepped up stays there; it does not wrap to a negative count (made 1).
+        Type(&page, IDC_COPY_COUNT, "2147483647");
+        Spin(page, IDC_COPY_COUNTSPIN, 1);
+        EXPECT_EQ(page.GetDlgItemInt(IDC_COPY_COUNT), 2147483647u);
+        Type(&page, IDC_COPY_COUNT, "1");
         Spin(page, IDC_COPY_COUNTSPIN, 1);
         EXPECT_EQ(page.GetDlgItemInt(IDC_COPY_COUNT), 2u);
         Click(&s, IDOK);
@@ -279,6 +284,10 @@ TEST_F(PageFolderTest, UnopenedTextPagesGiveBackWhatTheyWereGiven) {
         Type(&unit, IDC_FILEOUT_DECIMALS, "0");
         Spin(unit, IDC_FILEOUT_DECIMALSSPIN, -1);
         EXPECT_EQ(unit.GetDlgItemInt(IDC_FILEOUT_DECIMALS), 0u);
+        Type(&unit, IDC_FILEOUT_DECIMALS, "2147483647");
+        Spin(unit, IDC_FILEOUT_DECIMALSSPIN, 1);
+        EXPECT_EQ(unit.GetDlgItemInt(IDC_FILEOUT_DECIMALS), 2147483647u);
+        Type(&unit, IDC_FILEOUT_DECIMALS, "0");
         Spin(unit, IDC_FILEOUT_DECIMALSSPIN, 1);
         Click(&s, IDOK);
     });

@@ -1,5 +1,6 @@
 // The text output setting pages (fileoutpages.h).
 #include "fileoutpages.h"
+#include "stepword.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void CPageFileOutUnit::OnOK() {
 void CPageFileOutUnit::OnDeltaposDecimals(NMHDR* pNMHDR, LRESULT* pResult) {
     if (!UpdateData(TRUE))
         return;
-    m_nDecimals -= reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+    m_nDecimals = SpinWithin(m_nDecimals, reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
     if (m_nDecimals < 0)
         m_nDecimals = 0;
     UpdateData(FALSE);

@@ -12,6 +12,7 @@
 #include "decimalword.h"
 #include "drawoutput.h"
 #include "pathmanager.h"
+#include "stepword.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -69,7 +70,7 @@ void CPageCopyAdjustDist::LoadPara(CFile& file) {
 void CPageCopyAdjustDist::OnDeltaposSpincopynumber(NMHDR* pNMHDR, LRESULT* pResult) {
     if (!UpdateData(TRUE))
         return;
-    m_nCopyCount -= reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta;
+    m_nCopyCount = SpinWithin(m_nCopyCount, reinterpret_cast<NMUPDOWN*>(pNMHDR)->iDelta);
     if (m_nCopyCount <= 0)
         m_nCopyCount = 1;
     UpdateData(FALSE);

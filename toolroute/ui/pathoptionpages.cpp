@@ -8,6 +8,7 @@
 #include "laserreach.h"
 #include "pathpageids.h"
 #include "routerranges.h"
+#include "stepword.h"
 #include "templatesettle.h"
 #include "lasercutpath.h"
 #include "laserimagepath.h"
@@ -708,7 +709,7 @@ void CPageLaserIamge2BW::OnMode() {
 void CPageLaserIamge2BW::OnDeltaposLevel(NMHDR* pNMHDR, LRESULT* pResult) {
     if (!UpdateData(TRUE))
         return;
-    m_nLevel -= Delta(pNMHDR);
+    m_nLevel = SpinWithin(m_nLevel, Delta(pNMHDR));
     if (m_nLevel < 0)
         m_nLevel = 1;
     UpdateData(FALSE);

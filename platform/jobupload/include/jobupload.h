@@ -258,8 +258,9 @@ public:
     // A name the port cannot carry whole (longer than FileNameMax, or on a network port one FitsFileName
     // refuses) is refused before anything is sent: 0, with DEV_ERROR_NAME_UNFIT as the error.
     int DelSlctFile(HWND window, DWORD fileIndex, int last, const char* name);
-    // The longest file name the current port carries whole: for a send (its file entry or open request)
-    // or for a delete (a network controller's delete request is shorter).
+    // The longest file name the current port carries whole: for a send (its file entry or open request),
+    // never longer than a delete of the job carries (a network controller's open request would carry 124
+    // characters, its delete request 62), or for a delete.
     int FileNameMax(bool deleting) const;
     // Whether the current port carries name whole and unchanged for a send or a delete: at most
     // FileNameMax characters; for a send to a network controller no "[" or "]", and for a send or a delete

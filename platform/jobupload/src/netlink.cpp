@@ -436,11 +436,11 @@ bool NetLink::NamesOneJob(const char* name) {
 }
 
 bool NetLink::FitsSendName(const char* name) {
-    return FCQ_FitsDriveName(name);
+    return FCQ_FitsJobName(name);
 }
 
 int NetLink::SendNameMax() {
-    return FC_DRIVE_NAME_MAX;
+    return FC_JOB_NAME_MAX;
 }
 
 void NetLink::ProbeNow(DWORD timeoutMs) {

@@ -115,8 +115,9 @@ public:
     // controller would read them as a pattern, or as every job).
     static bool NamesOneJob(const char* name);
     // Whether a transfer's open request carries `name` whole and unchanged as the job's name on the
-    // controller's drive (at most SendNameMax characters, no "[" or "]"), and names one job that a start
-    // and a delete can name after it (NamesOneJob).
+    // controller's drive (no "[" or "]"), and names one job that a start and a delete can name after it
+    // (NamesOneJob, and at most SendNameMax characters: what the delete request carries, though the open
+    // request would carry 124).
     static bool FitsSendName(const char* name);
     static int SendNameMax();
     // Waits (at most timeoutMs, real time) until the socket is open, then probes and asks for settings.

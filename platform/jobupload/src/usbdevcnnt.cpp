@@ -1063,7 +1063,9 @@ int CUSBDevCnnt::FileNameMax(bool deleting) const {
     case DEV_PORT_NET:
         return deleting ? NetLink::DeleteNameMax() : NetLink::SendNameMax();
     default:
-        // A USB controller's file entry; a drive's listing shows only the names such an entry holds.
+        // A USB controller's file entry, which its open request, its listing and its delete all carry; a
+        // drive's listing shows only the names such an entry holds.
+        static_assert(sizeof(USB_FILE_RECORD::name) == sizeof(USB_FILE_OPEN_RECORD::name));
         return static_cast<int>(sizeof(USB_FILE_RECORD::name)) - 1;
     }
 }

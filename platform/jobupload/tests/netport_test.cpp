@@ -254,8 +254,9 @@ TEST_F(NetPort, TheFileListUploadsAndStarts) {
 
 // The device panel on a network controller: a job name is carried whole, or refused before anything
 // goes out; the controller's drive keeps the chosen job under its own name and no other job is touched.
-// The limits: 124 characters for a send ("S:/" and the name fill the request's 127), none of "[" "]"
-// (they would end the request's field), 62 for a delete ("S," and the name fill its 64).
+// The limits: 62 characters for a send as for a delete ("S," and the name fill the delete's 64; the send's
+// open request would carry 124, "S:/" and the name filling its 127, and a job sent so could never be
+// deleted again), none of "[" "]" (they would end the request's field).
 TEST_F(NetPort, ANameTheRequestCannotCarryWholeIsRefusedBeforeAnythingGoesOut) {
     OpenAlpha();
     sim.ListTheStore();
@@ -266,19 +267,20 @@ TEST_F(NetPort, ANameTheRequestCannotCarryWholeIsRefusedBeforeAnythingGoesOut) {
     const std::string secondPath = winport::WindowsPath(folder.Write("second.dat", second)).GetString();
 
     // At the limit: stored whole.
-    const std::string n124 = name(124);
-    ASSERT_EQ(cnnt.TransDataToDisk(window, firstPath.c_str(), n124.c_str(), 1, 0, 0, 0), 1);
+    const std::string n62 = name(62);
+    ASSERT_EQ(cnnt.TransDataToDisk(window, firstPath.c_str(), n62.c_str(), 1, 0, 0, 0), 1);
     bool sawBytes = false;
     ASSERT_TRUE(TransferEnds(sawBytes));
-    EXPECT_EQ(jobuploadtest::ReadAll(sim.Stored(n124)), first);
-    EXPECT_EQ(cnnt.FileNameMax(false), 124);
+    EXPECT_EQ(jobuploadtest::ReadAll(sim.Stored(n62)), first);
+    EXPECT_EQ(cnnt.FileNameMax(false), 62);
     EXPECT_EQ(cnnt.FileNameMax(true), 62);
 
-    // One past, far past, the name with more after it (it used to be cut back to the first job's name and
-    // replace it), and brackets: refused, nothing sent, the first job as it was.
+    // One past, the open request's 124, far past, the name with more after it (it used to be cut back to
+    // the first job's name and replace it), and brackets: refused, nothing sent, the first job as it was.
     size_t reports = window.Of(WM_ERROR_REPORT).size();
-    for (const std::string& bad : {name(125), name(600), n124.substr(0, 120) + "ision_2.dat",
-                                   std::string("JOB[1].DAT"), std::string("JOB]1.DAT")}) {
+    for (const std::string& bad :
+         {name(63), name(124), name(125), name(600), n62.substr(0, 58) + "ision_2.dat",
+          std::string("JOB[1].DAT"), std::string("JOB]1.DAT")}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(cnnt.FitsFileName(bad.c_str(), false));
         EXPECT_EQ(cnnt.TransDataToDisk(window, secondPath.c_str(), bad.c_str(), 1, 0, 0, 0), 0);
@@ -286,16 +288,24 @@ TEST_F(NetPort, ANameTheRequestCannotCarryWholeIsRefusedBeforeAnythingGoesOut) {
         EXPECT_EQ(cnnt.m_bTransfer.load(), 0);
         ASSERT_EQ(window.Of(WM_ERROR_REPORT).size(), ++reports);
         EXPECT_EQ(window.Of(WM_ERROR_REPORT).back().wParam, (WPARAM)DEV_ERROR_NAME_UNFIT);
+        std::error_code none;
+        EXPECT_FALSE(std::filesystem::exists(sim.Stored(bad), none));
     }
-    EXPECT_EQ(jobuploadtest::ReadAll(sim.Stored(n124)), first);
+    EXPECT_EQ(jobuploadtest::ReadAll(sim.Stored(n62)), first);
     EXPECT_EQ(sim.Received(Packet::Cancel), 0);
+    ASSERT_EQ(cnnt.DelSlctFile(window, 0, 1, n62.c_str()), 1);
+    EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(sim.Stored(n62)); }));
+    const DWORD sentDeleteId = cnnt.NetRequestId();
+    ASSERT_TRUE(WaitFor([&] { return cnnt.NetRequestOutcome(sentDeleteId) != DEV_NET_WAITING; }));
+    const std::string n124 = name(124); // stored by an earlier version, which sent it
+    std::ofstream(sim.Stored(n124), std::ios::binary) << n124;
 
-    // Deletes: the 62-character job goes, its 69-character neighbour (which a cut request named as the
-    // first) and a 63-character one are refused and stay.
+    // Deletes: the 62-character job goes; its 69-character neighbour (which a cut request named as the
+    // first), a 63-character one and the 124-character one an earlier version sent are refused and stay.
     const std::string a62 = name(62), b69 = a62 + "n_2.dat", c63 = name(63);
     for (const std::string& stored : {a62, b69, c63})
         std::ofstream(sim.Stored(stored), std::ios::binary) << stored;
-    for (const std::string& bad : {b69, c63}) {
+    for (const std::string& bad : {b69, c63, n124}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(cnnt.DelSlctFile(window, 0, 1, bad.c_str()), 0);
         EXPECT_EQ(cnnt.m_nErrorKind.load(), DEV_ERROR_NAME_UNFIT);

@@ -1408,10 +1408,12 @@ void SpinStep(HWND spin, int delta, bool mouse) {
         return;
     ud = UD(spin);
     int lo = std::min(ud->lower, ud->upper), hi = std::max(ud->lower, ud->upper);
-    int next = pos + nm.iDelta;
+    // Taken in 64 bits: a position at the int's end and a step past it stay at the range's end (or wrap
+    // to its other end where the style asks for that), never overflow.
+    long long next = static_cast<long long>(pos) + nm.iDelta;
     if (::GetWindowLong(spin, GWL_STYLE) & UDS_WRAP)
         next = next > hi ? lo : next < lo ? hi : next;
-    w->SetPos(std::clamp(next, lo, hi));
+    w->SetPos(static_cast<int>(std::clamp<long long>(next, lo, hi)));
     HWND parent = ::GetParent(spin);
     UINT msg = (::GetWindowLong(spin, GWL_STYLE) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
     ::SendMessage(parent, msg, MAKEWPARAM(SB_THUMBPOSITION, (WORD)w->GetPos32()), (LPARAM)spin);

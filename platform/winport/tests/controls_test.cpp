@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <strings.h>
 
@@ -242,6 +243,13 @@ TEST(CommonControls, SpinTabAndTreeNotifications) {
     for (int i = 0; i < 8; ++i)
         winport::user::SpinClick(spin.m_hWnd, +1);
     EXPECT_EQ(spin.GetPos32(), 10); // stops at the end of the range
+    // A range to the int's ends: a step past either end stays there, it does not overflow to the other.
+    spin.SetRange32(INT_MIN, INT_MAX);
+    for (const int end : {INT_MAX, INT_MIN}) {
+        spin.SetPos32(end);
+        winport::user::SpinClick(spin.m_hWnd, end == INT_MAX ? +1 : -1);
+        EXPECT_EQ(spin.GetPos32(), end);
+    }
 
     CTabCtrl tab;
     ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(0, 30, 300, 200), &host, 62));
