@@ -210,7 +210,11 @@ std::string Outcome(const Kind& kind, const Field& field, float value) {
     std::unique_ptr<CPathManager> opened = SavedAndOpened(path);
     CBasePath& p = *opened->GetPath(0);
     CalcOnShape(p);
-    const CString why = PathMissingOutput(&p);
+    CString why = PathMissingOutput(&p);
+    // A sweep's or an engraving's own backlash is refused by the job where it is written: on USB without
+    // a sweep preparation table entry, as here (SweepStartWords.AStoredBacklashIsRefusedOnlyWhereItIsWritten).
+    if (auto* sweep = dynamic_cast<CLaserSweepPath*>(&p); sweep != nullptr && why.IsEmpty())
+        why = sweep->OwnBacklashPast();
     if (!why.IsEmpty())
         return "refused: " + std::string(why);
     auto usb = PathJob().Of(p);
