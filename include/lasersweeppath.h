@@ -129,9 +129,14 @@ public:
     double GetCurrAccLength() override;
     int GetMaxPowerOut() override;
     // Why the start record cannot hold the path's own fields, whatever the machine (MissingOutput): an output
-    // factor past its word (0 to 6553.5), a backlash of no finite number, below 0 or past the laser reach;
-    // empty when it can. The words of the machine's per-speed values are asked by the job (its level named).
+    // factor past its word (0 to 6553.5); empty when it can. The words of the machine's per-speed values are
+    // asked by the job (its level named).
     CString StartFieldsPast() const;
+    // Why the path's own backlash cannot be written: no finite number, below 0 or past the laser reach; empty
+    // when it can. Asked by the job only where that value is written, a USB job without an entry of the
+    // sweep preparation table: the network machine's sweep table and a table entry give the backlash
+    // written, and the path's own value is kept as stored.
+    CString OwnBacklashPast() const;
     double GetMaxSpeed(int& unit) override;
     void WriteEle(CArchive& ar) override;
     void ReadEle(CPathManager* manager, CArchive& ar, int srcEleId, int docVersion) override;

@@ -605,6 +605,10 @@ int CLaserDrillPointPath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPAR
     return Output(args);
 }
 
+// A region drill's grid laid in its inset area is laid from the offset library's result: within a step of
+// its grid.
 bool CLaserDrillPointPath::TakeTodaysResult(CLaserDrillPointPath& today) {
-    return storedresult::TakeNearPoints(m_KeyIDArray, today.m_KeyIDArray, m_DrillPoints, today.m_DrillPoints);
+    const auto* region = dynamic_cast<const CLaserDrillRegionPath*>(&today);
+    return storedresult::TakeNearPoints(m_KeyIDArray, today.m_KeyIDArray, m_DrillPoints, today.m_DrillPoints,
+                                        nullptr, nullptr, region != nullptr && region->m_bInset);
 }

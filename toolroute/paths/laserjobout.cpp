@@ -165,9 +165,12 @@ CString SweepWordsPast(CLaserSweepPath& path, bool network, tagDEVICEPARA& dev, 
     } else if (const int i = path.LoadDefaultSet(); i >= 0) {
         level.Format(" (entry %d of the sweep preparation table)", i + 1);
     }
+    // The path's own backlash is asked only where it is written: a USB job without a table entry.
+    CString why = !network && level.IsEmpty() ? path.OwnBacklashPast() : CString();
     sweepout::StartWords words;
-    CString why = network ? sweepout::StartWordsPast(path, netDev, level, words)
-                          : sweepout::StartWordsPast(path, dev, level, words);
+    if (why.IsEmpty())
+        why = network ? sweepout::StartWordsPast(path, netDev, level, words)
+                      : sweepout::StartWordsPast(path, dev, level, words);
     if (why.IsEmpty() && !path.m_bSlope && dynamic_cast<CLaserImagePath*>(&path) == nullptr)
         why = sweepout::BeamTimesPast(path, level);
     path.m_fYSpeed = kept[0], path.m_fBacklash = kept[1], path.m_fLeadTime = kept[2],

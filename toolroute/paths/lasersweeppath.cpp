@@ -428,7 +428,12 @@ CString CLaserSweepPath::StartFieldsPast() const {
     if (!WholeFits(DecimalWord(factor, 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, word))
         why.Format("its output factor, %.7g, is outside what the factor word holds, 0 to 6553.5",
                    DecimalValue(factor));
-    else if (!std::isfinite(m_fBacklash))
+    return why;
+}
+
+CString CLaserSweepPath::OwnBacklashPast() const {
+    CString why;
+    if (!std::isfinite(m_fBacklash))
         why = "its backlash is no number of millimetres";
     else if (m_fBacklash < 0)
         why.Format("its backlash, %.7g mm, is below 0", DecimalValue(m_fBacklash));

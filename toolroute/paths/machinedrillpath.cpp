@@ -513,7 +513,10 @@ void CMachineDrillPointPath::TakeFieldsPattern() {
     m_bStoredPattern = true;
 }
 
-// The hole centres; the pattern is the fields' or the user's already (TakeFieldsPattern).
+// The hole centres; the pattern is the fields' or the user's already (TakeFieldsPattern). A region drill's
+// grid laid in its inset area is laid from the offset library's result: within a step of its grid.
 bool CMachineDrillPointPath::TakeTodaysResult(CMachineDrillPointPath& today) {
-    return storedresult::TakeNearPoints(m_KeyIDArray, today.m_KeyIDArray, m_DrillPoints, today.m_DrillPoints);
+    const auto* region = dynamic_cast<const CMachineDrillRegionPath*>(&today);
+    return storedresult::TakeNearPoints(m_KeyIDArray, today.m_KeyIDArray, m_DrillPoints, today.m_DrillPoints,
+                                        nullptr, nullptr, region != nullptr && region->m_bInset);
 }

@@ -248,7 +248,11 @@ bool CMachineSweepPath::TakeTodaysResult(CMachineSweepPath& today) {
     double reach = 0;
     Widen(reach, m_Points), Widen(reach, today.m_Points), Widen(reach, m_SweptAreas);
     Widen(reach, today.m_SweptAreas);
-    const double slack = Slack(reach);
+    // The areas are the offset library's result where CalcBlock shrinks them (a tool with width or a depth
+    // parameter), and the runs are laid in them: within a step of its grid (storedresult.h).
+    const bool offset =
+        std::fabs(2 * (today.GetCutHalfWidth() + DecimalValue(today.m_fMachinePara1))) > GEOM_EPS;
+    const double slack = offset ? OffsetSlack(reach) : Slack(reach);
     if (!SameWords(m_KeyIDArray, today.m_KeyIDArray) || !SameWords(m_Counts, today.m_Counts) ||
         !SamePoints(m_Points, today.m_Points, slack) || !SameRings(m_SweptAreas, today.m_SweptAreas, slack))
         return false;

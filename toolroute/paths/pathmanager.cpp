@@ -28,7 +28,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -159,7 +161,43 @@ CPathManager::CPathManager() {
     m_LayerTable.SetSize(0, PATH_TABLE_GROW);
 }
 
+namespace {
+
+// What a manager's last MoveBlank moved, path by path, until its RestoreBlank: kept beside the managers
+// (the manager's own record holds no room for it), so that the move back gives every place that was not
+// changed in between the value it had before, bit for bit (decimalmove.h): a job leaves the drawing's bytes
+// as they were.
+struct BlankMove {
+    using Paths = std::unordered_map<const CBasePath*, decimalmove::Kept>;
+    CDRect reference; // the rectangle MoveBlank returned: its left and top are the move back
+    Paths kept;
+};
+
+std::mutex g_blankMovesLock;
+std::unordered_map<const CPathManager*, std::shared_ptr<BlankMove>> g_blankMoves;
+
+void KeepBlankMove(const CPathManager* manager, std::shared_ptr<BlankMove> move) {
+    std::lock_guard<std::mutex> hold(g_blankMovesLock);
+    if (move)
+        g_blankMoves[manager] = std::move(move);
+    else
+        g_blankMoves.erase(manager);
+}
+
+std::shared_ptr<BlankMove> TakeBlankMove(const CPathManager* manager) {
+    std::lock_guard<std::mutex> hold(g_blankMovesLock);
+    const auto it = g_blankMoves.find(manager);
+    if (it == g_blankMoves.end())
+        return nullptr;
+    std::shared_ptr<BlankMove> move = std::move(it->second);
+    g_blankMoves.erase(it);
+    return move;
+}
+
+} // namespace
+
 CPathManager::~CPathManager() {
+    KeepBlankMove(this, nullptr);
     for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
         delete m_PathList[i];
     m_PathList.RemoveAll();
@@ -669,15 +707,34 @@ CDRect CPathManager::MoveBlank(CDRect job, int useGiven, int corner, CDRect& use
     CDRect reference = united;
     reference.OffsetRect(ox, oy);
     const double x1 = reference.left, y1 = reference.top;
-    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
+    // Each path's move is kept, for the move back to give every place its value bit for bit.
+    auto move = std::make_shared<BlankMove>();
+    move->reference = reference;
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        decimalmove::Kept& kept = move->kept[m_PathList[i]];
+        decimalmove::Keeping keeping(kept, false);
         m_PathList[i]->MoveEle(-x1, y1);
+    }
+    KeepBlankMove(this, std::move(move));
     decimalmove::Rect(used, -x1, y1); // as the paths' places move
     return reference;
 }
 
 void CPathManager::RestoreBlank(CDRect rect) {
-    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++)
-        m_PathList[i]->MoveEle(rect.left, -rect.top);
+    // The move MoveBlank kept, where this undoes it (its own rectangle, bit for bit): a path it moved
+    // takes back what it kept.
+    std::shared_ptr<BlankMove> move = TakeBlankMove(this);
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (move && !(same(move->reference.left, rect.left) && same(move->reference.top, rect.top)))
+        move.reset();
+    for (INT_PTR i = 0; i < m_PathList.GetSize(); i++) {
+        CBasePath* path = m_PathList[i];
+        const auto kept = move ? move->kept.find(path) : BlankMove::Paths::iterator();
+        std::optional<decimalmove::Keeping> keeping;
+        if (move && kept != move->kept.end())
+            keeping.emplace(kept->second, true);
+        path->MoveEle(rect.left, -rect.top);
+    }
 }
 
 // ---- Archive and settings ----

@@ -4,9 +4,13 @@
 // ring or a lead end that today's calculation lays on a half of a plotter unit or a pulse was stored a
 // hair beside it and cut a unit off. A stored result that lies within the float fields' rounding of
 // today's, part for part, is that calculation; one that does not (the user's own edit, an outline that
-// changed) is another result and stays as stored. An offset result (a compensated cut's rings and the
-// leads laid on them) lies on the offset library's grid, so a float distance a hair beside its decimal
-// moved a place on a half step by a whole step: such a result is today's within that step (OFFSET_GRID_STEP).
+// changed) is another result and stays as stored. An offset result lies on the offset library's grid, so a
+// float distance a hair beside its decimal moved a place on a half step by a whole step: such a result, and
+// what is laid from it, is today's within that step (OFFSET_GRID_STEP). Those are a compensated cut's rings
+// and the leads laid on them (laser and router), a router sweep's shrunk areas and the runs laid in them,
+// and a region drill's holes laid in its inset area (laser and router). A 2.5D carve's runs are laid by
+// routemath's own geometry, not on that grid, and a plain sweep's, a line drill's and a point drill's
+// places come from no offset: they are today's within the float slack alone.
 #pragma once
 
 #include "3ddpoint.h"
@@ -98,15 +102,17 @@ template <class T, class A> bool SameWords(const CArray<T, A>& a, const CArray<T
     return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + a.GetSize(), b.GetData());
 }
 // Takes today's points where the stored ones are today's: the same key ids (and counts, where the kind
-// keeps them) and each place within the slack of the reach of both. True when taken.
+// keeps them) and each place within the slack of the reach of both: Slack, or OffsetSlack where today's
+// places are laid from the offset library's result (offset true: a region drill's grid in its inset area).
+// True when taken.
 template <class P, class A>
 bool TakeNearPoints(const CWordArray& keys, const CWordArray& todayKeys, CArray<P, A>& points,
                     const CArray<P, A>& todayPoints, const CWordArray* counts = nullptr,
-                    const CWordArray* todayCounts = nullptr) {
+                    const CWordArray* todayCounts = nullptr, bool offset = false) {
     double reach = 0;
     Widen(reach, points), Widen(reach, todayPoints);
     if (!SameWords(keys, todayKeys) || (counts != nullptr && !SameWords(*counts, *todayCounts)) ||
-        !SamePoints(points, todayPoints, Slack(reach)))
+        !SamePoints(points, todayPoints, offset ? OffsetSlack(reach) : Slack(reach)))
         return false;
     points.Copy(todayPoints);
     return true;

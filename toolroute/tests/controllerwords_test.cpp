@@ -601,6 +601,74 @@ TEST_F(SweepStartWords, ALeadTimeOfNoNumberIsRefusedOrTakenFromTheTable) {
     }
 }
 
+// A sweep's or an engraving's own backlash is written only on USB without a preparation table entry; the
+// network machine's sweep table, and a table entry on USB, give the backlash written. A stored backlash
+// below 0, of no number or past the laser reach refused every job, the network one too, though the path's
+// value was never written there: such a job is written again with the table's value, byte for byte the job
+// of the same path with a backlash in range, and the value is refused, named, only where it is written.
+TEST_F(SweepStartWords, AStoredBacklashIsRefusedOnlyWhereItIsWritten) {
+    const struct Stored {
+        float backlash;
+        const char* why;
+    } values[] = {
+        {-1.0f, "its backlash, -1 mm, is below 0"},
+        {-0.004f, "its backlash, -0.004 mm, is below 0"},
+        {std::nanf(""), "its backlash is no number of millimetres"},
+        {-std::numeric_limits<float>::infinity(), "its backlash is no number of millimetres"},
+        {10000.5f, "its backlash of 10000.5 mm is past the 10000 mm a laser path lays"},
+    };
+    const auto make = [](int kind, float backlash) {
+        CLaserSweepPath* path = kind == 2 ? Image() : Sweep(kind == 1);
+        path->m_fYSpeed = 20;
+        path->m_fLeadTime = 0.2f, path->m_fLagTime = 0.3f;
+        path->m_fBacklash = backlash;
+        return path;
+    };
+    // Road: 0 network with its sweep table, 1 USB with a preparation table entry, 2 USB without one.
+    for (int road : {1, 2, 0})       // the USB roads first: the connection goes over to the network's file
+        for (int kind : {0, 1, 2}) { // plain sweep, slope sweep, engraving
+            SCOPED_TRACE(std::string(road == 0   ? "network"
+                                     : road == 1 ? "USB table"
+                                                 : "USB, no table") +
+                         (kind == 0   ? ", plain"
+                          : kind == 1 ? ", slope"
+                                      : ", engraving"));
+            std::filesystem::remove(PreparaFile());
+            if (road == 0) {
+                tagNETDEVICESETTINGS s = devicetest::NetSettings();
+                s.sweepAccPara.nYSpeed[0] = 20;
+                s.sweepAccPara.nBacklash[0] = 25; // 0.25 mm
+                OpenNetFile(s);
+            } else {
+                OpenUsb();
+                if (road == 1)
+                    WritePrepara(20, 0.25f);
+            }
+            // The same path with a backlash in range: the job the table's value makes.
+            ASSERT_GT(Write(road == 0, make(kind, 0.5f)), 0) << told;
+            const std::vector<BYTE> inRange = bytes;
+            for (const Stored& v : values) {
+                SCOPED_TRACE(v.backlash);
+                const long result = Write(road == 0, make(kind, v.backlash));
+                if (road == 2) {
+                    EXPECT_EQ(result, 0);
+                    EXPECT_TRUE(bytes.empty()) << bytes.size() << " bytes written";
+                    EXPECT_NE(told.find(std::string("element 3: ") + v.why), std::string::npos) << told;
+                } else {
+                    EXPECT_GT(result, 0);
+                    EXPECT_TRUE(told.empty()) << told;
+                    EXPECT_TRUE(bytes == inRange);
+                }
+            }
+            if (road == 2) { // the own value in range is written: 0.5 mm is 50 X pulses
+                const auto starts =
+                    StartRecords(inRange, false, kind == 1 ? SWEEP_REC_SLOPE_START : SWEEP_REC_START);
+                ASSERT_FALSE(starts.empty());
+                EXPECT_EQ(starts[0].wBacklash, 50);
+            }
+        }
+}
+
 // Runs body in a child process that must end within a minute; true when it ended normally with 0 (a
 // conversion the sanitizers' build checks ends it otherwise).
 bool EndsInChild(const std::function<bool()>& body) {

@@ -548,4 +548,81 @@ TEST(KeptHalfSteps, LaserCutsCompensatedOnTheOffsetGridsHalfStepsAreTodaysJobs) 
     EXPECT_TRUE(Stored([&](CArchive& ar) { Store(store, ar, kHalfSteps); }) == bytes);
 }
 
+// Router kinds of a 1/16 inch tool stored by fdeff646 (fixtures/olddrawings/fdeff646-sixteenths.drw). Its
+// sweeps shrank their areas by the tool's float (1.58749997615814 mm), whose half lies a hair below a half
+// step of the offset library's grid: every side of the area lay a step (0.0001 mm) beside today's, and every
+// run laid in it along the axes, each G-code line 0.0001 off and HPGL lines a unit off. Opened, such a sweep
+// takes today's result and writes today's jobs byte for byte, in every text setting; what it takes lies
+// beyond the float slack alone and within the step. The outside cuts (taken within the step before), the
+// carves (laid by routemath's own geometry, today's within the float slack) and the inset region drills
+// write today's jobs too. Another result is cut as stored: a sweep whose runs moved by more than the step
+// (a slanted one's ends on sides along the axes, ends on pieces of a round hole, runs laid from another
+// multiple of a spacing's float), and an inside cut of another start or figure count. The drawing opened and
+// its paths taken is stored back byte for byte.
+TEST(KeptSixteenths, RouterKindsOfASixteenthInchToolAreTodaysJobs) {
+    const std::vector<unsigned char> bytes = FixtureBytes("fdeff646-sixteenths");
+    ASSERT_FALSE(bytes.empty());
+    // Per element, path by path (sweeps at 0, 90 and 30 degrees, inside and outside cut, carve, router and
+    // laser region drill): whether the path writes today's jobs (it took today's result), else as stored.
+    const std::vector<std::vector<bool>> todays = {
+        {true, true, false, false, true, true, true, true},
+        {true, true, false, true, true, true, true, true},
+        {false, false, false, false, true, true, true, true}, // the spacing 0.3429's float lays other runs
+        {false, false, false, false, true, true, true, true}, // the round hole
+    };
+    ASSERT_EQ(todays.size(), (size_t)kSixteenthCount);
+    CPathManager asStored, store;
+    Loaded(bytes, [&](CArchive& ar) { Load(asStored, ar, kSixteenths); });
+    Loaded(bytes, [&](CArchive& ar) { Load(store, ar, kSixteenths); });
+    int offByAStep = 0;
+    for (int e = kFirstSixteenthElement; e <= kLastSixteenthElement; ++e) {
+        const tagSIXTEENTHCASE& c = kSixteenthCases[e - kFirstSixteenthElement];
+        const std::vector<bool>& today = todays[(size_t)(e - kFirstSixteenthElement)];
+        CRingArray rings;
+        Outline(rings, e);
+        Today made(e);
+        const std::vector<CBasePath*> kept = ElementPaths(store, e), stored = ElementPaths(asStored, e);
+        ASSERT_EQ(kept.size(), made.paths.size());
+        ASSERT_EQ(kept.size(), today.size());
+        EXPECT_EQ(store.TakeTodaysResults(e, rings), (int)std::count(today.begin(), today.end(), true))
+            << "element " << e;
+        EXPECT_TRUE(Stored([&](CArchive& ar) { store.WriteEle(ar, e); }) ==
+                    Stored([&](CArchive& ar) { asStored.WriteEle(ar, e); }))
+            << "element " << e;
+        const double lift = DecimalValue(c.fStep);
+        for (size_t k = 0; k < kept.size(); ++k) {
+            SCOPED_TRACE(::testing::Message()
+                         << "element " << e << " path " << k << " kind " << kept[k]->GetDesignPathType());
+            if (AsLaserPath(kept[k])) {
+                EXPECT_TRUE(LaserJob(*kept[k]) ==
+                            (today[k] ? TodaysLaserJob(*kept[k], *made.paths[k]) : LaserJob(*stored[k])));
+                continue;
+            }
+            bool storedWasOff = false;
+            for (const TextJob& j : TextJobs(false)) {
+                const std::string job = RouterJob(*made.paths[k], j, lift);
+                const std::string was = RouterJob(*stored[k], j, lift);
+                EXPECT_TRUE(SameJob(RouterJob(*kept[k], j, lift), today[k] ? job : was))
+                    << "type " << j.type << " " << j.decimalsOrUnits << " flip " << j.zReverse << " inch "
+                    << j.inch;
+                storedWasOff = storedWasOff || was != job;
+            }
+            // A sweep taken: as stored, a step off its jobs; beyond the float slack, within the step.
+            auto* a = dynamic_cast<CMachineSweepPath*>(stored[k]);
+            if (a && today[k]) {
+                auto& b = dynamic_cast<CMachineSweepPath&>(*made.paths[k]);
+                double reach = 0;
+                storedresult::Widen(reach, a->GetPoints()), storedresult::Widen(reach, b.GetPoints());
+                EXPECT_TRUE(storedWasOff);
+                EXPECT_FALSE(
+                    storedresult::SamePoints(a->GetPoints(), b.GetPoints(), storedresult::Slack(reach)));
+                EXPECT_TRUE(storedresult::SamePoints(a->GetPoints(), b.GetPoints(),
+                                                     storedresult::OffsetSlack(reach)));
+                ++offByAStep;
+            }
+        }
+    }
+    EXPECT_EQ(offByAStep, 4);
+}
+
 } // namespace

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -209,7 +210,11 @@ std::string Outcome(const Kind& kind, const Field& field, float value) {
     std::unique_ptr<CPathManager> opened = SavedAndOpened(path);
     CBasePath& p = *opened->GetPath(0);
     CalcOnShape(p);
-    const CString why = PathMissingOutput(&p);
+    CString why = PathMissingOutput(&p);
+    // A sweep's or an engraving's own backlash is refused by the job where it is written: on USB without
+    // a sweep preparation table entry, as here (SweepStartWords.AStoredBacklashIsRefusedOnlyWhereItIsWritten).
+    if (auto* sweep = dynamic_cast<CLaserSweepPath*>(&p); sweep != nullptr && why.IsEmpty())
+        why = sweep->OwnBacklashPast();
     if (!why.IsEmpty())
         return "refused: " + std::string(why);
     auto usb = PathJob().Of(p);
@@ -513,6 +518,64 @@ TEST_F(LaserFieldValues, EveryLightGuidePlateFieldEndsWithDotsOrSaysWhy) {
             },
             kChildSeconds);
         EXPECT_EQ(faults, "");
+    }
+}
+
+// Typed on the sweep compensation page: a backlash below 0 or past the laser reach, which the job refuses
+// where it writes the path's own backlash, is refused at its field with the range and the page stays open;
+// one within it is taken. A stored backlash outside the range that the edit still shows as loaded comes back
+// as stored: where the machine's sweep table gives the backlash, it is never written.
+TEST_F(LaserFieldValues, ATypedBacklashOutsideWhatTheJobWritesIsRefusedAtItsField) {
+    const std::string range = "Please enter a number between 0 mm and 10000 mm.";
+    const struct {
+        const char* typed;
+        bool refused;
+        float taken;
+    } cases[] = {
+        {"-1", true, 0},    {"-0.01", true, 0},     {"10000.5", true, 0},       {"1e30", true, 0},
+        {"0", false, 0.0f}, {"0.25", false, 0.25f}, {"10000", false, 10000.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        winport::user::ClearMessageBoxes();
+        CPageSweepCommpensive page;
+        page.m_fLength = 0.1f;
+        bool stayed = false;
+        RunSheet({&page}, [&](CPropertySheet& sheet) {
+            winport::user::Type(&page, IDC_COMP_LENGTH, c.typed);
+            winport::user::Click(&sheet, IDOK);
+            stayed = !sheet.HasEnded();
+            if (stayed)
+                winport::user::Click(&sheet, IDCANCEL);
+        });
+        const auto boxes = winport::user::MessageBoxes();
+        EXPECT_EQ(stayed, c.refused);
+        if (c.refused) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, range);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(page.m_fLength, c.taken);
+        }
+    }
+    for (float stored : {-1.0f, -0.004f, 20000.0f}) {
+        SCOPED_TRACE(stored);
+        winport::user::ClearMessageBoxes();
+        CLaserSweepPath path;
+        path.m_fBacklash = stored;
+        CPageSweepCommpensive page;
+        page.SetPathPara(&path);
+        bool ended = false;
+        RunSheet({&page}, [&](CPropertySheet& sheet) {
+            winport::user::Click(&sheet, IDOK);
+            ended = sheet.HasEnded();
+            if (!ended)
+                winport::user::Click(&sheet, IDCANCEL);
+        });
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(winport::user::MessageBoxes().empty());
+        page.GetPathPara(&path);
+        EXPECT_EQ(std::memcmp(&path.m_fBacklash, &stored, sizeof stored), 0) << path.m_fBacklash;
     }
 }
 

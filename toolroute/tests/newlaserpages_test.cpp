@@ -748,6 +748,35 @@ TEST_F(NewSweepPageTest, TableStaysSortedBySpeedInTheListAndTheFile) {
     });
 }
 
+// A row's backlash typed below 0 or past the laser reach is refused with the range before the row is added;
+// the table and its file keep what they held. One within the range is added.
+TEST_F(NewSweepPageTest, ARowBacklashOutsideWhatTheJobWritesIsRefusedWithTheRange) {
+    CPageLaserNewSweepAll page;
+    const CString file = CPageLaserNewSweepAll::SweepTableFileName();
+    RunSheet({&page}, [&](CPropertySheet& s) {
+        TypeRow(page, Row(50));
+        Click(&page, IDC_NEWSWEEP_ADD);
+        const std::vector<BYTE> before = FileBytes(file);
+        for (float backlash : {-1.0f, -0.01f, 10000.5f, 1e30f}) {
+            SCOPED_TRACE(backlash);
+            winport::user::ClearMessageBoxes();
+            TypeRow(page, Row(100, 10, backlash));
+            Click(&page, IDC_NEWSWEEP_ADD);
+            const auto boxes = winport::user::MessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Please enter a number between 0 mm and 10000 mm.");
+            EXPECT_EQ(page.m_list.GetItemCount(), 1);
+            EXPECT_EQ(FileBytes(file), before);
+        }
+        winport::user::ClearMessageBoxes();
+        TypeRow(page, Row(100, 10, 0.25f));
+        Click(&page, IDC_NEWSWEEP_ADD);
+        EXPECT_TRUE(winport::user::MessageBoxes().empty());
+        EXPECT_EQ(page.m_list.GetItemCount(), 2);
+        Click(&s, IDCANCEL);
+    });
+}
+
 TEST_F(NewSweepPageTest, TableSavesThatFailKeepTheFileAndThePagesRowsAndSaySo) {
     CPageLaserNewSweepAll page;
     const CString file = CPageLaserNewSweepAll::SweepTableFileName();

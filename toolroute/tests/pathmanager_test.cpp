@@ -1,9 +1,15 @@
 // Path manager: ownership and the list page's messages, hit testing, order numbers and their sorting,
 // job placement, and the archive of an element's paths.
+#include "decimalplace.h"
+#include "lasercutpath.h"
+#include "laserdrillpath.h"
 #include "laserimagepath.h"
+#include "lasersweeppath.h"
+#include "machinecutpath.h"
 #include "machinedrillpath.h"
 #include "pathfactory.h"
 #include "pathtestkit.h"
+#include "routertestkit.h"
 
 #include "ringorder.h"
 
@@ -315,6 +321,85 @@ TEST(PathManager, MoveBlankAndRestore) {
     const CDRect byJob = m.MoveBlank(CDRect(5, 5, 50, 50), 0, 0, used);
     EXPECT_TRUE(byJob == CDRect(5, 5, 50, 50));
     EXPECT_TRUE(At(m, 0)->m_range == CDRect(-5, 5, 5, 15));
+}
+
+// A job is written with every path moved to the job's corner and back (MoveBlank, RestoreBlank). Moved on
+// the decimals and back, a place that is no short decimal (a compensated cut's offset corner, an arc's
+// inner points, a sweep line's end on a slanted edge) came back a unit in the last place off, and a drawing
+// written as a job and saved was no longer the file it was. Every place comes back bit for bit now, at
+// every reference corner, by the union or by the job; with another rectangle, and for a place changed in
+// between, the move back is on the decimals.
+TEST(PathManager, MoveBlankAndRestoreGiveEveryPlaceBackBitForBit) {
+    constexpr int kEle = 7;
+    CRingArray rings;
+    rings.AddRectangle(CDPoint(10.3, 7.7), CDPoint(22.4, 19.8), 0);
+    rings.AddEllipse(CDPoint(16.35, 13.75), 2.5, 2.5, 0);
+    CPathManager m;
+    auto* cut = new CLaserCutPath(kEle, 1);
+    tagLASERCUTPARA b;
+    cut->GetParaBlock(b);
+    b.nCutPos = 0, b.bCompensate = 1, b.fCompDist = 0.105f;
+    b.nEntryStyle = LEAD_LINE, b.fEntryAngle = 45, b.fEntryLength = 0.7f;
+    b.fCurveTol = 0.01f, b.nMaxPower = 70, b.fSpeed = 30;
+    cut->SetParaBlock(b);
+    auto* sweep = new CLaserSweepPath(kEle, 2);
+    sweep->m_fLineSpace = 0.35f, sweep->m_fSweepAngle = 30;
+    auto* drill = new CLaserDrillRegionPath(kEle, 3);
+    drill->HoleDiameter() = 1.45f, drill->m_fSpacingX = 2.9f, drill->m_fSpacingY = 0.35f, drill->m_bInset = 1;
+    auto* route = new Keyed<CMachineCutPath>(kEle, 4); // on the contour: the outline's arcs as they are
+    route->GetToolPara() = FlatTool(1.5875);
+    route->Depth() = 0.35f, route->Speed() = 12;
+    route->m_nSide = 2;
+    auto* image = new CLaserImagePath(kEle + 1, 0);
+    image->SetImageRect(CDRect(20.1 / 3, 0.7, 29.3, 10.1 / 7));
+    for (CBasePath* p : std::initializer_list<CBasePath*>{cut, sweep, drill, route}) {
+        p->Calc(kEle, rings);
+        m.AddNewPath(p);
+    }
+    m.AddNewPath(image);
+    const auto drawing = [&] {
+        return Stored([&](CArchive& ar) {
+            m.WriteEle(ar, kEle);
+            m.WriteEle(ar, kEle + 1);
+        });
+    };
+    const std::vector<unsigned char> before = drawing();
+    const CDRect job(1.7, 0.3, 301.7, 200.6);
+    for (int useGiven : {1, 0})
+        for (int corner : {0, 1, 2, 3, 4}) {
+            SCOPED_TRACE(std::to_string(useGiven) + " corner " + std::to_string(corner));
+            CDRect used;
+            const CDRect reference = m.MoveBlank(job, useGiven, corner, used);
+            ASSERT_FALSE(drawing() == before);
+            m.RestoreBlank(reference);
+            EXPECT_TRUE(drawing() == before);
+        }
+    // On the decimals alone (an element moved there and back) such places do not come back.
+    CDRect used;
+    const CDRect reference = m.MoveBlank(job, 1, 4, used);
+    m.RestoreBlank(reference);
+    m.MoveEle(kEle, -reference.left, reference.top);
+    m.MoveEle(kEle, reference.left, -reference.top);
+    EXPECT_FALSE(drawing() == before);
+
+    // Another rectangle, or a place changed in between, moves back on the decimals.
+    CPathManager other;
+    auto* point = new CMachineDrillPointPath(1, 0);
+    point->GetDrillPoints().Add(CDPoint(0.1 + 0.2, 10.0 / 3));
+    point->GetDrillPoints().Add(CDPoint(0.1 + 0.7, 20.0 / 3));
+    other.AddNewPath(point);
+    const CDRect moved = other.MoveBlank(CDRect(0.5, 0.25, 100.5, 50.25), 0, 0, used);
+    const CDPoint there = point->GetDrillPoints()[1];
+    point->GetDrillPoints()[0].x += 0.1;
+    const double changed = point->GetDrillPoints()[0].x;
+    other.RestoreBlank(moved);
+    EXPECT_EQ(point->GetDrillPoints()[0].x, MovedOnDecimals(changed, moved.left));
+    EXPECT_EQ(point->GetDrillPoints()[1].x, 0.1 + 0.7); // untouched: as it was
+    EXPECT_EQ(point->GetDrillPoints()[1].y, 20.0 / 3);
+    other.MoveBlank(CDRect(0.5, 0.25, 100.5, 50.25), 0, 0, used);
+    other.RestoreBlank(CDRect(0.5, 0.5, 100.5, 50.5));
+    EXPECT_EQ(point->GetDrillPoints()[1].x, MovedOnDecimals(there.x, 0.5));
+    EXPECT_EQ(point->GetDrillPoints()[1].y, MovedOnDecimals(there.y, -0.5));
 }
 
 TEST(PathManager, ArchiveOfAnElement) {

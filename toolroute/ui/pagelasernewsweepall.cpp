@@ -83,6 +83,7 @@ void CPageLaserNewSweepAll::DoDataExchange(CDataExchange* pDX) {
     DDX_TextSpeed(pDX, IDC_NEWSWEEP_ROWSPEED, m_row.fLaserSpeed);
     DDX_TextSpeed(pDX, IDC_NEWSWEEP_ROWYSPEED, m_row.fYSpeed);
     DDX_TextMetric(pDX, IDC_NEWSWEEP_ROWBACKLASH, m_row.fBacklash);
+    DDV_SweepBacklash(pDX, m_row.fBacklash);
     DDX_Text(pDX, IDC_NEWSWEEP_ROWLEAD, m_row.fLeadTime);
     DDX_Text(pDX, IDC_NEWSWEEP_ROWLAG, m_row.fLagTime);
 }

@@ -6,6 +6,7 @@
 
 #include "basepath.h"
 #include "decimalword.h"
+#include "laserreach.h"
 #include "lengthunit.h"
 #include "pathfloors.h"
 #include "pathpageids.h"
@@ -82,6 +83,20 @@ inline void DDV_KeptPathValue(CDataExchange* pDX, const float& value, const tagR
         loaded == BinaryWidened(value) && InStoredRange(DecimalValue(value), range))
         return;
     DDV_PathValue(pDX, value, (float)range.most);
+}
+
+// The check of a laser sweep's backlash, right after its exchange through a length edit: a value typed
+// below 0 or past the laser reach (laserreach.h), which the job refuses where it writes the path's own
+// backlash, gets DDV_PathValue's range message and fails the exchange. A value the edit still shows as it
+// was loaded, its text untouched, is taken back unchanged: where the machine's sweep table gives the
+// backlash, the path's own value is never written.
+inline void DDV_SweepBacklash(CDataExchange* pDX, const float& value) {
+    double loaded = 0;
+    if (pDX->m_bSaveAndValidate &&
+        UntouchedValue(pDX->m_hWndLastControl, SYSPARA_LENGTH_UNIT_BLOCK, loaded) &&
+        loaded == BinaryWidened(value))
+        return;
+    DDV_PathValue(pDX, value, LASER_LENGTH_REACH);
 }
 
 // The edits' own exchanges of a spacing, for DDX_FlooredSpacing.

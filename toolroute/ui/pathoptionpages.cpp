@@ -619,6 +619,7 @@ void CPageSweepCommpensive::DoDataExchange(CDataExchange* pDX) {
     CPagePathBase::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_COMP_LENGTH, m_editLength);
     DDX_TextPlainMetric(pDX, IDC_COMP_LENGTH, m_fLength);
+    DDV_SweepBacklash(pDX, m_fLength);
     DDX_Text(pDX, IDC_COMP_TIME1, m_fTime1);
     DDX_Text(pDX, IDC_COMP_TIME2, m_fTime2);
 }

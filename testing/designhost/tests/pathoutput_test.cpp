@@ -7,6 +7,7 @@
 
 #include "dlgmachinepath.h"
 #include "dlgeditcmd.h"
+#include "entryexit.h"
 #include "editcmdids.h"
 #include "tooldlgids.h"
 #include "figuregeom.h"
@@ -37,6 +38,7 @@
 #include "tbarusbdevslct.h"
 #include "usbdevreport.h"
 #include "viewpathdesign.h"
+#include "winport/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +339,49 @@ TEST_F(PathOutputTest, LaserJobHeaderOnTheControllersDrive) {
         EXPECT_TRUE(Shown("Estimated work time")) << name;
         EXPECT_TRUE(Shown("copied to the controller's drive and checked")) << name;
         EXPECT_TRUE(TempFiles().empty()) << name;
+    }
+}
+
+// A drawing opened, written as a laser job through the view (the paths moved to the job's reference point
+// and back) and saved is byte for byte the file it was, at every reference point: a compensated cut's offset
+// corners and lead and the drawing's own places come back bit for bit (moved on the decimals and back, a
+// corner came back a unit in the last place off).
+TEST_F(PathOutputTest, ADrawingWrittenAsAJobThroughTheViewAndSavedIsTheFileItWas) {
+    winport::FakeClock clock(0x1000);
+    CRingArray rings;
+    rings.AddRectangle(CDPoint(10.3, 7.7), CDPoint(42.4, 29.8), 0);
+    rings.AddEllipse(CDPoint(26.35, 18.75), 5.5, 4.5, 0);
+    const int id = AddElement(rings);
+    CRingArray outline;
+    Set().GetRealPureGraphRing(outline, id);
+    auto* cut = new CLaserCutPath(id, 1);
+    tagLASERCUTPARA b;
+    cut->GetParaBlock(b);
+    b.nLayer = 1, b.nCutPos = 0, b.bCompensate = 1, b.fCompDist = 0.105f;
+    b.nEntryStyle = LEAD_LINE, b.fEntryAngle = 45, b.fEntryLength = 0.7f;
+    b.fCurveTol = 0.01f, b.nMaxPower = 70, b.fSpeed = 30;
+    cut->SetParaBlock(b);
+    cut->Calc(id, outline);
+    Paths().AddNewPath(cut);
+    const CString drawing = winport::WindowsPath(m_native + "/drawing.dsn");
+    ASSERT_TRUE(doc->OnSaveDocument(drawing));
+    const std::vector<BYTE> saved = devicetest::FileBytes(m_native + "/drawing.dsn");
+    ASSERT_TRUE(doc->OnOpenDocument(drawing));
+    ASSERT_EQ(Paths().GetAllPathNumber(), 1);
+    int run = 0;
+    for (int reference : {4, 1, 2, 3, 0}) {
+        SCOPED_TRACE(reference);
+        winport::user::ClearMessageBoxes();
+        SheetAnswer a;
+        a.firstFlag = 1;
+        a.referenceCode = reference;
+        const std::string name = "BLANK" + std::to_string(run++) + ".dat";
+        a.fileName = name.c_str();
+        AnswerSheet(a);
+        view->OnPathOutToMachine();
+        ASSERT_TRUE(fs::exists(DrivePath(name.c_str()))) << ::testing::PrintToString(Texts());
+        ASSERT_TRUE(doc->OnSaveDocument(winport::WindowsPath(m_native + "/again.dsn")));
+        EXPECT_EQ(devicetest::FileBytes(m_native + "/again.dsn"), saved);
     }
 }
 
