@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -136,6 +137,14 @@ CMachineBasePath::tagJOBEXTENT CMachineDrillPointPath::JobExtent() const {
     tagJOBEXTENT extent;
     const double holes = double(m_DrillPoints.GetSize()), points = double(m_Pattern.GetSize());
     extent.points = holes * points;
+    extent.polylines = holes;
+    // The farthest a hole's point lies from the origin: its centre's and the pattern's farthest coordinates.
+    double centre = 0, offset = 0;
+    for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++)
+        centre = std::max({centre, std::fabs(m_DrillPoints[i].x), std::fabs(m_DrillPoints[i].y)});
+    for (INT_PTR k = 0; k < m_Pattern.GetSize(); k++)
+        offset = std::max({offset, std::fabs(m_Pattern[k].x), std::fabs(m_Pattern[k].y)});
+    extent.reach = centre + offset;
     extent.field = ROUTER_HOLE_DIAMETER_RANGE.name;
     extent.value = DecimalValue(m_fHoleDiameter);
     extent.counted.Format("%.0f %s of %.0f %s", holes, holes == 1 ? "hole" : "holes", points,
@@ -209,15 +218,34 @@ int CMachineDrillPointPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA
                                       CWordArray&, char*, int&, CDRect& job) {
     pendingstate::TakeBeforeOutput(this); // a drawing just opened: today's result (pathresults.h)
     BeginOutput();
+    // A hole's place is the decimal sum of its centre and the pattern's offset, y flipped in the job
+    // rectangle, as DecimalSum({c.x, p.x}) and FlippedY(job, c.y, p.y) give it: the pattern's offsets and
+    // the job's edges are read into their decimals once, each centre once a hole, and one array holds
+    // every hole's points in turn.
+    const INT_PTR n = m_Pattern.GetSize();
+    std::vector<tagHELDDECIMAL> offsetX((size_t)n), offsetY((size_t)n);
+    for (INT_PTR k = 0; k < n; k++) {
+        offsetX[(size_t)k] = tagHELDDECIMAL(m_Pattern[k].x);
+        offsetY[(size_t)k] = tagHELDDECIMAL(-m_Pattern[k].y);
+    }
+    CDecimalSum height; // FlippedY's first terms: the job's bottom less its top
+    height.Add(std::fmax(job.top, job.bottom));
+    height.Add(-std::fmin(job.top, job.bottom));
     C3DPointArray hole;
-    for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++) {
+    hole.SetSize(n);
+    C3DDPoint* const at = hole.GetData();
+    for (INT_PTR i = 0; i < m_DrillPoints.GetSize() && !OutputStopped(); i++) {
         if (i >= m_KeyIDArray.GetSize() || m_KeyIDArray[i] != m_nActiveKeyID)
             continue;
         const CDPoint& c = m_DrillPoints[i];
-        hole.RemoveAll();
-        for (INT_PTR k = 0; k < m_Pattern.GetSize(); k++) {
-            const C3DDPoint& p = m_Pattern[k];
-            AddPoint3D(hole, DecimalSum({c.x, p.x}), FlippedY(job, c.y, p.y), p.z);
+        CDecimalSum x, y = height;
+        x.Add(c.x);
+        y.Add(-c.y);
+        for (INT_PTR k = 0; k < n; k++) {
+            CDecimalSum px = x, py = y;
+            px.Add(offsetX[(size_t)k]);
+            py.Add(offsetY[(size_t)k]);
+            at[k] = C3DDPoint(px.Value(), py.Value(), m_Pattern[k].z);
         }
         OutputPolyline(file, pos, hole, 0);
     }
