@@ -19,6 +19,7 @@
 #include "routerranges.h"
 #include "toolparafile.h"
 #include "decimalmove.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,9 @@ void CMachineDrillPointPath::GetDrillPoint() {
     AddPoint3D(m_Pattern, 0, 0, z);
     if (plan.circles == 0 || !(plan.points <= MACHINE_DRILL_PATTERN_MOST))
         return;
+    // The pattern grows once to the most points it was counted to hold, and gives back what it did not take.
+    // (plan.points is within MACHINE_DRILL_PATTERN_MOST here.)
+    m_Pattern.SetSize(1, WholeWithin<INT_PTR>(plan.points, WHOLE_TRUNCATE, 1));
     CDPointArray circle;
     double h = q;
     // The circles counted first bound the loop (with one to spare for the rounding of the sums of the
@@ -109,6 +113,7 @@ void CMachineDrillPointPath::GetDrillPoint() {
             break;
         h += plan.step;
     }
+    m_Pattern.FreeExtra();
 }
 
 CString CMachineDrillPointPath::StoredRangesMissing() const {
@@ -495,16 +500,21 @@ void CMachineDrillPointPath::ReadEle(CPathManager* manager, CArchive& ar, int sr
     CMachineBasePath::ReadEle(manager, ar, srcEleId, docVersion);
     ar >> m_nPriority >> m_fFeedSpeed >> m_fHoleDiameter;
     ReadToolBlock(ar);
+    // Each array grows once to the count it reads (checked against the archive's bytes): grown a step at a
+    // time, a hole's pattern of a quarter of a million points was copied some 250 times over.
     m_DrillPoints.RemoveAll();
-    m_DrillPoints.SetSize(0, 1024);
-    for (int32_t i = 0, n = ReadPointCount(ar); i < n; i++) {
+    const int32_t n = ReadPointCount(ar);
+    m_DrillPoints.SetSize(0, std::max<INT_PTR>(n, 1));
+    for (int32_t i = 0; i < n; i++) {
         CDPoint p;
         ar >> p.x >> p.y;
         m_DrillPoints.Add(p);
     }
     m_Pattern.RemoveAll();
     const double z = DecimalValue(m_fTotalDepth);
-    for (int32_t i = 0, m = ReadPointCount(ar); i < m; i++) {
+    const int32_t m = ReadPointCount(ar);
+    m_Pattern.SetSize(0, std::max<INT_PTR>(m, 1));
+    for (int32_t i = 0; i < m; i++) {
         C3DDPoint p(0, 0, z);
         ar >> p.x >> p.y;
         m_Pattern.Add(p);

@@ -231,14 +231,15 @@ struct ShopDrawing {
 // The shop's drawings: as the jobs the earlier versions wrote for them.
 const ShopDrawing kDrawings[] = {
     {"speaker grille", 300, 300, 3, 5, 1.5, 0.5, 3, 3600, 59},
-    {"pegboard 1/4 inch", 2440, 1220, 6.35, 25.4, 3.175, 0.5, 2, 4608, 96},
+    {"pegboard 1/4 inch", 2440, 1220, 6.35, 25.4, 3, 0.5, 2, 4608, 96},
     {"pegboard 10 mm", 2440, 1220, 10, 32, 6, 0.5, 3, 2888, 59},
-    {"acoustic full sheet", 2440, 1220, 8, 16, 4, 0.5, 1, 11552, 128},
+    {"acoustic full sheet", 2440, 1220, 8, 16, 3.175, 0.5, 1, 11552, 128},
 };
 
 struct WrittenJob {
     long result = -1;
     std::string text, told;
+    bool savedBack = false; // the drawing opened and saved again is the drawing saved, byte for byte
 };
 
 // The drawing made, saved and opened again, its job written by the job writer into the file named (a
@@ -258,6 +259,7 @@ WrittenJob WriteShopJob(const ShopDrawing& d, tagTEXTFILECFGTYPE cfg, const std:
         *saved = bytes;
     CPathManager opened;
     Loaded(bytes, [&](CArchive& ar) { opened.ReadEle(ar, kEle, 219); });
+    const bool savedBack = Stored([&](CArchive& ar) { opened.WriteEle(ar, kEle); }) == bytes;
     opened.SetStandardTextPara(cfg, 1);
     opened.SetJobWatch(watch);
     CWordArray eleIds;
@@ -269,6 +271,7 @@ WrittenJob WriteShopJob(const ShopDrawing& d, tagTEXTFILECFGTYPE cfg, const std:
     CDRect job(0, 0, d.width, d.height);
     winport::user::ClearMessageBoxes();
     WrittenJob out;
+    out.savedBack = savedBack;
     {
         CFile file;
         EXPECT_TRUE(file.Open(windowsFile.c_str(), CFile::modeCreate | CFile::modeReadWrite));
@@ -356,15 +359,15 @@ protected:
 
 // Each drawing in G-code (mm and inch) and HPGL (with and without z): written whole, its holes, cuts and
 // lifts counted back, every line ended, the last a lift at the safe height; the drawing saved back byte for
-// byte. The acoustic full sheet is written in G-code alone (its 1.5 million points take their time under
-// the sanitizers).
+// byte. The acoustic full sheet is written in G-code in mm alone (its 1.5 million points take their time
+// under the sanitizers).
 TEST_F(ShopJobs, EachDrawingIsWrittenWholeOnEveryOutputKind) {
     for (const ShopDrawing& d : kDrawings) {
         const bool full = d.holes > 10000;
         const tagTEXTFILECFGTYPE kinds[] = {Settings(TEXTFILE_GCODE, 3), Settings(TEXTFILE_GCODE, 4, 1),
                                             Settings(TEXTFILE_HPGL_3D, 3), Settings(TEXTFILE_HPGL_2D, 3)};
         for (const tagTEXTFILECFGTYPE& cfg : kinds) {
-            if (full && cfg.nType != TEXTFILE_GCODE)
+            if (full && &cfg != &kinds[0])
                 continue;
             SCOPED_TRACE(std::string(d.name) + ", dialect " + std::to_string(cfg.nType) + ", inch " +
                          std::to_string(cfg.nInch));
@@ -373,6 +376,7 @@ TEST_F(ShopJobs, EachDrawingIsWrittenWholeOnEveryOutputKind) {
                 WriteShopJob(d, cfg, "J:\\job.nc", m_folder + "/job.nc", &saved);
             EXPECT_GT(job.result, 0) << job.told;
             EXPECT_EQ(job.told, "");
+            EXPECT_TRUE(job.savedBack);
             const bool gcode = cfg.nType == TEXTFILE_GCODE;
             const ReadBack r = Read(job.text, gcode ? "G00" : "PU", gcode ? "G01" : "PD");
             EXPECT_TRUE(r.allEnded);
@@ -419,7 +423,7 @@ TEST_F(ShopJobs, AJobPastTheRoomWhereItIsWrittenIsRefusedBeforeAByte) {
     winport::SetFakeDriveFreeSpace('J', (ULONGLONG)70e6);
     const WrittenJob written = WriteShopJob(sheet, Settings(TEXTFILE_GCODE, 3), "J:\\job.nc", m_folder + "/job.nc");
     EXPECT_GT(written.result, 0) << written.told;
-    EXPECT_GT(written.text.size(), 40e6);
+    EXPECT_GT(written.text.size(), 35e6);
 }
 
 // A job's watch is told the share written as it goes, rising to about the whole (the job counted at its

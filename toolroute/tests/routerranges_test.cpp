@@ -937,7 +937,8 @@ TEST_F(RouterRangesTest, ARegionDrillsJobIsBoundedBeforeItIsWorkedOut) {
                 // The job writer, onto drive R.
                 CPathManager drawing;
                 drawing.AddNewPath(path.release());
-                drawing.SetStandardTextPara(pathtest::TextSettings(), 1);
+                tagTEXTFILECFGTYPE gcode = pathtest::TextSettings();
+                drawing.SetStandardTextPara(gcode, 1);
                 CWordArray eleIds;
                 eleIds.Add(kEle);
                 CArray<tagTOOLPARA, tagTOOLPARA&> tools;
