@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -239,19 +240,37 @@ int CMachineDrillPointPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA
     C3DPointArray hole;
     hole.SetSize(n);
     C3DDPoint* const at = hole.GetData();
+    for (INT_PTR k = 0; k < n; k++)
+        at[k].z = m_Pattern[k].z;
+    // A hole in the row (or column) of the hole before has the same y (or x) places: they are kept.
+    bool placed = false;
+    uint64_t lastX = 0, lastY = 0;
     for (INT_PTR i = 0; i < m_DrillPoints.GetSize() && !OutputStopped(); i++) {
         if (i >= m_KeyIDArray.GetSize() || m_KeyIDArray[i] != m_nActiveKeyID)
             continue;
         const CDPoint& c = m_DrillPoints[i];
-        CDecimalSum x, y = height;
-        x.Add(c.x);
-        y.Add(-c.y);
-        for (INT_PTR k = 0; k < n; k++) {
-            CDecimalSum px = x, py = y;
-            px.Add(offsetX[(size_t)k]);
-            py.Add(offsetY[(size_t)k]);
-            at[k] = C3DDPoint(px.Value(), py.Value(), m_Pattern[k].z);
+        uint64_t bitsX, bitsY;
+        std::memcpy(&bitsX, &c.x, sizeof bitsX);
+        std::memcpy(&bitsY, &c.y, sizeof bitsY);
+        if (!placed || bitsX != lastX) {
+            CDecimalSum x;
+            x.Add(c.x);
+            for (INT_PTR k = 0; k < n; k++) {
+                CDecimalSum px = x;
+                px.Add(offsetX[(size_t)k]);
+                at[k].x = px.Value();
+            }
         }
+        if (!placed || bitsY != lastY) {
+            CDecimalSum y = height;
+            y.Add(-c.y);
+            for (INT_PTR k = 0; k < n; k++) {
+                CDecimalSum py = y;
+                py.Add(offsetY[(size_t)k]);
+                at[k].y = py.Value();
+            }
+        }
+        placed = true, lastX = bitsX, lastY = bitsY;
         OutputPolyline(file, pos, hole, 0);
     }
     return 0;

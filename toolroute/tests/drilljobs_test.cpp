@@ -104,8 +104,9 @@ tagTEXTFILECFGTYPE Settings(int type, int decimals, int inch = 0, int zReverse =
     return cfg;
 }
 
-// Holes on halves of the last place written, left of and below the origin, far out, and in a job
-// rectangle that lies off the origin, written in every dialect: the same bytes both ways.
+// Holes on halves of the last place written, left of and below the origin, far out, sharing a row or a
+// column with the hole before, and in a job rectangle that lies off the origin, written in every dialect:
+// the same bytes both ways.
 TEST(DrillText, EachHolesPlacesAreTheSumsOfTheirDecimalsAsBefore) {
     struct Tool {
         double tool, hole, depthPara;
@@ -113,7 +114,8 @@ TEST(DrillText, EachHolesPlacesAreTheSumsOfTheirDecimalsAsBefore) {
     } const tools[] = {{1.1, 3.3, 0.25, 1}, {1.5, 3, 0.5, 3}, {3.175, 6.35, 0.4, 2}, {6, 6, 0, 1}};
     const std::vector<CDPoint> centres = {
         {10, 20},          {10.0005, 20.0005}, {-12.0005, -7.25},    {0.0005, 33.3335}, {-0.0005, -0.0015},
-        {1234.5625, 0.05}, {10000.0625, -1e4}, {0.1 + 0.2, 0.7 - 0.4}, {1e-9, 2.5e-7},   {99999.9995, 1.0005}};
+        {1234.5625, 0.05}, {10000.0625, -1e4}, {0.1 + 0.2, 0.7 - 0.4}, {1e-9, 2.5e-7},   {99999.9995, 1.0005},
+        {15, 1.0005},      {15, 25.0005},      {-0.0, 25.0005},      {0.0, 25.0005}}; // rows and columns
     const CDRect jobs[] = {CDRect(0, 0, 100, 100), CDRect(-50, -20, 150, 80.0005), CDRect(0, 0, 2440, 1220)};
     const tagTEXTFILECFGTYPE settings[] = {
         Settings(TEXTFILE_GCODE, 3),     Settings(TEXTFILE_GCODE, 0),        Settings(TEXTFILE_GCODE, 4, 1),
