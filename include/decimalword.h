@@ -134,12 +134,30 @@ inline double Plain(double x, DecimalRule rule) {
     return std::floor(x);
 }
 
+// 10^0 to 10^38, the powers a 128-bit integer holds: a sum of terms takes them for every point it places.
+struct Powers10 {
+    Wide p[39];
+    constexpr Powers10() : p() {
+        p[0] = 1;
+        for (int i = 1; i < 39; ++i)
+            p[i] = p[i - 1] * 10;
+    }
+};
+inline constexpr Powers10 kPowers10{};
+
 inline Wide Pow10(int n) {
+    if (n >= 0 && n < 39)
+        return kPowers10.p[n];
     Wide p = 1;
     while (n-- > 0)
         p *= 10;
     return p;
 }
+
+// 10^0 to 10^22, each exact in a double (5^22 is below 2^53).
+inline constexpr double kExactPowers10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // N / D (D not 0) under the rule, exactly.
 inline double RuleQuotient(Wide N, Wide D, DecimalRule rule) {
@@ -176,8 +194,18 @@ inline double Quotient(Wide M, int E, int64_t den, double estimate, DecimalRule 
 
 // The float or double nearest digits x 10^exponent (read as from_chars reads "<digits>e<exponent>"); false,
 // with out unchanged, where there is no such number.
+// A double from digits of at most 2^53 and an exponent within 22 is one multiplication or division of two
+// exact doubles, which rounds once to the nearest, as the reading of the text does.
 template <typename T>
 inline bool NearestOfDecimal(int64_t digits, int exponent, T& out) {
+    if constexpr (std::is_same_v<T, double>) {
+        constexpr int64_t exact = int64_t(1) << 53;
+        if (digits >= -exact && digits <= exact && exponent >= -22 && exponent <= 22) {
+            out = exponent < 0 ? (double)digits / decimalword_detail::kExactPowers10[-exponent]
+                               : (double)digits * decimalword_detail::kExactPowers10[exponent];
+            return true;
+        }
+    }
     // Digits, 'e' and the exponent: at most 20 + 1 + 11 characters.
     char text[48];
     const std::to_chars_result head = std::to_chars(text, text + 24, digits);
@@ -381,22 +409,81 @@ inline double DecimalSumTimes(std::initializer_list<tagHELD> terms, tagHELD time
 // sum: a y flipped over a job's height, {height, -y}, is 0.0127 where height - y in binary is a hair off
 // it. The binary sum where the terms lie too far apart, the sum has more digits than 64 bits hold, or a
 // term is not finite.
+//
+// CDecimalSum builds such a sum term by term, giving what DecimalSum gives for the same terms in the same
+// order: where many sums share their first terms (a hole's centre, a job's height) and differ in the last
+// (the places of a hole's pattern), the shared terms are added once and the sum copied for each last term,
+// and a term used over and over is read into its decimal once (tagHELDDECIMAL).
+struct tagHELDDECIMAL {
+    double dValue = 0; // the term as held
+    tagDECIMAL decimal{};
+    bool bDecimal = false; // false: no finite number, so no decimal
+    tagHELDDECIMAL() = default;
+    explicit tagHELDDECIMAL(tagHELD held) : dValue(held.dValue) { bDecimal = DecimalOf(held, decimal); }
+};
+
+class CDecimalSum {
+public:
+    void Add(tagHELD term) { Add(tagHELDDECIMAL(term)); }
+    void Add(const tagHELDDECIMAL& term) {
+        m_dBinary += term.dValue;
+        if (!m_bDecimal)
+            return;
+        if (!term.bDecimal) {
+            m_bDecimal = false;
+            return;
+        }
+        const tagDECIMAL& d = term.decimal;
+        if (d.nDigits == 0)
+            return;
+        if (!m_bAny) {
+            m_digits = d.nDigits;
+            m_nLowest = m_nHighest = d.nExponent;
+            m_bAny = true;
+            return;
+        }
+        const int lowest = std::min(m_nLowest, d.nExponent), highest = std::max(m_nHighest, d.nExponent);
+        if (highest - lowest > DECIMAL_SUM_SPREAD) {
+            m_bDecimal = false;
+            return;
+        }
+        m_digits = m_digits * decimalword_detail::Pow10(m_nLowest - lowest) +
+                   (decimalword_detail::Wide)d.nDigits * decimalword_detail::Pow10(d.nExponent - lowest);
+        m_nLowest = lowest, m_nHighest = highest;
+    }
+    // The double nearest the decimal sum; the binary sum where DecimalSum gives it.
+    double Value() const {
+        if (!std::isfinite(m_dBinary) || !m_bDecimal)
+            return m_dBinary;
+        const decimalword_detail::Wide limit = (decimalword_detail::Wide)INT64_MAX;
+        if (m_digits > limit || -m_digits > limit)
+            return m_dBinary;
+        if (m_digits == 0)
+            return 0.0;
+        double out = m_dBinary;
+        NearestOfDecimal((int64_t)m_digits, m_nLowest, out);
+        return out;
+    }
+
+private:
+    double m_dBinary = 0;                 // the binary sum, in the terms' order
+    decimalword_detail::Wide m_digits = 0; // the decimal sum: m_digits x 10^m_nLowest
+    int m_nLowest = 0, m_nHighest = 0;    // the least and greatest exponent of the terms not 0
+    bool m_bAny = false;                  // a term not 0 was added
+    bool m_bDecimal = true;               // every term had a decimal and they lie within the spread
+};
+
 inline double DecimalSum(std::initializer_list<tagHELD> terms) {
-    double sum = 0;
+    if (terms.size() > 16) { // more terms than a sum is worked out with: the binary sum
+        double sum = 0;
+        for (const tagHELD& t : terms)
+            sum += t.dValue;
+        return sum;
+    }
+    CDecimalSum sum;
     for (const tagHELD& t : terms)
-        sum += t.dValue;
-    decimalword_detail::Wide digits;
-    int exponent;
-    if (!std::isfinite(sum) || !decimalword_detail::SumOf(terms.begin(), (int)terms.size(), digits, exponent))
-        return sum;
-    const decimalword_detail::Wide limit = (decimalword_detail::Wide)INT64_MAX;
-    if (digits > limit || -digits > limit)
-        return sum;
-    double out = sum;
-    if (digits == 0)
-        return 0.0;
-    NearestOfDecimal((int64_t)digits, exponent, out);
-    return out;
+        sum.Add(t);
+    return sum.Value();
 }
 
 // n x value on the decimal the value stands for, as the double nearest to that decimal (which reads back

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 
 typedef CArray<C3DDPoint, C3DDPoint&> C3DPointArray;
 
@@ -92,20 +93,41 @@ public:
     // The passes the depth is cut in: 1 unless layered with a depth per pass that lays (pathfloors.h) below
     // a finite total depth; worked out before any pass is written.
     double LayeredPasses() const;
-    // What one pass of the path's job writes, for the bound of the job's size: its points, the field
+    // What one pass of the path's job writes, for the room the job needs: its points, the polylines they
+    // lie in (each adds its rapid moves to and from the work), how far from the origin a coordinate of
+    // them reaches (mm; 0 where the kind does not say, and the job's rectangle stands for it), the field
     // whose value makes them that many (as a refusal names it, with its value in mm) and how they are
-    // counted ("9 holes of 1002217 points"). No points: a kind not bounded here.
+    // counted ("9 holes of 1002217 points"). No points: a kind not counted here.
     struct tagJOBEXTENT {
         double points = 0;
+        double polylines = 0;
+        double reach = 0;
         const char* field = "";
         double value = 0;
         CString counted;
     };
     virtual tagJOBEXTENT JobExtent() const { return {}; }
-    // Why the job is past its bound: one pass's points times the passes past ROUTER_JOB_POINTS_MOST,
-    // naming the field, the count and the passes; empty when within. Asked before any job is worked out
-    // (FieldsMissing).
+    // The most bytes the path's text job writes with the text settings cfg in the job rectangle, every pass
+    // counted, each line at the longest its dialect writes for the reach of the path's points (y flipped in
+    // the rectangle), its depth and the lift to the safe height; 0 for a kind not counted or a dialect
+    // without lines. The job writer asks it of every path before writing and refuses a job past the bytes
+    // free where it is written (CPathManager::OutputUSBMachine).
+    double JobBytes(const tagTEXTFILECFGTYPE& cfg, const CDRect& job, double safeHeight) const;
+    // What makes the job that large: "its hole diameter of 1234 mm makes a job of about 996576 points (4
+    // holes of 249144 points, 1 pass)"; empty for a kind not counted.
+    CString JobCounted() const;
+    // Why the job is past what any file can hold: more lines than a file's length (a signed 64-bit count
+    // of bytes) counts, at the fewest bytes a line takes (JobCounted). Empty when within. Asked before any
+    // job is worked out (FieldsMissing).
     CString JobSizeMissing() const;
+    // A job's size as told: "about 1.52 GB (1523456789 bytes)".
+    static CString BytesText(double bytes);
+    // The job writer's watch of a long job: called after each polyline the text output writes, with the
+    // file's position; false stops the output call (OutputStopped), nothing more of it written. Null: none.
+    using OutputWatch = std::function<bool(ULONGLONG)>;
+    void SetOutputWatch(const OutputWatch* watch) { m_pOutputWatch = watch; }
+    // The watch stopped the last output call.
+    bool OutputStopped() const { return m_bOutputStopped; }
 
 protected:
     // Half the tool's cutting width at the total depth (mm).
@@ -201,5 +223,7 @@ protected:
 
 private:
     double m_dFeedWritten = 0; // the feed (mm/s) the last G-code cutting line stated; 0 none this call
+    const OutputWatch* m_pOutputWatch = nullptr; // SetOutputWatch
+    bool m_bOutputStopped = false;               // the watch stopped this output call
     FieldDecimal m_FeedDecimal, m_LayerDecimal;
 };

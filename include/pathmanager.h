@@ -19,6 +19,7 @@
 #include "lasermodeinfo.h"
 #include "toolpara.h"
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -173,11 +174,21 @@ public:
     // settings, region by region. The result is the estimated working time in seconds (at least 1 when a
     // move was written, 0 when none was). A controller job (text output mode 0) is refused with a message
     // and 0: no controller form of router paths exists.
+    //
+    // Before a byte is written, the job's bytes as its paths count them (CMachineBasePath::JobBytes) are
+    // held against the bytes free where the file is written: a job past them is refused with a message
+    // naming its size, the room and the path that makes it large, and 0. As it is written, the job watch
+    // (SetJobWatch) is told the share written; where it answers false the job stops: the file is left
+    // empty, nothing is told and the result is 0.
     long OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& layerText, float speedLimit,
                           float safeHeight, CString& unused1, CString& unused2, CDRect& job, int repeat,
                           int endPos, CArray<tagTOOLPARA, tagTOOLPARA&>& tools);
+    // The watch of the machine jobs written next: the share of the job written (0 to 1, by bytes against
+    // what the job was counted to take at most), after each polyline; false stops the job. Empty: none.
+    void SetJobWatch(std::function<bool(double)> watch) { m_JobWatch = std::move(watch); }
 
 private:
+    std::function<bool(double)> m_JobWatch; // SetJobWatch
     // The steps that the USB and the network laser job output share.
     struct LaserJob;
     long WriteLaserJob(LaserJob& job);

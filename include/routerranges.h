@@ -39,11 +39,13 @@ inline constexpr double ROUTER_PASSES_MOST = 10000.0;
 // The most points one hole's pattern of a router drill holds (a few hundred for ordinary holes): a larger
 // hole against a narrow tool is refused, named with the count.
 inline constexpr double MACHINE_DRILL_PATTERN_MOST = 1000000.0;
-// The most points a router path's job writes, every pass counted (a drill's holes times the points of a
-// hole, a sweep's or a carve's points times the passes; ordinary jobs hold some thousands to some ten
-// thousands): a job past it takes minutes to write and tens of megabytes to hold, and is refused before it
-// is worked out, named with its field and the count.
-inline constexpr double ROUTER_JOB_POINTS_MOST = 500000.0;
+// A router path's job (a drill's holes times the points of a hole, a sweep's or a carve's points, times the
+// passes) is bounded by what holds it: the lines a file's length counts (a signed 64-bit count of bytes, at
+// the fewest bytes a line takes) and the bytes free where the job is written, each refused before the job is
+// worked out, named with its field, the count and the bytes.
+inline constexpr double ROUTER_JOB_FILE_BYTES_MOST = 9223372036854775807.0; // 2^63 - 1
+// The fewest bytes a text line of a point takes: "PD0,0;" and CR LF.
+inline constexpr double ROUTER_JOB_LINE_BYTES_LEAST = 8.0;
 
 inline constexpr tagROUTERRANGE ROUTER_DEPTH_RANGE{"depth", "mm", ROUTER_LENGTH_MOST};
 inline constexpr tagROUTERRANGE ROUTER_FEED_RANGE{"feed speed", "mm/s", ROUTER_FEED_MOST};

@@ -12,9 +12,11 @@
 #include "machinesweeppath.h"
 #include "netconfigpages.h"
 #include "pathmanager.h"
+#include "progressdlg.h"
 #include "sheetdeviceset.h"
 #include "usbconfigpages.h"
 #include "viewpathdesign.h"
+#include "wholenumber.h"
 #include "winport/savefile.h"
 
 #include <algorithm>
@@ -130,12 +132,26 @@ void CViewPathDesign::OnMachineOutput() {
         moved = manager->MoveBlank(pageRect, pages.pos.m_bOptionA, pages.pos.m_nChoiceB, work);
     long written = 0;
     jobwrite::UnfinishedJob unfinished(file, tempName); // a write that fails throws; the file goes with it
+    // The job's progress is shown as it is written, and its Cancel stops the job: nothing of it is kept.
+    CDlgProgress progress(this);
+    progress.CenterWindow();
+    progress.ShowWindow(SW_SHOW);
+    int shown = -1;
+    manager->SetJobWatch([&](double share) {
+        const int percent = WholeWithin<int>(share * 100, WHOLE_TRUNCATE, 0, 100, 0);
+        if (percent == shown && !progress.m_bCancel)
+            return true;
+        shown = percent;
+        return progress.SendMessage(WM_GETPROGRESS, 0, percent) != 0;
+    });
     // The blank goes back whether or not the job could be written.
     const bool wrote = jobwrite::Guarded(jobwrite::kJobNotWritten, [&] {
         written = manager->OutputUSBMachine(file, ids, layerText, pages.para.m_fUpSpeed, pages.Autofocus(),
                                             pages.device.m_strFileName, pages.device.m_strDevice, pageRect,
                                             pages.copies.m_nCopyCount, pages.pos.m_nChoiceA, tools);
     });
+    manager->SetJobWatch(nullptr);
+    progress.DestroyWindow();
     if (move)
         manager->RestoreBlank(moved);
     Invalidate();

@@ -216,18 +216,92 @@ CString CMachineBasePath::FieldsMissing() const {
     return size.IsEmpty() ? m_strCalcFault : size;
 }
 
+namespace {
+
+// Characters of a number whose size is at most `size`, with its sign and places decimals.
+double NumberWidth(double size, int places) {
+    double digits = 1;
+    for (double p = 10; p <= size && digits < 400; p *= 10)
+        digits++;
+    return 1 + digits + (places > 0 ? 1 + places : 0);
+}
+
+// The longest line of a point the dialect writes for places reaching reachXY (x and y) and reachZ (mm).
+double LineBytes(const tagTEXTFILECFGTYPE& cfg, double reachXY, double reachZ) {
+    switch (cfg.nType) {
+    case TEXTFILE_GCODE: {
+        const int places = std::max(0, (int)cfg.nDecimals);
+        const double unit = cfg.nInch == 1 ? 1 / MM_PER_INCH : 1.0;
+        // "G01", "X", "Y", "Z", CR LF
+        return 8 + 2 * NumberWidth(reachXY * unit, places) + NumberWidth(reachZ * unit, places);
+    }
+    case TEXTFILE_HPGL_3D:
+    case TEXTFILE_HPGL_2D: {
+        const double units = std::max(0, (int)cfg.nHPGLUnits) / MM_PER_INCH;
+        const double xy = NumberWidth(reachXY * units, 0);
+        // "PD", ",", ";", CR LF, and the z with its comma
+        return 6 + 2 * xy + (cfg.nType == TEXTFILE_HPGL_3D ? 1 + NumberWidth(reachZ * units, 0) : 0);
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+double CMachineBasePath::JobBytes(const tagTEXTFILECFGTYPE& cfg, const CDRect& job, double safeHeight) const {
+    const tagJOBEXTENT extent = JobExtent();
+    if (!(extent.points > 0))
+        return 0;
+    const double passes = std::max(LayeredPasses(), 1.0);
+    // A place is x as it is and y flipped in the job rectangle (its height less y): within the path's
+    // reach, or the rectangle's where the kind does not say, plus the rectangle's height.
+    const double height = std::fabs(job.bottom - job.top);
+    const double reach =
+        (extent.reach > 0 ? extent.reach
+                          : std::max({std::fabs(job.left), std::fabs(job.right), std::fabs(job.top),
+                                      std::fabs(job.bottom)})) +
+        height;
+    const double depth = std::max(std::fabs(DecimalValue(m_fTotalDepth)), std::fabs(safeHeight));
+    const double lines = extent.points * passes + 2 * extent.polylines + 2;
+    const double line = LineBytes(cfg, reach, depth);
+    // The feed, stated once an output call ("F" and the mm/min of at most the field's most).
+    const double feed = cfg.nType == TEXTFILE_GCODE ? 1 + NumberWidth(ROUTER_FEED_MOST * 60, cfg.nDecimals) : 0;
+    return line > 0 ? lines * line + feed : 0;
+}
+
+CString CMachineBasePath::JobCounted() const {
+    const tagJOBEXTENT extent = JobExtent();
+    CString text;
+    if (!(extent.points > 0))
+        return text;
+    const double passes = std::max(LayeredPasses(), 1.0);
+    text.Format("its %s of %g mm makes a job of about %.0f points (%s, %.0f %s)", extent.field, extent.value,
+                extent.points * passes, (LPCTSTR)extent.counted, passes, passes == 1 ? "pass" : "passes");
+    return text;
+}
+
 CString CMachineBasePath::JobSizeMissing() const {
     const tagJOBEXTENT extent = JobExtent();
     const double passes = std::max(LayeredPasses(), 1.0);
-    const double points = extent.points * passes;
+    const double lines = extent.points * passes + 2 * extent.polylines;
     CString why;
-    if (!(points > ROUTER_JOB_POINTS_MOST))
+    if (!(lines > ROUTER_JOB_FILE_BYTES_MOST / ROUTER_JOB_LINE_BYTES_LEAST))
         return why;
-    why.Format("its %s of %g mm makes a job of about %.0f points (%s, %.0f %s), more than the %.0f a job "
-               "is written with",
-               extent.field, extent.value, points, (LPCTSTR)extent.counted, passes,
-               passes == 1 ? "pass" : "passes", ROUTER_JOB_POINTS_MOST);
+    why.Format("%s, more lines than a file's length counts (%.0f bytes, at least %.0f a line)",
+               (LPCTSTR)JobCounted(), ROUTER_JOB_FILE_BYTES_MOST, ROUTER_JOB_LINE_BYTES_LEAST);
     return why;
+}
+
+CString CMachineBasePath::BytesText(double bytes) {
+    CString text;
+    if (bytes >= 1e9)
+        text.Format("about %.2f GB (%.0f bytes)", bytes / 1e9, bytes);
+    else if (bytes >= 1e6)
+        text.Format("about %.1f MB (%.0f bytes)", bytes / 1e6, bytes);
+    else
+        text.Format("about %.0f bytes", bytes);
+    return text;
 }
 
 CString CMachineBasePath::StoredRangesMissing() const {
@@ -286,6 +360,7 @@ int CMachineBasePath::CalcSrcRegionID(CRingArray& rings, CWordArray& regionIds, 
 
 void CMachineBasePath::BeginOutput() {
     m_strOutputFault.Empty();
+    m_bOutputStopped = false;
     m_dWorkDist = 0;
     m_dFeedWritten = 0;
 }
@@ -299,7 +374,7 @@ CString CMachineBasePath::FormatTextLine(const C3DDPoint& point, int cutting, do
 void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3DDPoint, C3DDPoint&>& points,
                                          int retract) {
     const INT_PTR n = points.GetSize();
-    if (n == 0)
+    if (n == 0 || m_bOutputStopped)
         return;
     C3DDPoint head = pos;
     // The feed as the decimal of its float field: 33.3 mm/s is F1998.000, not the F1997.999 of its binary
@@ -392,6 +467,8 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     pos = C3DDPoint(last.x, last.y, lift);
     write(pos, 0);
     flush();
+    if (m_pOutputWatch && !(*m_pOutputWatch)(file.GetPosition()))
+        m_bOutputStopped = true;
 }
 
 double CMachineBasePath::FieldDecimal::Of(float field) {

@@ -19,10 +19,13 @@
 #include "routerranges.h"
 #include "toolparafile.h"
 #include "decimalmove.h"
+#include "wholenumber.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -88,6 +91,9 @@ void CMachineDrillPointPath::GetDrillPoint() {
     AddPoint3D(m_Pattern, 0, 0, z);
     if (plan.circles == 0 || !(plan.points <= MACHINE_DRILL_PATTERN_MOST))
         return;
+    // The pattern grows once to the most points it was counted to hold, and gives back what it did not take.
+    // (plan.points is within MACHINE_DRILL_PATTERN_MOST here.)
+    m_Pattern.SetSize(1, WholeWithin<INT_PTR>(plan.points, WHOLE_TRUNCATE, 1));
     CDPointArray circle;
     double h = q;
     // The circles counted first bound the loop (with one to spare for the rounding of the sums of the
@@ -108,6 +114,7 @@ void CMachineDrillPointPath::GetDrillPoint() {
             break;
         h += plan.step;
     }
+    m_Pattern.FreeExtra();
 }
 
 CString CMachineDrillPointPath::StoredRangesMissing() const {
@@ -136,6 +143,14 @@ CMachineBasePath::tagJOBEXTENT CMachineDrillPointPath::JobExtent() const {
     tagJOBEXTENT extent;
     const double holes = double(m_DrillPoints.GetSize()), points = double(m_Pattern.GetSize());
     extent.points = holes * points;
+    extent.polylines = holes;
+    // The farthest a hole's point lies from the origin: its centre's and the pattern's farthest coordinates.
+    double centre = 0, offset = 0;
+    for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++)
+        centre = std::max({centre, std::fabs(m_DrillPoints[i].x), std::fabs(m_DrillPoints[i].y)});
+    for (INT_PTR k = 0; k < m_Pattern.GetSize(); k++)
+        offset = std::max({offset, std::fabs(m_Pattern[k].x), std::fabs(m_Pattern[k].y)});
+    extent.reach = centre + offset;
     extent.field = ROUTER_HOLE_DIAMETER_RANGE.name;
     extent.value = DecimalValue(m_fHoleDiameter);
     extent.counted.Format("%.0f %s of %.0f %s", holes, holes == 1 ? "hole" : "holes", points,
@@ -209,16 +224,53 @@ int CMachineDrillPointPath::OutputUSB(CFile& file, C3DDPoint& pos, tagDEVICEPARA
                                       CWordArray&, char*, int&, CDRect& job) {
     pendingstate::TakeBeforeOutput(this); // a drawing just opened: today's result (pathresults.h)
     BeginOutput();
+    // A hole's place is the decimal sum of its centre and the pattern's offset, y flipped in the job
+    // rectangle, as DecimalSum({c.x, p.x}) and FlippedY(job, c.y, p.y) give it: the pattern's offsets and
+    // the job's edges are read into their decimals once, each centre once a hole, and one array holds
+    // every hole's points in turn.
+    const INT_PTR n = m_Pattern.GetSize();
+    std::vector<tagHELDDECIMAL> offsetX((size_t)n), offsetY((size_t)n);
+    for (INT_PTR k = 0; k < n; k++) {
+        offsetX[(size_t)k] = tagHELDDECIMAL(m_Pattern[k].x);
+        offsetY[(size_t)k] = tagHELDDECIMAL(-m_Pattern[k].y);
+    }
+    CDecimalSum height; // FlippedY's first terms: the job's bottom less its top
+    height.Add(std::fmax(job.top, job.bottom));
+    height.Add(-std::fmin(job.top, job.bottom));
     C3DPointArray hole;
-    for (INT_PTR i = 0; i < m_DrillPoints.GetSize(); i++) {
+    hole.SetSize(n);
+    C3DDPoint* const at = hole.GetData();
+    for (INT_PTR k = 0; k < n; k++)
+        at[k].z = m_Pattern[k].z;
+    // A hole in the row (or column) of the hole before has the same y (or x) places: they are kept.
+    bool placed = false;
+    uint64_t lastX = 0, lastY = 0;
+    for (INT_PTR i = 0; i < m_DrillPoints.GetSize() && !OutputStopped(); i++) {
         if (i >= m_KeyIDArray.GetSize() || m_KeyIDArray[i] != m_nActiveKeyID)
             continue;
         const CDPoint& c = m_DrillPoints[i];
-        hole.RemoveAll();
-        for (INT_PTR k = 0; k < m_Pattern.GetSize(); k++) {
-            const C3DDPoint& p = m_Pattern[k];
-            AddPoint3D(hole, DecimalSum({c.x, p.x}), FlippedY(job, c.y, p.y), p.z);
+        uint64_t bitsX, bitsY;
+        std::memcpy(&bitsX, &c.x, sizeof bitsX);
+        std::memcpy(&bitsY, &c.y, sizeof bitsY);
+        if (!placed || bitsX != lastX) {
+            CDecimalSum x;
+            x.Add(c.x);
+            for (INT_PTR k = 0; k < n; k++) {
+                CDecimalSum px = x;
+                px.Add(offsetX[(size_t)k]);
+                at[k].x = px.Value();
+            }
         }
+        if (!placed || bitsY != lastY) {
+            CDecimalSum y = height;
+            y.Add(-c.y);
+            for (INT_PTR k = 0; k < n; k++) {
+                CDecimalSum py = y;
+                py.Add(offsetY[(size_t)k]);
+                at[k].y = py.Value();
+            }
+        }
+        placed = true, lastX = bitsX, lastY = bitsY;
         OutputPolyline(file, pos, hole, 0);
     }
     return 0;
@@ -467,16 +519,21 @@ void CMachineDrillPointPath::ReadEle(CPathManager* manager, CArchive& ar, int sr
     CMachineBasePath::ReadEle(manager, ar, srcEleId, docVersion);
     ar >> m_nPriority >> m_fFeedSpeed >> m_fHoleDiameter;
     ReadToolBlock(ar);
+    // Each array grows once to the count it reads (checked against the archive's bytes): grown a step at a
+    // time, a hole's pattern of a quarter of a million points was copied some 250 times over.
     m_DrillPoints.RemoveAll();
-    m_DrillPoints.SetSize(0, 1024);
-    for (int32_t i = 0, n = ReadPointCount(ar); i < n; i++) {
+    const int32_t n = ReadPointCount(ar);
+    m_DrillPoints.SetSize(0, std::max<INT_PTR>(n, 1));
+    for (int32_t i = 0; i < n; i++) {
         CDPoint p;
         ar >> p.x >> p.y;
         m_DrillPoints.Add(p);
     }
     m_Pattern.RemoveAll();
     const double z = DecimalValue(m_fTotalDepth);
-    for (int32_t i = 0, m = ReadPointCount(ar); i < m; i++) {
+    const int32_t m = ReadPointCount(ar);
+    m_Pattern.SetSize(0, std::max<INT_PTR>(m, 1));
+    for (int32_t i = 0; i < m; i++) {
         C3DDPoint p(0, 0, z);
         ar >> p.x >> p.y;
         m_Pattern.Add(p);

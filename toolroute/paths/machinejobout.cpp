@@ -87,6 +87,67 @@ bool RefusedForMissingOutput(CPathManager& manager, const CWordArray& eleIds, co
     return RefusedForPathsListed(list);
 }
 
+// The bytes free where the file is written (the free space its folder's file system gives the user), and
+// that folder; false where the file has no name or the space cannot be learnt.
+bool RoomOf(CFile& file, double& room, CString& folder) {
+    const CString path = file.GetFilePath();
+    if (path.IsEmpty())
+        return false;
+    const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    folder = slash >= 0 ? path.Left(slash + 1) : CString(".");
+    if (slash < 0 && path.GetLength() >= 2 && path[1] == ':')
+        folder = path.Left(2) + "\\"; // "J:job.nc": the drive's
+    ULARGE_INTEGER free{}, total{}, totalFree{};
+    if (!GetDiskFreeSpaceEx(folder, &free, &total, &totalFree))
+        return false;
+    room = (double)free.QuadPart;
+    return true;
+}
+
+// The most bytes the job's text takes, as its paths count them (JobBytes: every line at the longest its
+// dialect writes, the start and end texts at their most), and the path that takes the most, told with what
+// makes it that large.
+struct JobSize {
+    double bytes = double(TEXTFILE_START_BYTES + TEXTFILE_END_BYTES);
+    CString largest;
+};
+
+JobSize SizeOfJob(CPathManager& manager, const CWordArray& eleIds, const CWordArray& layers,
+                  CArray<tagTOOLPARA, tagTOOLPARA&>& tools, const tagTEXTFILECFGTYPE& cfg, const CDRect& job,
+                  double safe) {
+    JobSize size;
+    double most = -1;
+    for (INT_PTR e = 0; e < eleIds.GetSize(); e++)
+        for (CMachineBasePath* path : ChosenPaths(manager, eleIds[e], layers, tools, nullptr)) {
+            const double bytes = path->JobBytes(cfg, job, safe);
+            size.bytes += bytes;
+            if (bytes > most) {
+                most = bytes;
+                size.largest.Format("%s, element %d: %s, %s", (const char*)path->GetPathName(), (int)eleIds[e],
+                                    (const char*)path->JobCounted(),
+                                    (const char*)CMachineBasePath::BytesText(bytes));
+            }
+        }
+    return size;
+}
+
+// A job whose text takes more bytes than are free where it is written is refused before a byte is written,
+// told with its size, the room and the path that takes the most. A job written to a file whose room cannot
+// be learnt is written, and a write that fails on the way removes it (the job writers).
+bool RefusedForRoom(CFile& file, const JobSize& size) {
+    double room = 0;
+    CString folder;
+    if (!RoomOf(file, room, folder) || !(size.bytes > room))
+        return false;
+    CString text;
+    text.Format("The job was not written: it would take %s, more than the %.0f bytes free where it is written "
+                "(%s).\n%s",
+                (const char*)CMachineBasePath::BytesText(size.bytes), room, (const char*)folder,
+                (const char*)size.largest);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return true;
+}
+
 } // namespace
 
 long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& layerText, float,
@@ -102,7 +163,21 @@ long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& la
     GetLayerID(layers, layerText);
     if (RefusedForMissingOutput(*this, eleIds, layers, tools))
         return 0;
+    // The safe height as the decimal its float holds: every lift is written from it, in G-code and HPGL alike.
+    const double safe = DecimalValue(safeHeight);
+    const JobSize size = SizeOfJob(*this, eleIds, layers, tools, m_TextCfg, job, safe);
+    if (RefusedForRoom(file, size))
+        return 0;
+    const ULONGLONG start = file.GetPosition();
     WriteSettingText(file, m_TextCfg.szStart, sizeof(m_TextCfg.szStart));
+    // The watch is told the share of the job written after each polyline; where it answers false the job
+    // stops and nothing of it is kept.
+    bool stopped = false;
+    const CMachineBasePath::OutputWatch watch = [&](ULONGLONG at) {
+        const double share = at > start ? std::min(1.0, double(at - start) / size.bytes) : 0.0;
+        stopped = stopped || !m_JobWatch(share);
+        return !stopped;
+    };
 
     // Each element's router paths in GetPathIDArray order, its key and its largest key id.
     const INT_PTR n = eleIds.GetSize();
@@ -124,8 +199,6 @@ long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& la
     CWordArray counts;
     char check[16] = {};
     int maxSpeedIndex = 0;
-    // The safe height as the decimal its float holds: every lift is written from it, in G-code and HPGL alike.
-    const double safe = DecimalValue(safeHeight);
     C3DDPoint pos(0, 0, -safe);
     double seconds = 0;
     bool written = false;
@@ -138,7 +211,15 @@ long CPathManager::OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& la
                 path->SetActiveKeyID(key);
                 path->SetSafeHeight(safe);
                 const ULONGLONG before = file.GetPosition();
+                path->SetOutputWatch(m_JobWatch ? &watch : nullptr);
                 path->OutputUSB(file, pos, device, speed, pulses, counts, check, maxSpeedIndex, job);
+                path->SetOutputWatch(nullptr);
+                if (stopped) {
+                    // Stopped by the user: nothing of the job kept, nothing told.
+                    file.SetLength(0);
+                    file.SeekToBegin();
+                    return 0;
+                }
                 if (!path->OutputFault().IsEmpty()) {
                     // A line its text cannot state: the job is refused and nothing of it kept.
                     file.SetLength(0);

@@ -19,6 +19,7 @@
 #include "routerranges.h"
 #include "routertestkit.h"
 #include "toolparafile.h"
+#include "winport/drives.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -896,15 +898,23 @@ TEST_F(RouterRangesTest, AStoredClosingOverlapIsTakenBackAsStoredUnlessTheCheckI
     }
 }
 
-// A hole far wider than the tool makes a job of a bounded size or none: a router region drill of hole
-// 1234 mm with a 3 mm tool on a 20 mm square at 7 mm (4 holes of a quarter of a million points), and larger
-// holes over the square and over a 1 m square (some 20 000 places), each refused naming the hole diameter
-// and the count, or written, within the time limit of a child process. A hole typed into the dialog that
+// A hole far wider than the tool makes a job that fits where it is written or none: a router region drill
+// of hole 1234 mm with a 3 mm tool on a 20 mm square at 7 mm (4 holes of a quarter of a million points,
+// some 30 MB of G-code) is written by the job writer onto a drive with 100 MB free, within the time limit
+// of a child process; larger holes over the square and over a 1 m square (some 20 000 places), and the
+// 1234 mm hole over the 1 m square (some 150 GB), are refused before a byte is written, naming the hole
+// diameter and the points (a hole's or the job's, with the job's size). A hole typed into the dialog that
 // one hole's pattern cannot hold is refused at OK with its count.
 TEST_F(RouterRangesTest, ARegionDrillsJobIsBoundedBeforeItIsWorkedOut) {
     struct Case {
         double hole, side;
-    } const cases[] = {{10, 20}, {1234, 20}, {3000, 20}, {3000, 1000}, {10000, 1000}};
+    } const cases[] = {{10, 20}, {1234, 20}, {3000, 20}, {1234, 1000}, {3000, 1000}, {10000, 1000}};
+    const std::string folder = (std::filesystem::temp_directory_path() /
+                                ("routerranges_room_" + std::to_string(::getpid())))
+                                   .string();
+    std::filesystem::create_directories(folder);
+    winport::SetFakeDrive('R', folder.c_str(), DRIVE_FIXED, 0x100, "ROOM");
+    winport::SetFakeDriveFreeSpace('R', 100000000);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.hole) + " mm over " + std::to_string(c.side) + " mm");
         int fds[2];
@@ -924,10 +934,29 @@ TEST_F(RouterRangesTest, ARegionDrillsJobIsBoundedBeforeItIsWorkedOut) {
             path->Calc(kEle, rings);
             std::string out(PathMissingOutput(path.get()));
             if (out.empty()) {
-                size_t bytes = 0;
-                for (int key = 0; key < 4; ++key)
-                    bytes += pathtest::TextOutput(*path, key, CDRect(0, 0, c.side, c.side)).size();
-                out = "J" + std::to_string(bytes);
+                // The job writer, onto drive R.
+                CPathManager drawing;
+                drawing.AddNewPath(path.release());
+                tagTEXTFILECFGTYPE gcode = pathtest::TextSettings();
+                drawing.SetStandardTextPara(gcode, 1);
+                CWordArray eleIds;
+                eleIds.Add(kEle);
+                CArray<tagTOOLPARA, tagTOOLPARA&> tools;
+                tagTOOLPARA tool = pathtest::FlatTool(3);
+                tools.Add(tool);
+                CString layers, a, b;
+                CDRect job(0, 0, c.side, c.side);
+                ClearMessageBoxes();
+                CFile file;
+                if (!file.Open("R:\\job.nc", CFile::modeCreate | CFile::modeReadWrite))
+                    _exit(3);
+                const long written =
+                    drawing.OutputUSBMachine(file, eleIds, layers, 100.0f, 2.0f, a, b, job, 1, 0, tools);
+                const ULONGLONG bytes = file.GetLength();
+                file.Close();
+                out = written > 0 ? "J" + std::to_string(bytes)
+                                  : (MessageBoxes().empty() ? std::string("none") : MessageBoxes()[0].text) +
+                                        " (" + std::to_string(bytes) + " bytes)";
             }
             (void)!write(fds[1], out.data(), out.size());
             _exit(0);
@@ -948,15 +977,26 @@ TEST_F(RouterRangesTest, ARegionDrillsJobIsBoundedBeforeItIsWorkedOut) {
         }
         if (c.hole == 10) {
             EXPECT_EQ(read[0], 'J') << read; // an ordinary hole: written
+        } else if (c.hole == 1234 && c.side == 20) {
+            // Its 4 holes of 249144 points: a line each, of some 30 bytes.
+            ASSERT_EQ(read[0], 'J') << read;
+            EXPECT_GT(std::stod(read.substr(1)), 996576 * 25.0) << read;
         } else {
             EXPECT_NE(read[0], 'J') << "refused: " << read;
+            if (read.find("points a hole") == std::string::npos) { // the job's size against the room
+                EXPECT_NE(read.find("The job was not written: it would take about "), std::string::npos) << read;
+                EXPECT_NE(read.find("more than the 100000000 bytes free where it is written (R:\\)"),
+                          std::string::npos)
+                    << read;
+                EXPECT_NE(read.find(" (0 bytes)"), std::string::npos) << read;
+            }
         }
-        if (c.hole == 1234 && c.side == 20) { // the job's count: its holes times the points of a hole
-            EXPECT_NE(read.find("makes a job of about 996576 points (4 holes of 249144 points, 1 pass)"),
-                      std::string::npos)
-                << read;
-        }
+        if (c.hole == 1234 && c.side == 1000) // past any room of a disk: some 150 GB
+            EXPECT_NE(read.find(" GB ("), std::string::npos) << read;
     }
+
+    winport::RemoveFakeDrive('R');
+    std::filesystem::remove_all(folder);
 
     // At OK: a hole typed that one hole's pattern cannot hold, with a 0.01 mm tool.
     tagTOOLPARA narrow = pathtest::FlatTool(0.01);
