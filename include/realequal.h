@@ -26,9 +26,10 @@ template <typename F> bool Unchanged(F shown, F kept) {
     return std::memcmp(&shown, &kept, sizeof(F)) == 0;
 }
 
-// a == b meant as the exact value (NaN equals nothing, -0 equals +0).
-template <typename F> constexpr bool ExactlyEqual(F a, F b) {
-    realequal::Checks<F>();
+// a == b meant as the exact value (NaN equals nothing, -0 equals +0), with the usual arithmetic conversions
+// of ==, so a whole number compared with a real is compared as ever.
+template <typename A, typename B> constexpr bool ExactlyEqual(A a, B b) {
+    static_assert(std::is_arithmetic_v<A> && std::is_arithmetic_v<B>, "numbers");
     return a == b;
 }
 
