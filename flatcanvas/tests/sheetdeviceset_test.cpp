@@ -637,6 +637,40 @@ TEST_F(DeviceSheets, DamagedRealFieldsLoadedAndSavedUnchangedKeepTheirBytes) {
     EXPECT_LT(refused, runs / 4);
 }
 
+// The network settings file holds whole numbers only; the base page shows its leads, gear, rotary value and
+// travels as reals. Each at the ends of its word, loaded and saved untouched, keeps its bytes.
+TEST_F(DeviceSheets, NetworkWordsShownAsRealsAtTheirEndsKeepTheirBytes) {
+    struct Case {
+        const char* what;
+        size_t offset, width;
+        int64_t value;
+    } const cases[] = {
+        {"X lead", offsetof(tagNETDEVICEPARA, axis) + offsetof(tagNETAXISPARA, nLead), 4, INT32_MAX},
+        {"Y lead", offsetof(tagNETDEVICEPARA, axis) + 8 + offsetof(tagNETAXISPARA, nLead), 4, 1},
+        {"Z lead", offsetof(tagNETDEVICEPARA, axis) + 16 + offsetof(tagNETAXISPARA, nLead), 4, 2147483001},
+        {"rotary value", offsetof(tagNETDEVICEPARA, nRotaryValue), 4, INT32_MAX},
+        {"rotary value", offsetof(tagNETDEVICEPARA, nRotaryValue), 4, 1},
+        {"gear", offsetof(tagNETDEVICEPARA, wRotaryGear), 2, 65535},
+        {"gear", offsetof(tagNETDEVICEPARA, wRotaryGear), 2, 1},
+        {"X travel", offsetof(tagNETDEVICEPARA, axis) + offsetof(tagNETAXISPARA, wTravel), 2, 65535},
+        {"Y travel", offsetof(tagNETDEVICEPARA, axis) + 8 + offsetof(tagNETAXISPARA, wTravel), 2, 1},
+    };
+    for (const Case& c : cases) {
+        tagNETDEVICESETTINGS file = PatternNstFile(true);
+        memcpy(reinterpret_cast<BYTE*>(&file) + c.offset, &c.value, c.width); // little-endian
+        WriteRecord(Native("ends.nst"), file);
+        winport::user::ClearMessageBoxes();
+        RunFullSheet(true, true, [&](CPropertySheet& s) {
+            Press(s, IDC_SHEET_LOAD_CFG, "ends.nst");
+            VisitAll(s);
+            Press(s, IDC_SHEET_SAVE_CFG, "ends-saved.nst");
+        });
+        EXPECT_TRUE(winport::user::MessageBoxes().empty()) << c.what << " " << c.value;
+        EXPECT_EQ(ReadAll(Native("ends-saved.nst")), ReadAll(Native("ends.nst"))) << c.what << " " << c.value;
+        remove(Native("ends-saved.nst").c_str());
+    }
+}
+
 // A save over a file the user has, on a disk that takes only part of the record: the message names the
 // file and the cause, and the file stays byte for byte; both sheets, both kinds.
 TEST_F(DeviceSheets, ASaveThatFailsPartWayLeavesTheFileThatWasThere) {
