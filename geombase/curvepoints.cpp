@@ -14,6 +14,7 @@
 // thousands of points), and a step so fine for the radius that a full turn would need more than
 // kMaxTurnPoints points is refused like an unusable one: nothing is added.
 #include "curvepoints.h"
+#include "realequal.h"
 #include "rectclip.h"
 
 #include <cmath>
@@ -95,7 +96,8 @@ void Refine(CDPointArray& out, const CDPoint& q, const CDPoint& p, double step, 
     bool refine = ChordDeviation(q, p, m, step) >= step;
     if (refine) {
         const double len = std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
-        const bool between = !(m.x == q.x && m.y == q.y) && !(m.x == p.x && m.y == p.y);
+        const bool between = !(ExactlyEqual(m.x, q.x) && ExactlyEqual(m.y, q.y)) &&
+                             !(ExactlyEqual(m.x, p.x) && ExactlyEqual(m.y, p.y));
         refine = depth < kMaxRefineDepth && between && ChordTestFarOut(q, p, m, len, step) == 1;
     }
     if (refine) {

@@ -24,6 +24,7 @@
 // The 3 and 4 variable linear systems use Gauss-Jordan elimination with the pivot chosen by column.
 #include "eqsolve.h"
 #include "geomconst.h"
+#include "realequal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +81,7 @@ double Bisect(const double* c, int degree, double lo, double hi) {
         double next = (lo + hi) / 2;
         // Far from zero neighbouring doubles lie further apart than the interval tolerance: stop when the
         // interval cannot be halved any more.
-        if (next == lo || next == hi)
+        if (ExactlyEqual(next, lo) || ExactlyEqual(next, hi))
             break;
         m = next;
         fm = PolyValue(c, degree, m);
@@ -107,11 +108,11 @@ double BracketedRoot(const double* c, int degree, double lo, double hi, double f
         ValueAndSlope(c, degree, x, f, df);
         // With exact, a Newton correction down to rounding means the root is reached: its value is
         // rounding too, and its sign would only send the next steps bisecting the whole bracket.
-        if (f == 0 || (!exact && std::fabs(f) < GEOM_POLY_EPS) ||
+        if (IsExactZero(f) || (!exact && std::fabs(f) < GEOM_POLY_EPS) ||
             (exact && std::fabs(f) <= 4 * kDoubleEps * std::fabs(x * df))) {
             // Near a close pair of roots the slope is small and a value below the tolerance still leaves
             // the root far off: one more Newton step, when it stays in the bracket, costs nothing.
-            double last = df != 0 ? x - f / df : x;
+            double last = !IsExactZero(df) ? x - f / df : x;
             return (last - lo) * (last - hi) <= 0 ? last : x;
         }
         if ((f > 0) == (flo > 0))
@@ -121,7 +122,7 @@ double BracketedRoot(const double* c, int degree, double lo, double hi, double f
         double width = std::fabs(hi - lo);
         if (exact ? width <= 4 * kDoubleEps * std::max(std::fabs(lo), std::fabs(hi)) : width < GEOM_POLY_EPS)
             return x;
-        double next = df != 0 ? x - f / df : lo;
+        double next = !IsExactZero(df) ? x - f / df : lo;
         bool inside = (next - lo) * (next - hi) < 0;
         if (!inside || std::fabs(2 * f) > std::fabs(stepOld * df)) {
             next = (lo + hi) / 2;
@@ -129,7 +130,7 @@ double BracketedRoot(const double* c, int degree, double lo, double hi, double f
         } else {
             stepOld = step, step = std::fabs(next - x);
         }
-        if (next == x)
+        if (ExactlyEqual(next, x))
             return x;
         x = next;
     }
@@ -142,7 +143,7 @@ double BracketedRoot(const double* c, int degree, double lo, double hi, double f
 double PolishedRoot(const double* c, int degree, double x, double reach) {
     double f, df;
     ValueAndSlope(c, degree, x, f, df);
-    for (int iter = 0; iter < kPolishSteps && f != 0 && df != 0; iter++) {
+    for (int iter = 0; iter < kPolishSteps && !IsExactZero(f) && !IsExactZero(df); iter++) {
         const double step = f / df;
         if (!(std::fabs(step) <= reach))
             break;
@@ -259,7 +260,7 @@ int CubicRoots(double a, double b, double c, double* roots) {
     double discErr = p * p / 9 * pErr + std::fabs(q) / 2 * qErr +
                      kDoubleEps * (std::fabs(p * p * p) / 27 + q * q / 4);
     int n;
-    if (disc >= 0 && disc <= kCubicDoubleRootErr * discErr && (p != 0 || q != 0)) {
+    if (disc >= 0 && disc <= kCubicDoubleRootErr * discErr && (!IsExactZero(p) || !IsExactZero(q))) {
         // A double root (u = v, the roots 2u and -u less s0). D is only zero within rounding, and near a
         // cluster of three roots a D that is small against the terms can still leave u and v apart: the
         // single root is taken from both, as when D is clearly positive, and the double root as the mean
@@ -388,8 +389,8 @@ int IsolatedQuarticRoots(double a, double b, double c, double d, const double* g
             i = last;
             continue;
         }
-        if (i + 1 < count && !zero[i + 1] && (values[i] > 0) != (values[i + 1] > 0) && values[i] != 0 &&
-            values[i + 1] != 0) {
+        if (i + 1 < count && !zero[i + 1] && (values[i] > 0) != (values[i + 1] > 0) &&
+            !IsExactZero(values[i]) && !IsExactZero(values[i + 1])) {
             double start = std::numeric_limits<double>::quiet_NaN(); // no guess inside the bracket
             for (int g = 0; g < ng; g++)
                 if (guesses[g] > points[i] && guesses[g] < points[i + 1])

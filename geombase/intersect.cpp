@@ -18,6 +18,7 @@
 #include "intersect.h"
 #include "eqsolve.h"
 #include "pointdist.h"
+#include "realequal.h"
 
 #include <cmath>
 
@@ -235,7 +236,7 @@ int GetPointsofLineEllipseIntersect(CIntersectPointArray& out, const CDPoint& p1
         found[count++] = alongX ? CDPoint(u, v) : CDPoint(v, u);
     };
     const bool nearAxis = std::fabs(P) < GEOM_EPS;
-    if (P != 0) {
+    if (!IsExactZero(P)) {
         double k2 = Q * Q * pv * pv + P * P * pu * pu, k1 = -2 * P * C * pu * pu,
                k0 = C * C * pu * pu - Q * Q * pu * pu * pv * pv;
         if (std::fabs(k2) > GEOM_EPS)

@@ -22,6 +22,7 @@
 #include "cutdrawoutput.h"
 
 #include "decimalword.h"
+#include "realequal.h"
 #include "wholesteps.h"
 #include "figuregeom.h"
 #include "figureparts.h"
@@ -104,7 +105,8 @@ ContourLength MeasureContour(const Piece& figures) {
         for (const tagFIGURE& f : figures) {
             const CDPoint a = f.pt[0], b = f.pt[3];
             const int step = along(b) > along(a) ? 1 : (along(b) < along(a) ? -1 : 0);
-            if (f.type != FIG_LINE || a.x != at.x || a.y != at.y || across(a) != line || across(b) != line ||
+            if (f.type != FIG_LINE || !ExactlyEqual(a.x, at.x) || !ExactlyEqual(a.y, at.y) ||
+                !ExactlyEqual(across(a), line) || !ExactlyEqual(across(b), line) ||
                 (step != 0 && way != 0 && step != way)) {
                 straight = false;
                 break;

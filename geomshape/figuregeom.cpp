@@ -19,6 +19,7 @@
 #include "ellipsectrl.h"
 #include "figureinternal.h"
 #include "pointdist.h"
+#include "realequal.h"
 #include "rectclip.h"
 
 #include <algorithm>
@@ -429,7 +430,7 @@ tagFIGURE Stretch(tagFIGURE f, const CDPoint& origin, double sx, double sy) {
 }
 
 double MovedOnDecimals(double v, double offset) {
-    if (offset == 0)
+    if (IsExactZero(offset))
         return v;
     const double sum = v + offset;
     // Whole numbers below 2^52 add exactly.
@@ -454,7 +455,8 @@ tagFIGURE PlacedOnDecimals(tagFIGURE f, double dx, double dy, bool turnOver) {
         CDPoint from[4], to[4];
         for (int k = 0; k < 4; k++) {
             from[k] = f.pt[k];
-            const bool repeats = k > 0 && from[k].x == from[k - 1].x && from[k].y == from[k - 1].y;
+            const bool repeats =
+                k > 0 && ExactlyEqual(from[k].x, from[k - 1].x) && ExactlyEqual(from[k].y, from[k - 1].y);
             to[k] = repeats ? to[k - 1] : place(from[k]);
             f.pt[k] = to[k];
         }

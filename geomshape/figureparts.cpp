@@ -12,6 +12,7 @@
 // dropped since the last kept point; it runs in one pass that keeps an anchor (the last kept point), a
 // candidate and the dropped points.
 #include "figureparts.h"
+#include "realequal.h"
 
 #include "bezier.h"
 #include "curvepoints.h"
@@ -115,7 +116,7 @@ double GetFigurePara(const tagFIGURE& f, const CDPoint& p) {
             std::swap(ts, te);
         const double pi2 = GEOM_TWO_PI, o = ts - GEOM_EPS;
         double v;
-        auto ratio = [](double n, double d) { return d != 0 ? n / d : 0.0; };
+        auto ratio = [](double n, double d) { return !IsExactZero(d) ? n / d : 0.0; };
         if (te > o) {
             if (tp <= o)
                 v = ratio(tp + pi2 - ts, te - ts);

@@ -35,6 +35,7 @@
 #include "figuregeom.h"
 #include "figureoverwrite.h"
 #include "hatchpieces.h"
+#include "realequal.h"
 #include "ringcontain.h"
 #include "winport.h"
 
@@ -496,9 +497,9 @@ void CGraveRingArray::IndexLines(int ring, int first, int n) {
             piece.next = -1;
             piece.self = m_nIndexNum++;
             // The heights in the line's own direction, as StorePiece notes them.
-            if (m_PendingHeights.empty() || m_PendingHeights.back() != a.y)
+            if (m_PendingHeights.empty() || !ExactlyEqual(m_PendingHeights.back(), a.y))
                 m_PendingHeights.push_back(a.y);
-            if (m_PendingHeights.back() != b.y)
+            if (!ExactlyEqual(m_PendingHeights.back(), b.y))
                 m_PendingHeights.push_back(b.y);
         }
         i += run;
@@ -510,7 +511,7 @@ bool CGraveRingArray::FiniteFigure(const tagFIGURE& f) {
     double sum = 0;
     for (int k = 0; k < 4; k++)
         sum += (f.pt[k].x - f.pt[k].x) + (f.pt[k].y - f.pt[k].y);
-    return sum == 0;
+    return IsExactZero(sum);
 }
 
 int CGraveRingArray::AddNewRing(CFigureArray& figures) {
@@ -629,7 +630,7 @@ void CGraveRingArray::StorePiece(tagFIGUREINDEX& piece) {
     // first), and a height equal to the one just noted, which adds nothing to the index, is not noted again.
     const bool lowFirst = piece.lowPara <= piece.highPara;
     for (const double y : {lowFirst ? piece.low.y : piece.high.y, lowFirst ? piece.high.y : piece.low.y})
-        if (m_PendingHeights.empty() || m_PendingHeights.back() != y)
+        if (m_PendingHeights.empty() || !ExactlyEqual(m_PendingHeights.back(), y))
             m_PendingHeights.push_back(y);
 }
 

@@ -20,6 +20,7 @@
 #include "hatchinternal.h"
 #include "hatchpieces.h"
 #include "pointdist.h"
+#include "realequal.h"
 #include "ringcontainindex.h"
 #include "wholenumber.h"
 
@@ -246,7 +247,7 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
     // step is below 1e4 mm); only the others are tested as linking would.
     const bool roughly = step < 1e4;
     forEachHeight([&](double h) HATCH_LAMBDA_INLINE {
-        if (!near.empty() && near.back() == h)
+        if (!near.empty() && ExactlyEqual(near.back(), h))
             return;
         if (!marked.empty()) {
             // h - y0 is not negative, so the cast rounds down.
@@ -302,7 +303,7 @@ bool UnsureHeights(const ScanLines& scan, long long lines, long long linesBound,
     double lastEnd = 0, lastHeight = 0;
     bool haveLast = false;
     for (const double v : ends) {
-        if (haveLast && v == lastEnd) {
+        if (haveLast && ExactlyEqual(v, lastEnd)) {
             heights.push_back(lastHeight);
             continue;
         }
@@ -651,7 +652,7 @@ void EmitPlaced(const ScanLines& scan, CDPointArray& dest, INT_PTR base, double*
             PointRoom::SetWritten(dest, o - points);
             CountRoom::SetWritten(counts, w - segs);
         }
-        finite = sum == 0;
+        finite = IsExactZero(sum);
         return;
     }
     if (own)
@@ -1049,7 +1050,7 @@ int CGraveRingArray::ScanLazyRings(CDPointArray& crossings, CDWordArray& lineSta
             at[(size_t)(counted ? end : 0) + 1] -= counted;
             if (roughly) {
                 const double* last = candidates.Last();
-                candidates.Put(v, nearALine(v) && (!last || *last != v));
+                candidates.Put(v, nearALine(v) && (!last || !ExactlyEqual(*last, v)));
                 candidates.Put(h, nearALine(h));
             }
         }
@@ -1319,7 +1320,7 @@ bool CGraveRingArray::KeepFiniteOutput(CDPointArray& out, INT_PTR first, CWordAr
     }
     for (; i < out.GetSize(); i++)
         sums[0] += p[i].x - p[i].x, sums[1] += p[i].y - p[i].y;
-    if ((sums[0] + sums[1]) + (sums[2] + sums[3]) == 0)
+    if (IsExactZero((sums[0] + sums[1]) + (sums[2] + sums[3])))
         return true;
     out.SetSize(first);
     counts.SetSize(firstCount);

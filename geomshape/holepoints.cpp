@@ -11,6 +11,7 @@
 #include "wholesteps.h"
 #include "graveringarray.h"
 #include "hatchinternal.h"
+#include "realequal.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -41,8 +42,9 @@ long long PlaceHoles(CArray<C3DDPoint, C3DDPoint>* out, CWordArray* counts, CDPo
         return -1;
     // Whole spacings between the segment's ends (wholesteps.h): 0.3 mm at 0.1 mm holds 3, where the binary
     // quotient is 2.99..., also where the area was moved by a float and its ends' decimals part.
-    const long long n =
-        L == 0 ? 0 : WholeWithin<long long>(WholeSteps({{a.x, b.x}}, {{0, heldSpacing}}), WHOLE_TRUNCATE, 0);
+    const long long n = IsExactZero(L) ? 0
+                                       : WholeWithin<long long>(WholeSteps({{a.x, b.x}}, {{0, heldSpacing}}),
+                                                                WHOLE_TRUNCATE, 0);
     const double pitch = n < 1 ? spacing : L / (double)n;
     double margin = (L - (double)n * pitch) / 2;
     if (stagger == 1 && (line & 1))

@@ -19,6 +19,7 @@
 #include "ellipsectrl.h"
 #include "figuregeom.h"
 #include "geomconst.h"
+#include "realequal.h"
 #include "rectclip.h"
 #include "shapeoutline.h"
 
@@ -190,7 +191,7 @@ void GetPastebyGLineParas(CFigureArray& path, CDPointArray& positions, CDPointAr
         for (int k = 0; k < gaps; k++)
             divisor += std::pow(ratio, k);
     }
-    const double gap = divisor != 0 ? (GetLineLength(path) - taken) / divisor : 0;
+    const double gap = !IsExactZero(divisor) ? (GetLineLength(path) - taken) / divisor : 0;
     Cursor cur(path);
     for (int i = 0; i < n; i++) {
         double advance = 0;

@@ -30,6 +30,7 @@
 // walk only the output rings whose crossings can matter to the point (ringcontainindex.h). Crossings are
 // counted, not ordered, so every form gives the answers of the plain walk over the whole set.
 #include "ringarray.h"
+#include "realequal.h"
 #include "ringcontain.h"
 #include "ringcontainindex.h"
 
@@ -619,7 +620,7 @@ int GetIntPointofLineEllipseFig(double* xs, double y, const tagFIGURE& f) {
     } else {
         const double ts = EllipseParameter(start, c, a, b, ex, ey);
         double te = After(ts, EllipseParameter(end, c, a, b, ex, ey));
-        if (te == ts)
+        if (ExactlyEqual(te, ts))
             te = ts + WHOLE_TURN;
         ends[m++] = {ts, start};
         // Extreme points closer than this (in parameter) to an end are taken as that end.
@@ -889,7 +890,7 @@ void ValueSet::Insert(double v) {
     }
     const size_t mask = m_slots.size() - 1;
     for (size_t k = Hash(v, mask);; k = (k + 1) & mask) {
-        if (m_slots[k] == v)
+        if (ExactlyEqual(m_slots[k], v))
             return;
         if (std::isnan(m_slots[k])) {
             m_slots[k] = v;
@@ -905,7 +906,7 @@ bool ValueSet::Holds(double v) const {
     v += 0.0;
     const size_t mask = m_slots.size() - 1;
     for (size_t k = Hash(v, mask);; k = (k + 1) & mask) {
-        if (m_slots[k] == v)
+        if (ExactlyEqual(m_slots[k], v))
             return true;
         if (std::isnan(m_slots[k]))
             return false;
@@ -1117,14 +1118,14 @@ bool GrowingSet::Survey(int ring, const CDRect* rect, RingReach& reach, RingSurv
     WalkRing(m_set, ring, [&](const tagFIGURE& fig) {
         const double px = fig.pt[0].x, py = fig.pt[0].y, qx = fig.pt[3].x, qy = fig.pt[3].y;
         // x - x is +0 exactly for every finite x and not a number otherwise.
-        if (fig.type != FIG_LINE || !((px - px) + (py - py) + (qx - qx) + (qy - qy) == 0))
+        if (fig.type != FIG_LINE || !(IsExactZero((px - px) + (py - py) + (qx - qx) + (qy - qy))))
             return clean = false;
         if (first) {
             startX = px, startY = py, first = false;
             if (!spanned)
                 r = {std::min(py, qy), std::max(py, qy), std::min(px, qx), std::max(px, qx), true, false};
         } else {
-            if (!(px == prevX && py == prevY))
+            if (!(ExactlyEqual(px, prevX) && ExactlyEqual(py, prevY)))
                 return clean = false;
             // The reach as SpanReachOf folds it.
             if (!spanned) {
@@ -1146,7 +1147,7 @@ bool GrowingSet::Survey(int ring, const CDRect* rect, RingReach& reach, RingSurv
         FileSegment(1, ring, sv, dx < GEOM_EPS, dy > SHALLOW_SHARE * dx, px, qx, py, qy);
         return true;
     });
-    if (!clean || !(prevX == startX && prevY == startY))
+    if (!clean || !(ExactlyEqual(prevX, startX) && ExactlyEqual(prevY, startY)))
         return false;
     SetReach(rect, r, sv, reach);
     return true;

@@ -25,6 +25,7 @@
 
 #include "figuregeom.h"
 #include "geomconst.h"
+#include "realequal.h"
 #include "rectclip.h"
 #include "splineintersect.h"
 
@@ -289,7 +290,7 @@ void PairOffEdge(std::vector<EndRecord>& recs, std::vector<int>& off) {
         const bool na = std::isnan(xa), nb = std::isnan(xb);
         if (na || nb)
             return na != nb ? nb : a < b;
-        return xa < xb || (xa == xb && a < b);
+        return xa < xb || (ExactlyEqual(xa, xb) && a < b);
     });
     std::vector<int> where(recs.size());
     for (size_t k = 0; k < byX.size(); k++)

@@ -30,6 +30,7 @@
 // rings are chained by the nearest top left corner seen from the previous ring's end at the height of the
 // band's top.
 #include "ringnest.h"
+#include "realequal.h"
 #include "ringnestplace.h"
 #include "ringcontainindex.h"
 
@@ -274,7 +275,8 @@ double ShortSideGrow() {
         const double g = GetOutRect(LineFigure(CDPoint(0, 0), CDPoint(1, 0))).bottom;
         const CDPoint a(-4321.123, 98765.4321), b(-4321.123, 98766.5);
         const CDRect r = GetOutRect(LineFigure(a, b));
-        const bool same = g > 0 && r.left == a.x - g && r.right == a.x + g && r.top == a.y && r.bottom == b.y;
+        const bool same = g > 0 && ExactlyEqual(r.left, a.x - g) && ExactlyEqual(r.right, a.x + g) &&
+                          ExactlyEqual(r.top, a.y) && ExactlyEqual(r.bottom, b.y);
         return same ? g : 0.0;
     }();
     return grow;
@@ -491,14 +493,15 @@ public:
         const int ga = m_group[(size_t)a], gb = m_group[(size_t)b];
         if (ga != gb)
             return ga > gb;
-        if (!m_loose[(size_t)ga] && m_h[(size_t)a] != m_h[(size_t)b])
+        if (!m_loose[(size_t)ga] && !ExactlyEqual(m_h[(size_t)a], m_h[(size_t)b]))
             return m_h[(size_t)a] > m_h[(size_t)b];
         return a < b;
     }
     // Whether rings a and b are of one class.
     bool Same(int a, int b) const {
         const int ga = m_group[(size_t)a];
-        return ga == m_group[(size_t)b] && (m_loose[(size_t)ga] || m_h[(size_t)a] == m_h[(size_t)b]);
+        return ga == m_group[(size_t)b] &&
+               (m_loose[(size_t)ga] || ExactlyEqual(m_h[(size_t)a], m_h[(size_t)b]));
     }
 
 private:

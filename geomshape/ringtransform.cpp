@@ -7,6 +7,7 @@
 // elliptic arc its true image, also when it stretches or shears; a mirroring matrix reverses their direction
 // of travel.
 #include "ringarray.h"
+#include "realequal.h"
 
 #include "decimalplace.h"
 #include "figuregeom.h"
@@ -133,9 +134,9 @@ void CRingArray::MoveGraph(double dx, double dy, int flag) {
         }
         CDPoint p0 = f.pt[0], p3 = f.pt[3];
         // Exact comparisons: only figures drawn exactly upright or level follow a page edge.
-        if (p0.x == p3.x) {
+        if (ExactlyEqual(p0.x, p3.x)) {
             p0.x += dx, p3.x += dx;
-        } else if (p0.y == p3.y) {
+        } else if (ExactlyEqual(p0.y, p3.y)) {
             p0.y += dy, p3.y += dy;
         } else {
             return;

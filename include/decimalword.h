@@ -32,6 +32,7 @@
 #pragma once
 
 #include "wholenumber.h"
+#include "realequal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -336,7 +337,8 @@ inline double DecimalSumRatio(const tagHELD* num, int numCount, const tagHELD* d
     if (!std::isfinite(estimate) || std::fabs(estimate) >= DECIMAL_PLAIN_FROM)
         return std::isfinite(estimate) ? decimalword_detail::Plain(estimate, rule) : estimate;
     // A sum that cancels carries its terms' errors at a larger share of itself: the margin grows with it.
-    const double spread = (top == 0 ? 1 : spreadTop / std::fabs(top)) + spreadBottom / std::fabs(bottom);
+    const double spread =
+        (IsExactZero(top) ? 1 : spreadTop / std::fabs(top)) + spreadBottom / std::fabs(bottom);
     const double offset = rule == DECIMAL_TRUNCATE || rule == DECIMAL_FLOOR ? 0.0 : 0.5;
     const double from = std::fabs(estimate) - offset;
     if (std::fabs(from - std::round(from)) >
@@ -375,7 +377,7 @@ inline double DecimalSumTimes(const tagHELD* terms, int count, tagHELD times, ta
     if (!std::isfinite(estimate) || std::fabs(estimate) >= DECIMAL_PLAIN_FROM)
         return std::isfinite(estimate) ? decimalword_detail::Plain(estimate, rule) : estimate;
     // A sum that cancels carries its terms' errors at a larger share of itself; the two factors their own.
-    const double share = (sum == 0 ? 1 : spread / std::fabs(sum)) + 1;
+    const double share = (IsExactZero(sum) ? 1 : spread / std::fabs(sum)) + 1;
     const double offset = rule == DECIMAL_TRUNCATE || rule == DECIMAL_FLOOR ? 0.0 : 0.5;
     const double from = std::fabs(estimate) - offset;
     if (std::fabs(from - std::round(from)) > DECIMAL_BOUNDARY * share * std::fmax(std::fabs(estimate), 1.0) &&

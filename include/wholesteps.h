@@ -26,6 +26,7 @@
 #pragma once
 
 #include "decimalword.h"
+#include "realequal.h"
 
 #include <cfloat>
 #include <cmath>
@@ -100,7 +101,7 @@ inline Reading Read(const tagEDGESPAN& s) {
     Reading r;
     r.slack = kLastPlaces * DBL_EPSILON * (std::fabs(s.from.dValue) + std::fabs(s.to.dValue));
     r.terms[r.count++] = s.to;
-    if (s.from.dValue != 0)
+    if (!IsExactZero(s.from.dValue))
         r.terms[r.count++] = -s.from;
     const double to = DecimalValue(s.to), from = DecimalValue(s.from);
     r.value = to - from;

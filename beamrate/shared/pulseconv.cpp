@@ -1,5 +1,6 @@
 #include "pulseconv.h"
 #include "decimalword.h"
+#include "realequal.h"
 #include "wholesteps.h"
 #include "wholenumber.h"
 
@@ -75,7 +76,7 @@ PulseRatio UsbPulsesPerMM(const tagDEVICEPARA& dev, int axis) {
     double units = 0;
     if (TravelWithRest(g, units))
         return PulseRatio((double)g.nSteps * (double)g.nSubdivide * kTravelUnitsPerMM, units);
-    if (g.dTravel == 0)
+    if (IsExactZero(g.dTravel))
         return PulseRatio();
     return PulseRatio((double)g.nSteps * (double)g.nSubdivide, g.dTravel);
 }
@@ -87,7 +88,7 @@ PulseRatio MachinePulsesPerMM(const tagDEVICEPARA& dev, int axis) {
     double units = 0;
     if (TravelWithRest(g, units))
         return PulseRatio(StepProduct(g) * kTravelUnitsPerMM, units);
-    if (g.dTravel == 0)
+    if (IsExactZero(g.dTravel))
         return PulseRatio();
     return PulseRatio(StepProduct(g), g.dTravel);
 }
@@ -137,7 +138,7 @@ double RoundedPulses(tagHELD mm, const PulseRatio& ratio) {
 } // namespace
 
 int MMToPulses(tagHELD mm, const PulseRatio& ratio) {
-    if (ratio.per == 0)
+    if (IsExactZero(ratio.per))
         return 0;
     // A half of the decimals rounds up.
     const double r = RoundedPulses(mm, ratio);
@@ -148,7 +149,7 @@ int MMToPulses(tagHELD mm, const PulseRatio& ratio) {
 }
 
 int ScaledMMToPulses(double scaled, double scale, const PulseRatio& own, const PulseRatio& coarse) {
-    if (scale == 1)
+    if (ExactlyEqual(scale, 1))
         return MMToPulses(scaled, coarse);
     // The coordinate before scaling, as near as its scaled value gives it back: a double, read on its own
     // digits to 15, where the scaling's last-place error falls away.
@@ -156,7 +157,7 @@ int ScaledMMToPulses(double scaled, double scale, const PulseRatio& own, const P
 }
 
 int SpanToWholePulses(tagHELD from, tagHELD to, const PulseRatio& ratio) {
-    if (ratio.per == 0)
+    if (IsExactZero(ratio.per))
         return 0;
     // Whole pulses toward zero: those of the span from the lower edge up, with the sign of to - from.
     const bool down = to.dValue < from.dValue;
@@ -166,7 +167,7 @@ int SpanToWholePulses(tagHELD from, tagHELD to, const PulseRatio& ratio) {
 }
 
 int SumToPulsesOverHalf(std::initializer_list<tagHELD> terms, const PulseRatio& ratio) {
-    if (ratio.per == 0)
+    if (IsExactZero(ratio.per))
         return 0;
     double sum = 0, spread = 0;
     for (const tagHELD& t : terms) {
@@ -189,7 +190,7 @@ int SumToPulsesOverHalf(std::initializer_list<tagHELD> terms, const PulseRatio& 
 }
 
 int MMToWholePulses(tagHELD mm, const PulseRatio& ratio) {
-    if (ratio.per == 0)
+    if (IsExactZero(ratio.per))
         return 0;
     return TruncToInt(DecimalRatio(mm, ratio.pulses, ratio.per, DECIMAL_TRUNCATE));
 }
@@ -200,7 +201,7 @@ int TruncToInt(double v) {
 
 bool MMToPulsesFit(tagHELD mm, const PulseRatio& ratio, int& pulses) {
     pulses = 0;
-    if (ratio.per == 0 || !std::isfinite(mm.dValue))
+    if (IsExactZero(ratio.per) || !std::isfinite(mm.dValue))
         return false;
     // The same rounded quotient as MMToPulses (a half away from zero), before any saturation.
     const double magnitude = RoundedPulses(mm, ratio), r = mm.dValue < 0 ? -magnitude : magnitude;

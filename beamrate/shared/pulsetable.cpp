@@ -14,6 +14,7 @@
 
 #include "decimalword.h"
 #include "pulseconv.h"
+#include "realequal.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -152,7 +153,7 @@ bool CheckRampInput(const tagSPEEDPARA& sp, RampKind kind, int clock, double dpp
             return false;
         if (std::trunc(LevelAcc(sp, i) / dpp) < 1)
             return false;
-        if (i >= 1 && LevelSpeed(sp, i) == LevelSpeed(sp, i - 1))
+        if (i >= 1 && ExactlyEqual(LevelSpeed(sp, i), LevelSpeed(sp, i - 1)))
             return false;
     }
     if (std::trunc(LevelSpeed(sp, n) / dpp) < 1)
@@ -342,7 +343,7 @@ bool Build3DTable(PulseTable& out, const tagNETSPEEDPARA& sp, double dpp) {
         if (!ramp.Step())
             return false;
         // The taper approaches the top speed; once a step gains nothing the ramp is complete.
-        if (last || v == before || s0 == limit2)
+        if (last || ExactlyEqual(v, before) || s0 == limit2)
             break;
         a = s2 - (v - limit2) * s2 / (s0 - limit2);
         if (a < stopAcc)
@@ -364,7 +365,7 @@ void LimitSweep(PulseTable& t, const double speed[5], const double dist[5], doub
     double budget[5];
     for (int i = 0; i < 5; ++i) {
         const double rate = speed[i] / dpp;
-        const double period = rate != 0 ? clock / rate : HUGE_VAL;
+        const double period = !IsExactZero(rate) ? clock / rate : HUGE_VAL;
         end[i] = n - 1;
         for (int j = 0; j < n; ++j) {
             if (t.periods[j] + kEps < period) {

@@ -3,6 +3,7 @@
 
 #include "dimnote.h"
 #include "dlgarcpara.h"
+#include "realequal.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -373,13 +374,13 @@ namespace {
 
 // A size from its percentage of the initial size; an axis of no initial size keeps its size.
 void SizeFromPercent(float init, float percent, float& size) {
-    if (init != 0)
+    if (!IsExactZero(init))
         size = init * percent * 0.01f;
 }
 
 // A percentage from a size; an axis of no initial size stays at 100 percent.
 float PercentFromSize(float init, float size) {
-    return init != 0 ? size * 100 / init : 100.0f;
+    return !IsExactZero(init) ? size * 100 / init : 100.0f;
 }
 
 void AtLeastOne(float& percent) {
@@ -538,7 +539,7 @@ void CDlgStretchPara::OnPropClicked() {
     m_bProp = !m_bProp;
     m_bXOn = m_bYOn = 1;
     if (m_bBySize) {
-        if (m_fInitWidth != 0) {
+        if (!IsExactZero(m_fInitWidth)) {
             const float ratio = m_fWidth / m_fInitWidth;
             SizeFromPercent(m_fInitHeight, ratio * 100, m_fHeight);
             m_fXPercent = m_fYPercent = ratio * 100;

@@ -4,6 +4,7 @@
 #include "figuregeom.h"
 #include "flatcanvasmodule.h"
 #include "previewpen.h"
+#include "realequal.h"
 #include "syspara.h"
 #include "zoom2dview.h"
 
@@ -247,7 +248,7 @@ void CAngleMessureOperator::OnDraw(CDC* pDC) {
     CDrawOutput* out = m_pView->GetDrawOutput();
     const CDRect clip = m_pView->GetClientPageRect();
     out->DrawLine(pDC, clip, m_StartPt, m_EndPt);
-    if (m_ThirdPt.x != m_EndPt.x || m_ThirdPt.y != m_EndPt.y)
+    if (!ExactlyEqual(m_ThirdPt.x, m_EndPt.x) || !ExactlyEqual(m_ThirdPt.y, m_EndPt.y))
         out->DrawLine(pDC, clip, m_StartPt, m_ThirdPt);
 }
 

@@ -4,6 +4,7 @@
 #include "drawoutput.h"
 #include "flatcanvasmodule.h"
 #include "previewpen.h"
+#include "realequal.h"
 #include "zoom2dview.h"
 
 #include <cmath>
@@ -217,7 +218,7 @@ void CSlctRectOperator::EndOperator(int) {
     m_bTrackDone = 0;
     const UINT keys = m_nFlags & (MK_CONTROL | MK_SHIFT);
     CDPoint d(m_movePt.x - m_downPt.x, m_movePt.y - m_downPt.y);
-    if (m_hitCode == 1 && m_movePt.x == m_downPt.x && m_movePt.y == m_downPt.y) {
+    if (m_hitCode == 1 && ExactlyEqual(m_movePt.x, m_downPt.x) && ExactlyEqual(m_movePt.y, m_downPt.y)) {
         m_pView->SelectEle((int)keys, m_downPt, m_movePt);
     } else {
         switch (m_hitCode) {
@@ -353,7 +354,7 @@ void CSlctRectOperator::OnKeyDown(CZoom2DView* pView, UINT nChar, UINT) {
                 offset.x += step;
             else if (key == VK_DOWN)
                 offset.y += step;
-            if (old.x != offset.x || old.y != offset.y) {
+            if (!ExactlyEqual(old.x, offset.x) || !ExactlyEqual(old.y, offset.y)) {
                 CClientDC dc(m_pView);
                 OnDraw(&dc);
                 m_firstCorner = CDPoint(origin.x + offset.x, origin.y + offset.y);
@@ -426,7 +427,7 @@ int CSlctRectOperator::RunStretchDialog(CDPoint& centre, double width, double he
     // Typed values enter the drawing as the decimals typed (the floats' shortest decimals): a box stretched
     // to 149.95 is 149.95 wide, not 149.949997. A field left as it was shown keeps the value it showed.
     const auto typed = [](float field, double shown) {
-        return field == (float)shown ? shown : DecimalValue(field);
+        return Unchanged(field, (float)shown) ? shown : DecimalValue(field);
     };
     centre = CDPoint(typed(dlg.m_fX, centre.x), typed(dlg.m_fY, centre.y));
     sx = sy = 1;

@@ -10,10 +10,13 @@
 #include "sheetdeviceset.h"
 #include "usbconfigpages.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -529,6 +532,142 @@ TEST_F(DeviceSheets, FilesLoadedAndSavedUnchangedComeBackByteForByte) {
         ASSERT_EQ(out.size(), in.size()) << c.name;
         for (size_t i = 0; i < in.size(); ++i)
             EXPECT_EQ(out[i], in[i]) << c.name << " byte " << i;
+    }
+}
+
+// A real field of a device file damaged on disk (NaN, an infinity, a value past every page's range, -0) and
+// left untouched on the sheet is saved with its own bytes, and no other field changes: the speed page's
+// good up, down and copy speeds were once rebuilt from a NaN up speed, which == takes for a change. Every
+// real field of the USB file, in the laser form (two speed records) and in the slotting form (speed record 2
+// a copy of record 1, damaged alike); a network settings file holds whole numbers only. A value the speed
+// page's rules refuse is told and nothing is written.
+TEST_F(DeviceSheets, DamagedRealFieldsLoadedAndSavedUnchangedKeepTheirBytes) {
+    struct Field {
+        const char* name;
+        size_t offset;
+        bool isDouble;
+    };
+    std::vector<Field> device, speed;
+    for (int a = 0; a < 4; ++a) {
+        const size_t axis = offsetof(tagDEVICEPARA, axis) + a * sizeof(tagDEVICEAXISPARA);
+        device.push_back({"fTravelRest", axis + offsetof(tagDEVICEAXISPARA, fTravelRest), false});
+        device.push_back({"dTravel", axis + offsetof(tagDEVICEAXISPARA, dTravel), true});
+    }
+    for (int i = 0; i < SPEED_ACC_LEVELS; ++i) {
+        const size_t level = offsetof(tagSPEEDPARA, level) + i * sizeof(tagSPEEDACCLEVEL);
+        speed.push_back({"level.dSpeed", level + offsetof(tagSPEEDACCLEVEL, dSpeed), true});
+        speed.push_back({"level.dAcc", level + offsetof(tagSPEEDACCLEVEL, dAcc), true});
+    }
+    speed.insert(speed.end(), {{"dSpeed", offsetof(tagSPEEDPARA, dSpeed), true},
+                               {"dJumpSpeed", offsetof(tagSPEEDPARA, dJumpSpeed), true},
+                               {"dWorkSpeed", offsetof(tagSPEEDPARA, dWorkSpeed), true},
+                               {"fSlowDownSpeed", offsetof(tagSPEEDPARA, fSlowDownSpeed), false},
+                               {"dLiftSpeed", offsetof(tagSPEEDPARA, dLiftSpeed), true},
+                               {"dSpeedCopy", offsetof(tagSPEEDPARA, dSpeedCopy), true},
+                               {"fCompensation1", offsetof(tagSPEEDPARA, fCompensation1), false},
+                               {"fCompensation2", offsetof(tagSPEEDPARA, fCompensation2), false},
+                               {"fFinalAcc", offsetof(tagSPEEDPARA, fFinalAcc), false},
+                               {"fAccLength", offsetof(tagSPEEDPARA, fAccLength), false}});
+    const double damages[] = {std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), 1e30, -0.0};
+    struct Place {
+        const Field* field;
+        size_t record; // where the field's record starts in the file; 0 for the device record
+        bool mirrored; // the slotting form's copy of speed record 1 is damaged alike
+    };
+    int runs = 0, refused = 0;
+    for (const bool laser : {true, false}) {
+        std::vector<Place> places;
+        for (const Field& f : device)
+            places.push_back({&f, 0, false});
+        for (const Field& f : speed) {
+            places.push_back({&f, offsetof(tagDEVICESETFILE, speed1), !laser});
+            if (laser)
+                places.push_back({&f, offsetof(tagDEVICESETFILE, speed2), false});
+        }
+        for (const Place& p : places)
+            for (const double damage : damages) {
+                tagDEVICESETFILE file = PatternSetFile(laser);
+                BYTE* bytes = reinterpret_cast<BYTE*>(&file);
+                const float single = (float)damage; // 1e30 and the others are held by a float too
+                for (const size_t record :
+                     {p.record, p.mirrored ? offsetof(tagDEVICESETFILE, speed2) : p.record})
+                    if (p.field->isDouble)
+                        memcpy(bytes + record + p.field->offset, &damage, sizeof damage);
+                    else
+                        memcpy(bytes + record + p.field->offset, &single, sizeof single);
+                WriteRecord(Native("damaged.set"), file);
+                winport::user::ClearMessageBoxes();
+                RunFullSheet(false, laser, [&](CPropertySheet& s) {
+                    Press(s, IDC_SHEET_LOAD_CFG, "damaged.set");
+                    VisitAll(s);
+                    Press(s, IDC_SHEET_SAVE_CFG, "saved.set");
+                });
+                ++runs;
+                const std::string what = std::string(laser ? "laser " : "slotting ") + "record at " +
+                                         std::to_string(p.record) + " " + p.field->name + " " +
+                                         std::to_string(damage);
+                // The speed page's rules (levels ascending, accelerations above 0, the last level at least
+                // the up speed) refuse an infinite, huge or -0 value there, with their message, and write
+                // nothing. A NaN, and every other field, is written back.
+                const std::string field = p.field->name;
+                const bool ruled = !std::isnan(damage) && (field == "level.dSpeed" || field == "level.dAcc" ||
+                                                           field == "dJumpSpeed");
+                const auto boxes = winport::user::MessageBoxes();
+                const bool saved = ReadAll(Native("saved.set")).size() != 0;
+                if (!boxes.empty() || !saved) {
+                    ++refused;
+                    EXPECT_TRUE(ruled && !saved && boxes.size() == 1) << what << ": refused";
+                    continue;
+                }
+                const std::vector<BYTE> in = ReadAll(Native("damaged.set")),
+                                        out = ReadAll(Native("saved.set"));
+                ASSERT_EQ(out.size(), in.size()) << what;
+                for (size_t i = 0; i < in.size(); ++i)
+                    if (out[i] != in[i]) {
+                        ADD_FAILURE()
+                            << what << ": byte " << i << " is " << int(out[i]) << ", was " << int(in[i]);
+                        break;
+                    }
+                remove(Native("saved.set").c_str());
+            }
+    }
+    EXPECT_EQ(runs, ((8 + 20 * 2) + (8 + 20)) * 5);
+    EXPECT_LT(refused, runs / 4);
+}
+
+// The network settings file holds whole numbers only; the base page shows its leads, gear, rotary value and
+// travels as reals. Each at the ends of its word, loaded and saved untouched, keeps its bytes.
+TEST_F(DeviceSheets, NetworkWordsShownAsRealsAtTheirEndsKeepTheirBytes) {
+    struct Case {
+        const char* what;
+        size_t offset, width;
+        int64_t value;
+    } const cases[] = {
+        {"X lead", offsetof(tagNETDEVICEPARA, axis) + offsetof(tagNETAXISPARA, nLead), 4, INT32_MAX},
+        {"Y lead", offsetof(tagNETDEVICEPARA, axis) + 8 + offsetof(tagNETAXISPARA, nLead), 4, 1},
+        {"Z lead", offsetof(tagNETDEVICEPARA, axis) + 16 + offsetof(tagNETAXISPARA, nLead), 4, 2147483001},
+        {"rotary value", offsetof(tagNETDEVICEPARA, nRotaryValue), 4, INT32_MAX},
+        {"rotary value", offsetof(tagNETDEVICEPARA, nRotaryValue), 4, 1},
+        {"gear", offsetof(tagNETDEVICEPARA, wRotaryGear), 2, 65535},
+        {"gear", offsetof(tagNETDEVICEPARA, wRotaryGear), 2, 1},
+        {"X travel", offsetof(tagNETDEVICEPARA, axis) + offsetof(tagNETAXISPARA, wTravel), 2, 65535},
+        {"Y travel", offsetof(tagNETDEVICEPARA, axis) + 8 + offsetof(tagNETAXISPARA, wTravel), 2, 1},
+    };
+    for (const Case& c : cases) {
+        tagNETDEVICESETTINGS file = PatternNstFile(true);
+        memcpy(reinterpret_cast<BYTE*>(&file) + c.offset, &c.value, c.width); // little-endian
+        WriteRecord(Native("ends.nst"), file);
+        winport::user::ClearMessageBoxes();
+        RunFullSheet(true, true, [&](CPropertySheet& s) {
+            Press(s, IDC_SHEET_LOAD_CFG, "ends.nst");
+            VisitAll(s);
+            Press(s, IDC_SHEET_SAVE_CFG, "ends-saved.nst");
+        });
+        EXPECT_TRUE(winport::user::MessageBoxes().empty()) << c.what << " " << c.value;
+        EXPECT_EQ(ReadAll(Native("ends-saved.nst")), ReadAll(Native("ends.nst"))) << c.what << " " << c.value;
+        remove(Native("ends-saved.nst").c_str());
     }
 }
 

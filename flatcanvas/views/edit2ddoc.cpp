@@ -9,6 +9,7 @@
 #include "pathmanager.h"
 #include "pathresults.h"
 #include "printdata.h"
+#include "realequal.h"
 #include "syspara.h"
 #include "zoom2dview.h"
 #include "winport/diblimits.h"
@@ -355,7 +356,8 @@ int CEdit2DDoc::WriteFileHead(CArchive& ar) {
         const CDRect byStored = PageSettledByStored();
         const double sides[2] = {m_SettledPage.right - m_SettledPage.left,
                                  m_SettledPage.bottom - m_SettledPage.top};
-        if (m_SettledPage.right != byStored.right || m_SettledPage.bottom != byStored.bottom) {
+        if (!ExactlyEqual(m_SettledPage.right, byStored.right) ||
+            !ExactlyEqual(m_SettledPage.bottom, byStored.bottom)) {
             head.settledPage.dwMarker = EDIT2D_SETTLED_PAGE_MARKER;
             head.settledPage.dSide[0] = sides[0];
             head.settledPage.dSide[1] = sides[1];
@@ -444,7 +446,8 @@ CDRect CEdit2DDoc::OutputPageRect(int) {
 CDRect CEdit2DDoc::GrowPage(const CDRect& current, double right, double bottom) {
     const double width = GrowImportPage(current.Width(), right),
                  height = GrowImportPage(current.Height(), bottom);
-    const bool wider = width != current.Width(), taller = height != current.Height();
+    const bool wider = !ExactlyEqual(width, current.Width()),
+               taller = !ExactlyEqual(height, current.Height());
     if (!wider && !taller)
         return current;
     // Each side grown in the float that holds it: the page reads back at least what the drawing needs, and

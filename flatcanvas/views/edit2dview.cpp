@@ -6,6 +6,7 @@
 #include "opermainframe.h"
 #include "operator.h"
 #include "pathmanager.h"
+#include "realequal.h"
 #include "rulerwnd.h"
 #include "textset.h"
 #include "shapelibrary.h"
@@ -687,8 +688,8 @@ void CEdit2DView::DrawFramePage(CDC* pDC) {
     // The margins typed, each as its decimal.
     const CDRect margin(page.left + DecimalValue(m[3]), page.top + DecimalValue(m[5]),
                         page.right - DecimalValue(m[4]), page.bottom - DecimalValue(m[6]));
-    if (margin.left == page.left && margin.top == page.top && margin.right == page.right &&
-        margin.bottom == page.bottom)
+    if (ExactlyEqual(margin.left, page.left) && ExactlyEqual(margin.top, page.top) &&
+        ExactlyEqual(margin.right, page.right) && ExactlyEqual(margin.bottom, page.bottom))
         return;
     CPen pen(PS_DOT, 0, SetColor(doc, kColorMargin));
     CPen* oldPen = pDC->SelectObject(&pen);

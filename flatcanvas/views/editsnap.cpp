@@ -11,6 +11,7 @@
 #include "hintlineset.h"
 #include "opermainframe.h"
 #include "pointdist.h"
+#include "realequal.h"
 #include "ringintersect.h"
 #include "rulerscrllframe.h"
 #include "shapemerge.h"
@@ -212,7 +213,7 @@ int CEdit2DView::NearestOutlinePoint(CRingArray& rings, CDPoint p, CDPoint& foot
                 continue;
             CDPoint near = fig.pt[0];
             const double d = GetDistPtToFigure(p, fig, near);
-            if (d == GEOM_NO_DISTANCE || !(d < best))
+            if (ExactlyEqual(d, GEOM_NO_DISTANCE) || !(d < best))
                 continue;
             best = d;
             foot = near;

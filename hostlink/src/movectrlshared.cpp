@@ -4,6 +4,7 @@
 #include "devcommand.h"
 #include "hostlinkres.h"
 #include "newpalettebar.h"
+#include "realequal.h"
 #include "sharedui.h"
 #include "unitedit.h"
 #include "wholenumber.h"
@@ -111,7 +112,7 @@ BOOL TakeTypedMoveDist(CComboBox& box, float& distance) {
         return FALSE;
     }
     for (int i = 0; i < box.GetCount(); ++i) {
-        if ((double)box.GetItemData(i) == hundredths) {
+        if (ExactlyEqual((double)box.GetItemData(i), hundredths)) {
             box.SetCurSel(i);
             distance = static_cast<float>(mm);
             return TRUE;

@@ -44,6 +44,7 @@
 #include "machinecontext.h"
 #include "netplan.h"
 #include "pulseconv.h"
+#include "realequal.h"
 #include "routemath.h"
 #include "wholenumber.h"
 
@@ -517,7 +518,7 @@ private:
 int64_t AxisPulsePosition(const ChunkPlanInput& in, int axis, double scaled, const PulseRatio& coarse) {
     if (axis == 0 && in.angleScale > 0)
         return ScaledMMToPulses(scaled, in.angleScale, in.turn, in.turn);
-    if (in.own[axis].pulses == 0)
+    if (IsExactZero(in.own[axis].pulses))
         return MMToPulses(scaled, coarse);
     return ScaledMMToPulses(scaled, in.scale[axis], in.own[axis], coarse);
 }

@@ -33,6 +33,7 @@
 #include "machinecontext.h"
 #include "pulseconv.h"
 #include "pulsetable.h"
+#include "realequal.h"
 #include "threadwindow.h"
 #include "transprogress.h"
 #include "wholenumber.h"
@@ -601,7 +602,7 @@ bool PointsUsable(std::span<const CV3DDPoint> pts, const Unification& u, double 
 // never held to the word's end.
 bool LiftUsable(double mm, const PulseRatio& ppm) {
     // Counted as MMToPulses counts the word, on the decimals of the length and of the ratio's two numbers.
-    return std::isfinite(mm) && ppm.per != 0 &&
+    return std::isfinite(mm) && !IsExactZero(ppm.per) &&
            std::fabs(DecimalRatio(mm, ppm.pulses, ppm.per, DECIMAL_ROUND)) <= (double)INT_MAX;
 }
 

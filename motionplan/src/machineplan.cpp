@@ -1,6 +1,7 @@
 #include "machineplan.h"
 
 #include "pulseconv.h"
+#include "realequal.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ std::vector<double> MachinePlanner::JunctionSpeeds(const std::vector<C3DDPoint>&
     }
     for (size_t j = 1; j < n; ++j) {
         const C3DDPoint d = PulseDelta(pts[j - 1], pts[j]);
-        if (d.x == 0 && d.y == 0 && pts[j].z - pts[j - 1].z > 0) {
+        if (IsExactZero(d.x) && IsExactZero(d.y) && pts[j].z - pts[j - 1].z > 0) {
             v[j] = std::min(v[j], sp.dLiftSpeed);
             v[j - 1] = std::min(v[j - 1], sp.dLiftSpeed);
         }

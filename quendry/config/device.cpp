@@ -1,6 +1,7 @@
 #include "config/device.h"
 
 #include "common/stationhelpers.h"
+#include "realequal.h"
 #include "traymenustate.h"
 #include "winport/folderlock.h"
 
@@ -353,13 +354,13 @@ bool CDevice::IsSameProfile(const CDevice& other) const {
     if (m_nCommandSet != other.m_nCommandSet || m_nHomeCorner != other.m_nHomeCorner ||
         m_nZDir != other.m_nZDir || m_nArcSupport != other.m_nArcSupport ||
         m_n2D3DType != other.m_n2D3DType || m_nModel != other.m_nModel ||
-        m_nRotateAxis != other.m_nRotateAxis || m_dPCR != other.m_dPCR)
+        m_nRotateAxis != other.m_nRotateAxis || !Unchanged(m_dPCR, other.m_dPCR))
         return false;
     for (const NumberKey& number : kNumberKeys) {
         if (number.member == &CDevice::m_dParamN || number.member == &CDevice::m_dCornerSpeed ||
             number.member == &CDevice::m_dCornerUP)
             continue; // the acceleration extras do not make two profiles differ
-        if (this->*number.member != other.*number.member)
+        if (!Unchanged(this->*number.member, other.*number.member))
             return false;
     }
     return true;

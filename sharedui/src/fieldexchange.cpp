@@ -1,6 +1,7 @@
 // The checked exchange of record fields (fieldexchange.h).
 #include "fieldexchange.h"
 
+#include "realequal.h"
 #include "unitedit.h"
 
 #include "decimalword.h"
@@ -119,7 +120,7 @@ void ExchangeField(CDataExchange* pDX, int nIDC, float& value, const FieldRule& 
     double v = DecimalValue(value);
     const double before = v;
     ExchangeReal(pDX, nIDC, v, rule, 6);
-    if (v != before)
+    if (!Unchanged(v, before))
         value = (float)v;
 }
 

@@ -5,6 +5,7 @@
 #include "devicelistfile.h"
 #include "dlglmtset.h"
 #include "fieldexchange.h"
+#include "realequal.h"
 #include "stepword.h"
 #include "wholenumber.h"
 
@@ -59,7 +60,8 @@ void CheckWholeLength(CDataExchange* pDX, int nIDC, const float& value, int64_t&
         return;
     HWND edit = pDX->PrepareEditCtrl(nIDC);
     double shownFor = 0;
-    if (UntouchedValue(edit, SYSPARA_LENGTH_UNIT_BLOCK, shownFor) && shownFor == BinaryWidened(value))
+    if (UntouchedValue(edit, SYSPARA_LENGTH_UNIT_BLOCK, shownFor) &&
+        Unchanged(shownFor, BinaryWidened(value)))
         return;
     const tagLENGTHUNIT unit = TextUnit(edit, SYSPARA_LENGTH_UNIT_BLOCK);
     float number = 0;
@@ -89,7 +91,7 @@ void CheckWholeLength(CDataExchange* pDX, int nIDC, const float& value, int64_t&
 // the float is still theirs (loaded or typed), else the float's, the fraction dropped; nothing where the
 // word cannot hold it (the record keeps its word).
 bool WholeLengthWord(float value, int64_t whole, BOOL positive, bool magnitude, int32_t& word) {
-    double mm = value == (float)whole ? (double)whole : BinaryWidened(value);
+    double mm = ExactlyEqual(value, (float)whole) ? (double)whole : BinaryWidened(value);
     if (magnitude)
         mm = positive ? std::fabs(mm) : -std::fabs(mm);
     return WholeFits<int32_t>(mm, WHOLE_TRUNCATE, word);
@@ -634,10 +636,10 @@ void CPageSlotMoreSet::GetData(tagDEVICEPARA& device) {
     device.nPulseWidth = m_n1396;
     device.nPulseFreqChoice2 = (int16_t)m_n1395;
     device.nBaseCount = (int16_t)m_n1397;
-    device.nPulseFreqChoice = m_f1400 == kept.nPulseFreqChoice / 100.0f
+    device.nPulseFreqChoice = Unchanged(m_f1400, kept.nPulseFreqChoice / 100.0f)
                                   ? kept.nPulseFreqChoice
                                   : TypedHundredths(m_f1400, kept.nPulseFreqChoice);
-    device.nLength1 = m_f1394 == (uint16_t)kept.nLength1 / 100.0f
+    device.nLength1 = Unchanged(m_f1394, (uint16_t)kept.nLength1 / 100.0f)
                           ? kept.nLength1
                           : (int16_t)(uint16_t)TypedHundredths(m_f1394, kept.nLength1);
     device.nLength2 = m_n1393 == (uint16_t)kept.nLength2 / 100 ? kept.nLength2 : (int16_t)(m_n1393 * 100);
@@ -662,8 +664,9 @@ void CPageSlotMoreSet::GetNetLastData(tagNETSLOTPARA& slot) {
     slot.wValue1 = (uint16_t)m_n1396;
     slot.wValue2 = (uint16_t)m_n1395;
     slot.wValue3 = (uint16_t)m_n1397;
-    slot.nGap = m_f1400 == kept.nGap / 100.0f ? kept.nGap : TypedHundredths(m_f1400, kept.nGap);
-    slot.nCutOff = m_f1394 == kept.nCutOff / 100.0f ? kept.nCutOff : TypedHundredths(m_f1394, kept.nCutOff);
+    slot.nGap = Unchanged(m_f1400, kept.nGap / 100.0f) ? kept.nGap : TypedHundredths(m_f1400, kept.nGap);
+    slot.nCutOff =
+        Unchanged(m_f1394, kept.nCutOff / 100.0f) ? kept.nCutOff : TypedHundredths(m_f1394, kept.nCutOff);
     slot.nValue4 = m_n1393 == kept.nValue4 / 100 ? kept.nValue4 : m_n1393 * 100;
     slot.nCheck = (m_bCheck != 0) == (kept.nCheck != 0) ? kept.nCheck : (m_bCheck ? 1 : 0);
 }

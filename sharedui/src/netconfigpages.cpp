@@ -5,6 +5,7 @@
 #include "dlglmtset.h"
 #include "fieldexchange.h"
 #include "netsweeptable.h"
+#include "realequal.h"
 #include "speedgraph.h"
 #include "stepword.h"
 #include "wholenumber.h"
@@ -27,7 +28,7 @@ constexpr double NET_LEAD_RESOLUTION = 0.0001;
 // A whole 16-bit speed record value: truncated towards zero when the page changed it, else as kept. The
 // page takes it typed within the word's range; the int's end and a NaN (kept) are never reached typed.
 int16_t SpeedField(float value, int16_t kept) {
-    return value != (float)kept ? (int16_t)WholeWithin<int>(value, WHOLE_TRUNCATE, kept) : kept;
+    return !Unchanged(value, (float)kept) ? (int16_t)WholeWithin<int>(value, WHOLE_TRUNCATE, kept) : kept;
 }
 int16_t SpeedField(int value, int16_t kept) {
     return value != kept ? (int16_t)value : kept;
@@ -168,17 +169,17 @@ void CPageNetDevBaseAttr::GetLastData(tagNETDEVICEPARA& device) {
         CopyName(device.szManufacturer, m_strManufacturer);
     if (m_strMachine != CString(device.szMachineName))
         CopyName(device.szMachineName, m_strMachine);
-    if (m_fGear != kept.wRotaryGear * 0.01f)
+    if (!Unchanged(m_fGear, kept.wRotaryGear * 0.01f))
         device.wRotaryGear = (uint16_t)StoredCount(m_fGear, 0.01);
-    if (m_fRotary != kept.nRotaryValue * 0.001f)
+    if (!Unchanged(m_fRotary, kept.nRotaryValue * 0.001f))
         device.nRotaryValue = (int32_t)StoredCount(m_fRotary, 0.001);
     const float leads[3] = {m_fXLead, m_fYLead, m_fZLead};
     const float travels[3] = {m_fXTravel, m_fYTravel, m_fZTravel};
     const int pulses[3] = {m_nXPulses, m_nYPulses, m_nZPulses};
     for (int a = 0; a < 3; ++a) {
-        if (leads[a] != kept.axis[a].nLead * 0.0001f)
+        if (!Unchanged(leads[a], kept.axis[a].nLead * 0.0001f))
             device.axis[a].nLead = (int32_t)StoredCount(leads[a], NET_LEAD_RESOLUTION);
-        if (travels[a] != (float)kept.axis[a].wTravel)
+        if (!Unchanged(travels[a], (float)kept.axis[a].wTravel))
             device.axis[a].wTravel = (uint16_t)StoredCount(travels[a], 1.0);
         device.axis[a].wPulses = (uint16_t)pulses[a];
     }

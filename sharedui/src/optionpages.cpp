@@ -5,6 +5,7 @@
 #include "dlglmtset.h"
 #include "dlgpararecord.h"
 #include "pagetemplates.h"
+#include "realequal.h"
 #include "savereport.h"
 #include "shareduibase.h"
 #include "stepword.h"
@@ -130,7 +131,7 @@ void StoreUnit(tagLENGTHUNIT& unit, const CUnitList& list, int index, int decima
     }
     unit.nDecimals = decimals;
     // A step left as the record's keeps the record's double; one typed is stored as its decimal.
-    if (step != (float)unit.dSpinStep)
+    if (!Unchanged(step, (float)unit.dSpinStep))
         unit.dSpinStep = DecimalValue(step);
 }
 

@@ -1,5 +1,6 @@
 // The unit edits, their exchange routines and the spin routing of the unit bases (unitedit.h).
 #include "unitedit.h"
+#include "realequal.h"
 #include "unitrange.h"
 
 #include "decimalword.h"
@@ -82,7 +83,7 @@ void ExchangeUnit(CDataExchange* pDX, int nIDC, float& value, int block, bool pl
     HWND edit = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
         double shownFor = 0;
-        if (UntouchedValue(edit, block, shownFor) && shownFor == BinaryWidened(value))
+        if (UntouchedValue(edit, block, shownFor) && Unchanged(shownFor, BinaryWidened(value)))
             return;
         const tagLENGTHUNIT unit = plain ? MillimetreUnit(block) : TextUnit(edit, block);
         float shown = 0.0f;
@@ -316,7 +317,7 @@ CString InwardLimitText(double limit, bool upper, int decimals,
     const bool significant = decimals < 0;
     double step;
     if (significant) {
-        const int magnitude = limit != 0 && std::isfinite(limit)
+        const int magnitude = !IsExactZero(limit) && std::isfinite(limit)
                                   ? WholeWithin<int>(std::log10(std::fabs(limit)), WHOLE_FLOOR, 0)
                                   : 0;
         step = std::pow(10.0, magnitude + decimals + 1);

@@ -6,6 +6,7 @@
 #include "dlgarclntset.h"
 #include "dlglmtset.h"
 #include "fieldexchange.h"
+#include "realequal.h"
 #include "beamrate.h"
 #include "speedgraph.h"
 #include "stepword.h"
@@ -121,19 +122,20 @@ void CPageUSBDevAttr::GetData(tagDEVICEPARA& device) {
     device.axis[0].dTravel = m_dTravelX;
     const float travels[2] = {m_fTravelY, m_fTravelZ};
     for (int a = 1; a < 3; ++a)
-        device.axis[a].dTravel = travels[a - 1] == (float)kept.axis[a].dTravel ? kept.axis[a].dTravel
-                                                                               : DecimalValue(travels[a - 1]);
+        device.axis[a].dTravel = Unchanged(travels[a - 1], (float)kept.axis[a].dTravel)
+                                     ? kept.axis[a].dTravel
+                                     : DecimalValue(travels[a - 1]);
     // A travel read from the controller keeps the part finer than hundredths beside it (2.504 mm: 2.5 and
     // its remainder), and the controller is given both. A travel typed anew is the whole travel: the old
     // remainder belonged to the old one and would move the machine by a travel nobody typed.
     for (int a = 0; a < 3; ++a)
-        if (device.axis[a].dTravel != kept.axis[a].dTravel)
+        if (!Unchanged(device.axis[a].dTravel, kept.axis[a].dTravel))
             device.axis[a].fTravelRest = 0;
     int32_t* ranges[3] = {&device.nRangeX, &device.nRangeY, &device.nRangeZ};
     const int32_t keptRanges[3] = {kept.nRangeX, kept.nRangeY, kept.nRangeZ};
     for (int a = 0; a < 3; ++a)
-        *ranges[a] =
-            m_fRange[a] == (float)keptRanges[a] ? keptRanges[a] : (int32_t)StoredCount(m_fRange[a], 1);
+        *ranges[a] = Unchanged(m_fRange[a], (float)keptRanges[a]) ? keptRanges[a]
+                                                                  : (int32_t)StoredCount(m_fRange[a], 1);
     device.wInputLevels = (uint16_t)m_nInputLevels;
     device.wInputsInUse = (uint16_t)m_nInputsInUse;
     device.nLimitValue1 = m_nLmtValue1;
@@ -254,10 +256,10 @@ void CPageUSBDevMoreSet::GetData(tagDEVICEPARA& device) {
     device.nMachineDelay = m_nDelay;
     // Hundredths: a length still as loaded keeps its stored value, a changed one is rounded to it.
     const tagDEVICEPARA& kept = m_device;
-    device.nLength1 = m_fLength1 == kept.nLength1 * 0.01f
+    device.nLength1 = Unchanged(m_fLength1, kept.nLength1 * 0.01f)
                           ? kept.nLength1
                           : (int16_t)StoredCount(m_fLength1, USB_LENGTH_RESOLUTION);
-    device.nLength2 = m_fLength2 == kept.nLength2 * 0.01f
+    device.nLength2 = Unchanged(m_fLength2, kept.nLength2 * 0.01f)
                           ? kept.nLength2
                           : (int16_t)StoredCount(m_fLength2, USB_LENGTH_RESOLUTION);
     device.nBaseCount = (int16_t)m_nBaseCount;
@@ -412,7 +414,7 @@ tagSPEEDPARA CPageUSBDevSpeedPara::StoredRecord() const {
         s.level[i].dSpeed = m_dStop[i];
         s.level[i].dAcc = m_dAcc[i];
     }
-    if (m_dUpSpeed != kept.dJumpSpeed)
+    if (!Unchanged(m_dUpSpeed, kept.dJumpSpeed))
         s.dSpeed = s.dJumpSpeed = s.dWorkSpeed = s.dSpeedCopy = m_dUpSpeed;
     s.dLiftSpeed = m_dInToolSpeed;
     if (m_nWorkSpeed != ShownWhole(kept.fSlowDownSpeed))

@@ -14,6 +14,7 @@
 #include "lasercutpath.h"
 #include "pathfloors.h"
 #include "pathtables.h"
+#include "realequal.h"
 #include "routemath.h"
 #include "wholenumber.h"
 
@@ -117,9 +118,10 @@ double MakeRotateDevicePara(tagNETDEVICEPARA& out, tagNETDEVICEPARA& device, dou
     const double gear = device.wRotaryGear;
     // The turn's length over the gear and in whole mm, dropping the fraction of the exact product.
     // r is the output's fixed radius (20 mm): 125 663 706 / gear and 125 mm, within both words.
-    out.axis[2].nLead = gear != 0 ? WholeWithin<int32_t>(DecimalRatio(r, 6283185.3, gear, DECIMAL_TRUNCATE),
-                                                         WHOLE_TRUNCATE, 0)
-                                  : 0;
+    out.axis[2].nLead =
+        !IsExactZero(gear)
+            ? WholeWithin<int32_t>(DecimalRatio(r, 6283185.3, gear, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0)
+            : 0;
     out.axis[2].wPulses = device.wRotaryPulses;
     out.axis[2].wTravel =
         WholeWithin<uint16_t>(DecimalRatio(r, 6.2831853, 1.0, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0);

@@ -8,6 +8,7 @@
 #include "dpoint.h"
 #include "movestruct.h"
 #include "netdevicepara.h"
+#include "realequal.h"
 #include "sweepwriter.h"
 #include "toolroute_api.h"
 #include "winport.h"
@@ -47,7 +48,7 @@ struct UsbLaserForm {
     float AxisPulse(int axis) const {
         const tagDEVICEAXISPARA& a = device.axis[axis];
         const double d = (double)a.nSteps * a.nSubdivide;
-        return d != 0 ? (float)(LaserAxisTravel(axis, device) / d) : 0.0f;
+        return !IsExactZero(d) ? (float)(LaserAxisTravel(axis, device) / d) : 0.0f;
     }
 };
 

@@ -4,6 +4,7 @@
 #include "laserreach.h"
 
 #include "decimalword.h"
+#include "realequal.h"
 #include "wholesteps.h"
 #include "parablockread.h"
 #include "pathmanager.h"
@@ -147,9 +148,9 @@ void CLaserImagePath::FreeDIB() {
 // ---- Conversion ----
 
 bool CLaserImagePath::PictureSettings::operator==(const PictureSettings& o) const {
-    return lineSpace == o.lineSpace && mode == o.mode && stretch == o.stretch && border == o.border &&
-           slope == o.slope && slopeWidth == o.slopeWidth && slopePower1 == o.slopePower1 &&
-           slopePower2 == o.slopePower2;
+    return Unchanged(lineSpace, o.lineSpace) && mode == o.mode && stretch == o.stretch &&
+           border == o.border && slope == o.slope && Unchanged(slopeWidth, o.slopeWidth) &&
+           Unchanged(slopePower1, o.slopePower1) && Unchanged(slopePower2, o.slopePower2);
 }
 
 CLaserImagePath::PictureSettings CLaserImagePath::Settings() {
@@ -173,7 +174,7 @@ void CLaserImagePath::ApplySettings(const PictureSettings& s) {
     m_bSlope = s.slope;
     m_fSlopeWidth = s.slopeWidth;
     SlopePower1() = s.slopePower1;
-    if (GetSlopePower2() != s.slopePower2)
+    if (!Unchanged(GetSlopePower2(), s.slopePower2))
         SetSlopePower2(s.slopePower2);
 }
 

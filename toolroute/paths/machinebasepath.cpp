@@ -5,6 +5,7 @@
 #include "decimalword.h"
 #include "layeredpasses.h"
 #include "pathfloors.h"
+#include "realequal.h"
 #include "ringnest.h"
 #include "routerranges.h"
 #include "toolparafile.h"
@@ -393,7 +394,7 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     auto write = [&](const C3DDPoint& p, int cutting) {
         if (!m_strOutputFault.IsEmpty())
             return; // the job is refused: nothing past the first line left out
-        const bool stateFeed = cutting && feed > 0 && feed != m_dFeedWritten;
+        const bool stateFeed = cutting && feed > 0 && !ExactlyEqual(feed, m_dFeedWritten);
         if (!FormatLine(line, m_TextCfg, p, cutting, stateFeed ? feed : 0)) {
             if (const char axis = NoNumberAxis(p)) {
                 const double v = axis == 'x' ? p.x : axis == 'y' ? p.y : p.z;
@@ -451,7 +452,8 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
             // A z that rounds to the depth field's float is the total depth: earlier versions stored the
             // float's binary value (0.1143f is 0.114299997687, 4.5 plotter units at 1000 an inch where the
             // typed 0.1143 is 5), or a rounding error below it where a carve clamped its depth.
-            const double z = std::fabs(p.z) <= kFloatLargest && (float)p.z == m_fTotalDepth ? total : p.z;
+            const double z =
+                std::fabs(p.z) <= kFloatLargest && Unchanged((float)p.z, m_fTotalDepth) ? total : p.z;
             write(C3DDPoint(p.x, p.y, depth < z ? depth : z), 1);
         }
         if (!layered || depth > total - kDepthEps)

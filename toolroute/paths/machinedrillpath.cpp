@@ -8,6 +8,7 @@
 // where the tool's edge reaches the hole's edge, and ends the pattern.
 #include "machinedrillpath.h"
 #include "pendingstate.h"
+#include "realequal.h"
 #include "storedresult.h"
 #include "pathfloors.h"
 
@@ -89,7 +90,7 @@ void CMachineDrillPointPath::GetDrillPoint() {
     m_StoredPattern.RemoveAll();
     m_Pattern.RemoveAll();
     AddPoint3D(m_Pattern, 0, 0, z);
-    if (plan.circles == 0 || !(plan.points <= MACHINE_DRILL_PATTERN_MOST))
+    if (IsExactZero(plan.circles) || !(plan.points <= MACHINE_DRILL_PATTERN_MOST))
         return;
     // The pattern grows once to the most points it was counted to hold, and gives back what it did not take.
     // (plan.points is within MACHINE_DRILL_PATTERN_MOST here.)
@@ -153,8 +154,8 @@ CMachineBasePath::tagJOBEXTENT CMachineDrillPointPath::JobExtent() const {
     extent.reach = centre + offset;
     extent.field = ROUTER_HOLE_DIAMETER_RANGE.name;
     extent.value = DecimalValue(m_fHoleDiameter);
-    extent.counted.Format("%.0f %s of %.0f %s", holes, holes == 1 ? "hole" : "holes", points,
-                          points == 1 ? "point" : "points");
+    extent.counted.Format("%.0f %s of %.0f %s", holes, ExactlyEqual(holes, 1) ? "hole" : "holes", points,
+                          ExactlyEqual(points, 1) ? "point" : "points");
     return extent;
 }
 

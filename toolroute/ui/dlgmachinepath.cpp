@@ -7,6 +7,7 @@
 #include "pagetoolslct.h"
 #include "pathdlgkit.h"
 #include "pathoptionpages.h"
+#include "realequal.h"
 #include "routerranges.h"
 #include "toolparafile.h"
 #include "wholenumber.h"
@@ -407,7 +408,7 @@ void CDlgMachinePointDrill::DDV_HolePattern(CDataExchange* pDX) {
     double loaded = 0;
     if (!pDX->m_bSaveAndValidate ||
         (UntouchedValue(pDX->m_hWndLastControl, SYSPARA_LENGTH_UNIT_BLOCK, loaded) &&
-         loaded == BinaryWidened(para.fHoleDiameter)))
+         Unchanged(loaded, BinaryWidened(para.fHoleDiameter))))
         return;
     CMachineDrillPointPath probe;
     tagMACHINEDRILLPARA b{};

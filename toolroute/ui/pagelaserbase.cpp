@@ -10,6 +10,7 @@
 #include "lasersweeppath.h"
 #include "pagelasermodeset.h"
 #include "pathmanager.h"
+#include "realequal.h"
 #include "savereport.h"
 #include "sheetlayerinfoset.h"
 
@@ -34,10 +35,10 @@ static_assert(kLeadOffset == 96);
 // Whether the lead pages hold the leads of the shown mode: the lengths and angles as the pages keep them.
 bool SameLeads(const tagLASERMODEINFO& a, const tagLASERMODEINFO& b) {
     return a.nLeadInStyle == b.nLeadInStyle && a.nLeadOutStyle == b.nLeadOutStyle &&
-           (float)a.dLeadInLength == (float)b.dLeadInLength &&
-           (float)a.dLeadInAngle == (float)b.dLeadInAngle &&
-           (float)a.dLeadOutLength == (float)b.dLeadOutLength &&
-           (float)a.dLeadOutAngle == (float)b.dLeadOutAngle;
+           Unchanged((float)a.dLeadInLength, (float)b.dLeadInLength) &&
+           Unchanged((float)a.dLeadInAngle, (float)b.dLeadInAngle) &&
+           Unchanged((float)a.dLeadOutLength, (float)b.dLeadOutLength) &&
+           Unchanged((float)a.dLeadOutAngle, (float)b.dLeadOutAngle);
 }
 
 int16_t Word(int value) {

@@ -10,6 +10,7 @@
 #include "lengthunit.h"
 #include "pathfloors.h"
 #include "pathpageids.h"
+#include "realequal.h"
 #include "routerranges.h"
 #include "toolroute_api.h"
 #include "unitedit.h"
@@ -80,7 +81,7 @@ inline void DDV_KeptPathValue(CDataExchange* pDX, const float& value, const tagR
     double loaded = 0;
     if (pDX->m_bSaveAndValidate &&
         UntouchedValue(pDX->m_hWndLastControl, SYSPARA_LENGTH_UNIT_BLOCK, loaded) &&
-        loaded == BinaryWidened(value) && InStoredRange(DecimalValue(value), range))
+        Unchanged(loaded, BinaryWidened(value)) && InStoredRange(DecimalValue(value), range))
         return;
     DDV_PathValue(pDX, value, (float)range.most);
 }

@@ -4,6 +4,7 @@
 
 #include "pathfloors.h"
 #include "pathoptionpages.h"
+#include "realequal.h"
 #include "winport.h"
 
 #include <cmath>
@@ -99,7 +100,7 @@ void TakeCutPages(Record& r, const CPageCutPos& pos, const CPageCutInsertDist& i
     if (moved || !precisionLoaded)
         r.fPrecision = SliderToPrecision(r.nDigits);
     const float overlap = std::fabs(insert.m_fInsertDist);
-    r.fCloseOverlap = overlap == 0 ? 0.0f : (insert.m_bInsert ? overlap : -overlap);
+    r.fCloseOverlap = IsExactZero(overlap) ? 0.0f : (insert.m_bInsert ? overlap : -overlap);
 }
 
 // The record's priority field follows the dialog's priority when written and gives it when read.

@@ -25,6 +25,7 @@
 #include "bezier.h"
 
 #include "pointdist.h"
+#include "realequal.h"
 #include "splinecore.h"
 
 #include <algorithm>
@@ -297,7 +298,7 @@ void Flatten(const CDPoint* curve, double step, PointSink& out) {
     for (int i = 0; i < 4; i++) {
         const double x = std::fabs(curve[i].x), y = std::fabs(curve[i].y);
         m += x + y;
-        onGrid &= (x == 0 || x >= FLAT_GRID_MIN) && (y == 0 || y >= FLAT_GRID_MIN);
+        onGrid &= (IsExactZero(x) || x >= FLAT_GRID_MIN) && (IsExactZero(y) || y >= FLAT_GRID_MIN);
     }
     if (!(m <= FLAT_RANGE_HI) || !onGrid || !(step >= FLAT_RANGE_LO && step <= FLAT_RANGE_HI)) {
         FlattenPlain(curve, step, 0, out);

@@ -1,6 +1,7 @@
 // Turned rectangles and rounded rectangles. Every point is built in the rectangle's own axis-parallel frame
 // about its centre and then turned by the angle with the exact quarter-turn rule.
 #include "shapeoutline.h"
+#include "realequal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace {
 // by a last bit (-29.62 .. -0.02 would end at -0.020000000000000018), and an edge typed as a decimal would
 // no longer be that decimal when the drill or the Fill counts on it.
 CDPoint Turn(CDPoint p, CDPoint centre, double angle) {
-    if (angle == 0)
+    if (IsExactZero(angle))
         return p;
     return centre + (p - centre).GetRotate(angle);
 }

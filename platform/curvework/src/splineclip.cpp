@@ -6,6 +6,7 @@
 // into one part, and each part is cut from the curve as its own four control points.
 #include "splineintersect.h"
 
+#include "realequal.h"
 #include "splinecore.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ std::vector<std::pair<double, double>> InsideSpans(const CDRect& r, const CDPoin
         else
             spans.emplace_back(t0, t1);
     }
-    whole = spans.size() == 1 && spans[0].first == 0 && spans[0].second == 1;
+    whole = spans.size() == 1 && IsExactZero(spans[0].first) && ExactlyEqual(spans[0].second, 1);
     return spans;
 }
 
@@ -64,9 +65,9 @@ int AppendParts(const std::vector<std::pair<double, double>>& spans, const CDPoi
     for (const auto& span : spans) {
         CDPoint part[4];
         SubCurve(p, span.first, span.second, part);
-        if (span.first == 0)
+        if (IsExactZero(span.first))
             part[0] = p[0];
-        if (span.second == 1)
+        if (ExactlyEqual(span.second, 1))
             part[3] = p[3];
         for (const CDPoint& q : part) {
             out.Add(q);

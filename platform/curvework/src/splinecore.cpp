@@ -1,4 +1,5 @@
 #include "splinecore.h"
+#include "realequal.h"
 
 #include "eqsolve.h"
 
@@ -31,7 +32,7 @@ double Polish(const double* c, int degree, double t) {
     double f = std::fabs(Horner(c, degree, t));
     for (int k = 0; k < 4 && f > 0; k++) {
         double d = HornerDeriv(c, degree, t);
-        if (d == 0)
+        if (IsExactZero(d))
             break;
         double n = t - Horner(c, degree, t) / d;
         double fn = std::fabs(Horner(c, degree, n));
@@ -62,19 +63,19 @@ bool KeepsSignWithMargin(const double* c, int degree, double lo, double hi) {
     if (degree < 2 || !(lo <= hi))
         return false;
     for (int i = 0; i < degree - 2; i++)
-        if (c[i] != 0)
+        if (!IsExactZero(c[i]))
             return false;
     const double qa = c[degree - 2], qb = c[degree - 1], qc = c[degree];
     const double reach = std::max({1.0, std::fabs(lo), std::fabs(hi)});
     const double size = (std::fabs(qa) * reach + std::fabs(qb)) * reach + std::fabs(qc);
-    if (!std::isfinite(size) || size == 0)
+    if (!std::isfinite(size) || IsExactZero(size))
         return false;
     const double margin = 1e-12 * size;
     const double sign = Horner(c, degree, lo) < 0 ? -1.0 : 1.0;
     auto clear = [&](double t) { return sign * Horner(c, degree, t) > margin; };
     if (!clear(lo) || !clear(hi))
         return false;
-    if (qa != 0) {
+    if (!IsExactZero(qa)) {
         const double vertex = -qb / (2 * qa);
         if (vertex > lo && vertex < hi && !clear(vertex))
             return false;
@@ -114,7 +115,7 @@ int Finish(const double* c, int degree, double* found, int n, double lo, double 
     // whose leading coefficients are zero has no more roots than its true degree: once they are all found
     // the scan ends.
     int rootsAtMost = degree;
-    for (int i = 0; i < degree && c[i] == 0; i++)
+    for (int i = 0; i < degree && IsExactZero(c[i]); i++)
         rootsAtMost--;
     if (count == 0 && KeepsSignWithMargin(c, degree, lo, hi))
         rootsAtMost = 0;
@@ -151,7 +152,7 @@ void CubicCoefs(double p0, double p1, double p2, double p3, double* c) {
 
 int CubicRoots(const double* c, double lo, double hi, double* roots) {
     double m = std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2]), std::fabs(c[3])});
-    if (m == 0 || !std::isfinite(m))
+    if (IsExactZero(m) || !std::isfinite(m))
         return 0;
     double s[4] = {c[0] / m, c[1] / m, c[2] / m, c[3] / m};
     if (std::fabs(s[0]) < 1e-12 && std::fabs(s[1]) < 1e-12 && std::fabs(s[2]) < 1e-12)
@@ -165,7 +166,7 @@ int QuinticRoots(const double* c, double lo, double hi, double* roots) {
     double m = 0;
     for (int i = 0; i <= 5; i++)
         m = std::max(m, std::fabs(c[i]));
-    if (m == 0 || !std::isfinite(m))
+    if (IsExactZero(m) || !std::isfinite(m))
         return 0;
     double s[6];
     for (int i = 0; i <= 5; i++)
@@ -179,7 +180,7 @@ int SexticRoots(const double* c, double lo, double hi, double* roots) {
     double m = 0;
     for (int i = 0; i <= 6; i++)
         m = std::max(m, std::fabs(c[i]));
-    if (m == 0 || !std::isfinite(m))
+    if (IsExactZero(m) || !std::isfinite(m))
         return 0;
     double s[7];
     for (int i = 0; i <= 6; i++)

@@ -8,6 +8,7 @@
 #include "bmptrace.h"
 #include "curvefit.h"
 #include "figuregeom.h"
+#include "realequal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,7 @@ int CloseAndSmoothRingArray(CRingArray& rings, double first, double second) {
             continue;
         chains.push_back(std::make_unique<CFigureArray>());
         rings.GetRing(*chains.back(), r);
-        closed.push_back(Distance(FirstPoint(*chains.back()), LastPoint(*chains.back())) == 0);
+        closed.push_back(IsExactZero(Distance(FirstPoint(*chains.back()), LastPoint(*chains.back()))));
     }
     const int n = (int)chains.size();
     auto endPoint = [&](int end) {
@@ -92,8 +93,8 @@ int CloseAndSmoothRingArray(CRingArray& rings, double first, double second) {
                     candidates.push_back({d, std::min(ends[i], ends[j]), std::max(ends[i], ends[j])});
             }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
-        return x.distance != y.distance ? x.distance < y.distance
-                                        : (x.a != y.a ? x.a < y.a : x.b < y.b);
+        return !ExactlyEqual(x.distance, y.distance) ? x.distance < y.distance
+                                                     : (x.a != y.a ? x.a < y.a : x.b < y.b);
     });
 
     std::vector<int> link((size_t)(2 * n), -1), parent((size_t)n);

@@ -27,6 +27,7 @@
 
 #include "figureparts.h"
 #include "geomconst.h"
+#include "realequal.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -96,7 +97,7 @@ public:
             if (s < 0)
                 continue;
             CDPoint centre = Unit(m_p[s - 1] - m_p[s + 1]);
-            if (Len(centre) == 0)
+            if (IsExactZero(Len(centre)))
                 centre = Unit(m_p[s - 1] - m_p[s]);
             todo.push_back({s, run.b, -centre, run.t2});
             todo.push_back({run.a, s, run.t1, centre});

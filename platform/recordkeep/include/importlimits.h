@@ -10,6 +10,7 @@
 
 #include "decimalword.h"
 #include "drect.h"
+#include "realequal.h"
 
 #include <cfloat>
 #include <cmath>
@@ -76,7 +77,7 @@ inline float FloatHoldingAtLeast(double size) {
 // the page. A drawing reaching further past the page is off it, and the page stands as stored.
 inline double PageSideReached(float stored, double reach) {
     const double side = DecimalValue(stored);
-    return reach > side && std::isfinite(reach) && (float)reach == stored ? reach : side;
+    return reach > side && std::isfinite(reach) && Unchanged((float)reach, stored) ? reach : side;
 }
 
 // How far an imported drawing is moved onto the page (mm, 0 or more), given its low and high edge on the

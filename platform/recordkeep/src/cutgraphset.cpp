@@ -1,5 +1,6 @@
 // The cut set (cutgraphset.h).
 #include "cutgraphset.h"
+#include "realequal.h"
 
 #include "eleset.h"
 #include "quarterturn.h"
@@ -47,7 +48,8 @@ tagFIGURE TurnedOnDecimals(tagFIGURE f, const CDRect& page) {
     CDPoint from[4], to[4];
     for (int k = 0; k < 4; k++) {
         from[k] = f.pt[k];
-        const bool repeats = k > 0 && from[k].x == from[k - 1].x && from[k].y == from[k - 1].y;
+        const bool repeats =
+            k > 0 && ExactlyEqual(from[k].x, from[k - 1].x) && ExactlyEqual(from[k].y, from[k - 1].y);
         to[k] = repeats ? to[k - 1]
                         : CDPoint(DecimalSum({page.left, page.bottom, -from[k].y}),
                                   DecimalSum({page.top, from[k].x, -page.left}));

@@ -36,6 +36,7 @@
 #include "figuregeom.h"
 #include "geomconst.h"
 #include "quarterturn.h"
+#include "realequal.h"
 #include "wholenumber.h"
 
 #include <dl_creationadapter.h>
@@ -786,7 +787,8 @@ private:
             return l > GEOM_EPS ? CDPoint(v.x / l, v.y / l) : CDPoint();
         };
         const CDPoint t0 = unit(m_s.startTangent), t1 = unit(m_s.endTangent);
-        const bool clamp0 = t0.x != 0 || t0.y != 0, clamp1 = t1.x != 0 || t1.y != 0;
+        const bool clamp0 = !IsExactZero(t0.x) || !IsExactZero(t0.y),
+                   clamp1 = !IsExactZero(t1.x) || !IsExactZero(t1.y);
         // Second derivatives m from the tridiagonal system (Thomas algorithm), per coordinate.
         std::vector<double> lower(n, 0), upper(n, 0), dg(n, 1);
         std::vector<CDPoint> m(n), r(n);

@@ -19,6 +19,7 @@
 #include "laserimagepath.h"
 #include "pathkinds.h"
 #include "pathmanager.h"
+#include "realequal.h"
 #include "shapemerge.h"
 #include "textset.h"
 #include "undoredo.h"
@@ -221,7 +222,7 @@ inline float RoundDown(double v) {
         return f;
     // The float next below f (f is finite here): one step of its bits away from zero when negative,
     // towards it when positive.
-    if (f == 0)
+    if (IsExactZero(f))
         return -std::numeric_limits<float>::denorm_min();
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);

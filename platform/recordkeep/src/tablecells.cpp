@@ -6,6 +6,7 @@
 // beside each of its rows). Every edit is made on a copy of the table, which replaces it only when
 // something changed.
 #include "eleset.h"
+#include "realequal.h"
 #include "tableset.h"
 #include "undoredo.h"
 
@@ -136,7 +137,7 @@ void Settle(CTableItem& t) {
         return std::tie(a.r0, a.c0, a.r1, a.c1) < std::tie(b.r0, b.c0, b.r1, b.c1);
     });
     const auto plain = [&](const std::vector<double>& w) {
-        return std::all_of(w.begin(), w.end(), [&](double v) { return v == t.lineWidth; });
+        return std::all_of(w.begin(), w.end(), [&](double v) { return ExactlyEqual(v, t.lineWidth); });
     };
     if (plain(t.rowLineWidth) && plain(t.colLineWidth))
         t.rowLineWidth.clear(), t.colLineWidth.clear();

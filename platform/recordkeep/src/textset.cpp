@@ -5,6 +5,7 @@
 #include "figuregeom.h"
 #include "graphset.h"
 #include "pathposition.h"
+#include "realequal.h"
 #include "truetypering.h"
 #include "undoredo.h"
 #include "userfont.h"
@@ -52,7 +53,8 @@ int PrevChar(const std::string& s, int pos) {
 }
 
 bool HasFrame(const EDITINFO& info) {
-    return info.dFrame[0] != 0 || info.dFrame[1] != 0 || info.dFrame[2] != 0 || info.dFrame[3] != 0;
+    return !IsExactZero(info.dFrame[0]) || !IsExactZero(info.dFrame[1]) || !IsExactZero(info.dFrame[2]) ||
+           !IsExactZero(info.dFrame[3]);
 }
 
 // A frame that keeps a block a block: finite, its axes not shrunk to nothing nor laid onto one line.
@@ -477,7 +479,7 @@ int CTextSet::ChangeFontType(CWnd*, const FONTSTRUCT& font, int block) {
 
 int CTextSet::ApplyWordInfo(CTextBlock& b, const tagWORDINFO& w) {
     auto setD = [](double& field, double v) {
-        if (!std::isfinite(v) || field == v)
+        if (!std::isfinite(v) || ExactlyEqual(field, v))
             return 0;
         field = v;
         return 1;
@@ -585,7 +587,7 @@ int CTextSet::SetCurrSize(double width, double height) {
 int CTextSet::SetBlockSize(int block, double width, double height) {
     CTextBlock* b = GetItem(block);
     if (!b || !(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height) ||
-        (b->info.dCharWidth == width && b->info.dCharHeight == height))
+        (ExactlyEqual(b->info.dCharWidth, width) && ExactlyEqual(b->info.dCharHeight, height)))
         return 0;
     b->info.dCharWidth = width;
     b->info.dCharHeight = height;

@@ -7,6 +7,7 @@
 // first limit that covers the radius is the one used. Finally the caller's upper speed caps the result,
 // so the speed never exceeds the fastest entry of the pulse table.
 #include "routemath.h"
+#include "realequal.h"
 
 #include "decimalword.h"
 
@@ -22,12 +23,12 @@ double SmallestAcceleration(const tagSPEEDPARA& speed) {
     for (const tagSPEEDACCLEVEL& level : speed.level) {
         if (level.nUsed == 0 || !(level.dAcc >= GEOM_EPS))
             continue;
-        if (smallest == 0 || level.dAcc < smallest)
+        if (IsExactZero(smallest) || level.dAcc < smallest)
             smallest = level.dAcc;
     }
     // The final acceleration is a typed value: it enters as the decimal it holds.
     const double finalAcc = DecimalValue(speed.fFinalAcc);
-    if (smallest == 0 && finalAcc >= GEOM_EPS)
+    if (IsExactZero(smallest) && finalAcc >= GEOM_EPS)
         smallest = finalAcc;
     return smallest;
 }

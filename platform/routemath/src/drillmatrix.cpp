@@ -1,6 +1,7 @@
 // The hole grid of the drill paths.
 #include "drillmatrix.h"
 
+#include "realequal.h"
 #include "wholesteps.h"
 #include "wholenumber.h"
 
@@ -37,7 +38,7 @@ int GetDrillMatrix(CDPointArray& out, CRingArray& area, tagHELD heldX, tagHELD h
     const double xSpacing = heldX.dValue, ySpacing = heldY.dValue;
     out.RemoveAll();
     const tagDRILLGRIDSIZE size = GetDrillMatrixSize(area, heldX, heldY);
-    if (size.Positions() == 0 || size.PastLimit())
+    if (IsExactZero(size.Positions()) || size.PastLimit())
         return 0;
     const CDRect box = area.GetExtentRect();
     const double width = box.right - box.left, height = box.bottom - box.top;

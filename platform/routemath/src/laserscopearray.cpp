@@ -1,4 +1,5 @@
 #include "laserscopearray.h"
+#include "realequal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ void CLaserScopeArray::Add3DLine(const C3DDPoint& a, const C3DDPoint& b) {
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z) || !std::isfinite(b.x) ||
         !std::isfinite(b.y) || !std::isfinite(b.z))
         return;
-    m_Lines.push_back({a, b, a.z == 0 && b.z == 0});
+    m_Lines.push_back({a, b, IsExactZero(a.z) && IsExactZero(b.z)});
 }
 
 void CLaserScopeArray::SetFillStyle(int style, double factor) {

@@ -12,6 +12,7 @@
 //      segment and a disc at each point (round caps and joins), filled once.
 // Curves (ellipses, arcs, rounded corners, Beziers) are flattened into segments about two pixels long.
 #include "gdi_internal.h"
+#include "realequal.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -156,7 +157,7 @@ private:
         const double q[4] = {(double)x0 - (b.left - 2), (double)(b.right + 2) - x0, (double)y0 - (b.top - 2),
                              (double)(b.bottom + 2) - y0};
         for (int i = 0; i < 4; ++i) {
-            if (p[i] == 0) {
+            if (IsExactZero(p[i])) {
                 if (q[i] < 0) {
                     styleStep_ += steps;
                     return;
@@ -274,7 +275,7 @@ private:
             for (size_t i = 0; i < segs && n > 1; ++i) {
                 const DPt a = p.pts[i], b = p.pts[(i + 1) % n];
                 const double len = std::hypot(b.x - a.x, b.y - a.y);
-                if (len == 0)
+                if (IsExactZero(len))
                     continue;
                 const double nx = -(b.y - a.y) / len * hw, ny = (b.x - a.x) / len * hw;
                 AddCcw(polys, {a.x + 0.5 + nx, a.y + 0.5 + ny, b.x + 0.5 + nx, b.y + 0.5 + ny, b.x + 0.5 - nx,

@@ -1,5 +1,6 @@
 // Variants and the feature pack's property grid.
 #include "winport/propgrid.h"
+#include "realequal.h"
 #include "window_internal.h"
 #include "wholenumber.h"
 
@@ -103,9 +104,9 @@ bool COleVariant::operator==(const VARIANT& v) const {
     case VT_BSTR:
         return strcmp(bstrVal ? bstrVal : "", v.bstrVal ? v.bstrVal : "") == 0;
     case VT_R8:
-        return dblVal == v.dblVal;
+        return ExactlyEqual(dblVal, v.dblVal);
     case VT_R4:
-        return fltVal == v.fltVal;
+        return ExactlyEqual(fltVal, v.fltVal);
     case VT_I2:
     case VT_BOOL:
     case VT_UI2:
@@ -209,7 +210,9 @@ BOOL COleVariant::ChangeType(VARTYPE vartype) {
     case VT_UI1:
         bVal = ui1;
         break;
-    case VT_BOOL: boolVal = d != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
+    case VT_BOOL:
+        boolVal = !IsExactZero(d) ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
     case VT_UI4:
     case VT_UINT:
         ulVal = ui4;

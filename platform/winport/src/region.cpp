@@ -9,6 +9,7 @@
 // directions (WINDING: non-zero inside). A pixel belongs to a run when its centre x + 0.5 lies in the
 // half-open interval between two crossings, so shared edges of adjacent polygons give every pixel once.
 #include "gdi_internal.h"
+#include "realequal.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -205,7 +206,7 @@ void ScanPolygons(const std::vector<std::vector<double>>& xy, int fillMode, int 
         for (size_t i = 0; i < n; ++i) {
             const size_t j = (i + 1) % n;
             Edge e{p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1], 1};
-            if (e.y0 == e.y1)
+            if (ExactlyEqual(e.y0, e.y1))
                 continue;
             if (e.y0 > e.y1) {
                 std::swap(e.x0, e.x1), std::swap(e.y0, e.y1);

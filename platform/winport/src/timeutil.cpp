@@ -4,6 +4,7 @@
 #include "winport/timeutil.h"
 
 #include "winport/clock.h"
+#include "realequal.h"
 #include "wholenumber.h"
 
 #include <cmath>
@@ -254,6 +255,10 @@ std::tm COleDateTime::Fields() const {
     int64_t seconds = WholeWithin<int64_t>(linear * 86400.0, WHOLE_ROUND, INT64_MIN / 2, INT64_MAX / 2, 0) -
                       kOleUnixOffsetDays * 86400;
     return TmFromUnixUtc(seconds); // an OLE date carries no zone: its fields are taken as they stand
+}
+
+bool COleDateTime::operator==(const COleDateTime& o) const {
+    return ExactlyEqual(m_dt, o.m_dt);
 }
 
 BOOL COleDateTime::GetAsSystemTime(SYSTEMTIME& time) const {

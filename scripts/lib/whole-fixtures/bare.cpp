@@ -30,3 +30,14 @@ int Bare(const tagFIELDS& f) {
     return speed + power + int(taken) + half + int(rounded) + int(nearest) + Counted(f.dSpeed) + Counted(3) +
            int(cells.size());
 }
+
+// A compound assignment converts its real result back to the integer with no cast in the tree.
+int Compound(const tagFIELDS& f, unsigned count) {
+    int n = 1;
+    n += f.dSpeed; // WHOLE: compound, added
+    n *= f.dSpeed; // WHOLE: compound, multiplied
+    count -= f.fPower; // WHOLE: compound, unsigned and float
+    n /= f.dSpeed; // WHOLE: compound, divided
+    n += 2; // whole arithmetic: not named
+    return n + int(count);
+}

@@ -24,3 +24,15 @@ int Said(const tagFIELDS& f) {
     const bool any = f.dSpeed; // a truth value, not a number
     return speed + power + word + int(length.value_or(0)) + (any ? 1 : 0) + int(sizeof(rounded + widened));
 }
+
+// A compound assignment with a real operand says its rule the same way; a real that takes an integer is not
+// this check's.
+int SaidCompound(const tagFIELDS& f) {
+    int n = f.nCount;
+    n = WholeWithin<int>(n + f.dSpeed, WHOLE_TRUNCATE, 0);
+    double total = 0;
+    total += f.nCount;
+    total *= f.fPower;
+    n += f.nCount;
+    return n + int(sizeof(total));
+}

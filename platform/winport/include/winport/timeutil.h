@@ -166,7 +166,7 @@ public:
     std::string FormatText(const char* format) const { return winport::FormatTime(format, Fields()); }
     CString Format(LPCTSTR format) const { return CString(FormatText(format).c_str()); }
 
-    bool operator==(const COleDateTime& o) const { return m_dt == o.m_dt; }
+    bool operator==(const COleDateTime& o) const;
     auto operator<=>(const COleDateTime& o) const { return m_dt <=> o.m_dt; }
     COleDateTimeSpan operator-(const COleDateTime& o) const { return m_dt - o.m_dt; }
     COleDateTime operator+(COleDateTimeSpan s) const;
