@@ -154,7 +154,7 @@ public:
     // Write one laser job of the chosen elements, layers (layerText in: a layer list, out: the layers
     // written) and colours (empty: all) into an empty data file for the active USB or network
     // controller. The result is the simulated running time in seconds, 0 when the output was refused.
-    long OutputUSBLaser(CFile& file, CWordArray& eleIds, CString& layerText, CWordArray& colours,
+    [[nodiscard]] long OutputUSBLaser(CFile& file, CWordArray& eleIds, CString& layerText, CWordArray& colours,
                         float speedLimit, CString& headerText, CString& spare, C3DDPoint& startPos,
                         CDRect& job, CDRect& used, int repeat, int endPos, float zValue, int& maxPower,
                         int& maxCutSpeed, int& maxSweepSpeed, float bandHeight);
@@ -173,14 +173,14 @@ public:
     // settings, region by region. The result is the estimated working time in seconds (at least 1 when a
     // move was written, 0 when none was). A controller job (text output mode 0) is refused with a message
     // and 0: no controller form of router paths exists.
-    long OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& layerText, float speedLimit,
+    [[nodiscard]] long OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& layerText, float speedLimit,
                           float safeHeight, CString& unused1, CString& unused2, CDRect& job, int repeat,
                           int endPos, CArray<tagTOOLPARA, tagTOOLPARA&>& tools);
 
 private:
     // The steps that the USB and the network laser job output share.
     struct LaserJob;
-    long WriteLaserJob(LaserJob& job);
+    [[nodiscard]] long WriteLaserJob(LaserJob& job);
     void Notify(UINT message, WPARAM wParam, LPARAM lParam);
     // The path's output range flipped in y against the job height, normalised.
     CDRect FlippedRange(CBasePath* path, const CDRect& job);
