@@ -208,8 +208,9 @@ TEST_F(PlotImportTest, PlacesPastTheImportBoundRefuseTheWholeFile) {
         CString path = Path("far.plt");
         EXPECT_EQ(GetPlt(rings, path), c.rings);
         EXPECT_EQ(rings.GetRingNumbers(), c.rings < 0 ? 0 : c.rings);
-        if (c.rings > 0)
+        if (c.rings > 0) {
             EXPECT_DOUBLE_EQ(std::max(rings.GetExtentRect().right, -rings.GetExtentRect().top), 1e6);
+        }
         // The group reader says so at the call that meets the place, and again at a call from the same state,
         // with the buffer it was given or another.
         CFile file(path, CFile::modeRead);
@@ -244,8 +245,9 @@ TEST_F(PlotImportTest, PlacesPastTheImportBoundRefuseTheWholeFile) {
         const bool within = last <= 10000000L;
         EXPECT_EQ(GetDst(rings, path), within ? 2 : PLOT_PLACE_REFUSED);
         EXPECT_EQ(rings.GetRingNumbers(), within ? 2 : 0);
-        if (within)
+        if (within) {
             EXPECT_DOUBLE_EQ(rings.GetExtentRect().right, 1e6);
+        }
     }
     // Far down in y, by jumps of -121.
     std::vector<std::array<BYTE, 3>> down(82645, StitchRecord(0, -121, true));
