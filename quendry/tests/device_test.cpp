@@ -322,7 +322,7 @@ TEST_F(Profiles, ASavedProfileKeepsItsRightsItsLinkAndItsReadOnlyMark) {
         CDevice d;
         ASSERT_EQ(d.LoadProfile(name), 1) << name;
         strcpy(d.m_szDescription, "changed");
-        EXPECT_TRUE(d.SaveProfile()) << name;
+        EXPECT_EQ(d.SaveProfile() != FALSE, std::string(name) != "Plotter") << name; // read-only: refused
         EXPECT_EQ(qdtest::SaveCopiesBeside(PamPath(name)), 0) << name;
     }
     EXPECT_NE(ReadNative(PamPath("Router")).find("Description=changed\r\n"), std::string::npos);
