@@ -4,7 +4,9 @@
 #   qd_test(name SOURCES ... [LINKS ...])                       GoogleTest program, each case a CTest test
 #   qd_bench(name SOURCES ... [LINKS ...])                      Google Benchmark program (QD_BENCH only)
 
-set(QD_WARNINGS -Wall -Wextra)
+# A result a writer or saver gives ([[nodiscard]]: an export's whole-or-not, a save's success) is read by every
+# caller: one that drops it fails the build, so a new caller cannot leave a refusal or a failed save untold.
+set(QD_WARNINGS -Wall -Wextra -Werror=unused-result)
 # GCC 12 reports impossible overlaps inside its own inlined std::string copies once optimised
 # (-Wrestrict on char_traits' memcpy); the warning says nothing about this code, so it is off there.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kLineBytes = 512;
 constexpr int kVertexBytes = 128;
-constexpr double kMaxPlotterUnits = 2147483647.0; // HPGL numbers are 32-bit
 
 bool Finite(const tagFIGURE& f) {
     for (const CDPoint& p : f.pt)
@@ -75,7 +74,7 @@ void Flush(CFile& file, const std::string& text) {
 // units, where 53.2 x 40 truncated in binary could fall a unit short.
 bool PlotterUnits(double mm, long& units) {
     const double v = mm * HPGL_UNITS_PER_MM;
-    if (!std::isfinite(v) || std::fabs(v) > kMaxPlotterUnits)
+    if (!std::isfinite(v) || std::fabs(v) > HPGL_MAX_UNITS)
         return false;
     return WholeFits<long>(DecimalRatio(mm, HPGL_UNITS_PER_MM, 1.0, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, units);
 }

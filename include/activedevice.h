@@ -60,12 +60,16 @@ TOOLROUTE_API int GetActiveNetDeviceParas(tagNETDEVICEPARA& device, tagNETSPEEDP
                                           tagNETSPEEDPARA& sweep, tagNETSWEEPACCPARA& sweepAcc);
 TOOLROUTE_API int GetActiveDeviceParas(tagDEVICEPARA& device, tagSPEEDPARA& first, tagSPEEDPARA& second);
 
+// What the user is told when a write below did not happen: the controller keeps the settings it had.
+inline constexpr const char* DEVICE_SETTINGS_NOT_WRITTEN =
+    "The settings were not written to the controller: it keeps the settings it had.";
+
 // Write the parameters into the controller; 1 on success. Both ask for the settings password first
 // unless "baseset.ini" has DEBUG=1 in section USERPARA (Cancel writes nothing). A controller that is not
 // open is opened for the write and closed again.
-TOOLROUTE_API int WriteActiveNetDeviceParas(tagNETDEVICEPARA& device, tagNETSPEEDPARA& cut,
+[[nodiscard]] TOOLROUTE_API int WriteActiveNetDeviceParas(tagNETDEVICEPARA& device, tagNETSPEEDPARA& cut,
                                             tagNETSPEEDPARA& sweep, tagNETSWEEPACCPARA& sweepAcc);
-TOOLROUTE_API int WriteActiveDeviceParas(tagDEVICEPARA& device, tagSPEEDPARA& first, tagSPEEDPARA& second);
+[[nodiscard]] TOOLROUTE_API int WriteActiveDeviceParas(tagDEVICEPARA& device, tagSPEEDPARA& first, tagSPEEDPARA& second);
 
 // The codec of the 120-word USB block; both return DEV_PARA_WORDS. GetDevPara overwrites the fields the
 // block carries, sets byte 114 of the device record to 13 and derives each speed record's arc speed.

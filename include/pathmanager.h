@@ -155,7 +155,7 @@ public:
     // Write one laser job of the chosen elements, layers (layerText in: a layer list, out: the layers
     // written) and colours (empty: all) into an empty data file for the active USB or network
     // controller. The result is the simulated running time in seconds, 0 when the output was refused.
-    long OutputUSBLaser(CFile& file, CWordArray& eleIds, CString& layerText, CWordArray& colours,
+    [[nodiscard]] long OutputUSBLaser(CFile& file, CWordArray& eleIds, CString& layerText, CWordArray& colours,
                         float speedLimit, CString& headerText, CString& spare, C3DDPoint& startPos,
                         CDRect& job, CDRect& used, int repeat, int endPos, float zValue, int& maxPower,
                         int& maxCutSpeed, int& maxSweepSpeed, float bandHeight);
@@ -180,7 +180,7 @@ public:
     // naming its size, the room and the path that makes it large, and 0. As it is written, the job watch
     // (SetJobWatch) is told the share written; where it answers false the job stops: the file is left
     // empty, nothing is told and the result is 0.
-    long OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& layerText, float speedLimit,
+    [[nodiscard]] long OutputUSBMachine(CFile& file, CWordArray& eleIds, CString& layerText, float speedLimit,
                           float safeHeight, CString& unused1, CString& unused2, CDRect& job, int repeat,
                           int endPos, CArray<tagTOOLPARA, tagTOOLPARA&>& tools);
     // The watch of the machine jobs written next: the share of the job written (0 to 1, by bytes against
@@ -191,7 +191,7 @@ private:
     std::function<bool(double)> m_JobWatch; // SetJobWatch
     // The steps that the USB and the network laser job output share.
     struct LaserJob;
-    long WriteLaserJob(LaserJob& job);
+    [[nodiscard]] long WriteLaserJob(LaserJob& job);
     void Notify(UINT message, WPARAM wParam, LPARAM lParam);
     // The path's output range flipped in y against the job height, normalised.
     CDRect FlippedRange(CBasePath* path, const CDRect& job);

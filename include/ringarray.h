@@ -297,9 +297,9 @@ public:
     // are written as Beziers (line chains in HPGL and DXF); marks only as HPGL lines. 1 when every figure
     // was written; 0 when one was left out (unknown type, coordinate not finite or beyond the format's
     // range). Write errors throw the file's exception.
-    int WriteEps(CFile& file);
-    int WritePlt(CFile& file);
-    int WriteDXF(CFile& file, int& handle);
+    [[nodiscard]] int WriteEps(CFile& file);
+    [[nodiscard]] int WritePlt(CFile& file);
+    [[nodiscard]] int WriteDXF(CFile& file, int& handle);
 
 protected:
     // Releases the nesting buffer and sets the member to null.

@@ -87,6 +87,13 @@ double AxisValue(const char* text, char axis) {
     return 0.0;
 }
 
+// The controller the station connects to, kept for its next start; one that cannot be kept is logged, and
+// the connection goes on (the next start asks again).
+void KeepLastUsed(const CString& lastUsed) {
+    if (!WriteIniString("Machine", "LastUsed", lastUsed))
+        WriteLogFile("cnc", "The controller of the last connection could not be kept in the settings\r\n");
+}
+
 } // namespace
 
 double StepsToMillimetres(LONG steps, const tagNETAXISPARA& axis) {
@@ -105,7 +112,7 @@ void CTrayMenuDlg::OnConnect() {
         WriteLogFile("cnc", line);
         // A job without a controller of its own leaves the stored one as it is.
         if (!m_strLastUsed.IsEmpty())
-            WriteIniString("Machine", "LastUsed", m_strLastUsed);
+            KeepLastUsed(m_strLastUsed);
         SetReplyState(m_pReplyQueue, "ATTACHING");
         ParseLastUsed(m_strLastUsed, m_profile);
         line.Format("Profile %08lX:%d\r\n", static_cast<unsigned long>(m_profile.ip), int(m_profile.port));
@@ -136,7 +143,7 @@ void CTrayMenuDlg::OnDiscovery() {
         m_strLastUsed.Format("%s@%u.%u.%u.%u:%lu", m_profile.name, unsigned(ip >> 24 & 0xFF),
                              unsigned(ip >> 16 & 0xFF), unsigned(ip >> 8 & 0xFF), unsigned(ip & 0xFF),
                              DWORD(m_profile.port));
-        WriteIniString("Machine", "LastUsed", m_strLastUsed);
+        KeepLastUsed(m_strLastUsed);
         PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CONNECT, BN_CLICKED), 0);
     }
     UpdateData(FALSE);

@@ -59,7 +59,7 @@ protected:
     void ApplyEnabling();
     // Writes the table into a new temporary file and keeps its path; FALSE, after saying so, when the
     // file cannot be made or written.
-    BOOL WriteTableFile();
+    [[nodiscard]] BOOL WriteTableFile();
     afx_msg void OnAddRow();
     afx_msg void OnDeleteRows();
     afx_msg void OnFixedClicked();

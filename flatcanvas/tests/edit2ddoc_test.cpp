@@ -4,6 +4,7 @@
 #include "edit2ddoc.h"
 #include "filebytes.h"
 #include "flatcanvastestdir.h"
+#include "importbound.h"
 #include "operator.h"
 #include "printdata.h"
 #include "zoom2dview.h"
@@ -388,6 +389,18 @@ TEST_F(DesignDocument, PrintDataGivesOneElementPerGroup) {
     }
     doc->ReadPrintData(PRINTDATA_MODE_PLOTTER, Path("missing.plt"));
     EXPECT_EQ(doc->m_EleSet.GetEleNumber(), 2);
+
+    // A file whose later group goes past the import's bound (1 000 000 mm) adds none of its groups, in either
+    // mode, and says why.
+    std::ofstream(Native("far.plt"), std::ios::binary) << "IN;SP1;PU0,0;PD400,400;SP2;PU0,0;PD0,-40000001;";
+    for (const int mode : {PRINTDATA_MODE_PLOTTER, PRINTDATA_MODE_MIRROR_Y}) {
+        winport::user::ClearMessageBoxes();
+        doc->ReadPrintData(mode, Path("far.plt"));
+        EXPECT_EQ(doc->m_EleSet.GetEleNumber(), 2) << mode;
+        ASSERT_EQ(winport::user::MessageBoxes().size(), 1u) << mode;
+        EXPECT_EQ(winport::user::MessageBoxes()[0].text,
+                  std::string((const char*)Path("far.plt")) + " was not imported: " + IMPORT_COORD_REFUSAL + ".");
+    }
 }
 
 } // namespace

@@ -477,24 +477,35 @@ void CEdit2DDoc::ReadPrintData(int mode, LPCTSTR path) {
     if (!path || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
         return;
     std::vector<BYTE> buffer(PRINTDATA_BUFFER_SIZE);
-    CGraphSet* graphs = MorGetGraphSet(&m_EleSet);
-    const int graphSet = MorGetGraphSetIndex(&m_EleSet);
+    // Every group is read before any is added: a file with a place past the import's bound is refused
+    // whole, the drawing as it was.
+    std::vector<std::unique_ptr<CRingArray>> groups;
     int state = 0;
     int end = 0;
-    // Every figure goes onto page 0, where its graph entry lies.
-    constexpr int page = 0;
     while (!end) {
-        CRingArray rings;
-        end = GetPrintData(rings, file, buffer.data(), PRINTDATA_BUFFER_SIZE, state, mode);
-        if (rings.GetRingNumbers() < 1)
-            continue;
-        tagELEATTRIBUTE attr;
-        attr.color = GetDesignPalette()->nCurrIndex;
-        CDRect rect = rings.GetOutRect();
-        const int index = graphs->AddRingArray(page, rings, rect, &attr, 1, 14);
-        m_EleSet.AddAnEle(graphSet, index, page, 0);
+        auto rings = std::make_unique<CRingArray>();
+        end = GetPrintData(*rings, file, buffer.data(), PRINTDATA_BUFFER_SIZE, state, mode);
+        if (rings->GetRingNumbers() > 0)
+            groups.push_back(std::move(rings));
     }
     file.Close();
+    if (end == PRINTDATA_REFUSED) {
+        CString text;
+        text.Format("%s was not imported: %s.", path, IMPORT_COORD_REFUSAL);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CGraphSet* graphs = MorGetGraphSet(&m_EleSet);
+    const int graphSet = MorGetGraphSetIndex(&m_EleSet);
+    // Every figure goes onto page 0, where its graph entry lies.
+    constexpr int page = 0;
+    for (const auto& rings : groups) {
+        tagELEATTRIBUTE attr;
+        attr.color = GetDesignPalette()->nCurrIndex;
+        CDRect rect = rings->GetOutRect();
+        const int index = graphs->AddRingArray(page, *rings, rect, &attr, 1, 14);
+        m_EleSet.AddAnEle(graphSet, index, page, 0);
+    }
 }
 
 HDIB CEdit2DDoc::ReadPrintImageData(int dpi, LPCTSTR path) {

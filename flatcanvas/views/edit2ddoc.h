@@ -219,7 +219,8 @@ public:
     CDRect GrowPage(const CDRect& current, double right, double bottom);
 
     // Adds the figures of a plot file as graph elements, one per group the reader gives (mode as the
-    // reader's). Nothing when the file cannot be opened.
+    // reader's). Nothing when the file cannot be opened; nothing, and a message, when the file takes the pen
+    // past the import's bound (importbound.h).
     void ReadPrintData(int mode, LPCTSTR path);
     // A one-bit raster file as a new packed bitmap at dpi dots per inch (the caller frees it with
     // GlobalFree). Null when the file cannot be opened, its width or height is below 1, the bitmap

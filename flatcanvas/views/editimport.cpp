@@ -9,7 +9,9 @@
 // reason, and one it reads in part with what it left out; plot and stitch drawings are mirrored into the
 // design's y direction and placed with their left side on x = 0 and their bottom on the page's lower edge,
 // the page first grown to hold one taller or wider than it, up to the same limit; a drawing without a
-// stored page grows from the page the views show (CEdit2DDoc::PageRect);
+// stored page grows from the page the views show (CEdit2DDoc::PageRect). Every reader asks the import's one
+// coordinate bound (importbound.h): a file with a place past it, or a plot or stitch drawing wider or
+// taller than it, is refused whole with the reason and the drawing and its page stay as they were;
 // pictures go to the host, which places them; older design files are read into the document. An import
 // that reads nothing says so, leaves the modified mark alone and does not tell the host.
 //
@@ -36,6 +38,7 @@
 #include "graphset.h"
 #include "importlimits.h"
 #include "plotimport.h"
+#include "ringexport.h"
 #include "rasterkit.h"
 #include "syspara.h"
 #include "textset.h"
@@ -181,7 +184,10 @@ void CEdit2DView::OnFileImport() {
     std::snprintf(para.szPath, sizeof para.szPath, "%s", (const char*)path);
     para.nFilterIndex = (int32_t)filterIndex;
     std::snprintf(para.szExt, sizeof para.szExt, "%s", UpperExtension(path, false).c_str());
-    WriteSystemPara(sysPath, SYSPARA_IMPORT_BLOCK, &para);
+    // Only where the next import's dialog starts hangs on this: an import goes on without it, and the user
+    // is told that it was not kept.
+    if (!WriteSystemPara(sysPath, SYSPARA_IMPORT_BLOCK, &para))
+        Tell("The folder of %s could not be kept for the next import.", path);
 
     const int kind = GetImportKind(path, (int)filterIndex);
     if (kind == IMPORT_NONE) {
@@ -311,7 +317,22 @@ int CEdit2DView::ImportDrawingFile(const CString& path, int kind) {
             case IMPORT_DST: {
                 CRingArray rings;
                 CString file = path;
-                if ((kind == IMPORT_HPGL ? GetPlt(rings, file) : GetDst(rings, file)) < 1)
+                const int got = kind == IMPORT_HPGL ? GetPlt(rings, file) : GetDst(rings, file);
+                // A place past the import's bound refuses the file, as does a drawing wider or taller than
+                // the bound, which laid from x = 0 or the page's lower edge would reach past it; the
+                // page is not grown for it.
+                const CDRect reach = got > 0 ? rings.GetExtentRect() : CDRect();
+                const bool tooLarge = got > 0 && !(IsImportCoordValid(DecimalSum({reach.right, -reach.left})) &&
+                                                   IsImportCoordValid(DecimalSum({reach.bottom, -reach.top})));
+                if (got == PLOT_PLACE_REFUSED || tooLarge) {
+                    EndWaitCursor();
+                    CString text;
+                    text.Format("%s was not imported: %s.", (const char*)path,
+                                got == PLOT_PLACE_REFUSED ? IMPORT_COORD_REFUSAL : IMPORT_EXTENT_REFUSAL);
+                    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+                    return 0;
+                }
+                if (got < 1)
                     break;
                 // Turned upright and laid on the page's left and lower edges by the drawing's own extent: a
                 // point (x, y) of the plot goes to (x - left, height + lowest - y), lowest the plot's lowest
@@ -398,33 +419,55 @@ int CEdit2DView::ExportDrawingFile(const CString& path) {
     BeginWaitCursor();
     const int kind = GetExportKind(path);
     bool written = false;
+    bool whole = true; // every outline of the page went into the file
     CSaveFile file; // a file of that name is replaced only by a whole export
     if (file.Open(path)) {
         try {
             switch (kind) {
-            case EXPORT_TEXT: set.GetTextSet()->WriteToTxt(file); break;
-            case EXPORT_EPS: set.WriteEps(file, pageIndex, page); break;
+            case EXPORT_TEXT:
+                // The count of text blocks written; none is a file of no text, not a failure.
+                set.GetTextSet()->WriteToTxt(file);
+                break;
+            case EXPORT_EPS: whole = set.WriteEps(file, pageIndex, page) == 1; break;
             case EXPORT_HPGL:
                 WriteLines(file, kPltHead);
-                set.WritePlt(file, pageIndex, page.Height());
+                whole = set.WritePlt(file, pageIndex, page.Height()) == 1;
                 WriteLines(file, kPltTrail);
                 break;
             default:
                 WriteLines(file, kDxfHead);
-                set.WriteDXF(file, pageIndex, page.Height());
+                whole = set.WriteDXF(file, pageIndex, page.Height()) == 1;
                 WriteLines(file, kDxfTrail);
                 break;
             }
-            file.Close();
-            written = true;
+            // An export that would leave a part of the drawing out is no export of it: the file the user had
+            // under that name stays as it was.
+            if (whole) {
+                file.Close();
+                written = true;
+            } else {
+                file.Abort();
+            }
         } catch (CException* e) {
             e->Delete();
             file.Abort();
         }
     }
     EndWaitCursor();
-    if (!written)
+    if (!whole) {
+        CString text;
+        if (kind == EXPORT_HPGL)
+            text.Format("%s was not written: a point of the drawing is not a number or lies more than %.0f mm from "
+                        "the plot's origin, past its 32-bit plotter units. The file was left as it was.",
+                        (const char*)path, HPGL_MAX_UNITS / HPGL_UNITS_PER_MM);
+        else
+            text.Format("%s was not written: a point of the drawing is not a number or lies too far out for the "
+                        "file's numbers. The file was left as it was.",
+                        (const char*)path);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    } else if (!written) {
         Tell("%s could not be written.", path);
+    }
     return written ? 1 : 0;
 }
 

@@ -3,7 +3,8 @@
 //
 // Pictures come from the first selected picture element or from a .bmp or .tif file; every file is read
 // through the picture library's checked readers, so a damaged file gives no picture and a message. A
-// picture that stores no resolution is placed at the library's default one.
+// picture that stores no resolution is placed at the library's default one; one whose pixels at its
+// resolution would reach past the import's bound (importbound.h) is refused with a message.
 //
 // Tracing works plane by plane: the pixels of one colour are marked in a cell buffer with a one-cell
 // border, traced in picture pixels (y counting rows from the top), and the rings placed in the picture's
@@ -13,6 +14,7 @@
 #include "decimalword.h"
 #include "dlgeditcmd.h"
 #include "edit2dview.h"
+#include "importbound.h"
 #include "progressdlg.h"
 #include "rasterkit.h"
 #include "tracesheet.h"
@@ -135,6 +137,16 @@ void CEdit2DView::RunTraceCommand(bool thinning) {
         }
         rect = CDRect(pixels.left, pixels.top, pixels.right * 1000.0 / xPelsPerMeter,
                       pixels.bottom * 1000.0 / yPelsPerMeter);
+        if (!IsImportPointValid(CDPoint(rect.right, rect.bottom))) {
+            CString text;
+            text.Format("The picture \"%s\" (%d x %d pixels) was not traced: at its resolution of %d x %d pixels "
+                        "a metre it would reach beyond %.0f mm.",
+                        (const char*)pictureFile, pixels.Width(), pixels.Height(), xPelsPerMeter, yPelsPerMeter,
+                        IMPORT_COORD_LIMIT);
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            ::GlobalFree(dib);
+            return;
+        }
         fromFile = true;
     }
 

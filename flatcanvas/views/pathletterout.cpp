@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <stdexcept>
 
 namespace {
 
@@ -487,7 +488,10 @@ void CViewPathDesign::OnCutWordSendDXF() {
             CRingArray rings;
             path->GetLastRing(rings);
             PlaceOnDecimals(rings, 0, height, true);
-            rings.WriteDXF(file, handle);
+            // An outline the file cannot hold whole refuses the file: the one the user had stays as it was.
+            if (rings.WriteDXF(file, handle) != 1)
+                throw std::runtime_error("A point of an outline is not a number or lies too far out for the "
+                                         "file's numbers. The file was left as it was.");
         }
         file.Write(tail, sizeof tail - 1);
         file.Close();
@@ -821,7 +825,8 @@ void CViewPathDesign::OnSlotNetCfg() {
     speed.GetLastData(first);
     slotPage.GetNetLastData(slot);
     std::memcpy(&block, &slot, sizeof slot);
-    WriteOutNetDevice(device, first, second, block);
+    if (WriteOutNetDevice(device, first, second, block) != 1)
+        AfxMessageBox(DEVICE_SETTINGS_NOT_WRITTEN, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CViewPathDesign::OnSlotUSBCfg() {
@@ -846,7 +851,8 @@ void CViewPathDesign::OnSlotUSBCfg() {
         if (speed.GetData(first)) {
             slotPage.GetData(device);
             // The second speed record goes back as it was read.
-            WriteOutUSBDevice(device, first, second);
+            if (WriteOutUSBDevice(device, first, second) != 1)
+                AfxMessageBox(DEVICE_SETTINGS_NOT_WRITTEN, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
         sheet.SetActivePage(1);

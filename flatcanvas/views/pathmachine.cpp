@@ -216,7 +216,8 @@ void CViewPathDesign::OnMachineCfgDevice() {
         return;
     more.GetData(device);
     ports.GetData(device);
-    WriteActiveDeviceParas(device, first, first);
+    if (WriteActiveDeviceParas(device, first, first) != 1)
+        AfxMessageBox(DEVICE_SETTINGS_NOT_WRITTEN, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CViewPathDesign::OnLaserCfgDevice() {
@@ -254,7 +255,8 @@ void CViewPathDesign::LaserNetCfgDevice() {
     sweepPage.GetLastData(sweep);
     more.GetLastData(sweepAcc, pwm);
     std::memcpy(reinterpret_cast<BYTE*>(&device) + NET_DEVICE_SWEEP_PWM_OFFSET, &pwm, sizeof pwm);
-    WriteActiveNetDeviceParas(device, cut, sweep, sweepAcc);
+    if (WriteActiveNetDeviceParas(device, cut, sweep, sweepAcc) != 1)
+        AfxMessageBox(DEVICE_SETTINGS_NOT_WRITTEN, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CViewPathDesign::LaserUSBCfgDevice() {
@@ -283,5 +285,6 @@ void CViewPathDesign::LaserUSBCfgDevice() {
         }))
         return;
     more.GetData(device);
-    WriteActiveDeviceParas(device, first, second);
+    if (WriteActiveDeviceParas(device, first, second) != 1)
+        AfxMessageBox(DEVICE_SETTINGS_NOT_WRITTEN, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -140,7 +140,9 @@ bool RunOutputSheet(OutputPages& pages, const CString& docPath, int outKind, CPa
             return tools && !tools->VerifyData() ? 1 : -1;
         }))
         return false;
-    SaveSettings(pages); // a failure is shown; the job goes on with the values confirmed
+    // A failure is shown by SaveSettings; the job goes on with the values the user confirmed.
+    if (!SaveSettings(pages))
+        TRACE("output settings not saved; the job goes on\n");
     if (pages.copies.m_nCopyCount > 1)
         pages.pos.m_bOptionA = 1;
     return true;

@@ -62,7 +62,7 @@ CString SettingsFileName();
 bool OpenSettings(OutputPages& pages);
 // Writes the pages' blocks as the whole settings file, through a copy that replaces it only when all of
 // it was written; false, the file as it was and the user told, when that failed.
-bool SaveSettings(OutputPages& pages);
+[[nodiscard]] bool SaveSettings(OutputPages& pages);
 // Runs the sheet until OK with pages that accept their values (verify: the failing page's index, or
 // -1); false on Cancel.
 bool RunSheet(CPropertySheet& sheet, const std::function<int()>& verify);

@@ -188,11 +188,11 @@ public:
     static void FillFoldCosTable(double table[FOLD_ANGLE_ENTRIES]);
     // Write the job file into a new temporary file whose name is put into path (MAX_PATH bytes); 1 when
     // the file was written, 0 when nothing was (message shown, temporary file removed, path emptied).
-    int WriteFoldData(char* path, CWordArray& order, CArray<double, double>& lengths,
+    [[nodiscard]] int WriteFoldData(char* path, CWordArray& order, CArray<double, double>& lengths,
                       CArray<double, double>& seconds, CArray<double, double>& thirds, CWordArray& kinds,
                       CDWordArray& starts, CWordArray& counts, double speed, double factor, double tolerance,
                       CString& foldSet);
-    int WriteSlotData(char* path, CWordArray& order, CArray<double, double>& lengths, CWordArray& kinds,
+    [[nodiscard]] int WriteSlotData(char* path, CWordArray& order, CArray<double, double>& lengths, CWordArray& kinds,
                       CDWordArray& starts, CWordArray& counts, double speed1, double speed2, double third,
                       double allowance);
     // The controller the jobs are written for (the active one of the device tool bar).
@@ -200,9 +200,9 @@ public:
     virtual int ReadOutNetDevice(tagNETDEVICEPARA& device, tagNETSPEEDPARA& first, tagNETSPEEDPARA& second,
                                  tagNETSWEEPACCPARA& block);
     virtual int ReadOutUSBDevice(tagDEVICEPARA& device, tagSPEEDPARA& first, tagSPEEDPARA& second);
-    virtual int WriteOutNetDevice(tagNETDEVICEPARA& device, tagNETSPEEDPARA& first, tagNETSPEEDPARA& second,
+    [[nodiscard]] virtual int WriteOutNetDevice(tagNETDEVICEPARA& device, tagNETSPEEDPARA& first, tagNETSPEEDPARA& second,
                                   tagNETSWEEPACCPARA& block);
-    virtual int WriteOutUSBDevice(tagDEVICEPARA& device, tagSPEEDPARA& first, tagSPEEDPARA& second);
+    [[nodiscard]] virtual int WriteOutUSBDevice(tagDEVICEPARA& device, tagSPEEDPARA& first, tagSPEEDPARA& second);
     // The main window's device tool bar, or null.
     CTBarUSBDevSlct* GetDeviceToolBar();
     // Hands a written job file to the tool bar as "<file name up to its last dot>.dat"; a job the bar did

@@ -32,7 +32,7 @@ CString GetDefaultIniPath();
 
 // Writes one key with the profile call. A null or empty file means the program's own INI file.
 // TRUE when it was written.
-BOOL WriteIniString(LPCTSTR section, LPCTSTR key, LPCTSTR value, LPCTSTR file = nullptr);
+[[nodiscard]] BOOL WriteIniString(LPCTSTR section, LPCTSTR key, LPCTSTR value, LPCTSTR file = nullptr);
 
 // Reads one key (at most kIniValueMax characters) with its default and writes the value read back into the
 // key. A null or empty file means the program's own INI file. A value that fills the whole buffer may have

@@ -215,7 +215,9 @@ int CDevice::LoadProfile(CString name) {
 
     if (m_szName[0] == '\0') {
         CopyText(m_szName, name);
-        SaveProfile();
+        // A failed save is told to the user by SaveProfile; the profile read stays in use.
+        if (!SaveProfile())
+            TRACE("profile %s read but not saved\n", (const char*)name);
     }
     return 1;
 }

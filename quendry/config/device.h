@@ -53,11 +53,11 @@ public:
     // every key was written (a failed save leaves the profile as it was). The caller holds g_DevicesMutex.
     // TRUE when saved; a save that failed (a read-only profile, a full disk) is told to the user, naming
     // the file and the cause, and gives FALSE with the last error set.
-    BOOL SaveProfile();
+    [[nodiscard]] BOOL SaveProfile();
     // One value of the profile file (at most 259 characters), or the default.
     CString ReadProfileKey(const CString& section, const CString& key, const CString& defaultValue);
     // One value into the profile file `file`; FALSE when it could not be written.
-    BOOL WriteProfileKey(const CString& file, const CString& section, const CString& key,
+    [[nodiscard]] BOOL WriteProfileKey(const CString& file, const CString& section, const CString& key,
                          const CString& value);
 
     // Empties the texts and sets every value to its reset state (spindles 1, PCR 20000).
@@ -103,7 +103,7 @@ private:
     // or the path does not fit.
     bool SetPathOf(const CString& name);
     // The save itself, with no word to the user; FALSE with the last error set.
-    BOOL SaveProfileTo(const CString& target);
+    [[nodiscard]] BOOL SaveProfileTo(const CString& target);
 };
 
 extern CDevice g_Devices[kMaxDevices];
@@ -115,6 +115,6 @@ void LoadDeviceProfiles();
 // Copies the first loaded profile of that name (without regard to case) into device; 0 when none has it.
 int FindDeviceProfile(CString name, CDevice& device);
 // TRUE when every profile was saved; each that was not is told to the user.
-BOOL SaveDeviceProfiles();
+[[nodiscard]] BOOL SaveDeviceProfiles();
 // 1 when a loaded profile has the name before the first '@' of text.
 int IsDeviceProfileName(CString text);

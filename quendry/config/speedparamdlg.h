@@ -51,7 +51,7 @@ private:
     BOOL CheckTexts();
     void LoadFromIni();
     // Writes the fifteen keys in order; FALSE (the last error set) at the first that could not be written.
-    BOOL SaveToIni();
+    [[nodiscard]] BOOL SaveToIni();
     // Tells the user that the values were not saved, and why.
     void ReportNotSaved(DWORD error);
     void UpdateEnabledStates();

@@ -84,7 +84,7 @@ TEST_F(Profiles, LoadSaveRoundTripWithTheIdentificationLine) {
 
     // Saving under another name writes every key; loading that file gives the same profile.
     strcpy(a.m_szName, "Copy");
-    a.SaveProfile();
+    ASSERT_TRUE(a.SaveProfile());
     const std::string saved = ReadNative(PamPath("Copy"));
     EXPECT_EQ(saved.rfind(kIdLine, 0), 0u) << saved;
     EXPECT_NE(saved.find("Model(Plasma/Laser/Cutter/LogEngraver/Other)=Laser\r\n"), std::string::npos);
@@ -223,7 +223,7 @@ TEST_F(Profiles, NamesThatWouldLeaveTheFolderAreNotWritten) {
     WritePam("Evil", kIdLine + "[Device]\r\nName=..\\..\\evil\r\n");
     LoadDeviceProfiles();
     ASSERT_EQ(g_nDevices, 1);
-    SaveDeviceProfiles();
+    EXPECT_FALSE(SaveDeviceProfiles()); // the profile that would leave the folder is not saved
     EXPECT_FALSE(std::filesystem::exists(m_folder + "../evil.pam"));
     EXPECT_FALSE(std::filesystem::exists(m_folder + "evil.pam"));
     CDevice device;
@@ -289,17 +289,17 @@ TEST_F(Profiles, AProfileSaveThatFailsPartWayLeavesTheOldProfile) {
         strcpy(a.m_szDescription, "a new description that makes the file longer than the disk");
         {
             FileSizeLimit disk(limit);
-            a.SaveProfile();
+            EXPECT_FALSE(a.SaveProfile()) << limit;
         }
         EXPECT_EQ(ReadNative(PamPath("Router")), old) << limit;
         EXPECT_EQ(qdtest::SaveCopiesBeside(PamPath("Router")), 0) << limit; // nor what a killed save left
-        EXPECT_TRUE(KilledAtWrite(limit, [&] { a.SaveProfile(); })) << limit;
+        EXPECT_TRUE(KilledAtWrite(limit, [&] { EXPECT_FALSE(a.SaveProfile()); })) << limit;
         EXPECT_EQ(ReadNative(PamPath("Router")), old) << limit;
     }
     CDevice a;
     ASSERT_EQ(a.LoadProfile("Router"), 1);
     strcpy(a.m_szDescription, "saved");
-    a.SaveProfile();
+    ASSERT_TRUE(a.SaveProfile());
     CDevice b;
     ASSERT_EQ(b.LoadProfile("Router"), 1);
     EXPECT_STREQ(b.m_szDescription, "saved");
@@ -322,7 +322,7 @@ TEST_F(Profiles, ASavedProfileKeepsItsRightsItsLinkAndItsReadOnlyMark) {
         CDevice d;
         ASSERT_EQ(d.LoadProfile(name), 1) << name;
         strcpy(d.m_szDescription, "changed");
-        d.SaveProfile();
+        EXPECT_EQ(d.SaveProfile() != FALSE, std::string(name) != "Plotter") << name; // read-only: refused
         EXPECT_EQ(qdtest::SaveCopiesBeside(PamPath(name)), 0) << name;
     }
     EXPECT_NE(ReadNative(PamPath("Router")).find("Description=changed\r\n"), std::string::npos);

@@ -108,7 +108,7 @@ TEST_F(SpeedParamDialog, ChecksEnableTheirControls) {
 }
 
 TEST_F(SpeedParamDialog, SavedValuesSurviveTheWorkParameterLoader) {
-    WriteIniString(kSection, "RotateAxis", "2");
+    EXPECT_TRUE(WriteIniString(kSection, "RotateAxis", "2"));
     winport::user::OnNextModal<CSpeedParamDlg>([](CSpeedParamDlg& dlg) {
         EXPECT_EQ(Text(dlg, IDC_ROTATE_AXIS), "2");
         winport::user::Click(&dlg, IDC_SMOOTH_DATA);
@@ -152,7 +152,7 @@ TEST_F(SpeedParamDialog, SavedValuesSurviveTheWorkParameterLoader) {
 }
 
 TEST_F(SpeedParamDialog, TypedRotaryAxisWithoutSelectionSavesZero) {
-    WriteIniString(kSection, "RotateAxis", "3");
+    EXPECT_TRUE(WriteIniString(kSection, "RotateAxis", "3"));
     winport::user::OnNextModal<CSpeedParamDlg>([](CSpeedParamDlg& dlg) {
         winport::user::Click(&dlg, IDC_USE_R_AXIS);
         static_cast<CComboBox*>(dlg.GetDlgItem(IDC_ROTATE_AXIS))->SetCurSel(-1);
@@ -178,9 +178,9 @@ TEST_F(SpeedParamDialog, TextsTheirFieldsCannotCarryAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        WriteIniString(kSection, "StopDelay(second)", "5");
-        WriteIniString(kSection, "LiftHeight(mm)", "5");
-        WriteIniString(kSection, "FeedSpeed(mm/s)", "100");
+        EXPECT_TRUE(WriteIniString(kSection, "StopDelay(second)", "5"));
+        EXPECT_TRUE(WriteIniString(kSection, "LiftHeight(mm)", "5"));
+        EXPECT_TRUE(WriteIniString(kSection, "FeedSpeed(mm/s)", "100"));
         ImportParameters before{};
         before.fFeedSpeed = 1;
         ExchangeImportParameters(0, &before);
@@ -230,7 +230,7 @@ TEST_F(SpeedParamDialog, TextsTheirFieldsCannotHoldShowTheFieldsDefault) {
         {"SpeedDownDistance(mm)", IDC_SPEED_DOWN_DISTANCE, "1.5", "1.5"},
     };
     for (const auto& c : cases)
-        WriteIniString(kSection, c.key, c.text);
+        EXPECT_TRUE(WriteIniString(kSection, c.key, c.text));
     winport::user::OnNextModal<CSpeedParamDlg>([&](CSpeedParamDlg& dlg) {
         for (const auto& c : cases)
             EXPECT_EQ(Text(dlg, c.id), c.shown) << c.key;
@@ -252,7 +252,7 @@ TEST_F(SpeedParamDialog, TextsTheirFieldsCannotHoldShowTheFieldsDefault) {
 }
 
 TEST_F(SpeedParamDialog, CancelWritesNothing) {
-    WriteIniString(kSection, "FeedSpeed(mm/s)", "77");
+    EXPECT_TRUE(WriteIniString(kSection, "FeedSpeed(mm/s)", "77"));
     ImportParameters before{};
     before.fFeedSpeed = 1;
     ExchangeImportParameters(0, &before);
@@ -279,8 +279,8 @@ TEST_F(SpeedParamDialog, LoaderReadsTheFlagWordsTheDialogWrites) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         for (const char* key : {"UseGSpeed", "SmoothData", "IsImage", "UseRaxis"})
-            WriteIniString(kSection, key, c.text);
-        WriteIniString(kSection, "RotateAxis", "1"); // not a flag: words read as 0 there
+            EXPECT_TRUE(WriteIniString(kSection, key, c.text));
+        EXPECT_TRUE(WriteIniString(kSection, "RotateAxis", "1")); // not a flag: words read as 0 there
         LoadImportParameters();
         const ImportParameters p = Block();
         EXPECT_EQ(p.nUseGSpeed, c.flag);

@@ -46,8 +46,8 @@ protected:
     std::string Ini() const { return ReadNative(m_folder + "quendry_tests.ini"); }
     void SetLogKeys(const char* logFile, const char* logList) {
         std::filesystem::remove(m_folder + "quendry_tests.ini");
-        WriteIniString("System", "LogFile", logFile);
-        WriteIniString("System", "LogList", logList);
+        EXPECT_TRUE(WriteIniString("System", "LogFile", logFile));
+        EXPECT_TRUE(WriteIniString("System", "LogList", logList));
         ResetLogFileSettings();
     }
 

@@ -105,7 +105,7 @@ TEST_F(WorkParameters, ValuesAreConvertedByTheirType) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = \"" + c.text + "\"");
-        WriteIniString("ImportParameters", c.key, c.text);
+        EXPECT_TRUE(WriteIniString("ImportParameters", c.key, c.text));
         LoadImportParameters();
         const ImportParameters p = Current();
         const char* field = reinterpret_cast<const char*>(&p) + c.offset;
@@ -147,7 +147,7 @@ TEST_F(WorkParameters, TextsAFieldCannotHoldLoadAsItsDefault) {
             if (f.real && std::string(text) == "3000000000")
                 continue;
             SCOPED_TRACE(std::string(f.key) + " = \"" + text + "\"");
-            WriteIniString("ImportParameters", f.key, text);
+            EXPECT_TRUE(WriteIniString("ImportParameters", f.key, text));
             LoadImportParameters();
             const ImportParameters p = Current();
             const char* field = reinterpret_cast<const char*>(&p) + f.offset;
@@ -161,12 +161,12 @@ TEST_F(WorkParameters, TextsAFieldCannotHoldLoadAsItsDefault) {
                 EXPECT_EQ(value, int32_t(f.fallback));
             }
         }
-        WriteIniString("ImportParameters", f.key, nullptr);
+        EXPECT_TRUE(WriteIniString("ImportParameters", f.key, nullptr));
     }
     // Values a field holds are taken as written, at the ends of its range too.
-    WriteIniString("ImportParameters", "FeedSpeed(mm/s)", "3.4e38");
-    WriteIniString("ImportParameters", "StopDelay(second)", "-2147483648");
-    WriteIniString("ImportParameters", "UseGSpeed", " enable ");
+    EXPECT_TRUE(WriteIniString("ImportParameters", "FeedSpeed(mm/s)", "3.4e38"));
+    EXPECT_TRUE(WriteIniString("ImportParameters", "StopDelay(second)", "-2147483648"));
+    EXPECT_TRUE(WriteIniString("ImportParameters", "UseGSpeed", " enable "));
     LoadImportParameters();
     EXPECT_EQ(Current().fFeedSpeed, 3.4e38f);
     EXPECT_EQ(Current().nStopDelay, INT32_MIN);
@@ -184,12 +184,12 @@ TEST_F(WorkParameters, ALiftHeightBeyondItsWordLoadsAsTheDefault) {
         {"1e30", 5.0f},  {"-5", 5.0f}, {"-0.01", 5.0f},           {"3.4e38", 5.0f},
     };
     for (const auto& c : cases) {
-        WriteIniString("ImportParameters", "LiftHeight(mm)", c.text);
+        EXPECT_TRUE(WriteIniString("ImportParameters", "LiftHeight(mm)", c.text));
         LoadImportParameters();
         EXPECT_EQ(Current().fLiftHeight, c.loaded) << c.text;
         EXPECT_EQ(ImportParameterFits("LiftHeight(mm)", c.text), c.loaded != 5.0f) << c.text;
     }
-    WriteIniString("ImportParameters", "LiftHeight(mm)", nullptr);
+    EXPECT_TRUE(WriteIniString("ImportParameters", "LiftHeight(mm)", nullptr));
 }
 
 TEST_F(WorkParameters, ExchangeCopiesTheBlockBothWays) {

@@ -64,7 +64,10 @@ int Run(const std::string& outDir) {
     para.fMoreLength = 10;
     CString file;
     GetSystemParaFileName(file);
-    WriteSystemPara(file, CUTVIEW_PARA_BLOCK, &para);
+    if (!WriteSystemPara(file, CUTVIEW_PARA_BLOCK, &para)) {
+        std::fprintf(stderr, "cutterdemo: the sheet settings could not be written to %s\n", (const char*)file);
+        return 2;
+    }
 
     int result = 1;
     {

@@ -80,7 +80,7 @@ void WriteTemplate(std::initializer_list<Assign> items, std::initializer_list<in
         AddAssignment(writer, a.type, a.color, a.layer, a.speed, a.text);
     for (int color : ticked)
         writer.m_arSlctColors.Add((WORD)color);
-    writer.SaveTmplToFile();
+    EXPECT_TRUE(writer.SaveTmplToFile());
 }
 
 CWordArray Words(std::initializer_list<int> values) {
@@ -175,7 +175,7 @@ TEST_F(ColorFillTest, TemplateKeepsAllFourKindsAndStopsAtAnUnknownKind) {
             NewSheet fresh("Colours");
             CSheetColorFillBase& writer = newPart ? (CSheetColorFillBase&)fresh : part;
             fill(writer);
-            writer.SaveTmplToFile();
+            EXPECT_TRUE(writer.SaveTmplToFile());
         }
         PartSheet reader("Colours");
         reader.LoadTmplFromFile();
@@ -198,13 +198,13 @@ TEST_F(ColorFillTest, TemplateKeepsAllFourKindsAndStopsAtAnUnknownKind) {
     {
         PartSheet one("Colours");
         AddAssignment(one, 1, 2, 1, 30.5f, "Cut");
-        one.SaveTmplToFile();
+        EXPECT_TRUE(one.SaveTmplToFile());
         const size_t oneItem = std::filesystem::file_size(TmplPath()) - 8;
         PartSheet two("Colours");
         AddAssignment(two, 1, 2, 1, 30.5f, "Cut");
         AddAssignment(two, 2, 3, 2, 10.0f, "Sweep");
         two.m_arSlctColors.Copy(Words({2}));
-        two.SaveTmplToFile();
+        EXPECT_TRUE(two.SaveTmplToFile());
         CFile file;
         ASSERT_TRUE(file.Open(CSheetColorFillBase::TmplFileName(), CFile::modeReadWrite));
         file.Seek((LONGLONG)(4 + oneItem + offsetof(tagCOLORTMPLITEM, nDesignType)), CFile::begin);
@@ -275,7 +275,7 @@ TEST_F(ColorFillTest, AssignmentsOfColoursTheDrawingLacksAreKeptInTheTemplate) {
         EXPECT_EQ(lines, (std::vector<std::string>{"Two L=1 V=20"}));
         ASSERT_EQ(sheet.m_arPaths.GetSize(), 1);
         EXPECT_EQ(sheet.m_arPaths[0]->GetCalcTypeSlctColor(), 2);
-        sheet.SaveTmplToFile();
+        EXPECT_TRUE(sheet.SaveTmplToFile());
     }
     PartSheet next("Colours");
     next.LoadTmplFromFile();

@@ -149,7 +149,7 @@ struct RouterJob {
             CFile f(file.Path(), CFile::modeCreate | CFile::modeWrite);
             CString layers, a, b;
             CDRect rect = job;
-            manager.OutputUSBMachine(f, eleIds, layers, 100.0f, safe, a, b, rect, 1, 0, tools);
+            EXPECT_GT(manager.OutputUSBMachine(f, eleIds, layers, 100.0f, safe, a, b, rect, 1, 0, tools), 0);
         }
         const auto bytes = file.Bytes();
         return std::string(bytes.begin(), bytes.end());
@@ -248,7 +248,7 @@ TEST(RouterHeldFloats, ReportedDepthsAndLifts) {
             CFile f(file.Path(), CFile::modeCreate | CFile::modeWrite);
             CString layers, a, b;
             CDRect job(0, 0, 100, 50);
-            manager.OutputUSBMachine(f, ids, layers, 100.0f, c.safe, a, b, job, 1, 0, tools);
+            EXPECT_GT(manager.OutputUSBMachine(f, ids, layers, 100.0f, c.safe, a, b, job, 1, 0, tools), 0);
         }
         const auto bytes = file.Bytes();
         const std::string plot(bytes.begin(), bytes.end());

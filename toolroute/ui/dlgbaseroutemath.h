@@ -62,7 +62,7 @@ protected:
     void ConfigName(char (&name)[64]);
     // Writes the named configuration at the file's position and closes the file, which saves it; FALSE
     // when a step failed.
-    BOOL WriteConfig(CFile& file, int index);
+    [[nodiscard]] BOOL WriteConfig(CFile& file, int index);
 
     afx_msg void OnDeltaposPriority(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDeltaposLayer(NMHDR* pNMHDR, LRESULT* pResult);

@@ -52,7 +52,7 @@ protected:
     // FALSE when the block does not fit, so nothing is written.
     BOOL BuildTemplate(std::vector<BYTE>& record);
     // Writes the record with its index at the file's position and closes the file; FALSE when it failed.
-    BOOL WriteTemplate(CFile& file, std::vector<BYTE>& record, int index);
+    [[nodiscard]] BOOL WriteTemplate(CFile& file, std::vector<BYTE>& record, int index);
     afx_msg void OnSaveNew();
     afx_msg void OnOverwrite();
     afx_msg void OnDelete();

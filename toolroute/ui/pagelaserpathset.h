@@ -61,7 +61,7 @@ public:
     void SetRelPathmanager(CPathManager* manager) { m_pPathManager = manager; }
 
     // TRUE when the file was written whole; on FALSE the old file is as it was.
-    BOOL SavePathSetToFile(CString& fileName);
+    [[nodiscard]] BOOL SavePathSetToFile(CString& fileName);
     // TRUE when the file was read; a file that cannot be opened, has another magic or version, or holds a
     // record of a kind or design type this version does not know leaves the tree as it was (FALSE).
     BOOL LoadPathSetFromFile(CString& fileName);

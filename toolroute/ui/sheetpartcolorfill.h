@@ -70,7 +70,7 @@ public:
     void SetInitColorList(CWordArray& colors);
     // Writes the template: the listed assignments, those kept aside, then the ticked colours. FALSE, the
     // old template kept as it was, when the file cannot be written whole.
-    BOOL SaveTmplToFile();
+    [[nodiscard]] BOOL SaveTmplToFile();
     static CString TmplFileName();
     // As the property sheet's; a page whose window this makes is noted as it first shows, as on a click
     // on its tab.

@@ -14,6 +14,10 @@ inline constexpr int PRINTDATA_MODE_PLOTTER = 0;
 inline constexpr int PRINTDATA_MODE_MIRROR_Y = 1;
 // The smallest buffer a call can work with.
 inline constexpr int PRINTDATA_MIN_BUFFER = 256;
+// What a call returns once the file has moved the pen to a place past the import's bound
+// (importbound.h): the file is refused whole, the call's rings are empty, and every later call with the
+// same state gives it again.
+inline constexpr int PRINTDATA_REFUSED = 2;
 
 // Reads the next group of the file into rings (emptied first): the contours drawn with one pen, or, in a
 // long group, as many whole contours as follow one another in about a buffer of the file. Each pen-down
@@ -22,5 +26,7 @@ inline constexpr int PRINTDATA_MIN_BUFFER = 256;
 // also works, it only costs reading the file again up to the place). Mode 0 keeps the plotter's y
 // direction, any other mode mirrors y. Returns 0 while the file goes on and nonzero at its end, on a read
 // error, for a state outside the file or a buffer smaller than PRINTDATA_MIN_BUFFER; the rings of the
-// call that returns nonzero are still valid.
+// call that returns nonzero are still valid, except for PRINTDATA_REFUSED: a place of the file (drawn or
+// not, absolute or reached by relative moves) past the import's bound, after which the caller drops the
+// groups it has read.
 INGESTOR_API int GetPrintData(CRingArray& rings, CFile& file, void* buffer, int bufferSize, int& state, int mode);

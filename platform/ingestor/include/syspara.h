@@ -87,4 +87,4 @@ INGESTOR_API BOOL ReadSystemPara(const CString& path, int block, void* buffer);
 // block is not in the table, the file exists but cannot be read, or it cannot be written. The file is read
 // and replaced under its folder's lock (winport::FolderLock), so a block another program stores meanwhile
 // stays; a folder that cannot be locked (held past its time, or one that may not be read) fails the write.
-INGESTOR_API BOOL WriteSystemPara(const CString& path, int block, const void* buffer);
+[[nodiscard]] INGESTOR_API BOOL WriteSystemPara(const CString& path, int block, const void* buffer);

@@ -12,6 +12,7 @@
 #include "printdata.h"
 
 #include "fileio.h"
+#include "importbound.h"
 
 #include <vector>
 
@@ -100,6 +101,11 @@ int GetPlt(CRingArray& out, CString& path) {
     for (int end = 0; !end;) {
         CRingArray group;
         end = GetPrintData(group, file, buffer.data(), (int)buffer.size(), state, PRINTDATA_MODE_PLOTTER);
+        if (end == PRINTDATA_REFUSED) {
+            CloseQuietly(file);
+            out.RemoveAll();
+            return PLOT_PLACE_REFUSED;
+        }
         out.Add(group);
     }
     CloseQuietly(file);
@@ -136,6 +142,11 @@ int GetDst(CRingArray& out, CString& path) {
             // The steps in millimetres as the decimals they name: a quotient by the steps a millimetre is the
             // double nearest it (3 steps are 0.3 mm, where 3 x 0.1 is 0.30000000000000004).
             const double mx = x / kStepsPerMm, my = y / kStepsPerMm;
+            if (!IsImportCoordValid(mx) || !IsImportCoordValid(my)) {
+                CloseQuietly(file);
+                out.RemoveAll();
+                return PLOT_PLACE_REFUSED;
+            }
             if ((r[2] & DST_COLOR) == DST_COLOR) {
                 rings.NextColour(mx, my);
             } else if (r[2] & DST_JUMP) {

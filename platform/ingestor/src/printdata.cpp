@@ -14,7 +14,9 @@
 // distinct points becomes one ring of lines; a stretch longer than a ring may hold goes on in a further
 // ring from the same point. Labels (LB, BL up to the terminator that DT sets), comments (CO "..."),
 // encoded polylines (PE) and escape sequences are stepped over as a whole, every other command with its
-// parameters. A number too long to be a coordinate drops its coordinate pair.
+// parameters. A number too long to be a coordinate drops its coordinate pair. A place past the import's
+// bound (IMPORT_COORD_LIMIT, in millimetres: pen up or down, named or reached by relative moves) refuses
+// the file: the reader takes nothing more of it, and the call returns PRINTDATA_REFUSED.
 //
 // A call ends when a pen change follows rings it has drawn (the group is done), when it has read about a
 // window of the file and no stretch is open (a long group goes on in the next call), or at the end of the
@@ -24,6 +26,7 @@
 #include "fileio.h"
 
 #include "decimalplace.h"
+#include "importbound.h"
 #include "wholenumber.h"
 
 #include <algorithm>
@@ -70,6 +73,7 @@ struct ReaderContext {
     uint8_t penDown, relative, phase, terminator;
     char cmd[2];
     uint8_t haveX, dropPair, paramCount, numLen, numBad;
+    uint8_t refused; // a place past the import's bound was met: nothing more is read
     char num[MAX_NUMBER];
 };
 static_assert(sizeof(ReaderContext) < PRINTDATA_MIN_BUFFER / 2);
@@ -86,6 +90,8 @@ public:
 
     // Reads one byte; false when the call must stop before it (the byte is then not taken).
     bool Feed(BYTE b) {
+        if (c.refused)
+            return true;
         switch (c.phase) {
         case PH_IDLE:
             if (IsLetter(b)) {
@@ -160,7 +166,7 @@ public:
     // The stretch is rebuilt from the pen on the next move, so a stop may drop its lone start point.
     void DropLoneStart() { m_stretch.clear(); }
     int RingsDrawn() const { return m_ringsDrawn; }
-    bool StopPending() const { return m_stopPending; }
+    bool StopPending() const { return m_stopPending || c.refused; }
 
     // Takes a record kept in a caller's buffer, with its counts brought inside their fields.
     void Resume(const ReaderContext& saved) {
@@ -281,6 +287,11 @@ private:
     }
 
     void MoveTo(double nx, double ny) {
+        if (!IsImportCoordValid(nx / PRINTDATA_UNITS_PER_MM) || !IsImportCoordValid(ny / PRINTDATA_UNITS_PER_MM)) {
+            c.refused = 1;
+            m_stretch.clear();
+            return;
+        }
         if (c.penDown) {
             if (m_stretch.empty())
                 m_stretch.push_back(CDPoint(c.x, c.y));
@@ -296,7 +307,7 @@ private:
     }
 
     void Flush() {
-        if (m_stretch.size() >= 2 && m_draw) {
+        if (m_stretch.size() >= 2 && m_draw && !c.refused) {
             CDPointArray points;
             points.SetSize((INT_PTR)m_stretch.size());
             for (size_t i = 0; i < m_stretch.size(); i++) {
@@ -361,16 +372,27 @@ int GetPrintData(CRingArray& rings, CFile& file, void* buffer, int bufferSize, i
     } else if (state > 0) {
         HpglReader replay(rings, mode, false);
         int64_t at = 0;
-        if (!Run(file, replay, window, windowSize, at, state, [] { return false; }, stopped) || at != state)
+        if (!Run(file, replay, window, windowSize, at, state, [] { return false; }, stopped))
+            return 1;
+        if (replay.c.refused)
+            return PRINTDATA_REFUSED;
+        if (at != state)
             return 1;
         reader.c = replay.c;
     }
 
+    if (reader.c.refused)
+        return PRINTDATA_REFUSED;
     int64_t at = state;
     const auto windowRead = [&] { return at - state >= windowSize && reader.StretchClosed() && reader.RingsDrawn() > 0; };
     const bool ok = Run(file, reader, window, windowSize, at, end, windowRead, stopped);
-    if (!ok || !stopped) {
+    if (!ok || !stopped)
         reader.End();
+    if (reader.c.refused) {
+        rings.RemoveAll();
+        return PRINTDATA_REFUSED;
+    }
+    if (!ok || !stopped) {
         state = (int)at;
         return 1;
     }

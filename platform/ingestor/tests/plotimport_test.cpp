@@ -146,8 +146,116 @@ TEST_F(PlotImportTest, RandomFilesNeverReadPastWhatTheyHold) {
         Put("r.plt", bytes);
         CString plt = Path("r.plt");
         const int m = GetPlt(rings, plt);
-        EXPECT_EQ(m, rings.GetRingNumbers());
+        EXPECT_EQ(m == PLOT_PLACE_REFUSED ? 0 : m, rings.GetRingNumbers());
     }
+}
+
+// A stitch or jump record of dx, dy steps (each within 121), in the balanced threes the format counts in.
+std::array<BYTE, 3> StitchRecord(int dx, int dy, bool jump) {
+    // The bits of +1, +3, +9, +27, +81 (the minus bit is the next one up, or the next one down for y).
+    static constexpr struct {
+        int byte;
+        BYTE plusX, minusX, plusY, minusY;
+    } kDigits[] = {{0, 0x01, 0x02, 0x80, 0x40}, {1, 0x01, 0x02, 0x80, 0x40}, {0, 0x04, 0x08, 0x20, 0x10},
+                   {1, 0x04, 0x08, 0x20, 0x10}, {2, 0x04, 0x08, 0x20, 0x10}};
+    std::array<BYTE, 3> r{0, 0, BYTE(jump ? 0x83 : 0x03)};
+    for (const auto& d : kDigits) {
+        const auto digit = [](int& v) {
+            int m = ((v % 3) + 3) % 3;
+            const int out = m == 2 ? -1 : m;
+            v = (v - out) / 3;
+            return out;
+        };
+        const int x = digit(dx), y = digit(dy);
+        r[d.byte] |= x > 0 ? d.plusX : x < 0 ? d.minusX : 0;
+        r[d.byte] |= y > 0 ? d.plusY : y < 0 ? d.minusY : 0;
+    }
+    return r;
+}
+
+// Far places: a plot whose pen goes past the import's bound (1 000 000 mm, 40 000 000 plotter units) at a
+// line's end, at a place it only moves to, or by relative moves that add up to it, and a stitch file whose
+// jumps add up past it, are refused whole: nothing of them, not the groups read before. At the bound they
+// are read.
+TEST_F(PlotImportTest, PlacesPastTheImportBoundRefuseTheWholeFile) {
+    const auto relative = [](const char* step, int times) {
+        std::string text = "IN;SP1;PU0,0;PR;PD";
+        for (int i = 0; i < times; i++)
+            text += std::string(i ? "," : "") + step + ",0";
+        return text + ";";
+    };
+    const struct {
+        const char* name;
+        std::string plot;
+        int rings; // PLOT_PLACE_REFUSED when refused
+    } cases[] = {
+        {"at the bound", "IN;SP1;PU0,0;PD40000000,0,0,-40000000;", 1},
+        {"a unit past it", "IN;SP1;PU0,0;PD40000001,0;", PLOT_PLACE_REFUSED},
+        {"a unit past it below", "IN;SP1;PU0,0;PD0,-40000001;", PLOT_PLACE_REFUSED},
+        {"4e14 mm", "IN;SP1;PU0,0;PD16000000000000000,0;", PLOT_PLACE_REFUSED},
+        {"1e15 mm", "IN;SP1;PU0,0;PD0,40000000000000000;", PLOT_PLACE_REFUSED},
+        {"1e20 mm", "IN;SP1;PU0,0;PD4000000000000000000000,0;", PLOT_PLACE_REFUSED},
+        {"moved to only", "IN;SP1;PU40000001,0;PA;PD0,0,400,400;", PLOT_PLACE_REFUSED},
+        {"after a good group", "IN;SP1;PU0,0;PD400,400;SP2;PU0,0;PD16000000000000000,0;", PLOT_PLACE_REFUSED},
+        {"40 relative moves to 4e14 mm", relative("400000000000000", 40), PLOT_PLACE_REFUSED},
+        {"40 relative moves past the bound", relative("1000001", 40), PLOT_PLACE_REFUSED},
+        {"40 relative moves to the bound", relative("1000000", 40), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("far.plt", std::vector<BYTE>(c.plot.begin(), c.plot.end()));
+        CRingArray rings;
+        CString path = Path("far.plt");
+        EXPECT_EQ(GetPlt(rings, path), c.rings);
+        EXPECT_EQ(rings.GetRingNumbers(), c.rings < 0 ? 0 : c.rings);
+        if (c.rings > 0) {
+            EXPECT_DOUBLE_EQ(std::max(rings.GetExtentRect().right, -rings.GetExtentRect().top), 1e6);
+        }
+        // The group reader says so at the call that meets the place, and again at a call from the same state,
+        // with the buffer it was given or another.
+        CFile file(path, CFile::modeRead);
+        std::vector<BYTE> buffer(PRINTDATA_MIN_BUFFER), other(PRINTDATA_MIN_BUFFER);
+        int state = 0, end = 0, before = 0;
+        CRingArray group;
+        while (!end) {
+            before = state;
+            end = GetPrintData(group, file, buffer.data(), (int)buffer.size(), state, PRINTDATA_MODE_PLOTTER);
+        }
+        EXPECT_EQ(end == PRINTDATA_REFUSED, c.rings < 0);
+        if (end == PRINTDATA_REFUSED) {
+            EXPECT_EQ(group.GetRingNumbers(), 0);
+            EXPECT_EQ(state, before);
+            EXPECT_EQ(GetPrintData(group, file, other.data(), (int)other.size(), state, PRINTDATA_MODE_PLOTTER),
+                      PRINTDATA_REFUSED);
+        }
+    }
+
+    // Stitches: 121 steps (12.1 mm) a jump, and a last stitch to the place; 10 000 000 steps are 1 000 000 mm.
+    for (const long last : {10000000L, 10000001L, 10900000L}) {
+        SCOPED_TRACE(last);
+        std::vector<std::array<BYTE, 3>> records{StitchRecord(0, 0, false), StitchRecord(1, 1, false)};
+        long at = 1;
+        for (; at + 121 < last; at += 121)
+            records.push_back(StitchRecord(121, 0, true));
+        records.push_back(StitchRecord((int)(last - at), 0, false));
+        records.push_back({0x00, 0x00, 0xF3});
+        PutDst("far.dst", records);
+        CRingArray rings;
+        CString path = Path("far.dst");
+        const bool within = last <= 10000000L;
+        EXPECT_EQ(GetDst(rings, path), within ? 2 : PLOT_PLACE_REFUSED);
+        EXPECT_EQ(rings.GetRingNumbers(), within ? 2 : 0);
+        if (within) {
+            EXPECT_DOUBLE_EQ(rings.GetExtentRect().right, 1e6);
+        }
+    }
+    // Far down in y, by jumps of -121.
+    std::vector<std::array<BYTE, 3>> down(82645, StitchRecord(0, -121, true));
+    down.push_back(StitchRecord(1, 0, false));
+    PutDst("down.dst", down);
+    CRingArray rings;
+    CString path = Path("down.dst");
+    EXPECT_EQ(GetDst(rings, path), PLOT_PLACE_REFUSED);
 }
 
 } // namespace

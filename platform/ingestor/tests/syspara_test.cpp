@@ -308,7 +308,7 @@ TEST_F(SysParaTest, AFileThatCannotBeReadIsNotWritten) {
 TEST_F(SysParaTest, AWriteKilledMidwayLeavesTheOldFile) {
     WriteAllBlocks();
     const std::vector<BYTE> before = Bytes(SYSPARA_FILE_NAME);
-    ASSERT_TRUE(KilledAtWrite(before.size() / 2, [&] { WriteSystemPara(m_path, 10, Block(10, 1).data()); }));
+    ASSERT_TRUE(KilledAtWrite(before.size() / 2, [&] { EXPECT_FALSE(WriteSystemPara(m_path, 10, Block(10, 1).data())); }));
     EXPECT_EQ(Bytes(SYSPARA_FILE_NAME), before);
     for (const tagSYSPARABLOCKSIZE& b : SYSPARA_BLOCKS)
         EXPECT_TRUE(Holds(b.nBlock, Block(b.nBlock))) << b.nBlock;

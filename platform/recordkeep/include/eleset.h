@@ -444,9 +444,9 @@ public:
     // the body of CRingArray::WriteEps and a showpage. WritePlt and WriteDXF append the bodies of those
     // outlines (CRingArray::WritePlt, WriteDXF with handles from 63 on) at the file's position, y up for a
     // page of pageHeight. 1 when every outline was written whole.
-    int WriteEps(CFile& file, int page, CDRect& rect);
-    int WritePlt(CFile& file, int page, double pageHeight);
-    int WriteDXF(CFile& file, int page, double pageHeight);
+    [[nodiscard]] int WriteEps(CFile& file, int page, CDRect& rect);
+    [[nodiscard]] int WritePlt(CFile& file, int page, double pageHeight);
+    [[nodiscard]] int WriteDXF(CFile& file, int page, double pageHeight);
 
 private:
     friend class CUndoRedo;

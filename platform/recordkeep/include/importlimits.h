@@ -1,15 +1,16 @@
 // Limits of drawings read from other programs (DXF, EPS), checked at the border before anything is
 // added, and of the page an import grows.
 //
-// Every coordinate an import yields, in millimetres on the page, must be a finite number within
-// +-IMPORT_COORD_LIMIT; every angle within +-IMPORT_TURN_LIMIT whole turns. A file that breaks either is
-// refused whole, with a message, rather than read in part: such values come from damaged or hostile
-// files, and an infinite or huge coordinate would carry the page size with it. The page an import grows
-// never passes IMPORT_PAGE_LIMIT in width or height.
+// Every coordinate an import yields, in millimetres on the page, must lie within the import's one bound
+// (importbound.h, IMPORT_COORD_LIMIT); every angle within +-IMPORT_TURN_LIMIT whole turns. A file that
+// breaks either is refused whole, with a message, rather than read in part: such values come from damaged
+// or hostile files, and an infinite or huge coordinate would carry the page size with it. The page an
+// import grows never passes IMPORT_PAGE_LIMIT in width or height.
 #pragma once
 
 #include "decimalword.h"
 #include "drect.h"
+#include "importbound.h"
 #include "realequal.h"
 
 #include <cfloat>
@@ -24,16 +25,11 @@ inline constexpr unsigned long long IMPORT_MAX_FILE_BYTES = 256ull << 20;
 // text benchmark). A larger file is refused with a message rather than read in part.
 inline constexpr unsigned long long TEXT_IMPORT_MAX_BYTES = 256ull << 10;
 
-// mm, either sign
-inline constexpr double IMPORT_COORD_LIMIT = 1e6;
 // whole turns, either sign
 inline constexpr double IMPORT_TURN_LIMIT = 1e4;
 // mm: the largest page width or height an import grows the document to
 inline constexpr double IMPORT_PAGE_LIMIT = IMPORT_COORD_LIMIT;
 
-// True for a finite value within +-IMPORT_COORD_LIMIT (false for NaN).
-inline bool IsImportCoordValid(double v) { return std::fabs(v) <= IMPORT_COORD_LIMIT; }
-inline bool IsImportPointValid(const CDPoint& p) { return IsImportCoordValid(p.x) && IsImportCoordValid(p.y); }
 // An angle in degrees within +-IMPORT_TURN_LIMIT turns (false for NaN).
 inline bool IsImportDegreesValid(double degrees) { return std::fabs(degrees) <= 360.0 * IMPORT_TURN_LIMIT; }
 // An angle in radians within +-IMPORT_TURN_LIMIT turns (false for NaN).

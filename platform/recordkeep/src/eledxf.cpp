@@ -924,7 +924,7 @@ private:
 
     static void Check(const CDPoint& p) {
         if (!IsImportPointValid(p))
-            Refuse("it holds a coordinate that is not finite or lies beyond 1000000 mm");
+            Refuse(IMPORT_COORD_REFUSAL);
     }
 
     void Add(int layer, const Piece& p) {

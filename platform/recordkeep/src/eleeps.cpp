@@ -40,7 +40,7 @@
 // (144 dpi) that is 1/512 of a point (0.0005 mm), and its range (2^23 pixels either side of the device's
 // origin, about +-1.48 * 10^6 mm across, measured from the page's top edge in y) holds every coordinate
 // an import may have. The interpreter clamps points beyond its range to the range's edge, so such a
-// point, like one beyond IMPORT_MAX_COORD_MM, refuses the file.
+// point, like one past the import's bound (IMPORT_COORD_LIMIT), refuses the file.
 #include "eleeps.h"
 
 #include "shapemerge.h"
@@ -862,7 +862,7 @@ private:
             if (!Integer(p, end, whole) || !Integer(p, end, part))
                 return Value::Unreadable;
             value = ((double)whole + (double)part / kFractionUnits) * kMmPerPoint;
-            if (!std::isfinite(value) || std::fabs(value) > IMPORT_MAX_COORD_MM)
+            if (!std::isfinite(value) || !IsImportCoordValid(value))
                 return Value::OutOfRange;
         }
         out = CDPoint(v[0], m_height - v[1]);
@@ -1013,7 +1013,7 @@ void SetEpsLimits(const EpsLimits& limits) {
 EpsResult ReadEpsPaths(const std::string& text, double pageHeight, CRingArray& out,
                        std::string* machineFault) {
     out.RemoveAll();
-    if (!std::isfinite(pageHeight) || std::fabs(pageHeight) > IMPORT_MAX_COORD_MM)
+    if (!std::isfinite(pageHeight) || !IsImportCoordValid(pageHeight))
         return EpsResult::TooLarge;
     const EpsLimits limits = GetEpsLimits();
     EpsResult result = EpsResult::Read;

@@ -3,16 +3,13 @@
 
 #include "recordkeep_api.h"
 
+#include "importbound.h"
 #include "ringarray.h"
 
 #include <cstddef>
 #include <string>
 
 namespace recordkeep {
-
-// The largest coordinate, in millimetres, that an imported drawing may hold; a file with a coordinate
-// beyond it (or one that is not finite) is refused whole.
-inline constexpr double IMPORT_MAX_COORD_MM = 1e6;
 
 // The most figures one import makes (the DXF reader holds to the same number).
 inline constexpr size_t IMPORT_MAX_FIGURES = 4000000;
@@ -34,7 +31,7 @@ RECORDKEEP_API void SetEpsLimits(const EpsLimits& limits);
 enum class EpsResult {
     Read,              // out holds every path the file painted (possibly none)
     Refused,           // the interpreter stopped on an error in the file
-    TooLarge,          // a coordinate beyond IMPORT_MAX_COORD_MM, or not finite
+    TooLarge,          // a coordinate past the import's bound (IMPORT_COORD_LIMIT), or not finite
     TimedOut,          // the run passed a limit of time or output
     TooManyFigures,    // the paths make more figures than the limit
     Clipped,           // a path painted through a clip of the file's own passes the page's edge

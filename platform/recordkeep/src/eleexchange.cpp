@@ -52,7 +52,7 @@ CString EpsRefusal(recordkeep::EpsResult result, const std::string& machineFault
         return CString("the PostScript interpreter could not be started: ") + machineFault.c_str();
     case EpsResult::NotStarted:
         return machineFault.c_str();
-    case EpsResult::TooLarge: return "it holds a coordinate that is not finite or lies beyond 1000000 mm";
+    case EpsResult::TooLarge: return IMPORT_COORD_REFUSAL;
     case EpsResult::TimedOut: return "the PostScript interpreter ran past its time or output limit on it";
     case EpsResult::TooManyFigures: {
         CString text;

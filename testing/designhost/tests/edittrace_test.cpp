@@ -55,6 +55,30 @@ protected:
     }
 };
 
+// A picture file is laid on the page at its own resolution: one that would reach past the import's bound
+// (1 000 000 mm) is refused with a message and nothing is added; one that reaches the bound is traced.
+TEST_F(TraceCommandTest, APictureFileLaidPastTheImportBoundIsRefused) {
+    for (const int width : {1000, 1001}) { // pixels at one pixel a metre
+        SCOPED_TRACE(width);
+        ClearMessageBoxes();
+        const size_t before = Ids().size();
+        PickFile("far.bmp", BmpFile(BlackWhite(width, 2, [](int x, int) { return x < 10; }, 1)));
+        if (width == 1000)
+            RunWizard();
+        view->OnFileVectoarize();
+        if (width == 1000) {
+            ASSERT_EQ(Ids().size(), before + 2);
+            EXPECT_NEAR(Rect(Ids().back()).right, 1e6, 1e-6);
+            continue;
+        }
+        EXPECT_EQ(Ids().size(), before);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_EQ(MessageBoxes()[0].text, "The picture \"" + m_native +
+                                              "/far.bmp\" (1001 x 2 pixels) was not traced: at its resolution of "
+                                              "1 x 1 pixels a metre it would reach beyond 1000000 mm.");
+    }
+}
+
 TEST_F(TraceCommandTest, APictureFromAFileTracesInItsRectangleAndIsAddedAfter) {
     // 600 pixels at 600 dots per inch: 25.4 mm wide (to the resolution's whole pixels per metre), a black
     // band in the top 30 rows from pixel 60 to 540.

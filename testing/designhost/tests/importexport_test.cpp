@@ -7,6 +7,7 @@
 #include "ingestor.h"
 #include "rasterkit.h"
 #include "recordkeep.h"
+#include "ringexport.h"
 #include "unusualfiles.h"
 #include "winport/diblimits.h"
 #include "winport/openfile.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -470,6 +472,112 @@ TEST_F(ImportExportTest, AnExportThatFailsPartWayLeavesTheFileThatWasThere) {
         }
         ASSERT_EQ(view->ExportDrawingFile(Path(name)), 1) << name;
         EXPECT_NE(Read(name), old) << name;
+    }
+}
+
+// Plot and stitch files with a place past the import's bound (1 000 000 mm), named or reached by relative
+// moves or stitches, and a plot wider than the bound, are refused whole with the reason: the drawing, its
+// page and its modified mark stay as they were, and the host hears of no import. A plot at the bound comes in.
+TEST_F(ImportExportTest, PlotAndStitchFilesPastTheImportBoundAreRefusedWhole) {
+    AddLine(CDPoint(1, 1), CDPoint(9, 9));
+    doc->SetModifiedFlag(FALSE);
+    std::string relative = "IN;SP1;PU0,0;PR;PD";
+    for (int i = 0; i < 40; i++)
+        relative += std::string(i ? "," : "") + "400000000000000,0"; // 1e13 mm a move
+    relative += ";";
+    // Stitch jumps of +121 x (12.1 mm) that add up to 1.09 km, then a stitch.
+    std::string stitches(DST_HEAD_BYTES, ' ');
+    for (int i = 0; i < 90083; i++)
+        stitches += std::string("\x05\x05\x87", 3); // +1 +9, +3 +27, +81, a jump
+    stitches += std::string("\x01\x00\x03\x00\x00\xF3", 6);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"a.plt", "IN;SP1;PU0,0;PD16000000000000000,0;", IMPORT_COORD_REFUSAL},        // 4e14 mm
+        {"b.plt", "IN;SP1;PU0,0;PD40000000000000000,0;", IMPORT_COORD_REFUSAL},        // 1e15 mm
+        {"c.plt", "IN;SP1;PU0,0;PD0,4000000000000000000000;", IMPORT_COORD_REFUSAL},   // 1e20 mm
+        {"d.plt", relative, IMPORT_COORD_REFUSAL},                                      // 4e14 mm by 40 moves
+        {"e.plt", "IN;SP1;PU-39999999,0;PD39999999,0;", IMPORT_EXTENT_REFUSAL},         // 2e6 mm wide
+        {"f.dst", stitches, IMPORT_COORD_REFUSAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(c.name, c.bytes);
+        winport::user::ClearMessageBoxes();
+        EXPECT_EQ(view->ImportDrawingFile(Path(c.name), c.name[2] == 'd' ? IMPORT_DST : IMPORT_HPGL), 0);
+        const auto boxes = winport::user::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, std::string((const char*)Path(c.name)) + " was not imported: " + c.why + ".");
+        EXPECT_EQ(Elements(), 1);
+        EXPECT_EQ(doc->m_PageSet.fSize[0], 210);
+        EXPECT_EQ(doc->m_PageSet.fSize[1], 297);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(frame->Count(WM_IMPORTDONE), 0);
+    }
+    // At the bound: a line 1 000 000 mm long comes in and the page grows to hold it.
+    Put("g.plt", "IN;SP1;PU0,0;PD40000000,0;");
+    winport::user::ClearMessageBoxes();
+    ASSERT_EQ(view->ImportDrawingFile(Path("g.plt"), IMPORT_HPGL), 1);
+    EXPECT_TRUE(winport::user::MessageBoxes().empty());
+    EXPECT_EQ(Elements(), 2);
+    EXPECT_EQ(doc->m_PageSet.fSize[0], 1e6f);
+}
+
+// A drawing moved far out is exported whole where the format holds its places (DXF and EPS: any finite
+// number; a plot: 32-bit plotter units, 40 to the millimetre, so about 53 687 091 mm) and refused whole
+// where it does not: the user is told why and the file the user had under that name stays byte for byte,
+// with nothing left beside it.
+TEST_F(ImportExportTest, AnExportThatCannotHoldAPlaceLeavesTheUsersFile) {
+    const int id = AddLine(CDPoint(10, 20), CDPoint(30, 40));
+    const std::string old = "IN;SP1;PU0,0;PD400,400;the user's earlier plot";
+    double moved = 0;
+    for (const double move : {5e7, 1e8, 4e14}) {
+        SCOPED_TRACE(move);
+        ASSERT_GE(doc->m_EleSet.MoveEleOnDecimals(id, CDPoint(move - moved, 0)), 0);
+        moved = move;
+        for (const char* name : {"far.plt", "far.dxf", "far.eps"}) {
+            SCOPED_TRACE(name);
+            Put(name, old);
+            winport::user::ClearMessageBoxes();
+            const bool plot = name[4] == 'p';
+            const bool holds = !plot || move * HPGL_UNITS_PER_MM <= HPGL_MAX_UNITS;
+            ASSERT_EQ(view->ExportDrawingFile(Path(name)), holds ? 1 : 0);
+            EXPECT_EQ(qdtest::SaveCopiesBeside(Native(name)), 0);
+            const std::string got = Read(name);
+            if (!holds) {
+                EXPECT_EQ(got, old);
+                const auto boxes = winport::user::MessageBoxes();
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, std::string((const char*)Path(name)) +
+                                             " was not written: a point of the drawing is not a number or lies more "
+                                             "than 53687091 mm from the plot's origin, past its 32-bit plotter "
+                                             "units. The file was left as it was.");
+                continue;
+            }
+            EXPECT_TRUE(winport::user::MessageBoxes().empty());
+            // Both ends of the line, at their places.
+            char x0[64], x1[64];
+            if (plot) {
+                std::snprintf(x0, sizeof x0, "PU%.0f,", (10 + move) * 40);
+                std::snprintf(x1, sizeof x1, "PD%.0f,", (30 + move) * 40);
+            } else if (name[5] == 'x') {
+                std::snprintf(x0, sizeof x0, "\r\n10\r\n%.6f\r\n", 10 + move);
+                std::snprintf(x1, sizeof x1, "\r\n10\r\n%.6f\r\n", 30 + move);
+            } else {
+                // Points, on the decimals the body writes: read back as numbers.
+                for (const auto& [op, mm] : {std::pair{" moveto", 10 + move}, std::pair{" lineto", 30 + move}}) {
+                    const size_t end = got.find(op);
+                    ASSERT_NE(end, std::string::npos) << op << "\n" << got;
+                    const size_t start = got.rfind('\n', end) + 1;
+                    EXPECT_NEAR(std::strtod(got.c_str() + start, nullptr), mm * 72 / 25.4, mm * 1e-12) << op;
+                }
+                continue;
+            }
+            EXPECT_NE(got.find(x0), std::string::npos) << x0 << "\n" << got;
+            EXPECT_NE(got.find(x1), std::string::npos) << x1 << "\n" << got;
+        }
     }
 }
 

@@ -1282,8 +1282,8 @@ C3DDPoint WriteLaserJob(CPathManager& paths, CWordArray& ids, const char* layerT
     C3DDPoint start;
     CDRect used, area = job;
     int maxPower = 0, maxCut = 0, maxSweep = 0;
-    paths.OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start, area, used, 1, 0, 0.0f,
-                         maxPower, maxCut, maxSweep, 0);
+    EXPECT_GT(paths.OutputUSBLaser(file, ids, layers, colours, 1000.0f, header, spare, start, area, used, 1, 0, 0.0f,
+                         maxPower, maxCut, maxSweep, 0), 0);
     file.Close();
     return start;
 }

@@ -57,7 +57,7 @@ public:
     // Loads the document from the file (an empty file loads nothing); FALSE, reported, on failure.
     virtual BOOL OnOpenDocument(LPCTSTR lpszPathName);
     // Stores the document into the file; FALSE, reported, on failure (the old file kept).
-    virtual BOOL OnSaveDocument(LPCTSTR lpszPathName);
+    [[nodiscard]] virtual BOOL OnSaveDocument(LPCTSTR lpszPathName);
     // Shows the failure of a load or save: the prompt nIDPDefault for the path, then what the exception
     // says. A CUserException was reported by whoever threw it and shows nothing.
     virtual void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault);

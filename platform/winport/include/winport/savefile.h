@@ -92,7 +92,7 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    int Begin(const std::string& native, unsigned newMode = 0666);
+    [[nodiscard]] int Begin(const std::string& native, unsigned newMode = 0666);
     // The copy's descriptor (read and write), -1 when none is open.
     int Descriptor() const { return m_fd; }
     // Hands the descriptor to the caller, who closes it before Commit.
@@ -104,7 +104,7 @@ public:
     const std::string& CopyPath() const { return m_copy; }
     // noReplace: refuse with EEXIST when a file of the target's name has come into being meanwhile.
     // The copy is gone afterwards, whether or not the commit succeeded.
-    int Commit(bool noReplace = false);
+    [[nodiscard]] int Commit(bool noReplace = false);
     void Discard();
 
 private:
@@ -119,7 +119,7 @@ private:
 };
 
 // The whole of bytes as the file at native, through a FileReplacement. 0 or an errno value.
-WINPORT_API int ReplaceFileWith(const std::string& native, const void* bytes, size_t count, unsigned newMode = 0666);
+[[nodiscard]] WINPORT_API int ReplaceFileWith(const std::string& native, const void* bytes, size_t count, unsigned newMode = 0666);
 
 // For tests: hook is called at each step of a save where a failure or a killed program matters (every
 // write of a block into the file or its aside copy, every sync, the naming and removal of the aside copy);
