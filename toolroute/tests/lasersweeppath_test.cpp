@@ -1088,7 +1088,7 @@ TEST(LaserSweepOutput, ASweepAtSpeedZeroEngravesEveryLineAtTheStartSpeed) {
                 tagSPEEDPARA sp = devicetest::LaserSpeed();
                 f.path.OutputUSBNoSlop(file, pos, dev, sp, periods, counts, check, maxIndex, job);
             }
-            EXPECT_EQ(f.path.m_fAccLength, speed > 0 ? 2.0f : 0.0f);
+            EXPECT_EQ(f.path.LastAccLength(), speed > 0 ? 2.0 : 0.0);
             // The engraving moves (laser on): their lengths and highest table entries.
             std::vector<std::pair<uint16_t, int16_t>> engraved;
             for (size_t at = 0; at + 16 <= file.data.size(); at += 16) {
