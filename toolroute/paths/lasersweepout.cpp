@@ -127,6 +127,7 @@ void SweepPlain(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
         position = CDPoint(start.x, start.y);
         w.Flush(false, 0, 0, 0, 0);
     }
+    const KeptField<int> power(p.MaxPower());
     if (p.MaxPower() > 100)
         p.MaxPower() = 100;
     w.record = StartRecord(p, w.dev, SWEEP_REC_START, 0);
@@ -228,6 +229,7 @@ void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
     position = CDPoint(start.x, start.y);
     w.Flush(false, 1, 0, 0, 0);
 
+    const KeptField<int> power(p.MaxPower());
     if (p.MaxPower() > 100)
         p.MaxPower() = 100;
     BYTE table[POWER_TABLE_SIZE];
@@ -242,6 +244,7 @@ void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
         std::memcpy(&w.record, table + sizeof table - sizeof w.record, sizeof w.record);
     };
     writeStart();
+    const KeptField<float> slopePower(p.SlopePower1());
     if (p.SlopePower1() > 100)
         p.SlopePower1() = 100;
     if (p.MaxPower() < p.SlopePower1())

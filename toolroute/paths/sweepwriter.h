@@ -23,12 +23,29 @@ using CPointList = CArray<C3DDPoint, C3DDPoint&>;
 // The probe set with SetSweepOutputProbe, null by default.
 SweepOutputProbe CurrentProbe();
 
-inline ULONG Plan(CMoveLines& out, CPointList& pts, CWordArray& flags, CDWordArray& periods, CWordArray& counts,
-                  int mode, tagDEVICEPARA& dev, tagSPEEDPARA& speed, int a, int b, int c) {
+// The sweep and engraving walks limit the path's power fields while they write (a power past 100 % is
+// written as 100 %; a relief's first slope power is limited to 100 and raises the maximum power): the field
+// is given its stored value back when the walk ends, so that a job leaves the drawing's bytes as they were.
+template <typename T> class KeptField {
+public:
+    explicit KeptField(T& field) : m_field(field), m_stored(field) {}
+    ~KeptField() { m_field = m_stored; }
+    KeptField(const KeptField&) = delete;
+    KeptField& operator=(const KeptField&) = delete;
+
+private:
+    T& m_field;
+    const T m_stored;
+};
+
+inline ULONG Plan(CMoveLines& out, CPointList& pts, CWordArray& flags, CDWordArray& periods,
+                  CWordArray& counts, int mode, tagDEVICEPARA& dev, tagSPEEDPARA& speed, int a, int b,
+                  int c) {
     return GetLaserRealNewMoveLineArray(out, pts, flags, periods, counts, mode, dev, speed, a, b, c);
 }
-inline ULONG Plan(CMoveLines& out, CPointList& pts, CWordArray& flags, CDWordArray& periods, CWordArray& counts,
-                  int mode, tagNETDEVICEPARA& dev, tagNETSPEEDPARA& speed, int a, int b, int c) {
+inline ULONG Plan(CMoveLines& out, CPointList& pts, CWordArray& flags, CDWordArray& periods,
+                  CWordArray& counts, int mode, tagNETDEVICEPARA& dev, tagNETSPEEDPARA& speed, int a, int b,
+                  int c) {
     return GetNetLaserRealNewMoveLineArray(out, pts, flags, periods, counts, mode, dev, speed, a, b, c);
 }
 inline int Pulses(int axis, tagHELD mm, tagDEVICEPARA& dev) {
@@ -39,8 +56,8 @@ inline int Pulses(int axis, tagHELD mm, tagNETDEVICEPARA& dev) {
 }
 // The writing state of one output: the file, the records and tables handed in, and the block being built.
 template <typename Dev, typename Speed> struct CSweepWriter {
-    CSweepWriter(CFile& f, Dev& d, Speed& sp, CDWordArray& jp, CWordArray& jc, CDWordArray& sp2, CWordArray& sc,
-                 char* ck, int& mx)
+    CSweepWriter(CFile& f, Dev& d, Speed& sp, CDWordArray& jp, CWordArray& jc, CDWordArray& sp2,
+                 CWordArray& sc, char* ck, int& mx)
         : file(f), dev(d), speed(sp), jobPeriods(jp), jobCounts(jc), sweepPeriods(sp2), sweepCounts(sc),
           check(ck), maxSpeedIndex(mx) {}
     CFile& file;
@@ -71,9 +88,10 @@ template <typename Dev, typename Speed> struct CSweepWriter {
         while (flags.GetSize() < block.GetSize())
             flags.Add(0);
         if (SweepOutputProbe probe = CurrentProbe())
-            probe(sweepTable ? SWEEP_PROBE_SWEEP_BLOCK : SWEEP_PROBE_JOB_BLOCK, mode, block, flags, nullptr, 0);
-        Plan(moves, block, flags, sweepTable ? sweepPeriods : jobPeriods, sweepTable ? sweepCounts : jobCounts,
-             mode, dev, speed, a, b, c);
+            probe(sweepTable ? SWEEP_PROBE_SWEEP_BLOCK : SWEEP_PROBE_JOB_BLOCK, mode, block, flags, nullptr,
+                  0);
+        Plan(moves, block, flags, sweepTable ? sweepPeriods : jobPeriods,
+             sweepTable ? sweepCounts : jobCounts, mode, dev, speed, a, b, c);
         block.RemoveAll();
         flags.RemoveAll();
     }

@@ -2,6 +2,7 @@
 // (its paths waiting for today's results), written as each kind of job (laser on the USB controller and on
 // the network controller, router G-code and HPGL text) and saved is byte for byte the file it was; opened
 // again from that file, it writes every job byte for byte as before.
+#include "../../beamrate/tests/memfile.h"
 #include "devicetestkit.h"
 #include "fixtures/olddrawings/drawingset.h"
 #include "pathresults.h"
@@ -11,6 +12,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,75 @@ TEST_P(KeptJobRoad, EveryJobLeavesTheDrawingAsItWasAndIsWrittenAgainAfterSavingA
         Open(again, saved);
         EXPECT_TRUE(Job(again, kind) == job);
         EXPECT_TRUE(Save(again) == bytes);
+    }
+}
+
+// What a laser path's output works out for its job is the job's alone: the header's kind word is the mode's
+// kind (the path's constant-power flag stays as the user set it), a power past 100 % is written as 100 %
+// (the stored power stays), a relief's first slope power past 100 is written as 100 (the stored one stays),
+// and a sweep's acceleration length comes from the machine's table (its stored one stays). Each path's record
+// is the same after its USB and network outputs, and the job is the one its fields limited beforehand write.
+TEST(LaserOutputFields, APathsOutputLeavesItsRecordAsItWas) {
+    const auto record = [](CBasePath& p) { return Stored([&](CArchive& ar) { p.WriteEle(ar); }); };
+    const auto jobs = [](CBasePath& p) {
+        SetInitToolDrct();
+        VectorFile file;
+        tagDEVICEPARA dev = devicetest::LaserDevice();
+        tagSPEEDPARA speed = devicetest::LaserSpeed();
+        tagNETDEVICEPARA net = devicetest::NetSettings().devPara;
+        tagNETSPEEDPARA netSpeed = devicetest::NetSettings().speedPara;
+        CDWordArray periods, accPeriods;
+        CWordArray counts, accCounts;
+        periods.Add(3000), counts.Add(10);
+        accPeriods.Add(4000), accCounts.Add(300);
+        AsLaserPath(&p)->SetSweepAcctable(accPeriods, accCounts);
+        CDRect job(0, 0, 250, 40.3);
+        C3DDPoint pos(0, 40.3, 0);
+        char check[16] = {};
+        int maxIndex = 0;
+        p.GetStartPoint(job, dev);
+        p.OutputUSB(file, pos, dev, speed, periods, counts, check, maxIndex, job);
+        p.GetStartPoint(job, net);
+        p.NetOutput(file, pos, net, netSpeed, periods, counts, check, maxIndex, job);
+        return file.data;
+    };
+    for (int power : {150, 70}) {
+        std::vector<CBasePath*> made = MakePaths(kLaserElement);
+        std::vector<std::unique_ptr<CBasePath>> paths(made.begin(), made.end());
+        for (auto& p : paths) {
+            SCOPED_TRACE(::testing::Message() << "kind " << p->GetDesignPathType() << " power " << power);
+            CLaserBasePath* laser = AsLaserPath(p.get());
+            tagLASERMODEINFO mode = laser->GetModeInfoDetail();
+            mode.byKind = 1;
+            mode.byPower = 100;
+            laser->SetModeInfoDetail(mode);
+            laser->SetConstantPower(0);
+            laser->SetMaxPower(power);
+            auto* sweep = dynamic_cast<CLaserSweepPath*>(p.get());
+            if (sweep) {
+                sweep->m_fAccLength = 33;
+                sweep->m_bSlope = power > 100; // a relief, its first slope power past 100
+                sweep->m_fSlopeWidth = 0.5f;
+                sweep->SlopePower1() = 140;
+            }
+            const std::vector<unsigned char> before = record(*p);
+            const std::vector<uint8_t> job = jobs(*p);
+            EXPECT_FALSE(job.empty());
+            EXPECT_TRUE(record(*p) == before);
+            EXPECT_EQ(laser->GetConstantPower(), 0);
+            EXPECT_EQ(laser->GetMaxPower(), power);
+            if (sweep) {
+                EXPECT_EQ(sweep->m_fAccLength, 33.0f);
+                EXPECT_EQ(sweep->SlopePower1(), 140.0f);
+                EXPECT_NE(sweep->LastAccLength(), 33.0);
+            }
+            // The same job again, and the job of the power limited beforehand (a sweep writes its own power).
+            EXPECT_TRUE(jobs(*p) == job);
+            if (power > 100 && !sweep) {
+                laser->SetMaxPower(100);
+                EXPECT_TRUE(jobs(*p) == job);
+            }
+        }
     }
 }
 
