@@ -38,14 +38,12 @@ private:
     const T m_stored;
 };
 
-inline ULONG Plan(CMoveLines& out, CPointList& pts, CWordArray& flags, CDWordArray& periods,
-                  CWordArray& counts, int mode, tagDEVICEPARA& dev, tagSPEEDPARA& speed, int a, int b,
-                  int c) {
+inline ULONG Plan(CMoveLines& out, CPointList& pts, CWordArray& flags, CDWordArray& periods, CWordArray& counts,
+                  int mode, tagDEVICEPARA& dev, tagSPEEDPARA& speed, int a, int b, int c) {
     return GetLaserRealNewMoveLineArray(out, pts, flags, periods, counts, mode, dev, speed, a, b, c);
 }
-inline ULONG Plan(CMoveLines& out, CPointList& pts, CWordArray& flags, CDWordArray& periods,
-                  CWordArray& counts, int mode, tagNETDEVICEPARA& dev, tagNETSPEEDPARA& speed, int a, int b,
-                  int c) {
+inline ULONG Plan(CMoveLines& out, CPointList& pts, CWordArray& flags, CDWordArray& periods, CWordArray& counts,
+                  int mode, tagNETDEVICEPARA& dev, tagNETSPEEDPARA& speed, int a, int b, int c) {
     return GetNetLaserRealNewMoveLineArray(out, pts, flags, periods, counts, mode, dev, speed, a, b, c);
 }
 inline int Pulses(int axis, tagHELD mm, tagDEVICEPARA& dev) {
@@ -56,8 +54,8 @@ inline int Pulses(int axis, tagHELD mm, tagNETDEVICEPARA& dev) {
 }
 // The writing state of one output: the file, the records and tables handed in, and the block being built.
 template <typename Dev, typename Speed> struct CSweepWriter {
-    CSweepWriter(CFile& f, Dev& d, Speed& sp, CDWordArray& jp, CWordArray& jc, CDWordArray& sp2,
-                 CWordArray& sc, char* ck, int& mx)
+    CSweepWriter(CFile& f, Dev& d, Speed& sp, CDWordArray& jp, CWordArray& jc, CDWordArray& sp2, CWordArray& sc,
+                 char* ck, int& mx)
         : file(f), dev(d), speed(sp), jobPeriods(jp), jobCounts(jc), sweepPeriods(sp2), sweepCounts(sc),
           check(ck), maxSpeedIndex(mx) {}
     CFile& file;
@@ -88,10 +86,9 @@ template <typename Dev, typename Speed> struct CSweepWriter {
         while (flags.GetSize() < block.GetSize())
             flags.Add(0);
         if (SweepOutputProbe probe = CurrentProbe())
-            probe(sweepTable ? SWEEP_PROBE_SWEEP_BLOCK : SWEEP_PROBE_JOB_BLOCK, mode, block, flags, nullptr,
-                  0);
-        Plan(moves, block, flags, sweepTable ? sweepPeriods : jobPeriods,
-             sweepTable ? sweepCounts : jobCounts, mode, dev, speed, a, b, c);
+            probe(sweepTable ? SWEEP_PROBE_SWEEP_BLOCK : SWEEP_PROBE_JOB_BLOCK, mode, block, flags, nullptr, 0);
+        Plan(moves, block, flags, sweepTable ? sweepPeriods : jobPeriods, sweepTable ? sweepCounts : jobCounts,
+             mode, dev, speed, a, b, c);
         block.RemoveAll();
         flags.RemoveAll();
     }
