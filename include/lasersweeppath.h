@@ -183,7 +183,10 @@ public:
     int m_nSweepOption = 0;
     float m_fLeadTime = 0;                  // ms, per speed
     int m_nLineMode = 0;                    // 0 one direction, 1 alternating, 2 on chained
-    float m_fAccLength = LASER_SWEEP_INIT_ACC; // mm, the last computed
+    // mm, the stored acceleration length (parameter block, copies, archive). The outputs work theirs out
+    // from the machine's table (CalcAccLength) into a value of their own, so that writing a job leaves the
+    // drawing's bytes as they were.
+    float m_fAccLength = LASER_SWEEP_INIT_ACC;
     float m_fLagTime = 0;                   // ms, per speed
     int m_bSlope = 0;
     float m_fSlopeWidth = 0; // mm
@@ -204,6 +207,8 @@ public:
     // or speed); the network form in whole millimetres.
     double CalcAccLength(tagDEVICEPARA& device);
     double CalcAccLength(tagNETDEVICEPARA& device, bool wholeMillimetres = true);
+    // The length the last CalcAccLength worked out; before any, the stored one (m_fAccLength).
+    double LastAccLength() const;
 
 protected:
     // The archive's last two fields, by document version: the mode group index (its mode record then
@@ -212,4 +217,11 @@ protected:
 
     CSweepPointArray m_Points; // mm; z the beam level (plain) or the relief height (slope)
     CWordArray m_Counts;       // points of each group
+
+private:
+    // Sets the length CalcAccLength worked out (mm), kept apart from the stored m_fAccLength.
+    double KeepAccLength(float length);
+
+    float m_fCalcAccLength = 0;  // mm, the last worked out; not stored, copied or archived
+    bool m_bAccCalculated = false; // whether one was worked out
 };

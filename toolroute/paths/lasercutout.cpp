@@ -391,9 +391,9 @@ template <typename Out> int CLaserCutPath::NormalOutput(Out& out) {
 void CLaserCutPath::WriteHeader(CFile& file, char* check) {
     BYTE table[POWER_TABLE_SIZE];
     BuildPowerTable(table, m_ModeInfo);
-    m_nLaserPara1 = m_ModeInfo.byKind == 1 ? 1 : 0;
-    if (m_nMaxPower > 100)
-        m_nMaxPower = 100;
+    // The header's kind word is the mode's kind. The path's own fields stay as they are (the constant-power
+    // flag, a power past 100 %, which GetMaxPowerOut limits): a job leaves the drawing's bytes as they were.
+    const int modeKind = m_ModeInfo.byKind == 1 ? 1 : 0;
     int beam = m_ModeInfo.byPower * 255 / 100;
     if (beam > 255)
         beam = 255;
@@ -413,7 +413,7 @@ void CLaserCutPath::WriteHeader(CFile& file, char* check) {
         WholeWithin<uint16_t>(DecimalWord(GetLengthWord(), 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0),
         (uint16_t)m_nModeGroup,
         WholeWithin<uint16_t>(DecimalWord(m_fSpeed, 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0),
-        (uint16_t)m_nLaserPara1};
+        (uint16_t)modeKind};
     m_Header = Record(0x8007, words);
     CMoves records;
     records.Add(m_Header);

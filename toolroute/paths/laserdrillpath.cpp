@@ -476,9 +476,9 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
     m_dWorkDist = 0;
     BYTE table[POWER_TABLE_SIZE];
     BuildPowerTable(table, m_ModeInfo);
-    m_nLaserPara1 = m_ModeInfo.byKind == 1 ? 1 : 0;
-    if (m_nMaxPower > 100)
-        m_nMaxPower = 100;
+    // The header's kind word is the mode's kind. The path's own fields stay as they are (the constant-power
+    // flag, a power past 100 %, which GetMaxPowerOut limits): a job leaves the drawing's bytes as they were.
+    const int modeKind = m_ModeInfo.byKind == 1 ? 1 : 0;
 
     int beam = m_ModeInfo.byPower * 255 / 100;
     if (beam > 255)
@@ -493,7 +493,7 @@ template <typename Args> int CLaserDrillPointPath::Output(Args& args) {
         WholeWithin<uint16_t>(DecimalWord(GetLengthWord(), 1, DECIMAL_TRUNCATE), WHOLE_TRUNCATE, 0),
         (uint16_t)m_nModeGroup,
         (uint16_t)(PowerCurveEnd(m_ModeInfo) * 10),
-        (uint16_t)m_nLaserPara1};
+        (uint16_t)modeKind};
     tagNEWMOVELINE header;
     std::memcpy(&header, words, sizeof(header));
     CMoves records;

@@ -377,6 +377,7 @@ int CLaserImagePath::WriteImage(CFile& file, C3DDPoint& pos, DevRec& device, Spe
         w.Flush(false, 1, 0, 0, 0);
     }
     // The image start with the mode's power table.
+    const KeptField<int> power(MaxPower());
     if (MaxPower() > 100)
         MaxPower() = 100;
     {

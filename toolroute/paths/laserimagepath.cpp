@@ -551,7 +551,7 @@ CString CLaserImagePath::GetInitParaFileName() {
     return CString(kInitFile);
 }
 double CLaserImagePath::GetCurrAccLength() {
-    return DecimalValue(m_fAccLength);
+    return LastAccLength();
 }
 
 // ---- Copies ----

@@ -112,7 +112,7 @@ int CLaserSweepPath::NetOutput(CFile& file, C3DDPoint& pos, tagNETDEVICEPARA dev
 template <typename Dev, typename Speed>
 void SweepPlain(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, CSweepWriter<Dev, Speed>& w,
                 C3DDPoint& pos, CDRect& job, double& workDist) {
-    const double acc = DecimalValue(p.m_fAccLength);
+    const double acc = p.LastAccLength();
     // The beam's lead and lag in mm: the typed times (ms) at the typed speed.
     const double speed = DecimalValue(p.Speed());
     const double d1 = DecimalValue(p.m_fLeadTime) * speed / 1000.0;
@@ -127,6 +127,7 @@ void SweepPlain(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
         position = CDPoint(start.x, start.y);
         w.Flush(false, 0, 0, 0, 0);
     }
+    const KeptField<int> power(p.MaxPower());
     if (p.MaxPower() > 100)
         p.MaxPower() = 100;
     w.record = StartRecord(p, w.dev, SWEEP_REC_START, 0);
@@ -218,7 +219,7 @@ void SweepPlain(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
 template <typename Dev, typename Speed>
 void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, CSweepWriter<Dev, Speed>& w,
                 C3DDPoint& pos, CDRect& job, double& workDist) {
-    const double acc = DecimalValue(p.m_fAccLength);
+    const double acc = p.LastAccLength();
     const double spacing = DecimalValue(LaidSpacing(p.m_fLineSpace, SWEEP_LINE_SPACING_FLOOR));
     const double width = std::fabs(DecimalValue(p.m_fSlopeWidth));
     CDPoint position(pos.x, pos.y);
@@ -228,6 +229,7 @@ void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
     position = CDPoint(start.x, start.y);
     w.Flush(false, 1, 0, 0, 0);
 
+    const KeptField<int> power(p.MaxPower());
     if (p.MaxPower() > 100)
         p.MaxPower() = 100;
     BYTE table[POWER_TABLE_SIZE];
@@ -242,6 +244,7 @@ void SweepSlope(CLaserSweepPath& p, CSweepPointArray& pts, CWordArray& groups, C
         std::memcpy(&w.record, table + sizeof table - sizeof w.record, sizeof w.record);
     };
     writeStart();
+    const KeptField<float> slopePower(p.SlopePower1());
     if (p.SlopePower1() > 100)
         p.SlopePower1() = 100;
     if (p.MaxPower() < p.SlopePower1())

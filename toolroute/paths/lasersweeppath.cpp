@@ -454,7 +454,15 @@ CString CLaserSweepPath::MissingOutput() {
     return m_Points.GetSize() > 0 ? CString() : CString("no sweep line lies inside its area");
 }
 double CLaserSweepPath::GetCurrAccLength() {
-    return DecimalValue(m_fAccLength);
+    return LastAccLength();
+}
+double CLaserSweepPath::LastAccLength() const {
+    return DecimalValue(m_bAccCalculated ? m_fCalcAccLength : m_fAccLength);
+}
+double CLaserSweepPath::KeepAccLength(float length) {
+    m_fCalcAccLength = length;
+    m_bAccCalculated = true;
+    return DecimalValue(m_fCalcAccLength); // as the output reads the length
 }
 int CLaserSweepPath::GetMaxPowerOut() {
     // The power the output runs at: the maximum power limited to 100 percent, raised to the first slope
@@ -681,32 +689,28 @@ double CLaserSweepPath::CalcAccLength(tagDEVICEPARA& d) {
     const double steps = (double)x.nSteps * (double)x.nSubdivide;
     // The travel the controller counts (with the parameter block's remainder where it carries one).
     const double travel = LaserAxisTravel(0, d);
-    m_fAccLength = 0;
     if (!(steps > 0) || !(travel > 0) || !(m_fSpeed > 0))
-        return 0;
+        return KeepAccLength(0);
     const double perMm = steps / travel;
     const double target = 16000000.0 / (perMm * DecimalValue(m_fSpeed));
     if (!std::isfinite(target))
-        return 0;
+        return KeepAccLength(0);
     const int64_t sum = SweepCountsFrom(m_SweepPulses, m_SweepCounts, target);
-    m_fAccLength = (float)((double)sum * travel / steps);
-    return DecimalValue(m_fAccLength); // as the output reads the stored length
+    return KeepAccLength((float)((double)sum * travel / steps));
 }
 
 double CLaserSweepPath::CalcAccLength(tagNETDEVICEPARA& d, bool wholeMillimetres) {
     const tagNETAXISPARA& x = d.axis[0];
-    m_fAccLength = 0;
     if (x.wPulses == 0 || x.nLead == 0 || !(m_fSpeed > 0))
-        return 0;
+        return KeepAccLength(0);
     const double target =
         1000000.0 / ((double)x.wPulses * DecimalValue(m_fSpeed) / (double)x.nLead * 10000.0);
     if (!std::isfinite(target) || target < 0)
-        return 0;
+        return KeepAccLength(0);
     const int64_t sum = SweepCountsFrom(m_SweepPulses, m_SweepCounts, target);
     const int64_t den = (int64_t)x.wPulses * 10000;
-    m_fAccLength = wholeMillimetres ? (float)((int64_t)x.nLead * sum / den)
-                                    : (float)((double)x.nLead * (double)sum / (double)den);
-    return DecimalValue(m_fAccLength); // as the output reads the stored length
+    return KeepAccLength(wholeMillimetres ? (float)((int64_t)x.nLead * sum / den)
+                                          : (float)((double)x.nLead * (double)sum / (double)den));
 }
 
 bool CLaserSweepPath::TakeTodaysResult(CLaserSweepPath& today) {

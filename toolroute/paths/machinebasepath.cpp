@@ -435,14 +435,8 @@ void CMachineBasePath::MachineOutputText(CFile& file, C3DDPoint& pos, CArray<C3D
     const double passes = PassesOf(m_bLayered, m_fTotalDepth, m_fLayerDepth);
     const bool layered =
         m_bLayered && !LaysNothing(m_fLayerDepth) && std::isfinite(total) && passes <= ROUTER_PASSES_MOST;
-    double depth;
-    if (layered) {
-        depth = step > total ? total : step;
-    } else {
-        depth = total;
-        if (!m_bLayered)
-            m_fLayerDepth = m_fTotalDepth;
-    }
+    // Cut in one pass, the path keeps its depth per pass: a job leaves the drawing's fields as they were.
+    double depth = layered ? (step > total ? total : step) : total;
     const C3DDPoint& first = points[0];
     const C3DDPoint& last = points[n - 1];
     write(C3DDPoint(first.x, first.y, lift), 0);

@@ -23,6 +23,21 @@ using CPointList = CArray<C3DDPoint, C3DDPoint&>;
 // The probe set with SetSweepOutputProbe, null by default.
 SweepOutputProbe CurrentProbe();
 
+// The sweep and engraving walks limit the path's power fields while they write (a power past 100 % is
+// written as 100 %; a relief's first slope power is limited to 100 and raises the maximum power): the field
+// is given its stored value back when the walk ends, so that a job leaves the drawing's bytes as they were.
+template <typename T> class KeptField {
+public:
+    explicit KeptField(T& field) : m_field(field), m_stored(field) {}
+    ~KeptField() { m_field = m_stored; }
+    KeptField(const KeptField&) = delete;
+    KeptField& operator=(const KeptField&) = delete;
+
+private:
+    T& m_field;
+    const T m_stored;
+};
+
 inline ULONG Plan(CMoveLines& out, CPointList& pts, CWordArray& flags, CDWordArray& periods, CWordArray& counts,
                   int mode, tagDEVICEPARA& dev, tagSPEEDPARA& speed, int a, int b, int c) {
     return GetLaserRealNewMoveLineArray(out, pts, flags, periods, counts, mode, dev, speed, a, b, c);

@@ -346,7 +346,7 @@ TEST(LaserImageOutput, LineWalkOnBothDevices) {
         ULONGLONG length = 0;
         ASSERT_EQ(RunImage(p, net, pos, length), 1);
         const char* dev = net ? "net" : "usb";
-        EXPECT_EQ(p.MaxPower(), 100) << dev;
+        EXPECT_EQ(p.MaxPower(), 150) << dev; // written as 100 %, kept as stored
         EXPECT_DOUBLE_EQ(p.GetCurrAccLength(), 2.0) << dev;
 
         // Blocks (kind and points) and record lists (codes), in order.

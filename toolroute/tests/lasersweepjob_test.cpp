@@ -96,7 +96,7 @@ TEST_F(SweepJob, PlainAndSlopeSweepsOnAUsbController) {
     const long result = Run(false);
     ASSERT_GT(result, 0);
     ExpectSoundFile(CTRL_USB_LASER_START);
-    EXPECT_EQ(slope->MaxPower(), 100);
+    EXPECT_EQ(slope->MaxPower(), 120); // written at 100 %, the stored power kept
     EXPECT_GT(At<int32_t>(bytes, LASER_HDR_SWEEP_DIST), 0);
 }
 

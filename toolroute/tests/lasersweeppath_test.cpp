@@ -284,7 +284,7 @@ TEST(LaserSweepOutput, StartRecordWordsAndPrivateSpeedIndex) {
         const tagSWEEPPARARECORD& r = g_events[1].records.at(0);
         EXPECT_EQ(r.wCode, SWEEP_REC_START);
         EXPECT_EQ(r.wPower, 255);
-        EXPECT_EQ(f.path.MaxPower(), 100);
+        EXPECT_EQ(f.path.MaxPower(), 120); // written as 100 %, kept as stored
         EXPECT_EQ(r.wTables, 0);
         EXPECT_EQ(r.wReserved, 0);
         EXPECT_EQ(r.wFactor, 15);
@@ -558,9 +558,10 @@ TEST(LaserSweepPath, SlopeCalcOfALetterGivesLevelsFromZeroToFull) {
         EXPECT_NEAR(levelMax, 255, 1e-6);
         EXPECT_EQ(levelMin, 0);
     }
-    // The first slope power is limited to 100 and raises the maximum power.
-    EXPECT_EQ(p.SlopePower1(), 100);
-    EXPECT_EQ(p.MaxPower(), 100);
+    // The first slope power is written limited to 100, raising the maximum power (levels up to 255 above);
+    // the path keeps its stored powers: a job leaves the drawing's bytes as they were.
+    EXPECT_EQ(p.SlopePower1(), 140);
+    EXPECT_EQ(p.MaxPower(), 30);
 }
 
 // ---- Drawn shapes through every fill ----
@@ -1088,7 +1089,7 @@ TEST(LaserSweepOutput, ASweepAtSpeedZeroEngravesEveryLineAtTheStartSpeed) {
                 tagSPEEDPARA sp = devicetest::LaserSpeed();
                 f.path.OutputUSBNoSlop(file, pos, dev, sp, periods, counts, check, maxIndex, job);
             }
-            EXPECT_EQ(f.path.m_fAccLength, speed > 0 ? 2.0f : 0.0f);
+            EXPECT_EQ(f.path.LastAccLength(), speed > 0 ? 2.0 : 0.0);
             // The engraving moves (laser on): their lengths and highest table entries.
             std::vector<std::pair<uint16_t, int16_t>> engraved;
             for (size_t at = 0; at + 16 <= file.data.size(); at += 16) {

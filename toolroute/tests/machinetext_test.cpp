@@ -120,7 +120,9 @@ TEST(MachineOutputText, PassDepths) {
     TestMachinePath flat;
     C3DDPoint pos;
     Write(flat, {Settings(TEXTFILE_GCODE), 2, 0.5f, 0, 1, {C3DDPoint(0, 0, 9)}, 0}, pos);
-    EXPECT_EQ(flat.Step(), 2.0f); // without the layered flag the depth per pass becomes the total
+    // Cut in one pass without the layered flag; the depth per pass the user typed stays (a job leaves the
+    // drawing's fields as they were).
+    EXPECT_EQ(flat.Step(), 0.5f);
 }
 
 TEST(MachineOutputText, NothingWritten) {

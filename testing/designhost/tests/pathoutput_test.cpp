@@ -344,8 +344,9 @@ TEST_F(PathOutputTest, LaserJobHeaderOnTheControllersDrive) {
 
 // A drawing opened, written as a laser job through the view (the paths moved to the job's reference point
 // and back) and saved is byte for byte the file it was, at every reference point: a compensated cut's offset
-// corners and lead and the drawing's own places come back bit for bit (moved on the decimals and back, a
-// corner came back a unit in the last place off).
+// corners and lead, a sweep's line ends on the ellipse and the drawing's own places come back bit for bit
+// (moved on the decimals and back, a corner came back a unit in the last place off), and the sweep keeps its
+// stored acceleration length (the job works its own out from the machine's table).
 TEST_F(PathOutputTest, ADrawingWrittenAsAJobThroughTheViewAndSavedIsTheFileItWas) {
     winport::FakeClock clock(0x1000);
     CRingArray rings;
@@ -363,11 +364,17 @@ TEST_F(PathOutputTest, ADrawingWrittenAsAJobThroughTheViewAndSavedIsTheFileItWas
     cut->SetParaBlock(b);
     cut->Calc(id, outline);
     Paths().AddNewPath(cut);
+    auto* sweep = new CLaserSweepPath(id, 2);
+    sweep->SetLayerID(1);
+    sweep->Speed() = 100, sweep->MaxPower() = 50;
+    sweep->m_fLineSpace = 0.35f, sweep->m_fSweepAngle = 30;
+    sweep->Calc(id, outline);
+    Paths().AddNewPath(sweep);
     const CString drawing = winport::WindowsPath(m_native + "/drawing.dsn");
     ASSERT_TRUE(doc->OnSaveDocument(drawing));
     const std::vector<BYTE> saved = devicetest::FileBytes(m_native + "/drawing.dsn");
     ASSERT_TRUE(doc->OnOpenDocument(drawing));
-    ASSERT_EQ(Paths().GetAllPathNumber(), 1);
+    ASSERT_EQ(Paths().GetAllPathNumber(), 2);
     int run = 0;
     for (int reference : {4, 1, 2, 3, 0}) {
         SCOPED_TRACE(reference);
