@@ -278,7 +278,8 @@ CString CMachineBasePath::JobCounted() const {
         return text;
     const double passes = std::max(LayeredPasses(), 1.0);
     text.Format("its %s of %g mm makes a job of about %.0f points (%s, %.0f %s)", extent.field, extent.value,
-                extent.points * passes, (LPCTSTR)extent.counted, passes, passes == 1 ? "pass" : "passes");
+                extent.points * passes, (LPCTSTR)extent.counted, passes,
+                ExactlyEqual(passes, 1.0) ? "pass" : "passes");
     return text;
 }
 

@@ -95,7 +95,7 @@ inline void DDV_SweepBacklash(CDataExchange* pDX, const float& value) {
     double loaded = 0;
     if (pDX->m_bSaveAndValidate &&
         UntouchedValue(pDX->m_hWndLastControl, SYSPARA_LENGTH_UNIT_BLOCK, loaded) &&
-        loaded == BinaryWidened(value))
+        Unchanged(loaded, BinaryWidened(value)))
         return;
     DDV_PathValue(pDX, value, LASER_LENGTH_REACH);
 }
