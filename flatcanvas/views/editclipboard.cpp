@@ -275,11 +275,28 @@ void CEdit2DView::OnEditMulticopy() {
     const bool upwards = dlg.m_nChoice != 0;
     const CDWordArray ids = SelectedIds();
     const int pageNo = GetCurrPage();
+    // The copies asked for (a count the fill works out from the selection's size can reach the int's end)
+    // against the ids the drawing has left: more than it can hold is refused before a copy is made.
+    const int countX = std::max(dlg.m_nCountX, 1), countY = std::max(dlg.m_nCountY, 1);
+    const double copies = (double(countX) * countY - 1) * double(ids.GetSize());
+    const double room = double(ELESET_ID_LIMIT) - set.GetEleNumber();
+    if (copies > room) {
+        CString text;
+        text.Format("No copies were made: %d by %d places of %d elements make %.0f copies, more than the %.0f "
+                    "elements the drawing has room for.",
+                    countX, countY, (int)ids.GetSize(), copies, room);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
 
     doc->SetModifiedFlag(TRUE);
     StartUndo();
+    // A copy that cannot be made refuses the undo group (CEleSet::CopyEleToDest): the duplication is taken
+    // back whole, so no further copy is tried.
+    bool failed = false;
     auto moveOrCopy = [&](int id, CDPoint offset, bool copy) {
         const int target = copy ? set.CopyEleToDest(&set, id, pageNo, 1) : id;
+        failed = failed || (copy && target < 0 && set.IsEleValid(id));
         if (target < 0)
             return;
         if (copy)
@@ -296,12 +313,12 @@ void CEdit2DView::OnEditMulticopy() {
         for (INT_PTR k = 0; k < ids.GetSize(); ++k)
             moveOrCopy((int)ids[k], first, false);
     }
-    for (int i = 0; i < dlg.m_nCountX; ++i)
-        for (int j = 0; j < dlg.m_nCountY; ++j) {
+    for (int i = 0; i < dlg.m_nCountX && !failed; ++i)
+        for (int j = 0; j < dlg.m_nCountY && !failed; ++j) {
             if (i == 0 && j == 0)
                 continue;
             const CDPoint offset((width + gapX) * i, (height + gapY) * (upwards ? -j : j));
-            for (INT_PTR k = 0; k < ids.GetSize(); ++k)
+            for (INT_PTR k = 0; k < ids.GetSize() && !failed; ++k)
                 moveOrCopy((int)ids[k], offset, true);
         }
     EndUndo();

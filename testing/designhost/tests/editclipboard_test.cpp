@@ -347,6 +347,60 @@ TEST_F(ClipboardTest, MultipleCopyFillsThePageExactlyWithTheTypedGap) {
     EXPECT_NEAR(last, page.right, 1e-6);
 }
 
+// More copies than the drawing has ids for, typed or worked out by the fill from a hair-thin selection (the
+// count reaches the int's end), are refused before a copy is made: told, the drawing and its undo unchanged.
+TEST_F(ClipboardTest, MultipleCopyPastWhatTheDrawingHoldsIsRefusedBeforeACopy) {
+    struct Case {
+        const char* what;
+        double width;
+        const char *countX, *countY;
+        bool fillX;
+    };
+    const Case cases[] = {
+        {"typed 2000 x 1000", 10, "2000", "1000", false},
+        {"typed past an int's product", 10, "2147483647", "2147483647", false},
+        {"filled from a line 1e-9 mm wide", 1e-9, nullptr, "1", true},
+        {"typed one past the ids left", 10, "1048577", "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Set().RemoveAll();
+        const int source = AddLine(CDPoint(20, 30), CDPoint(20 + c.width, 30));
+        Select({source});
+        const int steps = doc->m_UndoRedo.GetStepNumber();
+        const std::vector<int> before = Ids();
+        OnNextModal(IDD_DLGMULTICOPY, [&](CDialog& d) {
+            if (c.fillX) {
+                Type(&d, IDC_MULTICOPY_GAPX, "0");
+                Click(&d, IDC_MULTICOPY_FILLX);
+            }
+            else
+                Type(&d, IDC_MULTICOPY_COUNTX, c.countX);
+            Type(&d, IDC_MULTICOPY_COUNTY, c.countY);
+            Click(&d, IDOK);
+        });
+        ClearMessageBoxes();
+        view->OnEditMulticopy();
+        EXPECT_EQ(Ids(), before);
+        EXPECT_EQ(doc->m_UndoRedo.GetStepNumber(), steps);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_NE(MessageBoxes()[0].text.find("No copies were made"), std::string::npos) << MessageBoxes()[0].text;
+        EXPECT_NE(MessageBoxes()[0].text.find("room for"), std::string::npos);
+    }
+    // Within the ids left the copies are made.
+    Set().RemoveAll();
+    Select({AddLine(CDPoint(20, 30), CDPoint(21, 30))});
+    OnNextModal(IDD_DLGMULTICOPY, [](CDialog& d) {
+        Type(&d, IDC_MULTICOPY_COUNTX, "3");
+        Type(&d, IDC_MULTICOPY_COUNTY, "2");
+        Click(&d, IDOK);
+    });
+    ClearMessageBoxes();
+    view->OnEditMulticopy();
+    EXPECT_EQ(Ids().size(), 6u);
+    EXPECT_TRUE(MessageBoxes().empty());
+}
+
 // ---- circular duplication
 
 TEST_F(ClipboardTest, CircularDuplicationPlacesQuarterTurnsExactly) {
