@@ -612,7 +612,8 @@ TEST_F(ShopJobs, SignLettersAndABedSurfacingAreWrittenWholeOnEveryOutputKind) {
             EXPECT_EQ(r.cuts, d.cuts);
             EXPECT_EQ(r.lines, r.rapids + r.cuts);
             std::string lower = after;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char ch) { return (char)std::tolower(ch); });
             EXPECT_EQ(lower.find("nan"), std::string::npos);
             EXPECT_EQ(lower.find("inf"), std::string::npos);
             if (gcode)

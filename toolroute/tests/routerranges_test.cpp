@@ -991,8 +991,9 @@ TEST_F(RouterRangesTest, ARegionDrillsJobIsBoundedBeforeItIsWorkedOut) {
                 EXPECT_NE(read.find(" (0 bytes)"), std::string::npos) << read;
             }
         }
-        if (c.hole == 1234 && c.side == 1000) // past any room of a disk: some 150 GB
+        if (c.hole == 1234 && c.side == 1000) { // past any room of a disk: some 150 GB
             EXPECT_NE(read.find(" GB ("), std::string::npos) << read;
+        }
     }
 
     winport::RemoveFakeDrive('R');
