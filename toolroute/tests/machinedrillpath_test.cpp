@@ -6,6 +6,8 @@
 
 #include "winport/globalmem.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -373,5 +375,25 @@ TEST(MachineDrillPath, AHolesPatternIsBoundedByTheMemoryAndTheWordItIsHeldIn) {
         EXPECT_EQ(path.GetPattern().GetSize(), 1); // the plunge alone: nothing more was worked out
         EXPECT_EQ(path.StoredRangesMissing(), why);
     }
+    winport::SetFakePhysicalMemory(0);
+}
+
+// The memory a pattern is held against, as the layer reports it: the machine's physical memory, what can be
+// had now within it, the swap beside it; a record of the wrong length is refused; a fake machine's is its.
+TEST(GlobalMemoryStatus, ReportsTheMachinesMemory) {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status - 1;
+    EXPECT_FALSE(GlobalMemoryStatusEx(&status));
+    status.dwLength = sizeof status;
+    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    EXPECT_EQ(status.ullTotalPhys,
+              (DWORDLONG)sysconf(_SC_PHYS_PAGES) * (DWORDLONG)sysconf(_SC_PAGESIZE));
+    EXPECT_LE(status.ullAvailPhys, status.ullTotalPhys);
+    EXPECT_GE(status.ullTotalPageFile, status.ullTotalPhys);
+    EXPECT_LE(status.dwMemoryLoad, 100u);
+    EXPECT_GT(status.ullTotalVirtual, 0u);
+    winport::SetFakePhysicalMemory(100ull << 20);
+    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    EXPECT_EQ(status.ullTotalPhys, 100ull << 20);
     winport::SetFakePhysicalMemory(0);
 }
