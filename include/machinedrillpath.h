@@ -67,8 +67,10 @@ public:
     CString StoredRangesMissing() const override;
     // The holes times the points of a hole, named by the hole diameter.
     tagJOBEXTENT JobExtent() const override;
-    // Why one hole's pattern is past MACHINE_DRILL_PATTERN_MOST points (a hole far wider than the tool),
-    // naming the hole diameter and the count; empty when within.
+    // Why one hole's pattern cannot be held (a hole far wider than the tool): its count past the word a
+    // drawing keeps it in (MACHINE_DRILL_PATTERN_COUNT_MOST), or its points past the machine's memory;
+    // naming the hole diameter, the tool, the count and the bytes. Worked out from the counts before the
+    // pattern is; empty when held.
     CString HolePatternMissing() const;
     // The holes' bounds grown by the hole radius; the z values are left as they are.
     CDRect GetOutRange(double& zMin, double& zMax) override;
@@ -108,6 +110,9 @@ protected:
         double c = 0, R = 0, q = 0, step = 0, circles = 0, points = 1;
     };
     PatternPlan PlanPattern() const;
+    // Whether the pattern counted can be held: its count within the word a drawing keeps it in, its points
+    // within the machine's memory.
+    static bool PatternHeld(const PatternPlan& plan);
     // One key id per drill point.
     void ResetDrillKeys();
     // The kind's own fields in the parameter block and the archive.

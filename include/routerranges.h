@@ -36,9 +36,11 @@ inline constexpr double TOOL_ANGLE_MOST = 90.0;
 inline constexpr double ROUTER_FEED_MOST = 10000.0;
 // The most passes a layered depth is cut in: past it the depth per pass is refused, named with the count.
 inline constexpr double ROUTER_PASSES_MOST = 10000.0;
-// The most points one hole's pattern of a router drill holds (a few hundred for ordinary holes): a larger
-// hole against a narrow tool is refused, named with the count.
-inline constexpr double MACHINE_DRILL_PATTERN_MOST = 1000000.0;
+// The most points one hole's pattern of a router drill holds: the count a drawing keeps it in, a signed
+// 32-bit word (a few hundred for ordinary holes). Below it the pattern is bounded by the machine's memory
+// (CMachineDrillPointPath::PatternHeld); a larger hole against a narrow tool is refused, named with the
+// count.
+inline constexpr double MACHINE_DRILL_PATTERN_COUNT_MOST = 2147483647.0; // 2^31 - 1
 // A router path's job (a drill's holes times the points of a hole, a sweep's or a carve's points, times the
 // passes) is bounded by what holds it: the lines a file's length counts (a signed 64-bit count of bytes, at
 // the fewest bytes a line takes) and the bytes free where the job is written, each refused before the job is

@@ -22,6 +22,8 @@
 #include "decimalmove.h"
 #include "wholenumber.h"
 
+#include "winport/globalmem.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -32,6 +34,23 @@ namespace {
 
 constexpr double EPS = 0.00001;
 constexpr int COLOR_DRILL_HOLE = 5;
+
+// The bytes one point of a hole's pattern takes where the most of it is held at once: writing the job
+// holds the pattern, the pattern as stored, each point's offsets read into their decimals and the hole's
+// places; opening a drawing holds the pattern read, its copy, the points stored and today's pattern.
+constexpr double PATTERN_POINT_BYTES =
+    double(std::max(3 * sizeof(C3DDPoint) + sizeof(CDPoint) + 2 * sizeof(tagHELDDECIMAL),
+                    2 * sizeof(C3DDPoint) + 2 * sizeof(CDPoint)));
+
+// The memory a hole's pattern can be held in: the machine's physical memory, or the process's address
+// space where that is less; 0 where neither can be learnt.
+double PatternMemory() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status))
+        return 0;
+    return double(std::min(status.ullTotalPhys, status.ullTotalVirtual));
+}
 
 CString LoadName(UINT id) {
     CString name;
@@ -90,10 +109,10 @@ void CMachineDrillPointPath::GetDrillPoint() {
     m_StoredPattern.RemoveAll();
     m_Pattern.RemoveAll();
     AddPoint3D(m_Pattern, 0, 0, z);
-    if (IsExactZero(plan.circles) || !(plan.points <= MACHINE_DRILL_PATTERN_MOST))
+    if (IsExactZero(plan.circles) || !PatternHeld(plan))
         return;
     // The pattern grows once to the most points it was counted to hold, and gives back what it did not take.
-    // (plan.points is within MACHINE_DRILL_PATTERN_MOST here.)
+    // (plan.points is within the count a drawing keeps, a signed 32-bit word, here.)
     m_Pattern.SetSize(1, WholeWithin<INT_PTR>(plan.points, WHOLE_TRUNCATE, 1));
     CDPointArray circle;
     double h = q;
@@ -130,13 +149,34 @@ CString CMachineDrillPointPath::StoredRangesMissing() const {
     return why;
 }
 
+// A hole's pattern is held while it is worked out, saved and written: its count in the word a drawing keeps
+// it in (a signed 32-bit count) and its points in the memory of the machine, each point at the bytes it
+// takes where the most of it is held at once. Neither is known when the memory cannot be learnt: the count
+// alone bounds it then.
+bool CMachineDrillPointPath::PatternHeld(const PatternPlan& plan) {
+    if (!(plan.points <= MACHINE_DRILL_PATTERN_COUNT_MOST))
+        return false;
+    const double memory = PatternMemory();
+    return memory <= 0 || plan.points * PATTERN_POINT_BYTES <= memory;
+}
+
 CString CMachineDrillPointPath::HolePatternMissing() const {
     CString why;
     const PatternPlan plan = PlanPattern();
-    if (plan.points > MACHINE_DRILL_PATTERN_MOST)
-        why.Format("its hole diameter of %g mm takes %.0f circles of the tool, about %.0f points a hole, "
-                   "more than the %.0f a hole is cut with",
-                   DecimalValue(m_fHoleDiameter), plan.circles, plan.points, MACHINE_DRILL_PATTERN_MOST);
+    if (plan.circles == 0 || PatternHeld(plan))
+        return why;
+    CString field;
+    field.Format("its hole diameter of %g mm with a tool %g mm wide takes %.0f circles of the tool, about %.0f "
+                 "points a hole",
+                 DecimalValue(m_fHoleDiameter), 2 * plan.c, plan.circles, plan.points);
+    const double bytes = plan.points * PATTERN_POINT_BYTES, memory = PatternMemory();
+    if (!(plan.points <= MACHINE_DRILL_PATTERN_COUNT_MOST))
+        why.Format("%s, more than the %.0f a drawing counts a hole's points in", (const char*)field,
+                   MACHINE_DRILL_PATTERN_COUNT_MOST);
+    else
+        why.Format("%s, held in %s while it is worked out and written, more than the %s of memory of this "
+                   "machine",
+                   (const char*)field, (const char*)BytesText(bytes), (const char*)BytesText(memory));
     return why;
 }
 

@@ -1,9 +1,12 @@
-// Router drills of real work: shop drawings (a speaker grille, pegboards, an acoustic full sheet) made,
+// Router jobs of real work: shop drawings (a speaker grille, pegboards, an acoustic full sheet, sign letters
+// cut out with pockets swept inside, a bed surfaced with a wide bit) made,
 // saved, opened again and written as G-code and HPGL jobs through the job writer, each job read back
 // whole; the job bounded by the bytes free where it is written, refused before a byte is written and
 // naming its size; a drill's text the same, byte for byte, as each hole's places summed one at a time on
 // their decimals gave it; and a decimal sum built term by term the same as one worked out at once.
+#include "machinecutpath.h"
 #include "machinedrillpath.h"
+#include "machinesweeppath.h"
 #include "pathmanager.h"
 #include "routertestkit.h"
 
@@ -17,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -454,6 +459,167 @@ TEST_F(ShopJobs, AJobShowsItsProgressAndCanBeStoppedLeavingNothing) {
             EXPECT_EQ(shares.size(), size_t(grille.holes)); // a share after each hole
             EXPECT_GT(shares.back(), 0.7);
             EXPECT_LE(shares.back(), 1.0);
+        }
+    }
+}
+
+// ---- sign letters with pockets, a bed surfaced: cuts and sweeps
+
+// A shop drawing of router paths other than drills: its element's rings, its paths (one tool for all) and
+// the sheet the job is laid on.
+struct RouterDrawing {
+    const char* name;
+    double width, height;
+    double tool;
+    std::function<void(CRingArray&)> rings;
+    std::function<std::vector<std::unique_ptr<CBasePath>>()> paths;
+    size_t rapids, cuts; // what the job holds, as this version wrote it
+};
+
+CDPointArray Outline(std::initializer_list<CDPoint> points, double x0, double y0) {
+    CDPointArray out;
+    for (const CDPoint& p : points)
+        out.Add(CDPoint(x0 + p.x, y0 + p.y));
+    return out;
+}
+
+// "HOLE" in block letters 150 mm high on a 700 x 250 mm sign: an H and an L and an E of straight strokes
+// 30 mm wide, an O of a 120 x 150 mm ring around its 60 x 90 mm counter.
+void SignLetters(CRingArray& rings) {
+    rings.AddPolygon(Outline({{0, 0}, {30, 0}, {30, 60}, {90, 60}, {90, 0}, {120, 0}, {120, 150}, {90, 150},
+                              {90, 90}, {30, 90}, {30, 150}, {0, 150}},
+                             40, 50));
+    rings.AddRectangle(CDPoint(190, 50), CDPoint(310, 200), 0);
+    rings.AddRectangle(CDPoint(220, 80), CDPoint(280, 170), 0);
+    rings.AddPolygon(Outline({{0, 0}, {110, 0}, {110, 30}, {30, 30}, {30, 150}, {0, 150}}, 340, 50));
+    rings.AddPolygon(Outline({{0, 0}, {110, 0}, {110, 30}, {30, 30}, {30, 60}, {90, 60}, {90, 90}, {30, 90},
+                              {30, 120}, {110, 120}, {110, 150}, {0, 150}},
+                             500, 50));
+}
+
+// The letters cut out along their outside with a 6 mm bit, 12 mm deep in passes of 4 mm, and a pocket
+// 3 mm deep swept inside each with the same bit at 4 mm between runs.
+std::vector<std::unique_ptr<CBasePath>> SignPaths() {
+    std::vector<std::unique_ptr<CBasePath>> paths;
+    auto cut = std::make_unique<Keyed<CMachineCutPath>>(kEle, 0);
+    cut->GetToolPara() = FlatTool(6);
+    cut->m_nSide = MACHINE_SIDE_OUTSIDE;
+    cut->m_EntryPara = {LEAD_LINE, 90.0f, 3.0f};
+    cut->m_fStep = 0.1f;
+    cut->Depth() = 12;
+    cut->Layered() = 1;
+    cut->LayerDepth() = 4;
+    cut->Speed() = 20;
+    auto pocket = std::make_unique<Keyed<CMachineSweepPath>>(kEle, 1);
+    pocket->GetToolPara() = FlatTool(6);
+    pocket->DepthPara() = 0.5f;
+    pocket->Depth() = 3;
+    pocket->Speed() = 25;
+    pocket->m_fLineSpace = 4;
+    paths.push_back(std::move(pocket));
+    paths.push_back(std::move(cut));
+    return paths;
+}
+
+// A spoilboard surfaced whole: a sweep over the 2440 x 1220 mm bed with a 25 mm bit, runs 20 mm apart,
+// 0.5 mm deep in one pass: 60 runs of the 1195 mm the bit's centre reaches across.
+std::vector<std::unique_ptr<CBasePath>> BedPaths() {
+    std::vector<std::unique_ptr<CBasePath>> paths;
+    auto sweep = std::make_unique<Keyed<CMachineSweepPath>>(kEle, 0);
+    sweep->GetToolPara() = FlatTool(25);
+    sweep->Depth() = 0.5f;
+    sweep->Speed() = 60;
+    sweep->m_fLineSpace = 20;
+    paths.push_back(std::move(sweep));
+    return paths;
+}
+
+const RouterDrawing kRouterDrawings[] = {
+    {"sign letters with pockets", 700, 250, 6, SignLetters, SignPaths, 44, 1335},
+    {"bed surfacing", 2440, 1220, 25,
+     [](CRingArray& rings) { rings.AddRectangle(CDPoint(0, 0), CDPoint(2440, 1220), 0); }, BedPaths, 2, 121},
+};
+
+// The job of a drawing's element as the job writer writes it into the file named, read from its native path.
+std::string WriteJob(CPathManager& drawing, const RouterDrawing& d, tagTEXTFILECFGTYPE cfg,
+                     const std::string& windowsFile, const std::string& nativeFile, long& result,
+                     std::string& told) {
+    drawing.SetStandardTextPara(cfg, 1);
+    CWordArray eleIds;
+    eleIds.Add(kEle);
+    CArray<tagTOOLPARA, tagTOOLPARA&> tools;
+    tagTOOLPARA tool = FlatTool(d.tool);
+    tools.Add(tool);
+    CString layers, a, b;
+    CDRect job(0, 0, d.width, d.height);
+    winport::user::ClearMessageBoxes();
+    {
+        CFile file;
+        EXPECT_TRUE(file.Open(windowsFile.c_str(), CFile::modeCreate | CFile::modeReadWrite));
+        result = drawing.OutputUSBMachine(file, eleIds, layers, 100.0f, (float)kSafe, a, b, job, 1, 0, tools);
+        file.Close();
+    }
+    told.clear();
+    for (const auto& box : winport::user::MessageBoxes())
+        told += box.text + "\n";
+    std::string text;
+    if (FILE* f = std::fopen(nativeFile.c_str(), "rb")) {
+        char buf[1 << 16];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    std::remove(nativeFile.c_str());
+    return text;
+}
+
+// Sign letters cut out with pockets swept inside, and a bed surfaced whole, on every output kind: each made,
+// its job written, saved, opened again (saved back byte for byte) and its job written again, the same byte
+// for byte; the job read back whole: every line ended, rapids and cuts counted, no place of no number, the
+// last line a lift at the safe height.
+TEST_F(ShopJobs, SignLettersAndABedSurfacingAreWrittenWholeOnEveryOutputKind) {
+    for (const RouterDrawing& d : kRouterDrawings) {
+        const tagTEXTFILECFGTYPE kinds[] = {Settings(TEXTFILE_GCODE, 3), Settings(TEXTFILE_GCODE, 4, 1),
+                                            Settings(TEXTFILE_HPGL_3D, 3), Settings(TEXTFILE_HPGL_2D, 3)};
+        for (const tagTEXTFILECFGTYPE& cfg : kinds) {
+            SCOPED_TRACE(std::string(d.name) + ", dialect " + std::to_string(cfg.nType) + ", inch " +
+                         std::to_string(cfg.nInch));
+            CPathManager made;
+            CRingArray rings;
+            d.rings(rings);
+            for (std::unique_ptr<CBasePath>& path : d.paths()) {
+                path->ResetEleID(kEle);
+                path->Calc(kEle, rings);
+                made.AddNewPath(path.release());
+            }
+            long result = -1;
+            std::string told;
+            const std::string before = WriteJob(made, d, cfg, "J:\\job.nc", m_folder + "/job.nc", result, told);
+            EXPECT_GT(result, 0) << told;
+            EXPECT_EQ(told, "");
+            const std::vector<unsigned char> bytes = Stored([&](CArchive& ar) { made.WriteEle(ar, kEle); });
+            CPathManager opened;
+            Loaded(bytes, [&](CArchive& ar) { opened.ReadEle(ar, kEle, 219); });
+            EXPECT_EQ(Stored([&](CArchive& ar) { opened.WriteEle(ar, kEle); }), bytes);
+            const std::string after = WriteJob(opened, d, cfg, "J:\\job.nc", m_folder + "/job.nc", result, told);
+            EXPECT_GT(result, 0) << told;
+            EXPECT_TRUE(after == before) << "the job after saving and opening differs: " << after.size()
+                                         << " bytes against " << before.size();
+            const bool gcode = cfg.nType == TEXTFILE_GCODE;
+            const ReadBack r = Read(after, gcode ? "G00" : "PU", gcode ? "G01" : "PD");
+            EXPECT_TRUE(r.allEnded);
+            EXPECT_EQ(r.rapids, d.rapids);
+            EXPECT_EQ(r.cuts, d.cuts);
+            EXPECT_EQ(r.lines, r.rapids + r.cuts);
+            std::string lower = after;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char ch) { return (char)std::tolower(ch); });
+            EXPECT_EQ(lower.find("nan"), std::string::npos);
+            EXPECT_EQ(lower.find("inf"), std::string::npos);
+            if (gcode)
+                EXPECT_EQ(r.last.rfind("G00", 0), 0u) << r.last;
+            else
+                EXPECT_EQ(r.last.rfind("PU", 0), 0u) << r.last;
         }
     }
 }

@@ -4,7 +4,13 @@
 #include "machinedrillpath.h"
 #include "routertestkit.h"
 
+#include "winport/globalmem.h"
+
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <cstring>
 
 using namespace pathtest;
@@ -324,4 +330,70 @@ TEST(MachineDrillPath, StoredPatternOfBinaryFieldsCutsAsToday) {
         EXPECT_EQ(Stored([&](CArchive& ar) { read.WriteEle(ar); }),
                   Stored([&](CArchive& ar) { made.WriteEle(ar); }));
     }
+}
+
+// One hole's pattern is bounded by what holds it, counted before it is worked out: its points in the
+// machine's memory (at the bytes a point takes while the job is written) and its count in the signed 32-bit
+// word a drawing keeps it in. A 2000 mm hole with a 1 mm tool (some 1.5 million points) is worked out on a
+// machine of 4 GB and refused on one of 100 MB; a 1234 mm hole with a 0.01 mm tool (tens of millions) is
+// refused on 4 GB; a 10000 mm hole with a 0.01 mm tool, its circles 0.001 mm apart (billions), is refused
+// by the word on any machine. Each refusal names the hole diameter, the tool and the count, and leaves the plunge.
+TEST(MachineDrillPath, AHolesPatternIsBoundedByTheMemoryAndTheWordItIsHeldIn) {
+    struct Case {
+        float hole;
+        double tool;
+        float para;
+        unsigned long long memory;
+        const char* why; // null: worked out
+    } const cases[] = {
+        {2000, 1, 0.5f, 4ull << 30, nullptr},
+        {2000, 1, 0.5f, 100ull << 20, "of memory of this machine"},
+        {1234, 0.01, 0, 4ull << 30, "of memory of this machine"},
+        {10000, 0.01, 0.004f, 1ull << 40, "more than the 2147483647 a drawing counts a hole's points in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hole) + " mm hole, " + std::to_string(c.tool) + " mm tool, " +
+                     std::to_string(c.memory) + " bytes");
+        winport::SetFakePhysicalMemory(c.memory);
+        Keyed<CMachineDrillPointPath> path(1, 0);
+        SetUpDrill(path, c.tool, c.hole, c.para);
+        CRingArray rings;
+        rings.AddPoint(CDPoint(0, 0));
+        const CString why = path.HolePatternMissing();
+        path.Calc(1, rings);
+        if (!c.why) {
+            EXPECT_TRUE(why.IsEmpty()) << (const char*)why;
+            EXPECT_GT(path.GetPattern().GetSize(), 1000000); // past the million a hole was once held to
+            continue;
+        }
+        EXPECT_NE(std::string(why).find(c.why), std::string::npos) << (const char*)why;
+        char named[96];
+        std::snprintf(named, sizeof named, "its hole diameter of %g mm with a tool %g mm wide takes ", c.hole,
+                      c.tool);
+        EXPECT_EQ(std::string(why).rfind(named, 0), 0u) << (const char*)why;
+        EXPECT_NE(std::string(why).find(" points a hole"), std::string::npos) << (const char*)why;
+        EXPECT_EQ(path.GetPattern().GetSize(), 1); // the plunge alone: nothing more was worked out
+        EXPECT_EQ(path.StoredRangesMissing(), why);
+    }
+    winport::SetFakePhysicalMemory(0);
+}
+
+// The memory a pattern is held against, as the layer reports it: the machine's physical memory, what can be
+// had now within it, the swap beside it; a record of the wrong length is refused; a fake machine's is its.
+TEST(GlobalMemoryStatus, ReportsTheMachinesMemory) {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status - 1;
+    EXPECT_FALSE(GlobalMemoryStatusEx(&status));
+    status.dwLength = sizeof status;
+    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    EXPECT_EQ(status.ullTotalPhys,
+              (DWORDLONG)sysconf(_SC_PHYS_PAGES) * (DWORDLONG)sysconf(_SC_PAGESIZE));
+    EXPECT_LE(status.ullAvailPhys, status.ullTotalPhys);
+    EXPECT_GE(status.ullTotalPageFile, status.ullTotalPhys);
+    EXPECT_LE(status.dwMemoryLoad, 100u);
+    EXPECT_GT(status.ullTotalVirtual, 0u);
+    winport::SetFakePhysicalMemory(100ull << 20);
+    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    EXPECT_EQ(status.ullTotalPhys, 100ull << 20);
+    winport::SetFakePhysicalMemory(0);
 }

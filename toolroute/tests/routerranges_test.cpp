@@ -20,6 +20,7 @@
 #include "routertestkit.h"
 #include "toolparafile.h"
 #include "winport/drives.h"
+#include "winport/globalmem.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -991,14 +992,16 @@ TEST_F(RouterRangesTest, ARegionDrillsJobIsBoundedBeforeItIsWorkedOut) {
                 EXPECT_NE(read.find(" (0 bytes)"), std::string::npos) << read;
             }
         }
-        if (c.hole == 1234 && c.side == 1000) // past any room of a disk: some 150 GB
+        if (c.hole == 1234 && c.side == 1000) { // past any room of a disk: some 150 GB
             EXPECT_NE(read.find(" GB ("), std::string::npos) << read;
+        }
     }
 
     winport::RemoveFakeDrive('R');
     std::filesystem::remove_all(folder);
 
-    // At OK: a hole typed that one hole's pattern cannot hold, with a 0.01 mm tool.
+    // At OK: a hole typed that one hole's pattern cannot hold, with a 0.01 mm tool, on a machine of 4 GB.
+    winport::SetFakePhysicalMemory(4ull << 30);
     tagTOOLPARA narrow = pathtest::FlatTool(0.01);
     narrow.nID = -1;
     strcpy(narrow.szName, "Flat 0.01");
@@ -1022,6 +1025,7 @@ TEST_F(RouterRangesTest, ARegionDrillsJobIsBoundedBeforeItIsWorkedOut) {
         EXPECT_TRUE(d.HasEnded());
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
+    winport::SetFakePhysicalMemory(0);
 }
 
 // The tool library's dialog holds the range of each value its shape shows, and of the width the record is

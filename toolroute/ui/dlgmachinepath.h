@@ -193,9 +193,9 @@ protected:
     // that a kind whose own record was never stored starts from the point drill's.
     CDlgMachinePointDrill(UINT nIDTemplate, CWnd* pParent);
     void DoDataExchange(CDataExchange* pDX) override;
-    // At OK: a hole diameter typed anew that the dialog's tool would cut with more points than one hole
-    // is cut with (MACHINE_DRILL_PATTERN_MOST) is refused, naming the count; a hole left as loaded is the
-    // path's to name (CMachineDrillPointPath::HolePatternMissing), as at output.
+    // At OK: a hole diameter typed anew that the dialog's tool would cut with more points than one hole's
+    // pattern is held in (the count a drawing keeps, the machine's memory) is refused, naming the count; a
+    // hole left as loaded is the path's to name (CMachineDrillPointPath::HolePatternMissing), as at output.
     void DDV_HolePattern(CDataExchange* pDX);
     // More: the kind's sheet (its own page, if any, then the tool page); the fields go back after OK.
     virtual void RunMore();

@@ -6,12 +6,14 @@
 #include <malloc.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
@@ -869,3 +871,70 @@ BOOL VirtualFree(LPVOID address, SIZE_T bytes, DWORD freeType) {
     }
     return TRUE;
 }
+
+namespace {
+std::atomic<unsigned long long> g_fakePhysical{0};
+
+// A "Name:   123 kB" line of /proc/meminfo, in bytes; false where it is not there.
+bool MemInfoBytes(const char* name, unsigned long long& bytes) {
+    FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f)
+        return false;
+    char line[256];
+    bool found = false;
+    const size_t length = std::strlen(name);
+    while (!found && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
+            unsigned long long kb = 0;
+            found = std::sscanf(line + length + 1, "%llu", &kb) == 1;
+            bytes = kb * 1024ull;
+        }
+    std::fclose(f);
+    return found;
+}
+} // namespace
+
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status) {
+    if (!status || status->dwLength != sizeof(MEMORYSTATUSEX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const DWORD length = status->dwLength;
+    *status = MEMORYSTATUSEX{};
+    status->dwLength = length;
+    if (const unsigned long long fake = g_fakePhysical.load()) {
+        status->ullTotalPhys = status->ullAvailPhys = fake;
+        status->ullTotalPageFile = status->ullAvailPageFile = fake;
+        status->ullTotalVirtual = status->ullAvailVirtual = fake;
+        return TRUE;
+    }
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    status->ullTotalPhys = (DWORDLONG)pages * (DWORDLONG)page;
+    unsigned long long available = 0, swapTotal = 0, swapFree = 0;
+    if (!MemInfoBytes("MemAvailable", available)) {
+        const long free = sysconf(_SC_AVPHYS_PAGES);
+        available = free > 0 ? (DWORDLONG)free * (DWORDLONG)page : 0;
+    }
+    status->ullAvailPhys = std::min<DWORDLONG>(available, status->ullTotalPhys);
+    MemInfoBytes("SwapTotal", swapTotal);
+    MemInfoBytes("SwapFree", swapFree);
+    status->ullTotalPageFile = status->ullTotalPhys + swapTotal;
+    status->ullAvailPageFile = status->ullAvailPhys + swapFree;
+    status->dwMemoryLoad =
+        (DWORD)(100 - status->ullAvailPhys * 100 / status->ullTotalPhys);
+    // The user part of a 64-bit address space (47 bits), or the process's limit on it.
+    DWORDLONG space = DWORDLONG(1) << 47;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        space = std::min<DWORDLONG>(space, (DWORDLONG)limit.rlim_cur);
+    status->ullTotalVirtual = status->ullAvailVirtual = space;
+    return TRUE;
+}
+
+namespace winport {
+void SetFakePhysicalMemory(unsigned long long totalPhys) { g_fakePhysical.store(totalPhys); }
+} // namespace winport

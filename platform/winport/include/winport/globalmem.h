@@ -50,7 +50,29 @@ WINPORT_API HGLOBAL GlobalHandle(LPCVOID pointer);
 WINPORT_API LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD allocationType, DWORD protect);
 WINPORT_API BOOL VirtualFree(LPVOID address, SIZE_T bytes, DWORD freeType);
 
+// The machine's memory as GlobalMemoryStatusEx reports it: the physical memory (the whole of it, and what can
+// be had now without pushing other pages out), the memory with the swap, and the process's address space
+// (its limit where one is set). dwLength must be sizeof(MEMORYSTATUSEX); FALSE otherwise.
+typedef unsigned long long DWORDLONG;
+struct MEMORYSTATUSEX {
+    DWORD dwLength;
+    DWORD dwMemoryLoad; // per cent of the physical memory in use
+    DWORDLONG ullTotalPhys;
+    DWORDLONG ullAvailPhys;
+    DWORDLONG ullTotalPageFile;
+    DWORDLONG ullAvailPageFile;
+    DWORDLONG ullTotalVirtual;
+    DWORDLONG ullAvailVirtual;
+    DWORDLONG ullAvailExtendedVirtual; // always 0
+};
+static_assert(sizeof(MEMORYSTATUSEX) == 64, "MEMORYSTATUSEX is 64 bytes");
+typedef MEMORYSTATUSEX* LPMEMORYSTATUSEX;
+WINPORT_API BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status);
+
 namespace winport {
+// Makes GlobalMemoryStatusEx report a machine of `totalPhys` bytes of physical memory, all of it free, and
+// an address space as large (tests of callers that bound their work by the memory); 0 ends it.
+WINPORT_API void SetFakePhysicalMemory(unsigned long long totalPhys);
 // Makes the next `count` allocations (GlobalAlloc, GlobalReAlloc that must grow, VirtualAlloc) fail with
 // ERROR_NOT_ENOUGH_MEMORY (tests of the callers' out-of-memory paths); with ofBytes, only the next `count`
 // of exactly that many bytes (a GlobalReAlloc's new size), so that a test reaches one block of a command
