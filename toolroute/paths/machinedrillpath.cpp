@@ -163,7 +163,7 @@ bool CMachineDrillPointPath::PatternHeld(const PatternPlan& plan) {
 CString CMachineDrillPointPath::HolePatternMissing() const {
     CString why;
     const PatternPlan plan = PlanPattern();
-    if (plan.circles == 0 || PatternHeld(plan))
+    if (IsExactZero(plan.circles) || PatternHeld(plan))
         return why;
     CString field;
     field.Format("its hole diameter of %g mm with a tool %g mm wide takes %.0f circles of the tool, about %.0f "
