@@ -15,6 +15,8 @@
 #include "upgradedlg.h"
 #include "winport/stringtable.h"
 
+#include "commandlines.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -38,21 +40,7 @@ struct LoadedId {
 std::vector<std::string> ScanStation(const std::string& root) {
     const std::string command =
         std::string(QD_PYTHON) + " " + QD_SOURCE_ROOT + "/scripts/lib/string-ids '" + root + "' station";
-    std::vector<std::string> lines;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << command;
-        return lines;
-    }
-    char buffer[4096];
-    while (fgets(buffer, sizeof buffer, pipe)) {
-        std::string line(buffer);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        lines.push_back(line);
-    }
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return lines;
+    return CommandLines(command);
 }
 
 // The ids of the lines; a line that names no id (the scanner's "error" lines) fails the test.

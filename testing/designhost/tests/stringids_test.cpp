@@ -10,6 +10,8 @@
 #include "qdtesttmp.h"
 #include "winport/stringtable.h"
 
+#include "commandlines.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,19 +33,7 @@ struct LoadedId {
 std::vector<std::string> ScanLines(const std::string& root, const char* half) {
     const std::string command =
         std::string(QD_PYTHON) + " " + QD_SOURCE_ROOT + "/scripts/lib/string-ids '" + root + "' " + half;
-    std::vector<std::string> lines;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return lines;
-    char buffer[4096];
-    while (fgets(buffer, sizeof buffer, pipe)) {
-        std::string line(buffer);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        lines.push_back(line);
-    }
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return lines;
+    return CommandLines(command);
 }
 
 std::vector<LoadedId> Parse(const std::vector<std::string>& lines, std::vector<std::string>& errors) {
